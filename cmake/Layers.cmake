@@ -1,0 +1,13 @@
+# Each layer compiles against an include root that holds only the folders it may see, as links to
+# the real folders. A header of a higher layer is then simply not found: a wrong include fails to
+# build instead of slipping through.
+function(kobar_layer_includes layer)
+  set(root ${CMAKE_BINARY_DIR}/include/${layer})
+  file(MAKE_DIRECTORY ${root})
+  foreach(dir ${ARGN})
+    if(NOT EXISTS ${root}/${dir})
+      file(CREATE_LINK ${CMAKE_SOURCE_DIR}/${dir} ${root}/${dir} SYMBOLIC)
+    endif()
+  endforeach()
+  set(KOBAR_INC_${layer} ${root} PARENT_SCOPE)
+endfunction()

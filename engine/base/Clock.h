@@ -1,0 +1,25 @@
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+
+namespace engine {
+
+// "The current time in whole seconds" for reseeding the game's random draws. On the desktop it is
+// the wall clock; headless it starts at a fixed epoch and advances 1/60 s per frame, so a headless
+// run replays bit for bit.
+class Clock {
+public:
+    static constexpr int kFramesPerSecond = 60;
+
+    static std::time_t nowSeconds();
+    static double nowPrecise();   // seconds, with the fraction of the frame clock in virtual mode
+
+    static void useWallClock();
+    static void useVirtualClock(std::time_t epoch);
+    static bool isVirtual();
+    static void advanceFrame();   // called once per frame by the main loop
+    static std::uint64_t frames();  // frames since the clock was (re)set
+};
+
+}  // namespace engine

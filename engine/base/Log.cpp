@@ -1,0 +1,84 @@
+#include "engine/base/Log.h"
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <map>
+#include <mutex>
+
+namespace engine {
+namespace {
+struct LogState {
+    std::mutex mutex;
+    std::map<int, LogSink> sinks;
+    int nextId = 1;
+    bool toStderr = true;
+};
+LogState& state() {
+    static LogState s;
+    return s;
+}
+}  // namespace
+
+void log(const char* format, ...) {
+    char stackBuf[1024];
+    va_list args;
+    va_start(args, format);
+    va_list copy;
+    va_copy(copy, args);
+    int n = std::vsnprintf(stackBuf, sizeof stackBuf, format, args);
+    va_end(args);
+    std::string line;
+    if (n < 0) {
+        line = format;
+    } else if (static_cast<size_t>(n) < sizeof stackBuf) {
+        line.assign(stackBuf, static_cast<size_t>(n));
+    } else {
+        line.resize(static_cast<size_t>(n) + 1);
+        std::vsnprintf(line.data(), line.size(), format, copy);
+        line.resize(static_cast<size_t>(n));
+    }
+    va_end(copy);
+    while (!line.empty() && line.back() == '\n') line.pop_back();
+
+    LogState& s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    if (s.toStderr) std::fprintf(stderr, "%s\n", line.c_str());
+    for (auto& [id, sink] : s.sinks) sink(line);
+}
+
+int addLogSink(LogSink sink) {
+    LogState& s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    int id = s.nextId++;
+    s.sinks[id] = std::move(sink);
+    return id;
+}
+
+void removeLogSink(int id) {
+    LogState& s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.sinks.erase(id);
+}
+
+void setLogToStderr(bool on) {
+    LogState& s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.toStderr = on;
+}
+
+LogCapture::LogCapture() : id_(addLogSink([this](const std::string& l) { lines_.push_back(l); })) {}
+LogCapture::~LogCapture() { removeLogSink(id_); }
+
+bool LogCapture::contains(const std::string& line) const {
+    return std::find(lines_.begin(), lines_.end(), line) != lines_.end();
+}
+bool LogCapture::containsSubstring(const std::string& s) const {
+    return std::any_of(lines_.begin(), lines_.end(),
+                       [&](const std::string& l) { return l.find(s) != std::string::npos; });
+}
+int LogCapture::count(const std::string& line) const {
+    return static_cast<int>(std::count(lines_.begin(), lines_.end(), line));
+}
+
+}  // namespace engine

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/base/Vector.h"
+#include "engine/event/EventListener.h"
+
+namespace engine {
+
+class Node;
+
+// Delivers touches, key presses and custom events to listeners.
+//
+// Touch order: listeners with a negative fixed priority (ascending), then scene-graph listeners from
+// the front-most node in draw order to the back-most, then positive fixed priorities (ascending).
+// Scene-graph listeners of nodes that are not running, not visible up the tree, or paused are skipped.
+class EventDispatcher {
+public:
+    EventDispatcher() = default;
+    EventDispatcher(const EventDispatcher&) = delete;
+    EventDispatcher& operator=(const EventDispatcher&) = delete;
+    ~EventDispatcher();
+
+    void addEventListenerWithSceneGraphPriority(EventListener* listener, Node* node);
+    void addEventListenerWithFixedPriority(EventListener* listener, int priority);
+    EventListenerCustom* addCustomEventListener(const std::string& name, std::function<void(EventCustom*)> cb);
+
+    void removeEventListener(EventListener* listener);
+    void removeCustomEventListeners(const std::string& name);
+    void removeEventListenersForTarget(Node* node, bool recursive = false);
+    void pauseEventListenersForTarget(Node* node, bool recursive = false);
+    void resumeEventListenersForTarget(Node* node, bool recursive = false);
+    void removeAllEventListeners();
+
+    void dispatchEvent(Event* event);
+    void dispatchCustomEvent(const std::string& name, void* userData = nullptr);
+    // Delivers one touch phase; the main loop and the test harness call this.
+    void dispatchTouch(EventTouch::EventCode code, Touch* touch);
+    void dispatchKey(EventKeyboard::KeyCode code, bool pressed);
+
+    void setEnabled(bool e) { enabled_ = e; }
+    bool isEnabled() const { return enabled_; }
+    std::size_t listenerCount() const { return listeners_.size(); }
+
+private:
+    void dispatchTouchEvent(EventTouch* ev, Touch* touch);
+    std::vector<EventListener*> sortedTouchListeners();
+    bool listenerActive(EventListener* l) const;
+    void flushPendingRemovals();
+
+    Vector<EventListener> listeners_;
+    std::vector<EventListener*> toRemove_;
+    int dispatching_ = 0;
+    bool enabled_ = true;
+};
+
+}  // namespace engine

@@ -1,0 +1,89 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/base/Ref.h"
+#include "engine/event/EventKeyboard.h"
+#include "engine/event/Touch.h"
+
+namespace engine {
+
+class Node;
+class EventCustom;
+
+class EventListener : public Ref {
+public:
+    enum class Type { TouchOneByOne, Keyboard, Custom };
+    Type getType() const { return type_; }
+
+    void setEnabled(bool e) { enabled_ = e; }
+    bool isEnabled() const { return enabled_; }
+
+    // Bookkeeping of the dispatcher.
+    Node* getAssociatedNode() const { return node_; }
+    void setAssociatedNode(Node* n) { node_ = n; }
+    int getFixedPriority() const { return fixedPriority_; }
+    void setFixedPriority(int p) { fixedPriority_ = p; }
+    bool isRegistered() const { return registered_; }
+    void setRegistered(bool r) { registered_ = r; }
+    bool isPaused() const { return paused_; }
+    void setPaused(bool p) { paused_ = p; }
+
+protected:
+    explicit EventListener(Type t) : type_(t) {}
+
+private:
+    Type type_;
+    bool enabled_ = true;
+    bool registered_ = false;
+    bool paused_ = false;
+    Node* node_ = nullptr;
+    int fixedPriority_ = 0;
+};
+
+// Single-touch listener: a touch whose began handler returns true is claimed by this listener and
+// its moved, ended and cancelled events come here. With swallowing on, a claimed touch reaches no
+// listener behind this one.
+class EventListenerTouchOneByOne : public EventListener {
+public:
+    static EventListenerTouchOneByOne* create();
+    EventListenerTouchOneByOne() : EventListener(Type::TouchOneByOne) {}
+
+    std::function<bool(Touch*, Event*)> onTouchBegan;
+    std::function<void(Touch*, Event*)> onTouchMoved;
+    std::function<void(Touch*, Event*)> onTouchEnded;
+    std::function<void(Touch*, Event*)> onTouchCancelled;
+
+    void setSwallowTouches(bool s) { swallow_ = s; }
+    bool isSwallowTouches() const { return swallow_; }
+
+    std::vector<Touch*>& claimedTouches() { return claimed_; }
+
+private:
+    bool swallow_ = false;
+    std::vector<Touch*> claimed_;
+};
+
+class EventListenerKeyboard : public EventListener {
+public:
+    static EventListenerKeyboard* create();
+    EventListenerKeyboard() : EventListener(Type::Keyboard) {}
+    std::function<void(EventKeyboard::KeyCode, Event*)> onKeyPressed;
+    std::function<void(EventKeyboard::KeyCode, Event*)> onKeyReleased;
+};
+
+class EventListenerCustom : public EventListener {
+public:
+    static EventListenerCustom* create(const std::string& name, std::function<void(EventCustom*)> cb);
+    EventListenerCustom() : EventListener(Type::Custom) {}
+    const std::string& getEventName() const { return name_; }
+    std::function<void(EventCustom*)> onEvent;
+
+private:
+    std::string name_;
+    friend class EventDispatcher;
+};
+
+}  // namespace engine

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace engine {
+
+struct HttpResponse;
+
+enum class HttpMethod { Get, Post };
+
+const char* toString(HttpMethod method);
+
+// One exchange to hand to HttpClient::send. A plain value: the client keeps its own copy, so the
+// caller may let it go at once.
+struct HttpRequest {
+    using Callback = std::function<void(const HttpResponse&)>;
+
+    HttpMethod method = HttpMethod::Get;
+    std::string url;
+    // Sent as the body of a POST, as it stands (see FormEncoding.h to build a form).
+    std::string body;
+    std::string contentType = "application/x-www-form-urlencoded";
+    // Given back in the response, so one handler can tell its answers apart.
+    std::string tag;
+    // Runs on the main thread, from MainThreadQueue::runPending().
+    Callback callback;
+};
+
+}  // namespace engine

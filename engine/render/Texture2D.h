@@ -1,0 +1,42 @@
+#pragma once
+
+#include <string>
+
+#include "engine/base/Geometry.h"
+#include "engine/base/Ref.h"
+
+struct SDL_Surface;
+struct SDL_Texture;
+struct SDL_Renderer;
+
+namespace engine {
+
+// An image in memory. It always keeps its pixels (RGBA32) so the offscreen renderer can sample
+// them and the SDL renderer can rebuild its GPU copy after a device reset.
+class Texture2D : public Ref {
+public:
+    // Takes ownership of the surface (converted to RGBA32 if needed).
+    static Texture2D* createWithSurface(SDL_Surface* surface, const std::string& name = {});
+    ~Texture2D() override;
+
+    int getPixelsWide() const { return width_; }
+    int getPixelsHigh() const { return height_; }
+    Size getContentSize() const { return {static_cast<float>(width_), static_cast<float>(height_)}; }
+    const std::string& getName() const { return name_; }
+    SDL_Surface* getSurface() const { return surface_; }
+
+    // The GPU copy for one SDL renderer, made on first use.
+    SDL_Texture* sdlTexture(SDL_Renderer* renderer);
+    void dropSdlTexture();
+
+    bool init(SDL_Surface* surface, const std::string& name);
+
+private:
+    SDL_Surface* surface_ = nullptr;
+    SDL_Texture* sdlTexture_ = nullptr;
+    SDL_Renderer* sdlOwner_ = nullptr;
+    int width_ = 0, height_ = 0;
+    std::string name_;
+};
+
+}  // namespace engine
