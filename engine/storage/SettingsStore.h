@@ -1,0 +1,50 @@
+#pragma once
+
+#include <string>
+
+namespace engine {
+
+class Database;
+
+// Typed key/value settings ("sound", "arrow", "present_weapon", ...), one row per key in the
+// "settings" table of the game's database. Every set is written at once in its own transaction.
+//
+// A value read as another type than it was written gives the default, except that bool and int
+// read as each other (non-zero is true) and an int reads as a float.
+class SettingsStore {
+public:
+    // The settings of the game's database (Database::getInstance()).
+    static SettingsStore& getInstance();
+
+    explicit SettingsStore(Database& db);
+    SettingsStore(const SettingsStore&) = delete;
+    SettingsStore& operator=(const SettingsStore&) = delete;
+
+    bool getBoolForKey(const std::string& key, bool defaultValue = false);
+    int getIntegerForKey(const std::string& key, int defaultValue = 0);
+    float getFloatForKey(const std::string& key, float defaultValue = 0.0f);
+    std::string getStringForKey(const std::string& key, const std::string& defaultValue = {});
+
+    void setBoolForKey(const std::string& key, bool value);
+    void setIntegerForKey(const std::string& key, int value);
+    void setFloatForKey(const std::string& key, float value);
+    void setStringForKey(const std::string& key, const std::string& value);
+
+    bool hasKey(const std::string& key);
+    void removeKey(const std::string& key);
+
+    // Every set is already committed; this folds the journal into the main file, for the moment
+    // the app goes to the background.
+    void flush();
+
+    static constexpr const char* kTableName = "settings";
+
+private:
+    enum class Kind { Bool = 0, Int = 1, Float = 2, String = 3 };
+    void write(const std::string& key, Kind kind, long long intValue, double floatValue,
+               const std::string* text);
+
+    Database& db_;
+};
+
+}  // namespace engine
