@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <vector>
 
+#include "engine/action/Action.h"
 #include "engine/base/RefPtr.h"
 
 namespace engine {

@@ -35,6 +35,7 @@ protected:
     RefPtr<Scene> outScene_;
     float duration_ = 0;
     bool finished_ = false;
+    bool sendCleanupToOut_ = true;
 };
 
 // Fades the outgoing scene to a colour (black by default), then the incoming one from it.

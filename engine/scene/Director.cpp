@@ -1,0 +1,221 @@
+#include "engine/scene/Director.h"
+
+#include "engine/action/ActionManager.h"
+#include "engine/base/AutoreleasePool.h"
+#include "engine/base/Clock.h"
+#include "engine/base/Log.h"
+#include "engine/base/MainThreadQueue.h"
+#include "engine/event/EventDispatcher.h"
+#include "engine/render/Renderer.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Scheduler.h"
+#include "engine/scene/TransitionScene.h"
+
+namespace engine {
+
+Director* Director::getInstance() {
+    // Lives for the process; never destroyed, so nodes released late at exit still find it.
+    static Director* instance = new Director();
+    return instance;
+}
+
+Director::Director()
+    : scheduler_(new Scheduler()), actionManager_(new ActionManager()), eventDispatcher_(new EventDispatcher()) {}
+
+// --- scene stack ----------------------------------------------------------------------------------
+
+void Director::runWithScene(Scene* scene) {
+    if (!scene) {
+        log("engine: runWithScene without a scene");
+        return;
+    }
+    if (runningScene_ || !stack_.empty()) {
+        log("engine: runWithScene called twice; use replaceScene");
+        return;
+    }
+    pushScene(scene);
+}
+
+void Director::pushScene(Scene* scene) {
+    if (!scene) return;
+    sendCleanupToScene_ = false;
+    stack_.pushBack(scene);
+    nextScene_ = scene;
+}
+
+void Director::popScene() {
+    if (stack_.empty()) return;
+    stack_.erase(stack_.size() - 1);
+    if (stack_.empty()) {
+        end();
+        return;
+    }
+    sendCleanupToScene_ = true;
+    nextScene_ = stack_.back();
+}
+
+void Director::popToRootScene() {
+    if (stack_.size() <= 1) return;
+    // Scenes between the root and the running one never come back: take them down now.
+    while (stack_.size() > 1) {
+        Scene* top = stack_.back();
+        if (top != runningScene_.get() && top != nextScene_.get()) {
+            if (top->isRunning()) {
+                top->onExitTransitionDidStart();
+                top->onExit();
+            }
+            top->cleanup();
+        }
+        stack_.erase(stack_.size() - 1);
+    }
+    sendCleanupToScene_ = true;
+    nextScene_ = stack_.back();
+}
+
+void Director::replaceScene(Scene* scene) {
+    if (!scene) return;
+    if (!runningScene_ && stack_.empty()) {
+        runWithScene(scene);
+        return;
+    }
+    if (scene == nextScene_.get()) return;
+    if (nextScene_ && nextScene_ != runningScene_) {
+        // A switch was already asked for this frame: the scene it named never shows.
+        if (nextScene_->isRunning()) nextScene_->onExit();
+        nextScene_->cleanup();
+    }
+    sendCleanupToScene_ = true;
+    if (stack_.empty())
+        stack_.pushBack(scene);
+    else {
+        stack_.erase(stack_.size() - 1);
+        stack_.pushBack(scene);
+    }
+    nextScene_ = scene;
+}
+
+void Director::end() { endPending_ = true; }
+
+void Director::setNextScene() {
+    RefPtr<Scene> next = nextScene_;
+    nextScene_.reset();
+    const bool runningIsTransition = dynamic_cast<TransitionScene*>(runningScene_.get()) != nullptr;
+    const bool nextIsTransition = dynamic_cast<TransitionScene*>(next.get()) != nullptr;
+
+    // A transition takes care of the outgoing scene's exit itself.
+    if (!nextIsTransition && runningScene_) {
+        runningScene_->onExitTransitionDidStart();
+        runningScene_->onExit();
+        if (sendCleanupToScene_) runningScene_->cleanup();
+    }
+    runningScene_ = next;
+    // After a transition the incoming scene has already entered.
+    if (!runningIsTransition && runningScene_) {
+        runningScene_->onEnter();
+        runningScene_->onEnterTransitionDidFinish();
+    }
+}
+
+// --- time -----------------------------------------------------------------------------------------
+
+void Director::pause() {
+    if (paused_) return;
+    paused_ = true;
+    log("engine: paused");
+}
+
+void Director::resume() {
+    if (!paused_) return;
+    paused_ = false;
+    log("engine: resumed");
+}
+
+// --- screen ---------------------------------------------------------------------------------------
+
+void Director::setDesignResolutionSize(float w, float h) {
+    if (w <= 0 || h <= 0) return;
+    designSize_ = {w, h};
+    if (renderer_) renderer_->setDesignSize(designSize_);
+}
+
+void Director::setFrameSize(float w, float h) {
+    if (w <= 0 || h <= 0) return;
+    frameSize_ = {w, h};
+}
+
+Vec2 Director::convertToDesign(float px, float py) const {
+    return {px * designSize_.width / frameSize_.width, designSize_.height - py * designSize_.height / frameSize_.height};
+}
+
+// --- the frame --------------------------------------------------------------------------------------
+
+void Director::mainLoop() {
+    if (ended_) return;
+    const float dt = static_cast<float>(animationInterval_);
+    if (!paused_) {
+        scheduler_->update(dt);
+        actionManager_->update(dt);
+    }
+    MainThreadQueue::getInstance().runPending();
+
+    if (endPending_) {
+        endPending_ = false;
+        ended_ = true;
+        if (runningScene_) {
+            runningScene_->onExitTransitionDidStart();
+            runningScene_->onExit();
+            runningScene_->cleanup();
+        }
+        runningScene_.reset();
+        nextScene_.reset();
+        stack_.clear();
+        AutoreleasePool::getInstance().clear();
+        if (onEnd_) onEnd_();
+        return;
+    }
+    if (nextScene_) setNextScene();
+
+    if (renderer_ && (drawEveryFrame_ || drawRequested_)) drawScene();
+    drawRequested_ = false;
+
+    AutoreleasePool::getInstance().clear();
+    if (!paused_) {
+        ++totalFrames_;
+        Clock::advanceFrame();
+    }
+}
+
+void Director::drawScene() {
+    if (!renderer_) return;
+    renderer_->setDesignSize(designSize_);
+    renderer_->beginFrame(Color4B{0, 0, 0, 255});
+    if (runningScene_) runningScene_->visit(renderer_, AffineTransform::identity());
+    renderer_->endFrame();
+}
+
+void Director::reset() {
+    if (runningScene_) {
+        runningScene_->onExitTransitionDidStart();
+        runningScene_->onExit();
+        runningScene_->cleanup();
+    }
+    for (Scene* s : stack_) s->cleanup();
+    runningScene_.reset();
+    nextScene_.reset();
+    stack_.clear();
+    actionManager_->removeAllActions();
+    AutoreleasePool::getInstance().clear();
+    eventDispatcher_->removeAllEventListeners();
+    delete scheduler_;
+    scheduler_ = new Scheduler();
+    MainThreadQueue::getInstance().runPending();
+    ended_ = endPending_ = paused_ = false;
+    sendCleanupToScene_ = false;
+    totalFrames_ = 0;
+    drawEveryFrame_ = true;
+    drawRequested_ = false;
+    onEnd_ = nullptr;
+    AutoreleasePool::getInstance().clear();
+}
+
+}  // namespace engine
