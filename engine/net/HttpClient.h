@@ -1,0 +1,87 @@
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstddef>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+#include "engine/net/HttpRequest.h"
+#include "engine/net/HttpResponse.h"
+
+namespace engine {
+
+// HTTP over libcurl. Transfers run on one worker thread (several at once, through a curl multi
+// handle, so a slow answer holds up no other); each completion is posted to MainThreadQueue, so
+// callbacks run on the main thread and game code never takes a lock.
+class HttpClient {
+public:
+    // Answers bigger than this are dropped as failures: an online answer is a few hundred bytes.
+    static constexpr std::size_t kMaxResponseBytes = 1024 * 1024;
+    static constexpr std::chrono::milliseconds kDefaultConnectTimeout{10'000};
+    static constexpr std::chrono::milliseconds kDefaultTotalTimeout{30'000};
+
+    // Sees every request handed to send(), on the caller's thread, before it goes out.
+    using Recorder = std::function<void(const HttpRequest&)>;
+    // Answers requests locally instead of the network (tests of the game's online code). Returning
+    // nothing lets the request go out as usual. Its answer is still delivered through the queue.
+    using Responder = std::function<std::optional<HttpResponse>(const HttpRequest&)>;
+
+    static HttpClient* getInstance();
+
+    // The process uses getInstance(); a private instance exists for tests of the client itself.
+    HttpClient();
+    ~HttpClient();
+    HttpClient(const HttpClient&) = delete;
+    HttpClient& operator=(const HttpClient&) = delete;
+
+    // Queues the request; its callback runs later on the main thread, exactly once, unless the
+    // client is shut down first.
+    void send(HttpRequest request);
+
+    // Apply to requests sent after the call.
+    void setConnectTimeout(std::chrono::milliseconds timeout);
+    void setTotalTimeout(std::chrono::milliseconds timeout);
+    std::chrono::milliseconds getConnectTimeout() const;
+    std::chrono::milliseconds getTotalTimeout() const;
+
+    void setRecorder(Recorder recorder);
+    void setResponder(Responder responder);
+
+    // Stops the worker: transfers in flight are aborted and queued ones dropped, without callbacks.
+    // Later sends complete at once as failures. Runs by itself at exit; safe to call twice.
+    void shutdown();
+
+    // One transfer in flight on the worker (public only for curl's write callback).
+    struct Transfer;
+
+private:
+    struct Job {
+        HttpRequest request;
+        std::chrono::milliseconds connectTimeout;
+        std::chrono::milliseconds totalTimeout;
+    };
+    void startWorkerLocked();
+    void workerLoop();
+    std::unique_ptr<Transfer> begin(Job job);
+    void finish(Transfer& transfer, int curlCode);
+    static void deliver(HttpRequest::Callback callback, HttpResponse response);
+
+    mutable std::mutex mutex_;
+    std::deque<Job> queue_;
+    std::chrono::milliseconds connectTimeout_ = kDefaultConnectTimeout;
+    std::chrono::milliseconds totalTimeout_ = kDefaultTotalTimeout;
+    Recorder recorder_;
+    Responder responder_;
+    bool shutDown_ = false;
+
+    std::atomic<bool> stopping_{false};
+    void* multi_ = nullptr;  // CURLM*, kept out of this header
+    std::thread worker_;
+};
+
+}  // namespace engine
