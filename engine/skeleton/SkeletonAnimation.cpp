@@ -1,0 +1,159 @@
+#include "engine/skeleton/SkeletonAnimation.h"
+
+#include <cmath>
+
+#include "engine/base/Log.h"
+#include "engine/skeleton/SkeletonDataCache.h"
+
+namespace engine {
+
+namespace {
+
+// cos and sin of a clockwise angle in degrees, exact at the quarter turns so a mirror is a mirror.
+void cosSin(float degrees, float& c, float& s) {
+    double d = std::fmod(static_cast<double>(degrees), 360.0);
+    if (d < 0) d += 360.0;
+    if (d == 0) { c = 1; s = 0; return; }
+    if (d == 90) { c = 0; s = 1; return; }
+    if (d == 180) { c = -1; s = 0; return; }
+    if (d == 270) { c = 0; s = -1; return; }
+    double r = d * 3.14159265358979323846 / 180.0;
+    c = static_cast<float>(std::cos(r));
+    s = static_cast<float>(std::sin(r));
+}
+
+}  // namespace
+
+SkeletonAnimation* SkeletonAnimation::createWithFiles(const std::string& jsonFile, const std::string& atlasFile,
+                                                      float scale) {
+    SkeletonData* data = SkeletonDataCache::getInstance().load(jsonFile, atlasFile);
+    if (!data) return nullptr;
+    return createWithData(data, scale);
+}
+
+SkeletonAnimation* SkeletonAnimation::createWithStem(const std::string& stem, float scale) {
+    return createWithFiles(stem + ".json", stem + ".atlas", scale);
+}
+
+SkeletonAnimation* SkeletonAnimation::createWithData(SkeletonData* data, float scale) {
+    auto* node = new (std::nothrow) SkeletonAnimation();
+    if (node && node->init() && node->initWithData(data, scale)) {
+        node->autorelease();
+        return node;
+    }
+    delete node;
+    return nullptr;
+}
+
+SkeletonAnimation::SkeletonAnimation() = default;
+
+SkeletonAnimation::~SkeletonAnimation() { state_.setListener(nullptr); }
+
+bool SkeletonAnimation::initWithData(SkeletonData* data, float scale) {
+    if (!data) return false;
+    skeleton_ = std::make_unique<Skeleton>(data);
+    skeleton_->setScale(scale);
+    skeleton_->updateWorldTransform();
+    vertices_.resize(static_cast<std::size_t>(skeleton_->getMaxQuads()) * 4);
+    textures_.resize(static_cast<std::size_t>(skeleton_->getMaxQuads()));
+    state_.setListener([this](const TrackEvent& e) { onTrackEvent(e); });
+    scheduleUpdate();
+    return true;
+}
+
+TrackEntry* SkeletonAnimation::setAnimation(int track, const std::string& name, bool loop) {
+    const AnimationData* a = skeleton_->getData()->findAnimation(name);
+    if (!a) {
+        log("SkeletonAnimation: %s has no animation %s", skeleton_->getData()->getName().c_str(), name.c_str());
+        return nullptr;
+    }
+    TrackEntry* e = state_.setAnimation(track, a, loop);
+    if (!e) log("SkeletonAnimation: no track %d", track);
+    return e;
+}
+
+TrackEntry* SkeletonAnimation::addAnimation(int track, const std::string& name, bool loop, float delay) {
+    const AnimationData* a = skeleton_->getData()->findAnimation(name);
+    if (!a) {
+        log("SkeletonAnimation: %s has no animation %s", skeleton_->getData()->getName().c_str(), name.c_str());
+        return nullptr;
+    }
+    return state_.addAnimation(track, a, loop, delay);
+}
+
+bool SkeletonAnimation::hasAnimation(const std::string& name) const {
+    return skeleton_->getData()->findAnimation(name) != nullptr;
+}
+
+void SkeletonAnimation::onTrackEvent(const TrackEvent& e) {
+    const std::string& name = e.animation ? e.animation->name : getName();
+    switch (e.type) {
+        case TrackEventType::Start:
+            if (onStart_) onStart_(e.track, name);
+            break;
+        case TrackEventType::Complete:
+            if (onComplete_) onComplete_(e.track, name, e.loopCount);
+            break;
+        case TrackEventType::End:
+            if (onEnd_) onEnd_(e.track, name);
+            break;
+    }
+}
+
+bool SkeletonAnimation::setSkin(const std::string& name) { return skeleton_->setSkin(name); }
+
+bool SkeletonAnimation::setAttachment(const std::string& slot, const std::string& attachment) {
+    return skeleton_->setAttachment(slot, attachment);
+}
+
+void SkeletonAnimation::setToSetupPose() {
+    skeleton_->setToSetupPose();
+    skeleton_->updateWorldTransform();
+}
+
+void SkeletonAnimation::setBonesToSetupPose() {
+    skeleton_->setBonesToSetupPose();
+    skeleton_->updateWorldTransform();
+}
+
+void SkeletonAnimation::setSlotsToSetupPose() { skeleton_->setSlotsToSetupPose(); }
+
+void SkeletonAnimation::update(float dt) {
+    state_.update(dt * timeScale_);
+    if (state_.apply(*skeleton_)) skeleton_->updateWorldTransform();
+}
+
+AffineTransform SkeletonAnimation::rotationSkew() const {
+    if (rotationSkewX_ == 0 && rotationSkewY_ == 0) return AffineTransform::identity();
+    float cx, sx, cy, sy;
+    cosSin(rotationSkewX_, cx, sx);
+    cosSin(rotationSkewY_, cy, sy);
+    // Clockwise in a y-up space: the x axis (1, 0) goes to (cos, -sin), the y axis (0, 1) to (sin, cos).
+    return AffineTransform{cy, -sy, sx, cx, 0, 0};
+}
+
+Rect SkeletonAnimation::getSkeletonBoundingBox() const {
+    return rotationSkew().applyToRect(skeleton_->getBounds());
+}
+
+int SkeletonAnimation::fillVertices(const AffineTransform& world, Vertex* out, Texture2D** textures) const {
+    Color3B c = getDisplayedColor();
+    Color4F tint{c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, getDisplayedOpacity() / 255.0f};
+    return skeleton_->fillVertices(world * rotationSkew(), tint, out, textures);
+}
+
+void SkeletonAnimation::draw(Renderer* renderer, const AffineTransform& world) {
+    if (!renderer || !renderer->drawsPixels()) return;
+    int quads = fillVertices(world, vertices_.data(), textures_.data());
+    // One call per run of quads on the same page: a one-page skeleton is one call.
+    int start = 0;
+    for (int i = 1; i <= quads; ++i) {
+        if (i == quads || textures_[static_cast<std::size_t>(i)] != textures_[static_cast<std::size_t>(start)]) {
+            Texture2D* tex = textures_[static_cast<std::size_t>(start)];
+            if (tex) renderer->drawQuads(tex, vertices_.data() + start * 4, i - start, BlendMode::Normal);
+            start = i;
+        }
+    }
+}
+
+}  // namespace engine

@@ -1,0 +1,95 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/render/Renderer.h"
+#include "engine/scene/Node.h"
+#include "engine/skeleton/AnimationState.h"
+#include "engine/skeleton/Skeleton.h"
+
+namespace engine {
+
+// A node that shows and plays one skeleton. The skeleton's origin is the node's origin (anchor
+// (0, 0)), so an enemy stands with its feet on the node's position. The animation advances from the
+// node's update, so pausing the node (pause()) pauses the animation too; colour and opacity tint
+// every attachment and follow cascading parents.
+class SkeletonAnimation : public Node {
+public:
+    using StartListener = std::function<void(int track, const std::string& animation)>;
+    using CompleteListener = std::function<void(int track, const std::string& animation, int loopCount)>;
+    using EndListener = std::function<void(int track, const std::string& animation)>;
+
+    // Files are found through FileUtils; the data is shared through SkeletonDataCache. `scale`
+    // scales the whole skeleton inside the node (the node's own scale comes on top).
+    static SkeletonAnimation* createWithFiles(const std::string& jsonFile, const std::string& atlasFile,
+                                              float scale = 1);
+    // `stem` + ".json" and `stem` + ".atlas".
+    static SkeletonAnimation* createWithStem(const std::string& stem, float scale = 1);
+    static SkeletonAnimation* createWithData(SkeletonData* data, float scale = 1);
+
+    SkeletonAnimation();
+    ~SkeletonAnimation() override;
+    bool initWithData(SkeletonData* data, float scale);
+    const char* getTypeName() const override { return "SkeletonAnimation"; }
+
+    // --- playing ---------------------------------------------------------------------------------
+    // Null and a log line for an unknown animation (nothing changes).
+    TrackEntry* setAnimation(int track, const std::string& name, bool loop);
+    TrackEntry* addAnimation(int track, const std::string& name, bool loop, float delay = 0);
+    TrackEntry* getCurrent(int track = 0) { return state_.getCurrent(track); }
+    void clearTracks() { state_.clearTracks(); }
+    void clearTrack(int track = 0) { state_.clearTrack(track); }
+    // Speed of every track: 1 normal, 0.01 nearly frozen, 3 thrice as fast.
+    void setTimeScale(float s) { timeScale_ = s; }
+    float getTimeScale() const { return timeScale_; }
+    bool hasAnimation(const std::string& name) const;
+
+    void setStartListener(StartListener l) { onStart_ = std::move(l); }
+    void setCompleteListener(CompleteListener l) { onComplete_ = std::move(l); }
+    void setEndListener(EndListener l) { onEnd_ = std::move(l); }
+
+    // --- pose ------------------------------------------------------------------------------------
+    bool setSkin(const std::string& name);
+    bool setAttachment(const std::string& slot, const std::string& attachment);
+    void setToSetupPose();
+    void setBonesToSetupPose();
+    void setSlotsToSetupPose();
+    Skeleton& getSkeleton() { return *skeleton_; }
+    const Skeleton& getSkeleton() const { return *skeleton_; }
+
+    // Rotation skew: the node's x axis turned by `y` degrees and its y axis by `x` degrees,
+    // clockwise, about the origin. (0, 180) mirrors the skeleton left to right.
+    void setRotationSkewX(float degrees) { rotationSkewX_ = degrees; }
+    void setRotationSkewY(float degrees) { rotationSkewY_ = degrees; }
+    float getRotationSkewX() const { return rotationSkewX_; }
+    float getRotationSkewY() const { return rotationSkewY_; }
+
+    // The drawn attachments' box in the node's own space, for the present pose.
+    Rect getSkeletonBoundingBox() const;
+
+    // Advances the animation by dt seconds (times the time scale) and poses the skeleton.
+    void update(float dt) override;
+    void draw(Renderer* renderer, const AffineTransform& world) override;
+    // The vertices draw() would send for this world transform (for tests and tools).
+    int fillVertices(const AffineTransform& world, Vertex* out, Texture2D** textures) const;
+    int getMaxQuads() const { return skeleton_ ? skeleton_->getMaxQuads() : 0; }
+
+private:
+    AffineTransform rotationSkew() const;
+    void onTrackEvent(const TrackEvent& e);
+
+    std::unique_ptr<Skeleton> skeleton_;
+    AnimationState state_;
+    float timeScale_ = 1;
+    float rotationSkewX_ = 0, rotationSkewY_ = 0;
+    StartListener onStart_;
+    CompleteListener onComplete_;
+    EndListener onEnd_;
+    std::vector<Vertex> vertices_;
+    std::vector<Texture2D*> textures_;
+};
+
+}  // namespace engine
