@@ -1,0 +1,73 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/base/RefPtr.h"
+#include "engine/render/Renderer.h"
+#include "engine/scene/Node.h"
+#include "engine/text/BitmapFont.h"
+
+namespace engine {
+
+enum class TextHAlignment { LEFT, CENTER, RIGHT };
+
+// Text in a bitmap font. Lines break at "\n"; each line is aligned inside the width of the widest.
+// The content size is that width by (number of lines x line height), so callers can measure a text
+// before it is drawn. Opacity and colour cascade to children (like every text node of the game).
+// One quad per glyph; all glyphs of a page share a texture, so the renderer draws them in one batch.
+class Label : public Node {
+public:
+    // A label in the font of `fntFile`. A font that cannot be loaded is logged once; the label still
+    // keeps its text (and measures as empty) so callers never have to test for null.
+    static Label* createWithBMFont(const std::string& fntFile, const std::string& text,
+                                   TextHAlignment alignment = TextHAlignment::LEFT);
+    static Label* createWithFont(BitmapFont* font, const std::string& text,
+                                 TextHAlignment alignment = TextHAlignment::LEFT);
+    ENGINE_CREATE_FUNC(Label)
+
+    bool init() override;
+    bool initWithBMFont(const std::string& fntFile, const std::string& text, TextHAlignment alignment);
+    bool initWithFont(BitmapFont* font, const std::string& text, TextHAlignment alignment);
+    const char* getTypeName() const override { return "Label"; }
+
+    // False (and the label keeps its previous font) when the font cannot be loaded.
+    bool setBMFontFilePath(const std::string& fntFile);
+    const std::string& getBMFontFilePath() const { return fontFile_; }
+    void setFont(BitmapFont* font);
+    BitmapFont* getFont() const { return font_.get(); }
+
+    void setString(const std::string& text);
+    const std::string& getString() const { return text_; }
+    void setAlignment(TextHAlignment a);
+    TextHAlignment getAlignment() const { return alignment_; }
+
+    int getStringNumLines() const { return lineCount_; }
+    float getLineHeight() const;
+
+    // Laid-out glyphs, in the label's own space (origin bottom-left of the content box).
+    struct Glyph {
+        Rect quad;      // where it is drawn
+        Rect texel;     // pixels on its page, origin top-left
+        int page = 0;
+    };
+    const std::vector<Glyph>& getGlyphs() const { return glyphs_; }
+
+    void draw(Renderer* renderer, const AffineTransform& world) override;
+
+private:
+    void layout();
+
+    RefPtr<BitmapFont> font_;
+    std::string fontFile_;
+    std::string text_;
+    TextHAlignment alignment_ = TextHAlignment::LEFT;
+    std::vector<Glyph> glyphs_;
+    std::vector<float> lineWidths_;
+    std::vector<std::size_t> lineStarts_;  // index of each line's first glyph
+    std::vector<Vertex> vertices_;  // reused every frame
+    int lineCount_ = 0;
+};
+
+}  // namespace engine
