@@ -1,0 +1,111 @@
+#include "ServerProcess.h"
+
+#include <curl/curl.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+
+extern char** environ;
+
+ServerProcess::~ServerProcess() { stop(); }
+
+bool ServerProcess::start(const std::string& dbPath, const std::string& logPath,
+                          const std::vector<std::string>& extraArgs) {
+    int pipeFds[2];
+    if (pipe2(pipeFds, O_CLOEXEC) != 0) return false;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, logPath.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+
+    const std::string binary = std::string(KOBAR_BINARY_DIR) + "/profile-server";
+    std::vector<std::string> args = {binary, "--port", "0", "--db", dbPath};
+    args.insert(args.end(), extraArgs.begin(), extraArgs.end());
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+
+    const int rc = posix_spawn(&pid_, binary.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipeFds[1]);
+    stdoutFd_ = pipeFds[0];
+    if (rc != 0) {
+        pid_ = -1;
+        return false;
+    }
+
+    // Read the first stdout line, giving up after a few seconds.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    std::string line;
+    while (std::chrono::steady_clock::now() < deadline) {
+        pollfd p{stdoutFd_, POLLIN, 0};
+        if (poll(&p, 1, 100) <= 0) continue;
+        char c = 0;
+        if (read(stdoutFd_, &c, 1) != 1) break;
+        if (c == '\n') break;
+        line += c;
+    }
+    listeningLine_ = line;
+    const std::string prefix = "listening on 127.0.0.1:";
+    if (line.rfind(prefix, 0) != 0) return false;
+    port_ = std::atoi(line.c_str() + prefix.size());
+    return port_ > 0;
+}
+
+int ServerProcess::stop() {
+    int result = -1;
+    if (pid_ > 0) {
+        kill(pid_, SIGTERM);
+        int status = 0;
+        if (waitpid(pid_, &status, 0) == pid_ && WIFEXITED(status)) result = WEXITSTATUS(status);
+        pid_ = -1;
+    }
+    if (stdoutFd_ >= 0) {
+        close(stdoutFd_);
+        stdoutFd_ = -1;
+    }
+    return result;
+}
+
+namespace {
+
+size_t collect(char* data, size_t size, size_t count, void* user) {
+    static_cast<std::string*>(user)->append(data, size * count);
+    return size * count;
+}
+
+HttpResult perform(CURL* curl, const std::string& url) {
+    HttpResult result;
+    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT, 5L);
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, collect);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &result.body);
+    if (curl_easy_perform(curl) == CURLE_OK) curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &result.status);
+    curl_easy_cleanup(curl);
+    return result;
+}
+
+}  // namespace
+
+HttpResult httpPost(const std::string& url, const std::string& body, const std::string& contentType) {
+    CURL* curl = curl_easy_init();
+    curl_easy_setopt(curl, CURLOPT_POST, 1L);
+    curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+    curl_easy_setopt(curl, CURLOPT_COPYPOSTFIELDS, body.c_str());
+    const std::string header = "Content-Type: " + contentType;
+    curl_slist* headers = curl_slist_append(nullptr, header.c_str());
+    headers = curl_slist_append(headers, "Expect:");
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+    HttpResult result = perform(curl, url);
+    curl_slist_free_all(headers);
+    return result;
+}
+
+HttpResult httpGet(const std::string& url) { return perform(curl_easy_init(), url); }
