@@ -32,7 +32,9 @@ void ActionInterval::step(float dt) {
     } else {
         elapsed_ += dt;
     }
+    // Frame steps summed in floats fall a hair short of the duration; the last step is exactly 1.
     float t = duration_ > 0 ? std::clamp(elapsed_ / duration_, 0.0f, 1.0f) : 1.0f;
+    if (isDone()) t = 1.0f;
     update(t);
 }
 

@@ -96,6 +96,8 @@ public:
     void* getUserData() const { return userData_; }
     // A short type name for dumps ("Node", "Sprite", "Label", ...).
     virtual const char* getTypeName() const { return "Node"; }
+    // The text a node shows (labels, buttons with a title), for dumps and tests; empty otherwise.
+    virtual std::string getDumpText() const { return {}; }
 
     // --- tree ------------------------------------------------------------------------------------
     virtual void addChild(Node* child);

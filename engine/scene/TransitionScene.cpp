@@ -48,6 +48,8 @@ void TransitionScene::hideOutShowIn() {
 void TransitionScene::finish() {
     if (finished_) return;
     finished_ = true;
+    inScene_->stopAllActions();
+    outScene_->stopAllActions();
     inScene_->setVisible(true);
     inScene_->setPosition(0, 0);
     inScene_->setScale(1.0f);

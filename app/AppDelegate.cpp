@@ -1,0 +1,45 @@
+#include "app/AppDelegate.h"
+
+#include "app/SceneFactory.h"
+#include "app/Sound.h"
+#include "engine/audio/AudioEngine.h"
+#include "engine/base/Log.h"
+#include "engine/platform/AdsPlugin.h"
+#include "engine/scene/Director.h"
+#include "engine/storage/SettingsStore.h"
+
+using namespace engine;
+
+AppDelegate& AppDelegate::getInstance() {
+    static AppDelegate app;
+    return app;
+}
+
+bool AppDelegate::applicationDidFinishLaunching(const std::string& startScene) {
+    auto* director = Director::getInstance();
+    // The window (the view "Kobar") is made by the platform layer before we get here.
+    director->setDesignResolutionSize(1920, 1080);
+    SceneFactory::registerGameScenes();
+    director->setDisplayStats(false);
+    director->setAnimationInterval(1.0 / 60.0);
+
+    Scene* first = SceneFactory::create(startScene);
+    if (!first) {
+        log("No scene named \"%s\"", startScene.c_str());
+        return false;
+    }
+    director->runWithScene(first);
+
+    bool notNewUser = SettingsStore::getInstance().getBoolForKey("not_new_user", false);
+    applySoundSetting(SettingsStore::getInstance(), *AudioEngine::getInstance(), notNewUser);
+    AdsPlugin::getInstance()->init();
+    return true;
+}
+
+void AppDelegate::applicationDidEnterBackground() {
+    Director::getInstance()->pause();
+    // Every setting is already committed; fold the journal in before the OS may kill us.
+    SettingsStore::getInstance().flush();
+}
+
+void AppDelegate::applicationWillEnterForeground() { Director::getInstance()->resume(); }

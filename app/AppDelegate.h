@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string>
+
+// The application object: runs the launch sequence once, and pauses and resumes the engine as the
+// app goes to the background and comes back.
+class AppDelegate {
+public:
+    static AppDelegate& getInstance();
+
+    // Runs the launch sequence, starting with the named scene ("splash" normally). False when the
+    // named scene does not exist.
+    bool applicationDidFinishLaunching(const std::string& startScene = "splash");
+    void applicationDidEnterBackground();
+    void applicationWillEnterForeground();
+
+private:
+    AppDelegate() = default;
+};

@@ -1,0 +1,42 @@
+#include "engine/platform/AdsPlugin.h"
+
+#include "engine/base/Log.h"
+
+namespace engine {
+namespace {
+AdsPlugin* gInstance = nullptr;
+}
+
+AdsPlugin* AdsPlugin::getInstance() {
+    static DesktopAdsPlugin desktop;
+    return gInstance ? gInstance : &desktop;
+}
+
+void AdsPlugin::setInstance(AdsPlugin* plugin) { gInstance = plugin; }
+
+void DesktopAdsPlugin::init() {
+    log("ads: initialised (desktop, no ads are shown)");
+    calls_.push_back({"init", {}, {}, 0});
+}
+
+void DesktopAdsPlugin::cache(const std::string& adName) {
+    log("ads: cache %s", adName.c_str());
+    calls_.push_back({"cache", adName, {}, 0});
+}
+
+void DesktopAdsPlugin::show(const std::string& adName) {
+    log("ads: show %s", adName.c_str());
+    calls_.push_back({"show", adName, {}, 0});
+}
+
+void DesktopAdsPlugin::showAds(const AdsInfo& info, int position) {
+    log("ads: show banner at position %d", position);
+    calls_.push_back({"showAds", {}, info, position});
+}
+
+void DesktopAdsPlugin::hideAds(const AdsInfo& info) {
+    log("ads: hide banner");
+    calls_.push_back({"hideAds", {}, info, 0});
+}
+
+}  // namespace engine

@@ -1,0 +1,175 @@
+#include "engine/testing/ScriptRunner.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "engine/base/Log.h"
+#include "engine/event/EventDispatcher.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Scene.h"
+#include "engine/testing/NodeDump.h"
+
+namespace engine {
+namespace {
+
+bool readNumber(std::istringstream& in, float& out) {
+    std::string tok;
+    if (!(in >> tok)) return false;
+    char* end = nullptr;
+    out = std::strtof(tok.c_str(), &end);
+    return end && *end == '\0' && std::isfinite(out);
+}
+
+bool readFrame(std::istringstream& in, std::uint64_t& out) {
+    std::string tok;
+    if (!(in >> tok) || tok.empty() || tok.size() > 12) return false;
+    if (!std::all_of(tok.begin(), tok.end(), [](char c) { return c >= '0' && c <= '9'; })) return false;
+    out = std::stoull(tok);
+    return true;
+}
+
+}  // namespace
+
+bool ScriptRunner::parse(const std::string& text, std::string* error) {
+    std::vector<Command> parsed;
+    std::istringstream lines(text);
+    std::string raw;
+    int lineNo = 0;
+    auto fail = [&](const std::string& why) {
+        if (error) *error = "script line " + std::to_string(lineNo) + ": " + why + ": \"" + raw + "\"";
+        return false;
+    };
+    while (std::getline(lines, raw)) {
+        ++lineNo;
+        if (!raw.empty() && raw.back() == '\r') raw.pop_back();
+        std::istringstream in(raw);
+        std::string word;
+        if (!(in >> word) || word[0] == '#') continue;
+        if (word != "at") return fail("expected \"at FRAME COMMAND\"");
+        Command c{};
+        c.line = lineNo;
+        if (!readFrame(in, c.frame)) return fail("bad frame number");
+        std::string verb;
+        if (!(in >> verb)) return fail("missing command");
+        if (verb == "tap") {
+            c.kind = Command::Kind::Tap;
+            if (!readNumber(in, c.from.x) || !readNumber(in, c.from.y)) return fail("tap needs X Y");
+        } else if (verb == "drag") {
+            c.kind = Command::Kind::Drag;
+            float n = 0;
+            if (!readNumber(in, c.from.x) || !readNumber(in, c.from.y) || !readNumber(in, c.to.x) ||
+                !readNumber(in, c.to.y) || !readNumber(in, n))
+                return fail("drag needs X1 Y1 X2 Y2 FRAMES");
+            if (n < 1 || n > 100000 || n != static_cast<float>(static_cast<int>(n)))
+                return fail("drag FRAMES must be a whole number from 1");
+            c.frames = static_cast<int>(n);
+        } else if (verb == "tap-node") {
+            c.kind = Command::Kind::TapNode;
+            if (!(in >> c.text)) return fail("tap-node needs a NAME");
+        } else if (verb == "key") {
+            c.kind = Command::Kind::Key;
+            if (!(in >> c.text) || c.text != "back") return fail("key takes \"back\"");
+        } else if (verb == "dump") {
+            c.kind = Command::Kind::Dump;
+        } else if (verb == "screenshot") {
+            c.kind = Command::Kind::Screenshot;
+            if (!(in >> c.text)) return fail("screenshot needs a FILE");
+        } else if (verb == "quit") {
+            c.kind = Command::Kind::Quit;
+        } else {
+            return fail("unknown command \"" + verb + "\"");
+        }
+        std::string extra;
+        if (in >> extra) return fail("unexpected \"" + extra + "\"");
+        parsed.push_back(std::move(c));
+    }
+    std::stable_sort(parsed.begin(), parsed.end(), [](const Command& a, const Command& b) { return a.frame < b.frame; });
+    commands_ = std::move(parsed);
+    next_ = 0;
+    return true;
+}
+
+bool ScriptRunner::load(const std::string& path, std::string* error) {
+    std::ifstream in(path);
+    if (!in) {
+        if (error) *error = "cannot read script " + path;
+        return false;
+    }
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return parse(ss.str(), error);
+}
+
+std::uint64_t ScriptRunner::lastFrame() const {
+    std::uint64_t last = 0;
+    for (auto& c : commands_) last = std::max(last, c.frame + static_cast<std::uint64_t>(c.frames));
+    return last;
+}
+
+void ScriptRunner::beforeFrame(std::uint64_t frame) {
+    if (drag_.active) {
+        auto step = static_cast<int>(frame - drag_.start);
+        float t = std::min(1.0f, static_cast<float>(step) / static_cast<float>(drag_.frames));
+        Vec2 p = drag_.from + (drag_.to - drag_.from) * t;
+        if (step >= drag_.frames) {
+            finger_.move(p);
+            finger_.up(p);
+            drag_.active = false;
+        } else {
+            finger_.move(p);
+        }
+    }
+    while (next_ < commands_.size() && commands_[next_].frame <= frame) run(commands_[next_++]);
+}
+
+void ScriptRunner::run(const Command& c) {
+    auto* d = Director::getInstance();
+    switch (c.kind) {
+        case Command::Kind::Tap:
+            finger_.tap(c.from);
+            break;
+        case Command::Kind::Drag:
+            drag_ = {c.from, c.to, c.frame, c.frames, true};
+            finger_.down(c.from);
+            break;
+        case Command::Kind::TapNode: {
+            Node* n = findVisibleNode(d->getRunningScene(), c.text);
+            if (!n) {
+                log("script line %d: no visible node named \"%s\" in the running scene", c.line, c.text.c_str());
+                failed_ = true;
+                break;
+            }
+            Size s = n->getContentSize();
+            finger_.tap(n->convertToWorldSpace({s.width * 0.5f, s.height * 0.5f}));
+            break;
+        }
+        case Command::Kind::Key:
+            d->getEventDispatcher()->dispatchKey(EventKeyboard::KeyCode::KEY_BACK, true);
+            d->getEventDispatcher()->dispatchKey(EventKeyboard::KeyCode::KEY_BACK, false);
+            break;
+        case Command::Kind::Dump: {
+            std::string line = dumpDirector(gameDump_ ? gameDump_() : std::string{});
+            if (dumpSink_) {
+                dumpSink_(line);
+            } else {
+                std::fprintf(stdout, "%s\n", line.c_str());
+                std::fflush(stdout);
+            }
+            break;
+        }
+        case Command::Kind::Screenshot:
+            if (!screenshot_ || !screenshot_(c.text)) {
+                log("script line %d: could not write screenshot %s", c.line, c.text.c_str());
+                failed_ = true;
+            }
+            break;
+        case Command::Kind::Quit:
+            quit_ = true;
+            break;
+    }
+}
+
+}  // namespace engine

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/base/Geometry.h"
+#include "engine/testing/TouchInjector.h"
+
+namespace engine {
+
+// Input scripts drive the real game from outside, one command a line:
+//   at FRAME tap X Y | at FRAME drag X1 Y1 X2 Y2 FRAMES | at FRAME tap-node NAME | at FRAME key back
+//   at FRAME dump | at FRAME screenshot FILE | at FRAME quit
+// Blank lines and lines starting with '#' are skipped. Commands of frame F run just before the
+// F-th frame step (the first step is frame 0), in the order they were written.
+class ScriptRunner {
+public:
+    struct Command {
+        enum class Kind { Tap, Drag, TapNode, Key, Dump, Screenshot, Quit };
+        Kind kind;
+        std::uint64_t frame;
+        Vec2 from, to;
+        int frames = 0;
+        std::string text;  // node name, key name or file
+        int line = 0;
+    };
+
+    // False with "script line N: ..." in `error` for the first bad line; nothing is kept then.
+    bool parse(const std::string& text, std::string* error);
+    bool load(const std::string& path, std::string* error);
+
+    // Runs what is due before frame `frame`.
+    void beforeFrame(std::uint64_t frame);
+    bool quitRequested() const { return quit_; }
+    // A command that could not be carried out (a node that was not there, a screenshot that failed).
+    bool hadFailure() const { return failed_; }
+    std::uint64_t lastFrame() const;
+    const std::vector<Command>& commands() const { return commands_; }
+
+    // Where dump lines go (stdout by default), the game's part of a dump, and how to take a picture.
+    void setDumpSink(std::function<void(const std::string&)> sink) { dumpSink_ = std::move(sink); }
+    void setGameDump(std::function<std::string()> game) { gameDump_ = std::move(game); }
+    void setScreenshotter(std::function<bool(const std::string&)> shoot) { screenshot_ = std::move(shoot); }
+
+private:
+    void run(const Command& c);
+
+    std::vector<Command> commands_;
+    std::size_t next_ = 0;
+    bool quit_ = false;
+    bool failed_ = false;
+    TouchInjector finger_;
+    // A drag in progress.
+    struct ActiveDrag {
+        Vec2 from, to;
+        std::uint64_t start = 0;
+        int frames = 0;
+        bool active = false;
+    } drag_;
+    std::function<void(const std::string&)> dumpSink_;
+    std::function<std::string()> gameDump_;
+    std::function<bool(const std::string&)> screenshot_;
+};
+
+}  // namespace engine

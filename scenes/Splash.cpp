@@ -1,0 +1,58 @@
+#include "scenes/Splash.h"
+
+#include <cstdio>
+#include <vector>
+
+#include "app/SceneFactory.h"
+#include "app/Util.h"
+#include "engine/action/Actions.h"
+#include "engine/audio/AudioEngine.h"
+#include "engine/base/Log.h"
+#include "engine/render/SpriteFrameCache.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Sprite.h"
+#include "engine/scene/TransitionScene.h"
+
+using namespace engine;
+
+Scene* Splash::createScene() {
+    auto* scene = Scene::create();
+    if (auto* layer = Splash::create()) scene->addChild(layer);
+    return scene;
+}
+
+bool Splash::init() {
+    if (!Layer::init()) return false;
+    log("Starting splash screen");
+    Size s = Util::screenSize();
+    SpriteFrameCache::getInstance().addSpriteFramesWithFile("logo.plist");
+
+    auto* logo = Sprite::create();
+    logo->setPosition(s.width * 0.5f, s.height * 0.5f);
+    logo->setScale(2.0f);
+    addChild(logo, -1);
+
+    if (auto* backdrop = Sprite::create("whitebh.jpg")) {
+        backdrop->setPosition(s.width * 0.5f, s.height * 0.5f);
+        backdrop->setScale(1.0f);
+        addChild(backdrop, -2);
+    }
+
+    std::vector<SpriteFrame*> frames;
+    char name[32];
+    for (int i = 0; i < kLogoFrames; ++i) {
+        std::snprintf(name, sizeof name, "logo/%04d", i);
+        if (SpriteFrame* f = SpriteFrameCache::getInstance().getSpriteFrameByName(name)) frames.push_back(f);
+    }
+    logo->runAction(Animate::create(Animation::create(frames, kLogoFrameDelay)));
+
+    AudioEngine::getInstance()->playEffect("sound/logosound.aac", false, 1.0f, 0.0f, 1.0f);
+    scheduleOnce([this](float dt) { GoToPosterScene(dt); }, kHandOverDelay, "GoToPosterScene");
+    return true;
+}
+
+void Splash::GoToPosterScene(float) {
+    Scene* next = SceneFactory::create("poster");
+    if (!next) next = Scene::create();  // until the poster exists: hand over to an empty scene
+    Director::getInstance()->replaceScene(TransitionFade::create(0.5f, next));
+}

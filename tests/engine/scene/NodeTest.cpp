@@ -1,0 +1,107 @@
+#include <gtest/gtest.h>
+
+#include "engine/base/AutoreleasePool.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Node.h"
+
+using namespace engine;
+
+namespace {
+
+class NodeTest : public ::testing::Test {
+protected:
+    void SetUp() override { Director::getInstance()->reset(); }
+    void TearDown() override { Director::getInstance()->reset(); }
+};
+
+void expectNear(Vec2 a, Vec2 b) {
+    EXPECT_NEAR(a.x, b.x, 1e-3f);
+    EXPECT_NEAR(a.y, b.y, 1e-3f);
+}
+
+TEST_F(NodeTest, TransformAppliesAnchorScaleClockwiseRotationAndParent) {
+    RefPtr<Node> parent = Node::create();
+    auto* child = Node::create();
+    parent->addChild(child);
+    parent->setPosition(100, 50);
+    child->setContentSize({20, 10});
+    child->setAnchorPoint({0.5f, 0.5f});
+    child->setPosition(10, 0);
+    child->setScale(2.0f);
+    // The centre of the child sits at its position.
+    expectNear(child->convertToWorldSpace({10, 5}), {110, 50});
+    // Rotating 90 degrees clockwise turns local +x into world -y.
+    child->setRotation(90);
+    expectNear(child->convertToWorldSpace({20, 5}), {110, 30});
+    expectNear(child->convertToNodeSpace({110, 30}), {20, 5});
+    Rect box = child->getBoundingBox();
+    EXPECT_NEAR(box.size.width, 20, 1e-3f);
+    EXPECT_NEAR(box.size.height, 40, 1e-3f);
+}
+
+TEST_F(NodeTest, ZOrderIsStableAndReorderingMovesToTheEndOfItsRank) {
+    RefPtr<Node> root = Node::create();
+    Node* a = Node::create();
+    Node* b = Node::create();
+    Node* c = Node::create();
+    root->addChild(a, 1, "a");
+    root->addChild(b, 0, "b");
+    root->addChild(c, 1, "c");
+    root->sortAllChildren();
+    auto names = [&] {
+        std::string s;
+        root->sortAllChildren();
+        for (Node* n : root->getChildren()) s += n->getName();
+        return s;
+    };
+    EXPECT_EQ(names(), "bac");
+    root->reorderChild(a, 1);  // same rank, newer arrival: now after c
+    EXPECT_EQ(names(), "bca");
+    b->setLocalZOrder(5);
+    EXPECT_EQ(names(), "cab");
+}
+
+TEST_F(NodeTest, LookupsByTagNameAndDepth) {
+    RefPtr<Node> root = Node::create();
+    Node* mid = Node::create();
+    Node* deep = Node::create();
+    root->addChild(mid, 0, 7);
+    mid->addChild(deep, 0, "needle");
+    EXPECT_EQ(root->getChildByTag(7), mid);
+    EXPECT_EQ(root->getChildByTag(8), nullptr);
+    EXPECT_EQ(root->getChildByName("needle"), nullptr);
+    EXPECT_EQ(root->findDescendantByName("needle"), deep);
+}
+
+TEST_F(NodeTest, OpacityAndColourCascadeOnlyWhenAsked) {
+    RefPtr<Node> parent = Node::create();
+    auto* child = Node::create();
+    parent->addChild(child);
+    child->setOpacity(200);
+    parent->setOpacity(128);
+    EXPECT_EQ(child->getDisplayedOpacity(), 200);
+    parent->setCascadeOpacityEnabled(true);
+    EXPECT_EQ(child->getDisplayedOpacity(), 200 * 128 / 255);
+    parent->setColor({255, 0, 0});
+    parent->setCascadeColorEnabled(true);
+    EXPECT_EQ(child->getDisplayedColor(), Color3B(255, 0, 0));
+}
+
+TEST_F(NodeTest, ParentRetainsChildrenAndThePoolReleasesTheRest) {
+    Node* orphan = Node::create();
+    orphan->retain();
+    RefPtr<Node> root = Node::create();
+    Node* kept = Node::create();
+    root->addChild(kept);
+    AutoreleasePool::getInstance().clear();
+    EXPECT_EQ(orphan->getReferenceCount(), 1u);
+    EXPECT_EQ(kept->getReferenceCount(), 1u);  // held by its parent only
+    orphan->release();
+    kept->retain();
+    root->removeChild(kept);
+    EXPECT_EQ(kept->getParent(), nullptr);
+    EXPECT_EQ(kept->getReferenceCount(), 1u);
+    kept->release();
+}
+
+}  // namespace
