@@ -5,6 +5,7 @@
 #include "engine/render/Texture2D.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Layer.h"
+#include "engine/scene/Scene.h"
 #include "engine/testing/Harness.h"
 
 #include <SDL.h>
