@@ -104,7 +104,8 @@ std::optional<FormBody> FormBody::parse(std::string_view body, std::string& erro
         }
         const std::size_t eq = pair.find('=');
         const std::string_view rawName = pair.substr(0, eq);
-        const std::string_view rawValue = eq == std::string_view::npos ? std::string_view{} : pair.substr(eq + 1);
+        const std::string_view rawValue =
+            eq == std::string_view::npos ? std::string_view{} : pair.substr(eq + 1);
         std::optional<std::string> name = decodeFormText(rawName);
         std::optional<std::string> value = decodeFormText(rawValue);
         if (!name || !value) {

@@ -20,11 +20,16 @@ constexpr std::size_t kMaxBodyBytes = 64 * 1024;
 constexpr long long kMaxLeaderboardPage = 100;
 constexpr long long kMaxOffset = 1'000'000'000;
 
-void key(Writer& w, const char* name) { w.Key(name); }
-void text(Writer& w, const std::string& s) { w.String(s.data(), static_cast<rapidjson::SizeType>(s.size())); }
+void key(Writer& w, const char* name) {
+    w.Key(name);
+}
+void text(Writer& w, const std::string& s) {
+    w.String(s.data(), static_cast<rapidjson::SizeType>(s.size()));
+}
 
 // Every answer is one JSON object beginning with its "status"; `fill` adds the rest.
-void answer(httplib::Response& res, int httpStatus, const char* status, const std::function<void(Writer&)>& fill) {
+void answer(httplib::Response& res, int httpStatus, const char* status,
+            const std::function<void(Writer&)>& fill) {
     rapidjson::StringBuffer buffer;
     Writer w(buffer);
     w.StartObject();
@@ -36,7 +41,9 @@ void answer(httplib::Response& res, int httpStatus, const char* status, const st
     res.set_content(buffer.GetString(), buffer.GetSize(), "application/json");
 }
 
-void success(httplib::Response& res, const std::function<void(Writer&)>& fill) { answer(res, 200, "success", fill); }
+void success(httplib::Response& res, const std::function<void(Writer&)>& fill) {
+    answer(res, 200, "success", fill);
+}
 
 void failure(httplib::Response& res, int httpStatus, const std::string& message) {
     answer(res, httpStatus, "error", [&](Writer& w) {
@@ -104,8 +111,9 @@ std::optional<long long> queryNumber(const httplib::Request& req, httplib::Respo
     }
     std::optional<long long> n = parseInteger(req.get_param_value(name), min, max);
     if (!n) {
-        failure(res, 400, "bad number: " + std::string(name) + " must be a whole number from " +
-                              std::to_string(min) + " to " + std::to_string(max));
+        failure(res, 400,
+                "bad number: " + std::string(name) + " must be a whole number from " + std::to_string(min) +
+                    " to " + std::to_string(max));
     }
     return n;
 }
@@ -115,8 +123,9 @@ std::optional<long long> queryNumber(const httplib::Request& req, httplib::Respo
 ProfileServer::ProfileServer(ProfileStore& store, Options options) : store_(store), options_(options) {
     // Wrapped in httplib::Server::Handler: a bare lambda or bind is ambiguous between Post overloads.
     auto route = [this](void (ProfileServer::*member)(const httplib::Request&, httplib::Response&)) {
-        return httplib::Server::Handler(
-            [this, member](const httplib::Request& req, httplib::Response& res) { (this->*member)(req, res); });
+        return httplib::Server::Handler([this, member](const httplib::Request& req, httplib::Response& res) {
+            (this->*member)(req, res);
+        });
     };
     http_.set_payload_max_length(kMaxBodyBytes);
     // Idle keep-alive connections hold up stop() until they time out: keep that short.
@@ -128,13 +137,13 @@ ProfileServer::ProfileServer(ProfileStore& store, Options options) : store_(stor
     http_.Get(R"(/apps/score/([^/]+))", route(&ProfileServer::leaderboard));
 
     // Answers the library makes itself (no route, body too large) get our JSON shape too.
-    http_.set_error_handler(
-        httplib::Server::HandlerWithResponse([](const httplib::Request&, httplib::Response& res) {
-            if (!res.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
-            const int status = res.status;
-            failure(res, status, status == 404 ? "not found" : status == 413 ? "body too large" : "bad request");
-            return httplib::Server::HandlerResponse::Handled;
-        }));
+    http_.set_error_handler(httplib::Server::HandlerWithResponse([](const httplib::Request&,
+                                                                    httplib::Response& res) {
+        if (!res.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
+        const int status = res.status;
+        failure(res, status, status == 404 ? "not found" : status == 413 ? "body too large" : "bad request");
+        return httplib::Server::HandlerResponse::Handled;
+    }));
     http_.set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
         failure(res, 500, "internal error");
     });
@@ -148,9 +157,13 @@ int ProfileServer::bind(const std::string& address, int port) {
     return http_.bind_to_port(address, port) ? port : -1;
 }
 
-bool ProfileServer::listen() { return http_.listen_after_bind(); }
+bool ProfileServer::listen() {
+    return http_.listen_after_bind();
+}
 
-void ProfileServer::stop() { http_.stop(); }
+void ProfileServer::stop() {
+    http_.stop();
+}
 
 void ProfileServer::createUser(const httplib::Request& req, httplib::Response& res) {
     const std::optional<std::string> gameId = gameFromPath(req, res);
@@ -235,8 +248,8 @@ void ProfileServer::updateProfile(const httplib::Request& req, httplib::Response
 
     StoreError error = StoreError::None;
     std::optional<UserRecord> user =
-        store_.linkIdentity(*gameId, facebook ? IdentityKind::Facebook : IdentityKind::GooglePlay, *identityId,
-                            details, form->find("userId"), error);
+        store_.linkIdentity(*gameId, facebook ? IdentityKind::Facebook : IdentityKind::GooglePlay,
+                            *identityId, details, form->find("userId"), error);
     if (!user) {
         storeFailure(res, error, store_);
         return;

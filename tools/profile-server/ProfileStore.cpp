@@ -41,22 +41,26 @@ CREATE TABLE IF NOT EXISTS logins (
 );
 )sql";
 
-long long now() { return static_cast<long long>(std::time(nullptr)); }
+long long now() {
+    return static_cast<long long>(std::time(nullptr));
+}
 
 }  // namespace
 
 // A prepared statement that finalises itself; binds are 1-based like SQLite's.
 class ProfileStore::Statement {
 public:
-    Statement(sqlite3* db, const char* sql) { ok_ = sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr) == SQLITE_OK; }
+    Statement(sqlite3* db, const char* sql) {
+        ok_ = sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr) == SQLITE_OK;
+    }
     ~Statement() { sqlite3_finalize(stmt_); }
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
 
     bool ok() const { return ok_; }
     void bind(int i, const std::string& text) {
-        ok_ = ok_ && sqlite3_bind_text(stmt_, i, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT) ==
-                         SQLITE_OK;
+        ok_ = ok_ && sqlite3_bind_text(stmt_, i, text.data(), static_cast<int>(text.size()),
+                                       SQLITE_TRANSIENT) == SQLITE_OK;
     }
     void bind(int i, const std::optional<std::string>& text) {
         if (text) {
@@ -73,7 +77,8 @@ public:
 
     std::string text(int column) const {
         const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
-        return p ? std::string(p, static_cast<std::size_t>(sqlite3_column_bytes(stmt_, column))) : std::string();
+        return p ? std::string(p, static_cast<std::size_t>(sqlite3_column_bytes(stmt_, column)))
+                 : std::string();
     }
     long long integer(int column) const { return sqlite3_column_int64(stmt_, column); }
 
@@ -115,7 +120,9 @@ ProfileStore::~ProfileStore() {
     if (db_) sqlite3_close_v2(db_);
 }
 
-void ProfileStore::noteErrorLocked() { lastError_ = db_ ? sqlite3_errmsg(db_) : "no database"; }
+void ProfileStore::noteErrorLocked() {
+    lastError_ = db_ ? sqlite3_errmsg(db_) : "no database";
+}
 
 bool ProfileStore::open(const std::string& path, std::string& error) {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -183,8 +190,8 @@ std::optional<UserRecord> ProfileStore::findUserLocked(const std::string& userId
     return std::nullopt;
 }
 
-std::optional<UserRecord> ProfileStore::insertUserLocked(const std::string& gameId, const std::string& userName,
-                                                         StoreError& error) {
+std::optional<UserRecord> ProfileStore::insertUserLocked(const std::string& gameId,
+                                                         const std::string& userName, StoreError& error) {
     // 96 random bits: a clash is all but impossible, but a retry costs nothing.
     for (int attempt = 0; attempt < 4; ++attempt) {
         UserRecord user{newIdLocked(), gameId, userName};
@@ -227,9 +234,10 @@ std::optional<UserRecord> ProfileStore::login(const std::string& userId, const s
     Statement touch(db_, "UPDATE users SET last_login_at = ?1 WHERE id = ?2");
     touch.bind(1, at);
     touch.bind(2, user->id);
-    Statement remember(db_,
-                       "INSERT INTO logins (address, game_id, user_id, at) VALUES (?1, ?2, ?3, ?4) "
-                       "ON CONFLICT (address, game_id) DO UPDATE SET user_id = excluded.user_id, at = excluded.at");
+    Statement remember(
+        db_,
+        "INSERT INTO logins (address, game_id, user_id, at) VALUES (?1, ?2, ?3, ?4) "
+        "ON CONFLICT (address, game_id) DO UPDATE SET user_id = excluded.user_id, at = excluded.at");
     remember.bind(1, address);
     remember.bind(2, user->gameId);
     remember.bind(3, user->id);
@@ -243,7 +251,8 @@ std::optional<UserRecord> ProfileStore::login(const std::string& userId, const s
 }
 
 std::optional<UserRecord> ProfileStore::linkIdentity(const std::string& gameId, IdentityKind kind,
-                                                     const std::string& identityId, const ProfileDetails& details,
+                                                     const std::string& identityId,
+                                                     const ProfileDetails& details,
                                                      const std::string* claimUserId, StoreError& error) {
     std::lock_guard<std::mutex> lock(mutex_);
     error = StoreError::Database;
@@ -307,11 +316,12 @@ std::optional<UserRecord> ProfileStore::linkIdentity(const std::string& gameId, 
     // An empty user name would leave the player nameless on the board: keep the old one then.
     std::optional<std::string> userName = details.userName;
     if (userName && userName->empty()) userName.reset();
-    Statement update(db_,
-                     "UPDATE users SET first_name = COALESCE(?1, first_name), last_name = COALESCE(?2, last_name), "
-                     "email = COALESCE(?3, email), picture = COALESCE(?4, picture), "
-                     "user_name = COALESCE(?5, user_name), gender = COALESCE(?6, gender), "
-                     "location = COALESCE(?7, location) WHERE id = ?8");
+    Statement update(
+        db_,
+        "UPDATE users SET first_name = COALESCE(?1, first_name), last_name = COALESCE(?2, last_name), "
+        "email = COALESCE(?3, email), picture = COALESCE(?4, picture), "
+        "user_name = COALESCE(?5, user_name), gender = COALESCE(?6, gender), "
+        "location = COALESCE(?7, location) WHERE id = ?8");
     update.bind(1, details.firstName);
     update.bind(2, details.lastName);
     update.bind(3, details.email);

@@ -60,8 +60,8 @@ public:
                                            const std::string& identityId, const ProfileDetails& details,
                                            const std::string* claimUserId, StoreError& error);
     // Keeps the best score per user and game; answers the best.
-    std::optional<long long> recordScore(const std::string& gameId, const std::string& userId, long long score,
-                                         StoreError& error);
+    std::optional<long long> recordScore(const std::string& gameId, const std::string& userId,
+                                         long long score, StoreError& error);
     // The user that last logged in from `address` for this game, less than `windowSeconds` ago.
     std::optional<std::string> scoreUserFor(const std::string& gameId, const std::string& address,
                                             long long windowSeconds, StoreError& error);

@@ -1,16 +1,16 @@
 // profile-server: a local server speaking the game's profile and score protocol, for development
 // and tests. cpp-httplib 0.11 lacks later security fixes, so it listens on loopback unless told.
-#include <CLI/CLI.hpp>
+#include <pthread.h>
+#include <signal.h>
+#include <unistd.h>
 
+#include <CLI/CLI.hpp>
 #include <atomic>
 #include <chrono>
 #include <csignal>
-#include <signal.h>
 #include <cstdio>
-#include <pthread.h>
 #include <string>
 #include <thread>
-#include <unistd.h>
 
 #include "ProfileServer.h"
 #include "ProfileStore.h"
@@ -53,7 +53,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (bindAddress != "127.0.0.1" && bindAddress != "::1" && bindAddress != "localhost") {
-        std::fprintf(stderr, "warning: listening beyond loopback; this server is for local play and tests only\n");
+        std::fprintf(stderr,
+                     "warning: listening beyond loopback; this server is for local play and tests only\n");
     }
     const bool ipv6 = bindAddress.find(':') != std::string::npos;
     std::printf("listening on %s%s%s:%d\n", ipv6 ? "[" : "", bindAddress.c_str(), ipv6 ? "]" : "", boundPort);

@@ -1,6 +1,6 @@
-#include "engine/net/FormEncoding.h"
-
 #include <gtest/gtest.h>
+
+#include "engine/net/FormEncoding.h"
 
 namespace {
 
@@ -20,10 +20,10 @@ INSTANTIATE_TEST_SUITE_P(Values, EscapeFormValueTest,
                                          EscapeCase{"-._~", "-._~"},
                                          // The separators of the form itself, and '+' (a space to a decoder).
                                          EscapeCase{"a&b=c+d", "a%26b%3Dc%2Bd"},
-                                         EscapeCase{"two words", "two%20words"},
-                                         EscapeCase{"100%", "100%25"},
+                                         EscapeCase{"two words", "two%20words"}, EscapeCase{"100%", "100%25"},
                                          EscapeCase{"https://x/p?q=1#f", "https%3A%2F%2Fx%2Fp%3Fq%3D1%23f"},
-                                         EscapeCase{"\xC3\xBC", "%C3%BC"}, EscapeCase{"line\r\n", "line%0D%0A"}));
+                                         EscapeCase{"\xC3\xBC", "%C3%BC"},
+                                         EscapeCase{"line\r\n", "line%0D%0A"}));
 
 TEST(EncodeFormTest, JoinsFieldsInOrderWithNamesAsWritten) {
     EXPECT_EQ(engine::encodeForm({{"gameId", "0123abc"}, {"user[name]", "Ada & Bo"}, {"empty", ""}}),

@@ -1,5 +1,3 @@
-#include "engine/net/HttpClient.h"
-
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -18,6 +16,7 @@
 
 #include "engine/base/MainThreadQueue.h"
 #include "engine/net/FormEncoding.h"
+#include "engine/net/HttpClient.h"
 
 namespace {
 
@@ -82,9 +81,8 @@ protected:
             slowCv_.wait_for(lock, 5s, [this] { return slowReleased_; });
             res.set_content("late", "text/plain");
         });
-        server_.Get("/redirect/ok", [](const httplib::Request&, httplib::Response& res) {
-            res.set_redirect("/hello");
-        });
+        server_.Get("/redirect/ok",
+                    [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/hello"); });
         server_.Get("/redirect/loop", [](const httplib::Request&, httplib::Response& res) {
             res.set_redirect("/redirect/loop");
         });
@@ -168,7 +166,8 @@ TEST_F(HttpClientTest, AnswerIsDeliveredOnTheMainThreadOnlyWhenTheQueueRuns) {
     client_.send(get("/hello", "greeting"));
     auto& queue = engine::MainThreadQueue::getInstance();
     const auto deadline = std::chrono::steady_clock::now() + 5s;
-    while (queue.pending() == 0 && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(1ms);
+    while (queue.pending() == 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(1ms);
     ASSERT_EQ(queue.pending(), 1u);
     EXPECT_TRUE(responses_.empty());
 
@@ -209,14 +208,15 @@ struct SizeCase {
     size_t size;
     bool kept;
 };
-std::ostream& operator<<(std::ostream& os, const SizeCase& c) { return os << c.mode << " " << c.size; }
+std::ostream& operator<<(std::ostream& os, const SizeCase& c) {
+    return os << c.mode << " " << c.size;
+}
 
 class HttpClientSizeTest : public HttpClientTest, public testing::WithParamInterface<SizeCase> {};
 
 TEST_P(HttpClientSizeTest, AnswersPastOneMebibyteAreDroppedWhetherDeclaredOrNot) {
     const SizeCase c = GetParam();
-    const HttpResponse r =
-        fetch(get("/big?mode=" + std::string(c.mode) + "&size=" + std::to_string(c.size)));
+    const HttpResponse r = fetch(get("/big?mode=" + std::string(c.mode) + "&size=" + std::to_string(c.size)));
     EXPECT_EQ(r.succeeded, c.kept) << r.errorText;
     if (c.kept) {
         EXPECT_EQ(r.body.size(), c.size);
@@ -270,7 +270,9 @@ struct RedirectCase {
     const char* path;
     bool succeeded;
 };
-std::ostream& operator<<(std::ostream& os, const RedirectCase& c) { return os << c.path; }
+std::ostream& operator<<(std::ostream& os, const RedirectCase& c) {
+    return os << c.path;
+}
 
 class HttpClientRedirectTest : public HttpClientTest, public testing::WithParamInterface<RedirectCase> {};
 

@@ -211,10 +211,10 @@ TEST_F(ProfileServerTest, GooglePlayProfileMayClaimTheCurrentUser) {
     EXPECT_NE(fresh.str("newUserId"), anon);
 
     // ... with one, a sign-in not yet known is bound to that user.
-    Answer claimed = post("apps/user", engine::encodeForm({{"gameId", game},
-                                                           {"gp_id", "g-78"},
-                                                           {"gp_token", "playgames_token"},
-                                                           {"userId", anon}}));
+    Answer claimed =
+        post("apps/user",
+             engine::encodeForm(
+                 {{"gameId", game}, {"gp_id", "g-78"}, {"gp_token", "playgames_token"}, {"userId", anon}}));
     ASSERT_TRUE(claimed.isSuccess()) << claimed.raw;
     EXPECT_EQ(claimed.str("newUserId"), anon);
 }
@@ -231,7 +231,8 @@ std::ostream& operator<<(std::ostream& os, const BadRequest& b) {
     return os << b.method << " " << b.path << " [" << b.body << "]";
 }
 
-class ProfileServerBadRequestTest : public ProfileServerTest, public testing::WithParamInterface<BadRequest> {};
+class ProfileServerBadRequestTest : public ProfileServerTest,
+                                    public testing::WithParamInterface<BadRequest> {};
 
 TEST_P(ProfileServerBadRequestTest, AnswersAClearJsonError) {
     const BadRequest& b = GetParam();
@@ -248,35 +249,35 @@ TEST_P(ProfileServerBadRequestTest, AnswersAClearJsonError) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ProfileServerBadRequestTest,
-    testing::Values(BadRequest{"POST", "apps/G/user", "", 400, "missing field: gameId"},
-                    BadRequest{"POST", "apps/G/user", "gameId=aaaaaaaaaaaaaaaaaaaaaaaa", 400, "does not match"},
-                    BadRequest{"POST", "apps/not-a-game/user", "gameId=not-a-game", 400, "bad game id"},
-                    BadRequest{"POST", "apps/user/login", "", 400, "missing field: userId"},
-                    BadRequest{"POST", "apps/user/login", "userId=%zz", 400, "malformed"},
-                    BadRequest{"POST", "apps/user/login", "userId=a&userId=b", 400, "repeated field"},
-                    BadRequest{"POST", "apps/user/login", "userId=%ff%fe", 400, "UTF-8"},
-                    BadRequest{"POST", "apps/user", "firstName=x", 400, "missing field: gameId"},
-                    BadRequest{"POST", "apps/user", "gameId=$G", 400, "missing field: fb_id or gp_id"},
-                    BadRequest{"POST", "apps/user", "gameId=$G&fb_id=1", 400, "missing field: fb_token"},
-                    BadRequest{"POST", "apps/user", "gameId=$G&fb_id=&fb_token=t", 400, "empty field: fb_id"},
-                    BadRequest{"POST", "apps/user", "gameId=$G&gp_id=1", 400, "missing field: gp_token"},
-                    BadRequest{"POST", "apps/score/G", "", 400, "missing field: score"},
-                    BadRequest{"POST", "apps/score/G", "score=", 400, "bad number"},
-                    BadRequest{"POST", "apps/score/G", "score=abc", 400, "bad number"},
-                    BadRequest{"POST", "apps/score/G", "score=12x", 400, "bad number"},
-                    BadRequest{"POST", "apps/score/G", "score=-1", 400, "bad number"},
-                    BadRequest{"POST", "apps/score/G", "score=+5", 400, "bad number"},
-                    BadRequest{"POST", "apps/score/G", "score=2147483648", 400, "bad number"},
-                    BadRequest{"POST", "apps/score/G", "score=1&userId=ffffffffffffffffffffffff", 404,
-                               "unknown user"},
-                    BadRequest{"GET", "apps/score/G?offset=-1&limit=10", "", 400, "bad number: offset"},
-                    BadRequest{"GET", "apps/score/G?offset=x&limit=10", "", 400, "bad number: offset"},
-                    BadRequest{"GET", "apps/score/G?offset=0&limit=0", "", 400, "bad number: limit"},
-                    BadRequest{"GET", "apps/score/G?offset=0&limit=101", "", 400, "bad number: limit"},
-                    BadRequest{"GET", "apps/score/G?offset=0&limit=1&limit=2", "", 400, "repeated field"},
-                    BadRequest{"GET", "apps/score/zz?offset=0&limit=10", "", 400, "bad game id"},
-                    BadRequest{"GET", "apps/nothing/here", "", 404, "not found"},
-                    BadRequest{"GET", "apps/user/login", "", 404, "not found"}));
+    testing::Values(
+        BadRequest{"POST", "apps/G/user", "", 400, "missing field: gameId"},
+        BadRequest{"POST", "apps/G/user", "gameId=aaaaaaaaaaaaaaaaaaaaaaaa", 400, "does not match"},
+        BadRequest{"POST", "apps/not-a-game/user", "gameId=not-a-game", 400, "bad game id"},
+        BadRequest{"POST", "apps/user/login", "", 400, "missing field: userId"},
+        BadRequest{"POST", "apps/user/login", "userId=%zz", 400, "malformed"},
+        BadRequest{"POST", "apps/user/login", "userId=a&userId=b", 400, "repeated field"},
+        BadRequest{"POST", "apps/user/login", "userId=%ff%fe", 400, "UTF-8"},
+        BadRequest{"POST", "apps/user", "firstName=x", 400, "missing field: gameId"},
+        BadRequest{"POST", "apps/user", "gameId=$G", 400, "missing field: fb_id or gp_id"},
+        BadRequest{"POST", "apps/user", "gameId=$G&fb_id=1", 400, "missing field: fb_token"},
+        BadRequest{"POST", "apps/user", "gameId=$G&fb_id=&fb_token=t", 400, "empty field: fb_id"},
+        BadRequest{"POST", "apps/user", "gameId=$G&gp_id=1", 400, "missing field: gp_token"},
+        BadRequest{"POST", "apps/score/G", "", 400, "missing field: score"},
+        BadRequest{"POST", "apps/score/G", "score=", 400, "bad number"},
+        BadRequest{"POST", "apps/score/G", "score=abc", 400, "bad number"},
+        BadRequest{"POST", "apps/score/G", "score=12x", 400, "bad number"},
+        BadRequest{"POST", "apps/score/G", "score=-1", 400, "bad number"},
+        BadRequest{"POST", "apps/score/G", "score=+5", 400, "bad number"},
+        BadRequest{"POST", "apps/score/G", "score=2147483648", 400, "bad number"},
+        BadRequest{"POST", "apps/score/G", "score=1&userId=ffffffffffffffffffffffff", 404, "unknown user"},
+        BadRequest{"GET", "apps/score/G?offset=-1&limit=10", "", 400, "bad number: offset"},
+        BadRequest{"GET", "apps/score/G?offset=x&limit=10", "", 400, "bad number: offset"},
+        BadRequest{"GET", "apps/score/G?offset=0&limit=0", "", 400, "bad number: limit"},
+        BadRequest{"GET", "apps/score/G?offset=0&limit=101", "", 400, "bad number: limit"},
+        BadRequest{"GET", "apps/score/G?offset=0&limit=1&limit=2", "", 400, "repeated field"},
+        BadRequest{"GET", "apps/score/zz?offset=0&limit=10", "", 400, "bad game id"},
+        BadRequest{"GET", "apps/nothing/here", "", 404, "not found"},
+        BadRequest{"GET", "apps/user/login", "", 404, "not found"}));
 
 TEST_F(ProfileServerTest, RefusesBodiesThatAreNotFormsOrTooLarge) {
     const HttpResult json = httpPost(url("apps/user/login"), R"({"userId":"x"})", "application/json");
@@ -310,14 +311,16 @@ TEST_F(ProfileServerTest, GameClientExchangeAtLaunch) {
         return answers.size() == want ? answers.back() : engine::HttpResponse{};
     };
 
-    const engine::HttpResponse created = send("apps/" + game + "/user", engine::encodeForm({{"gameId", game}}));
+    const engine::HttpResponse created =
+        send("apps/" + game + "/user", engine::encodeForm({{"gameId", game}}));
     ASSERT_TRUE(created.succeeded) << created.errorText;
     EXPECT_EQ(created.tag, url("apps/" + game + "/user"));
     rapidjson::Document doc;
     doc.Parse(created.body.c_str());
     ASSERT_TRUE(doc.IsObject() && doc.HasMember("userId") && doc["userId"].IsString());
 
-    const engine::HttpResponse loggedIn = send("apps/user/login", engine::encodeForm({{"userId", doc["userId"].GetString()}}));
+    const engine::HttpResponse loggedIn =
+        send("apps/user/login", engine::encodeForm({{"userId", doc["userId"].GetString()}}));
     ASSERT_TRUE(loggedIn.succeeded) << loggedIn.errorText;
     EXPECT_NE(loggedIn.body.find(R"("status":"success")"), std::string::npos);
 

@@ -13,7 +13,9 @@
 
 extern char** environ;
 
-ServerProcess::~ServerProcess() { stop(); }
+ServerProcess::~ServerProcess() {
+    stop();
+}
 
 bool ServerProcess::start(const std::string& dbPath, const std::string& logPath,
                           const std::vector<std::string>& extraArgs) {
@@ -22,7 +24,8 @@ bool ServerProcess::start(const std::string& dbPath, const std::string& logPath,
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, logPath.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, logPath.c_str(), O_WRONLY | O_CREAT | O_APPEND,
+                                     0644);
 
     const std::string binary = std::string(KOBAR_BINARY_DIR) + "/profile-server";
     std::vector<std::string> args = {binary, "--port", "0", "--db", dbPath};
@@ -108,4 +111,6 @@ HttpResult httpPost(const std::string& url, const std::string& body, const std::
     return result;
 }
 
-HttpResult httpGet(const std::string& url) { return perform(curl_easy_init(), url); }
+HttpResult httpGet(const std::string& url) {
+    return perform(curl_easy_init(), url);
+}

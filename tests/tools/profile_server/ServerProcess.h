@@ -14,7 +14,8 @@ public:
     ServerProcess& operator=(const ServerProcess&) = delete;
 
     // Starts it with --port 0 and the extra flags, and waits for its "listening on" line.
-    bool start(const std::string& dbPath, const std::string& logPath, const std::vector<std::string>& extraArgs = {});
+    bool start(const std::string& dbPath, const std::string& logPath,
+               const std::vector<std::string>& extraArgs = {});
     // SIGTERM, then waits; answers the exit status (-1 if it did not exit normally).
     int stop();
 
