@@ -105,8 +105,10 @@ bool SpriteSheet::build(std::vector<SheetFrame> frames, std::string& error) {
     for (int width = 64; width <= kMaxSide; width *= 2) {
         int h = shelfPack(sizes, width, at);
         if (h < 0 || h > kMaxSide) continue;
+        // Squarest sheet first (phones cap texture sides), then the smallest.
         long area = static_cast<long>(width) * h;
-        if (bestWidth < 0 || area < bestArea) {
+        int side = std::max(width, h), bestSide = std::max(bestWidth, bestHeight);
+        if (bestWidth < 0 || side < bestSide || (side == bestSide && area < bestArea)) {
             bestWidth = width;
             bestHeight = h;
             bestArea = area;
