@@ -25,9 +25,12 @@ public:
     const std::string& getName() const { return name_; }
     SDL_Surface* getSurface() const { return surface_; }
 
-    // The GPU copy for one SDL renderer, made on first use.
+    // The GPU copy for one SDL renderer, made on first use (null if the renderer refuses it).
     SDL_Texture* sdlTexture(SDL_Renderer* renderer);
     void dropSdlTexture();
+    // Drops the GPU copies of every live texture made for `renderer` (all of them when null):
+    // before that renderer is destroyed, and after a render-device reset.
+    static void dropSdlTextures(SDL_Renderer* renderer = nullptr);
 
     bool init(SDL_Surface* surface, const std::string& name);
 

@@ -1,0 +1,22 @@
+#include "engine/render/Renderer.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include "engine/base/Log.h"
+
+namespace engine {
+
+bool savePng(SDL_Surface* surface, const std::string& path) {
+    if (!surface) {
+        log("engine: no picture to write to %s", path.c_str());
+        return false;
+    }
+    if (IMG_SavePNG(surface, path.c_str()) != 0) {
+        log("engine: cannot write %s: %s", path.c_str(), IMG_GetError());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace engine

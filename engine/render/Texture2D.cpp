@@ -1,0 +1,95 @@
+#include "engine/render/Texture2D.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "engine/base/Log.h"
+
+namespace engine {
+namespace {
+
+// Every texture with pixels, so a device reset or a renderer going away can reach the GPU copies
+// of textures that no cache holds (labels, generated images).
+std::vector<Texture2D*>& liveTextures() {
+    static std::vector<Texture2D*> all;
+    return all;
+}
+
+}  // namespace
+
+Texture2D* Texture2D::createWithSurface(SDL_Surface* surface, const std::string& name) {
+    return createRef<Texture2D>(surface, name);
+}
+
+bool Texture2D::init(SDL_Surface* surface, const std::string& name) {
+    if (!surface) {
+        log("engine: texture %s has no pixels", name.c_str());
+        return false;
+    }
+    if (surface_) {
+        // A second init would orphan the first surface; refuse it and keep the one we have.
+        SDL_FreeSurface(surface);
+        return false;
+    }
+    if (surface->format->format != SDL_PIXELFORMAT_RGBA32) {
+        SDL_Surface* converted = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGBA32, 0);
+        SDL_FreeSurface(surface);
+        if (!converted) {
+            log("engine: texture %s cannot be converted to RGBA: %s", name.c_str(), SDL_GetError());
+            return false;
+        }
+        surface = converted;
+    }
+    surface_ = surface;
+    width_ = surface->w;
+    height_ = surface->h;
+    name_ = name;
+    liveTextures().push_back(this);
+    return true;
+}
+
+Texture2D::~Texture2D() {
+    dropSdlTexture();
+    if (surface_) {
+        auto& all = liveTextures();
+        auto it = std::find(all.begin(), all.end(), this);
+        if (it != all.end()) {
+            *it = all.back();
+            all.pop_back();
+        }
+        SDL_FreeSurface(surface_);
+    }
+}
+
+SDL_Texture* Texture2D::sdlTexture(SDL_Renderer* renderer) {
+    // A null copy with a matching owner means the renderer refused this texture before: do not
+    // retry (and log) every frame; a device reset clears the owner and gives it another go.
+    if (sdlOwner_ == renderer) return sdlTexture_;
+    dropSdlTexture();
+    sdlOwner_ = renderer;
+    if (!renderer || !surface_) return nullptr;
+    sdlTexture_ = SDL_CreateTextureFromSurface(renderer, surface_);
+    if (!sdlTexture_) {
+        log("engine: texture %s (%dx%d) cannot be uploaded: %s", name_.c_str(), width_, height_, SDL_GetError());
+        return nullptr;
+    }
+    SDL_SetTextureBlendMode(sdlTexture_, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(sdlTexture_, SDL_ScaleModeLinear);
+    return sdlTexture_;
+}
+
+void Texture2D::dropSdlTexture() {
+    if (sdlTexture_) SDL_DestroyTexture(sdlTexture_);
+    sdlTexture_ = nullptr;
+    sdlOwner_ = nullptr;
+}
+
+void Texture2D::dropSdlTextures(SDL_Renderer* renderer) {
+    for (Texture2D* t : liveTextures()) {
+        if (!renderer || t->sdlOwner_ == renderer) t->dropSdlTexture();
+    }
+}
+
+}  // namespace engine

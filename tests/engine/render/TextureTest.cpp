@@ -1,0 +1,85 @@
+#include <gtest/gtest.h>
+
+#include "engine/base/AutoreleasePool.h"
+#include "engine/base/Log.h"
+#include "engine/render/TextureCache.h"
+#include "RenderTestSupport.h"
+
+using namespace engine;
+
+namespace {
+
+class TextureTest : public ::testing::Test {
+protected:
+    void TearDown() override { TextureCache::getInstance().removeAllTextures(); }
+    rendertest::TempAssets assets_;
+};
+
+TEST_F(TextureTest, KeepsItsPixelsAsRgba) {
+    SDL_Surface* rgb = SDL_CreateRGBSurfaceWithFormat(0, 3, 2, 24, SDL_PIXELFORMAT_RGB24);
+    SDL_FillRect(rgb, nullptr, SDL_MapRGB(rgb->format, 10, 20, 30));
+    RefPtr<Texture2D> t = Texture2D::createWithSurface(rgb, "rgb");
+    ASSERT_TRUE(t);
+    EXPECT_EQ(t->getSurface()->format->format, static_cast<Uint32>(SDL_PIXELFORMAT_RGBA32));
+    EXPECT_EQ(t->getContentSize(), Size(3, 2));
+    Color4B c = rendertest::pixelAt(t->getSurface(), 2, 1);
+    EXPECT_EQ(c, (Color4B{10, 20, 30, 255}));
+}
+
+TEST_F(TextureTest, NoSurfaceIsNoTexture) {
+    LogCapture log;
+    EXPECT_EQ(Texture2D::createWithSurface(nullptr, "x"), nullptr);
+    EXPECT_EQ(log.lines().size(), 1u);
+}
+
+TEST_F(TextureTest, CacheLoadsOnceAndLogsMissingOrBrokenFiles) {
+    assets_.writePng("a.png", rendertest::solidSurface(4, 4, {1, 2, 3, 4}));
+    assets_.writeText("broken.png", "\x89PNG\r\n\x1a\nnot really");
+    TextureCache& cache = TextureCache::getInstance();
+    Texture2D* a = cache.addImage("a.png");
+    ASSERT_TRUE(a);
+    EXPECT_EQ(cache.addImage("a.png"), a);
+    EXPECT_EQ(a->getName(), "a.png");
+
+    LogCapture log;
+    EXPECT_EQ(cache.addImage("gone.png"), nullptr);
+    EXPECT_TRUE(log.contains("engine: image not found: gone.png"));
+    EXPECT_EQ(cache.addImage("broken.png"), nullptr);
+    EXPECT_TRUE(log.containsSubstring("engine: cannot decode image broken.png"));
+    EXPECT_EQ(cache.getTextureForKey("broken.png"), nullptr);
+}
+
+TEST_F(TextureTest, UnusedTexturesCanBeDropped) {
+    assets_.writePng("a.png", rendertest::solidSurface(4, 4, {1, 2, 3, 4}));
+    assets_.writePng("b.png", rendertest::solidSurface(4, 4, {1, 2, 3, 4}));
+    TextureCache& cache = TextureCache::getInstance();
+    RefPtr<Texture2D> held = cache.addImage("a.png");
+    cache.addImage("b.png");
+    AutoreleasePool::getInstance().clear();
+    cache.removeUnusedTextures();
+    EXPECT_EQ(cache.getTextureForKey("a.png"), held.get());
+    EXPECT_EQ(cache.getTextureForKey("b.png"), nullptr);
+}
+
+TEST_F(TextureTest, GpuCopyIsMadeOncePerRendererAndDroppedOnRequest) {
+    SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, 8, 8, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_Renderer* one = SDL_CreateSoftwareRenderer(target);
+    RefPtr<Texture2D> t = Texture2D::createWithSurface(rendertest::solidSurface(4, 4, {1, 2, 3, 4}), "t");
+    SDL_Texture* first = t->sdlTexture(one);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(t->sdlTexture(one), first);
+    Texture2D::dropSdlTextures(one);
+    SDL_Texture* again = t->sdlTexture(one);
+    ASSERT_TRUE(again);
+    int w = 0;
+    SDL_QueryTexture(again, nullptr, nullptr, &w, nullptr);
+    EXPECT_EQ(w, 4);
+    // Dropping for another renderer leaves this one's copy alone.
+    Texture2D::dropSdlTextures(reinterpret_cast<SDL_Renderer*>(0x1));
+    EXPECT_EQ(t->sdlTexture(one), again);
+    t->dropSdlTexture();
+    SDL_DestroyRenderer(one);
+    SDL_FreeSurface(target);
+}
+
+}  // namespace
