@@ -1,6 +1,7 @@
 #include "SoundRecipe.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -80,6 +81,45 @@ bool writeWav(const std::string& path, const std::vector<float>& samples, int ra
 }
 
 std::string rawFormat(int rate) { return std::to_string(rate); }
+
+// Frequency of a note name such as "A4", "C#5" or "Bb3", equal temperament from A4 = 440 Hz.
+bool noteFrequency(const std::string& note, double& hz) {
+    static const int kSemitone[7] = {9, 11, 0, 2, 4, 5, 7};  // A B C D E F G from C
+    if (note.size() < 2 || note[0] < 'A' || note[0] > 'G') return false;
+    int semitone = kSemitone[note[0] - 'A'];
+    size_t i = 1;
+    if (note[i] == '#') semitone += 1, ++i;
+    else if (note[i] == 'b') semitone -= 1, ++i;
+    double octave = 0;
+    if (i >= note.size() || !toNumber(note.substr(i), octave) || octave < 0 || octave > 9) return false;
+    int fromA4 = (static_cast<int>(octave) - 4) * 12 + semitone - 9;
+    hz = 440.0 * std::pow(2.0, fromA4 / 12.0);
+    return true;
+}
+
+// In a melody voice, "%n" becomes the note's name and "%fR" its frequency times R (so an
+// instrument's overtones follow the note).
+bool substituteNote(std::string& arg, const std::string& note, std::string& error) {
+    for (size_t p; (p = arg.find("%n")) != std::string::npos;) arg.replace(p, 2, note);
+    size_t p = arg.find("%f");
+    if (p == std::string::npos) return true;
+    double hz = 0;
+    if (!noteFrequency(note, hz)) {
+        error = "'" + note + "' is not a note name";
+        return false;
+    }
+    size_t end = p + 2;
+    while (end < arg.size() && (std::isdigit(static_cast<unsigned char>(arg[end])) || arg[end] == '.')) ++end;
+    double ratio = 1;
+    if (end > p + 2 && !toNumber(arg.substr(p + 2, end - p - 2), ratio)) {
+        error = "bad ratio in '" + arg + "'";
+        return false;
+    }
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.2f", hz * ratio);
+    arg.replace(p, end - p, buf);
+    return true;
+}
 
 }  // namespace
 
@@ -164,8 +204,9 @@ bool SoundRecipe::parse(const std::string& text, const std::string& sourceName, 
             auto it = voices_.find(w[1]);
             if (it == voices_.end()) return fail("unknown voice '" + w[1] + "'");
             bool hasSlot = false;
-            for (const auto& a : it->second) hasSlot = hasSlot || a.find("%n") != std::string::npos;
-            if (!hasSlot) return fail("voice '" + w[1] + "' has no %n for the note");
+            for (const auto& a : it->second)
+                hasSlot = hasSlot || a.find("%n") != std::string::npos || a.find("%f") != std::string::npos;
+            if (!hasSlot) return fail("voice '" + w[1] + "' has no %n or %f for the note");
             if (!parseTime(w[2], start) || !parseTime(w[3], step) || step <= 0) return fail("bad start or step");
             size_t first = 4;
             if (w[4].size() >= 2 && w[4][0] == 'x' && toNumber(w[4].substr(1), repeats)) first = 5;
@@ -203,7 +244,10 @@ bool SoundRecipe::render(const std::string& outPath, const std::string& workDir,
         std::string raw = workDir + "/voice" + std::to_string(index++) + ".raw";
         argv.push_back(raw);
         for (std::string a : voices_.at(name)) {
-            for (size_t p; (p = a.find("%n")) != std::string::npos;) a.replace(p, 2, note);
+            if (!substituteNote(a, note, error)) {
+                error = "voice '" + name + "': " + error;
+                return false;
+            }
             argv.push_back(a);
         }
         if (!runProgram(argv, error)) return false;

@@ -32,7 +32,7 @@ private:
     double length_ = 1.0;
     double tail_ = 1.5;
     bool loop_ = false;
-    double peakDb = -1.0;
+    double peakDb = -2.0;
     int quality_ = 0;
     double bpm_ = 120;
     std::map<std::string, std::vector<std::string>> voices_;
