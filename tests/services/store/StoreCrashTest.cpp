@@ -98,6 +98,11 @@ TEST(StoreCrash, BalancesStayConsistentAcrossManyKills) {
 
     std::minstd_rand rng(20240601);
     int survived = 0;
+    // Two hundred relaunches would print the catalogue's warnings two hundred times.
+    struct QuietLog {
+        QuietLog() { engine::setLogToStderr(false); }
+        ~QuietLog() { engine::setLogToStderr(true); }
+    } quiet;
     Balances last{};
     for (int kill = 0; kill < kKills; ++kill) {
         pid_t child = fork();
@@ -111,7 +116,6 @@ TEST(StoreCrash, BalancesStayConsistentAcrossManyKills) {
         ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
             << "the child ended on its own before kill " << kill << " (status " << status << ")";
 
-        engine::LogCapture logs;
         engine::Database db;
         ASSERT_TRUE(db.open(path));
         ASSERT_EQ(db.path(), path);

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+// The values that depend on where the game is deployed: the profile server, the store link
+// behind "MoreBtn" and the game-services achievement ids. Read from resources/config.json (or
+// the file given with --config); every key left out or unreadable keeps its built-in value.
+class GameConfig {
+public:
+    static GameConfig& getInstance();
+
+    // Relative paths go through FileUtils' search paths. False (with a log line, and nothing
+    // changed) when the file cannot be read or is not a JSON object of our keys.
+    bool load(const std::string& path = kDefaultPath);
+
+    const std::string& profileServerBaseUrl() const { return profileServerBaseUrl_; }
+    const std::string& profileServerGameId() const { return profileServerGameId_; }
+    const std::string& moreGamesUrl() const { return moreGamesUrl_; }
+    const std::string& iceAchievementId() const { return iceAchievementId_; }
+    const std::string& idolAchievementId() const { return idolAchievementId_; }
+    const std::string& fireballAchievementId() const { return fireballAchievementId_; }
+    const std::string& killAchievementId1() const { return killAchievementId1_; }
+    const std::string& killAchievementId2() const { return killAchievementId2_; }
+    const std::string& killAchievementId3() const { return killAchievementId3_; }
+    const std::string& killAchievementId4() const { return killAchievementId4_; }
+    const std::string& nriDefeatedAchievementId() const { return nriDefeatedAchievementId_; }
+    const std::string& beninDefeatedAchievementId() const { return beninDefeatedAchievementId_; }
+    const std::string& beninExtraAchievementId() const { return beninExtraAchievementId_; }
+    const std::string& sokotoDefeatedAchievementId() const { return sokotoDefeatedAchievementId_; }
+
+    // Back to the built-in values (tests).
+    void reset();
+
+    static constexpr const char* kDefaultPath = "config.json";
+    static constexpr std::size_t kMaxBytes = 64 * 1024;
+    static constexpr int kMaxDepth = 8;
+
+private:
+    GameConfig();
+
+    struct Key {
+        const char* name;
+        std::string GameConfig::*field;
+        const char* builtIn;
+    };
+    static const Key kKeys[];
+
+    std::string profileServerBaseUrl_;
+    std::string profileServerGameId_;
+    std::string moreGamesUrl_;
+    std::string iceAchievementId_;
+    std::string idolAchievementId_;
+    std::string fireballAchievementId_;
+    std::string killAchievementId1_;
+    std::string killAchievementId2_;
+    std::string killAchievementId3_;
+    std::string killAchievementId4_;
+    std::string nriDefeatedAchievementId_;
+    std::string beninDefeatedAchievementId_;
+    std::string beninExtraAchievementId_;
+    std::string sokotoDefeatedAchievementId_;
+};

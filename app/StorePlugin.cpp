@@ -1,0 +1,21 @@
+#include "app/StorePlugin.h"
+
+#include "economy/KobarAssets.h"
+#include "engine/base/Log.h"
+#include "engine/platform/SocialProfile.h"
+#include "progression/KobarLevelAssets.h"
+#include "services/levels/LevelService.h"
+#include "services/store/StoreService.h"
+
+void initializeStorePlugin() {
+    store::StoreService& storeService = store::StoreService::getInstance();
+    storeService.initialize();
+
+    store::StoreError error;
+    storeService.initialize(KobarAssets::create(), &error);
+    if (error) store::StoreService::logException("initializeStorePlugin", error);
+
+    engine::SocialProfile::getInstance()->initialize({});
+
+    levels::LevelService::getInstance().initialize(KobarLevelAssets::createInitialWorld());
+}

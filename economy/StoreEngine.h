@@ -1,0 +1,39 @@
+#pragma once
+
+#include <string>
+
+// The one door to the store's balances and purchases, the small persisted flags and counters of
+// the settings store, and the game-services achievements. A failed store call is logged and
+// answered with false; the caller decides what the player sees.
+class StoreEngine {
+public:
+    static StoreEngine* getInstance();
+    virtual ~StoreEngine();
+
+    // --- store balances ---------------------------------------------------------------------------
+    int getItem(const std::string& itemId);
+    bool buyItem(const std::string& itemId);
+    bool giveItem(const std::string& itemId, int amount);
+    bool takeItem(const std::string& itemId, int amount);
+
+    // --- persisted decisions (bool, default false) and counts (int, default 0) --------------------
+    void setDecision(const std::string& key, bool value);
+    bool getDecision(const std::string& key);
+    void addCount(const std::string& key, int amount);
+    int getCount(const std::string& key);
+    void setCount(const std::string& key, int value);
+
+    // --- game services ----------------------------------------------------------------------------
+    void unlockAchievement(const std::string& achievementId);
+    void incrementAchievement(const std::string& achievementId, int steps);
+    void showAchievements();
+    void showLeaderBoard(const std::string& leaderboardId);
+    // One shot kill steps all four kill achievements, in order.
+    void incrementEnemyKill();
+
+    // The tag every failed store call is logged under.
+    static constexpr const char* kErrorTag = "StoreScene::getItemBalance";
+
+private:
+    StoreEngine() = default;
+};

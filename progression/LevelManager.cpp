@@ -1,0 +1,101 @@
+#include "progression/LevelManager.h"
+
+#include <algorithm>
+#include <iterator>
+
+#include "engine/base/Log.h"
+#include "progression/KobarLevelAssets.h"
+#include "services/levels/Level.h"
+#include "services/levels/LevelService.h"
+
+LevelManager* LevelManager::getInstance() {
+    static LevelManager* instance = [] {
+        engine::log("creating a LevelManager singleton class");
+        return new LevelManager();
+    }();
+    return instance;
+}
+
+LevelManager::~LevelManager() = default;
+
+void LevelManager::setPresentLevelData(LevelData* data) {
+    if (data) handedOut_.pushBack(data);
+    presentLevelData_ = data;
+}
+
+LevelData* LevelManager::getLevelData(levels::World* /*level*/, int world, int levelNumber) {
+    if (world < 1 || world > KobarLevelAssets::kWorlds || levelNumber < 1 ||
+        levelNumber > KobarLevelAssets::kLevelsPerWorld)
+        engine::log("LevelManager: no level %d of world %d; using the nearest", levelNumber, world);
+    const int w = std::clamp(world, 1, KobarLevelAssets::kWorlds);
+    const int l = std::clamp(levelNumber, 1, KobarLevelAssets::kLevelsPerWorld);
+    const WorldEnemies& enemies = kWorldEnemies[w - 1];
+    std::vector<int> types(std::begin(enemies.base), std::end(enemies.base));
+    bool bigGuy = false;
+    bool masquerade = false;
+    if (l == 4 || l == 7) {
+        types.push_back(enemies.bigGuy);
+        bigGuy = true;
+    } else if (l == 10) {
+        types.push_back(enemies.bigGuy);
+        types.push_back(enemies.masquerade);
+        bigGuy = true;
+        masquerade = true;
+    } else if (w == 1) {
+        engine::log("creating LevelData...");
+    }
+    return LevelData::create(KobarLevelAssets::getLevelWeight(w, l), std::move(types), masquerade, bigGuy);
+}
+
+levels::Level* LevelManager::getPresentLevel() {
+    levels::World* root = levels::LevelService::getInstance().worldById("main_world");
+    if (!root) {
+        engine::log("LevelManager: the level service has no campaign");
+        return nullptr;
+    }
+    for (int k = 0; k < root->innerWorldCount(); ++k) {
+        engine::log("Looping The MainWorld");
+        levels::World* kingdom = root->innerWorldAt(k);
+        if (kingdom->isCompleted()) continue;
+        for (int j = 0; j < kingdom->innerWorldCount(); ++j) {
+            engine::log("Looping The FirstWorld");
+            levels::World* level = kingdom->innerWorldAt(j);
+            if (level->isCompleted()) continue;
+            engine::log("Found Uncompleted Level");
+            setPresentLevelData(getLevelData(level, k + 1, j + 1));
+            setPresentWorldID(k + 1);
+            setPresentLevelID(j + 1);
+            return level->asLevel();
+        }
+    }
+    // Everything is completed: the first level again, under a world number that names no kingdom.
+    levels::World* kingdom = root->innerWorldAt(0);
+    levels::World* first = kingdom ? kingdom->innerWorldAt(0) : nullptr;
+    setPresentLevelData(getLevelData(first, 1, 1));
+    setPresentWorldID(kAllCompletedWorld);
+    setPresentLevelID(1);
+    return first ? first->asLevel() : nullptr;
+}
+
+std::string LevelManager::getWorldStory(int world) {
+    if (world < 1 || world > static_cast<int>(std::size(kWorldStories))) return kUnknownWorldStory;
+    return kWorldStories[world - 1];
+}
+
+void LevelManager::resetGameLevels() {
+    levels::World* root = levels::LevelService::getInstance().worldById("main_world");
+    if (!root) {
+        engine::log("LevelManager: the level service has no campaign");
+        return;
+    }
+    for (int k = 0; k < root->innerWorldCount(); ++k) {
+        engine::log("Looping The MainWorld");
+        levels::World* kingdom = root->innerWorldAt(k);
+        if (kingdom->isCompleted()) continue;
+        for (int j = 0; j < kingdom->innerWorldCount(); ++j) {
+            engine::log("Looping The FirstWorld");
+            levels::World* level = kingdom->innerWorldAt(j);
+            if (level->isCompleted()) level->setCompleted(false);
+        }
+    }
+}

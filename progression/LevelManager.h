@@ -1,0 +1,75 @@
+#pragma once
+
+#include <string>
+
+#include "engine/base/RefPtr.h"
+#include "engine/base/Vector.h"
+#include "progression/LevelData.h"
+
+namespace levels {
+class Level;
+class World;
+}  // namespace levels
+
+// Works out the level to play, always the first one not yet completed, from the completion the
+// level-progression service keeps, and holds it for the scenes that follow: the present world
+// (1 to 4, or 5 once every level is completed), level (1 to 10) and its LevelData.
+class LevelManager {
+public:
+    static LevelManager* getInstance();
+    virtual ~LevelManager();
+
+    virtual LevelData* getPresentLevelData() { return presentLevelData_.get(); }
+    virtual void setPresentLevelData(LevelData* data);
+    virtual int getPresentWorldID() { return presentWorldID_; }
+    virtual void setPresentWorldID(int world) { presentWorldID_ = world; }
+    virtual int getPresentLevelID() { return presentLevelID_; }
+    virtual void setPresentLevelID(int level) { presentLevelID_ = level; }
+
+    // Recomputes the present level and returns the service's level object for it; null only when
+    // the service has no campaign.
+    levels::Level* getPresentLevel();
+    // The parameters of one level. The level object is carried along, not consulted.
+    static LevelData* getLevelData(levels::World* level, int world, int levelNumber);
+    std::string getWorldStory(int world);
+    // Clears the completion of every level; nothing else.
+    void resetGameLevels();
+
+    // Base types per kingdom, then its big guy and its masquerade.
+    struct WorldEnemies {
+        int base[3];
+        int bigGuy;
+        int masquerade;
+    };
+    static constexpr WorldEnemies kWorldEnemies[] = {
+        {{1, 2, 3}, 13, 17},
+        {{4, 5, 6}, 14, 18},
+        {{7, 8, 9}, 15, 19},
+        {{10, 11, 12}, 16, 20},
+    };
+    static constexpr const char* kWorldStories[] = {
+        "The Nri kingdom of the east\nhas marked your kingdom and\nits citizens for conquering.\nDefend your "
+        "kingdom from\nNri...",
+        "The Benin kingdom has noticed\nyour kingdom's wealth and\nwants to exploit it "
+        "for\nthemselves.\nDefend your "
+        "clan from\nBenin...",
+        "The Sultan of Sokoto has been\nmarching southwards towards\nyour territory,protect "
+        "your\nterritorial "
+        "integrity from\nSokoto...",
+        "The Oyo empire of the west\nhas marked your kingdom and\nits citizens for conquering.\nDefend your "
+        "kingdom "
+        "from\nOyo...",
+    };
+    static constexpr const char* kUnknownWorldStory = "FIGHT TO THE LAST MAN";
+    static constexpr int kAllCompletedWorld = 5;
+
+private:
+    LevelManager() = default;
+
+    engine::RefPtr<LevelData> presentLevelData_;
+    int presentWorldID_ = 0;
+    int presentLevelID_ = 0;
+    // Every record handed out stays alive for the run: a battle that read one keeps using it after
+    // a later getPresentLevel() replaces the present one.
+    engine::Vector<LevelData> handedOut_;
+};

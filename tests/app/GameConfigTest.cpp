@@ -1,0 +1,89 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+
+#include "app/GameConfig.h"
+#include "engine/base/FileUtils.h"
+#include "engine/testing/Harness.h"
+
+namespace {
+
+class Config : public ::testing::Test {
+protected:
+    void SetUp() override { GameConfig::getInstance().reset(); }
+    void TearDown() override { GameConfig::getInstance().reset(); }
+    std::string write(const std::string& text) {
+        std::string path = h_.dataDir() + "/config.json";
+        std::ofstream(path, std::ios::binary) << text;
+        return path;
+    }
+    engine::Harness h_;
+};
+
+}  // namespace
+
+TEST_F(Config, TheShippedFileLoadsEveryKey) {
+    GameConfig& config = GameConfig::getInstance();
+    ASSERT_TRUE(config.load());  // resources/config.json through the search paths
+    EXPECT_TRUE(h_.log().lines().empty()) << h_.log().lines().front();
+    EXPECT_EQ(config.profileServerBaseUrl(), "http://127.0.0.1:8765/");
+    EXPECT_EQ(config.profileServerGameId(), "kobar");
+    EXPECT_FALSE(config.moreGamesUrl().empty());
+    const std::string ids[] = {config.iceAchievementId(),           config.idolAchievementId(),
+                               config.fireballAchievementId(),      config.killAchievementId1(),
+                               config.killAchievementId2(),         config.killAchievementId3(),
+                               config.killAchievementId4(),         config.nriDefeatedAchievementId(),
+                               config.beninDefeatedAchievementId(), config.beninExtraAchievementId(),
+                               config.sokotoDefeatedAchievementId()};
+    for (std::size_t i = 0; i < std::size(ids); ++i) {
+        EXPECT_FALSE(ids[i].empty()) << i;
+        for (std::size_t j = 0; j < i; ++j) EXPECT_NE(ids[i], ids[j]) << i << " " << j;
+    }
+}
+
+TEST_F(Config, AFileOverridesWhatItNamesAndKeepsTheRest) {
+    GameConfig& config = GameConfig::getInstance();
+    std::string path = write(R"({"profileServerBaseUrl": "http://127.0.0.1:9999/", "killAchievementId2": 7,
+                                 "iceAchievementId": "", "extra": {"nested": [1, 2]}})");
+    ASSERT_TRUE(config.load(path));
+    EXPECT_EQ(config.profileServerBaseUrl(), "http://127.0.0.1:9999/");
+    EXPECT_EQ(config.iceAchievementId(), "");  // an empty id is a value: it turns the unlock off
+    EXPECT_EQ(config.killAchievementId2(), "kobar.achievement.kill2");
+    EXPECT_TRUE(h_.log().contains("GameConfig: \"killAchievementId2\" in " + path +
+                                  " is not a string; keeping \"kobar.achievement.kill2\""));
+    EXPECT_TRUE(h_.log().containsSubstring("has no \"profileServerGameId\"; keeping \"kobar\""));
+}
+
+TEST_F(Config, ABadFileChangesNothing) {
+    GameConfig& config = GameConfig::getInstance();
+    struct Case {
+        const char* what;
+        std::string text;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"not JSON", R"({"profileServerGameId": "x",)", "is not valid JSON"},
+        {"not an object", R"(["profileServerGameId", "x"])", "is not a JSON object"},
+        {"too deep", std::string(40, '[') + std::string(40, ']'), "nests deeper than"},
+        {"too large", "{\"profileServerGameId\": \"" + std::string(70000, 'x') + "\"}", "cannot read"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        h_.log().clear();
+        EXPECT_FALSE(config.load(write(c.text)));
+        EXPECT_EQ(config.profileServerGameId(), "kobar");
+        EXPECT_TRUE(h_.log().containsSubstring(c.logged));
+        int ours = 0;
+        for (const auto& l : h_.log().lines()) ours += l.rfind("GameConfig: ", 0) == 0;
+        EXPECT_EQ(ours, 1);
+    }
+    EXPECT_FALSE(config.load(h_.dataDir() + "/missing.json"));
+    EXPECT_TRUE(h_.log().containsSubstring("cannot find"));
+}
+
+TEST_F(Config, BracketsInsideStringsDoNotCountAsNesting) {
+    GameConfig& config = GameConfig::getInstance();
+    ASSERT_TRUE(config.load(write(R"({"moreGamesUrl": "https://example.com/[[[[[[[[[[[[\"{{{{{{{{{{"})")));
+    EXPECT_EQ(config.moreGamesUrl(), "https://example.com/[[[[[[[[[[[[\"{{{{{{{{{{");
+}

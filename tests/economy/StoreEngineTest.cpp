@@ -1,0 +1,180 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "app/GameConfig.h"
+#include "economy/KobarAssets.h"
+#include "economy/StoreEngine.h"
+#include "engine/event/Event.h"
+#include "engine/event/EventDispatcher.h"
+#include "engine/scene/Director.h"
+#include "engine/storage/SettingsStore.h"
+#include "engine/testing/Harness.h"
+#include "online/GPGSManager.h"
+#include "services/store/StoreService.h"
+
+namespace {
+
+// A fresh data folder with the game's catalogue in the store, and every game-services call recorded.
+class Facade : public ::testing::Test {
+protected:
+    void SetUp() override {
+        initStore();
+        StoreEngine::getInstance();  // its one-time creation line is not what these tests look at
+        h_.log().clear();
+        GPGSManager::setCallHook([this](const GPGSManager::Call& c) { calls_.push_back(c); });
+    }
+    void TearDown() override { GPGSManager::setCallHook({}); }
+    void initStore() {
+        auto& service = store::StoreService::getInstance();
+        service.initialize();
+        service.initialize(KobarAssets::create());
+    }
+    // The app relaunched: a new connection on the same file, the catalogue handed over again.
+    void relaunch() {
+        h_.reopenDatabase();
+        initStore();
+    }
+    StoreEngine& store() { return *StoreEngine::getInstance(); }
+
+    engine::Harness h_;
+    std::vector<GPGSManager::Call> calls_;
+};
+
+// The index of the line, or -1.
+int lineIndex(const engine::LogCapture& log, const std::string& line) {
+    const auto& l = log.lines();
+    for (std::size_t i = 0; i < l.size(); ++i)
+        if (l[i] == line) return static_cast<int>(i);
+    return -1;
+}
+
+}  // namespace
+
+TEST_F(Facade, BuyingWithExactlyEnoughSucceeds) {
+    ASSERT_TRUE(store().giveItem("coins", 4000));
+    h_.log().clear();
+    EXPECT_TRUE(store().buyItem("Arrow_2"));
+    EXPECT_EQ(store().getItem("coins"), 0);
+    EXPECT_EQ(store().getItem("Arrow_2"), 1);
+    EXPECT_TRUE(h_.log().lines().empty());
+}
+
+TEST_F(Facade, BuyingOneShortFailsChangesNothingAndLogsTwoLines) {
+    ASSERT_TRUE(store().giveItem("coins", 3999));
+    ASSERT_TRUE(store().giveItem("gold", 5));
+    h_.log().clear();
+    EXPECT_FALSE(store().buyItem("Arrow_2"));
+    EXPECT_EQ(store().getItem("coins"), 3999);
+    EXPECT_EQ(store().getItem("gold"), 5);
+    EXPECT_EQ(store().getItem("Arrow_2"), 0);
+    const auto& lines = h_.log().lines();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "StoreScene::getItemBalance: not enough coins to buy Arrow_2: 3999 of 4000");
+    EXPECT_EQ(lines[1], "Bad Error");
+}
+
+TEST_F(Facade, TheSecondWallCostsTheSameAsTheFirstAndUnderscoredIdsNameNothing) {
+    ASSERT_TRUE(store().giveItem("gold", 100));
+    EXPECT_TRUE(store().buyItem("wall2"));
+    EXPECT_EQ(store().getItem("gold"), 50);
+    EXPECT_TRUE(store().buyItem("wall1"));
+    EXPECT_EQ(store().getItem("gold"), 0);
+
+    ASSERT_TRUE(store().giveItem("gold", 500));
+    h_.log().clear();
+    EXPECT_FALSE(store().buyItem("wall_2"));
+    EXPECT_EQ(store().getItem("gold"), 500);
+    EXPECT_EQ(lineIndex(h_.log(), "Bad Error"), 1);
+    EXPECT_EQ(h_.log().lines()[0].rfind("StoreScene::getItemBalance: ", 0), 0u);
+}
+
+TEST_F(Facade, GiveAndTakeFailuresAreLoggedTheSameWay) {
+    h_.log().clear();
+    EXPECT_FALSE(store().takeItem("gold", 1));
+    EXPECT_FALSE(store().giveItem("nothing", 1));
+    EXPECT_EQ(h_.log().count("Bad Error"), 2);
+    EXPECT_EQ(lineIndex(h_.log(), "Bad Error"), 1);
+}
+
+TEST_F(Facade, AnUnknownIdReadsZeroAndLogsNothing) {
+    h_.log().clear();
+    EXPECT_EQ(store().getItem("Gun"), 0);
+    EXPECT_EQ(store().getItem("wall_1"), 0);
+    EXPECT_TRUE(h_.log().lines().empty());
+}
+
+TEST_F(Facade, BalancesAndCountsSurviveARelaunch) {
+    store().giveItem("coins", 2500);
+    store().giveItem("gold", 60);
+    store().buyItem("Sling_2");
+    store().buyItem("wall3");
+    store().setDecision("not_new_user", true);
+    store().addCount("total_number_of_kills", 7);
+    relaunch();
+    EXPECT_EQ(store().getItem("coins"), 2300);
+    EXPECT_EQ(store().getItem("gold"), 60);  // wall3 costs 100: it was refused
+    EXPECT_EQ(store().getItem("Sling_2"), 1);
+    EXPECT_EQ(store().getItem("wall3"), 0);
+    EXPECT_TRUE(store().getDecision("not_new_user"));
+    EXPECT_EQ(store().getCount("total_number_of_kills"), 7);
+}
+
+TEST_F(Facade, GiveTakeAndBuyEachSendTheBalanceChangedEvent) {
+    int events = 0;
+    auto* dispatcher = engine::Director::getInstance()->getEventDispatcher();
+    auto* l = dispatcher->addCustomEventListener(store::StoreService::EVENT_CURRENCY_BALANCE_CHANGED,
+                                                 [&](engine::EventCustom*) { ++events; });
+    store().giveItem("coins", 300);
+    EXPECT_EQ(events, 1);
+    store().takeItem("coins", 50);
+    EXPECT_EQ(events, 2);
+    store().buyItem("Spear_2");
+    EXPECT_EQ(events, 3);
+    store().buyItem("Spear_3");  // 50 left: refused
+    EXPECT_EQ(events, 3);
+    dispatcher->removeEventListener(l);
+}
+
+TEST_F(Facade, CountsAndDecisions) {
+    EXPECT_FALSE(store().getDecision("world_2_completed_shown"));
+    store().addCount("total_number_of_kills", 0);
+    EXPECT_TRUE(engine::SettingsStore::getInstance().hasKey("total_number_of_kills"));
+    EXPECT_EQ(store().getCount("total_number_of_kills"), 0);
+    store().addCount("total_number_of_kills", 7);
+    store().addCount("total_number_of_kills", 5);
+    EXPECT_EQ(store().getCount("total_number_of_kills"), 12);
+    store().setCount("HScore", 40);
+    EXPECT_EQ(store().getCount("HScore"), 40);
+    store().setDecision("world_2_completed_shown", true);
+    EXPECT_TRUE(store().getDecision("world_2_completed_shown"));
+}
+
+TEST_F(Facade, AKillStepsTheFourKillAchievementsOnceEachInOrder) {
+    const GameConfig& config = GameConfig::getInstance();
+    store().incrementEnemyKill();
+    ASSERT_EQ(calls_.size(), 4u);
+    const std::string expected[] = {config.killAchievementId1(), config.killAchievementId2(),
+                                    config.killAchievementId3(), config.killAchievementId4()};
+    for (std::size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(calls_[i].operation, "IncrementAchievement");
+        EXPECT_EQ(calls_[i].id, expected[i]);
+        EXPECT_EQ(calls_[i].steps, 1u);
+    }
+    EXPECT_FALSE(expected[0].empty());
+    EXPECT_NE(expected[0], expected[3]);
+}
+
+TEST_F(Facade, GameServiceCallsAreForwarded) {
+    store().unlockAchievement("nri");
+    store().incrementAchievement("ice", 3);
+    store().showAchievements();
+    store().showLeaderBoard("board");
+    ASSERT_EQ(calls_.size(), 4u);
+    EXPECT_EQ(calls_[0].operation, "UnlockAchievement");
+    EXPECT_EQ(calls_[0].id, "nri");
+    EXPECT_EQ(calls_[1].steps, 3u);
+    EXPECT_EQ(calls_[2].operation, "ShowAchievements");
+    EXPECT_EQ(calls_[3].operation, "ShowLeaderboard");
+    EXPECT_EQ(calls_[3].id, "");  // the board's id is not passed on
+}
