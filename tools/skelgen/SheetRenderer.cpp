@@ -1,0 +1,88 @@
+#include "SheetRenderer.h"
+
+#include <SDL.h>
+
+#include "engine/base/AutoreleasePool.h"
+#include "engine/render/OffscreenRenderer.h"
+#include "engine/skeleton/SkeletonAnimation.h"
+
+namespace skelgen {
+
+namespace {
+
+constexpr float kCellW = 300, kCellH = 340, kFloor = 24;
+
+struct Pose {
+    const char* animation;  // null: the set-up pose
+    float time;
+    bool loop;
+};
+constexpr Pose kPoses[] = {{nullptr, 0, false}, {"walk", 0.2f, true},   {"walk", 0.6f, true},
+                           {"attack", 0.35f, true}, {"attack", 0.5f, true}, {"fall", 3, false}};
+
+void frame(engine::Renderer& r, float x, float y, float w, float h, engine::Color4B c) {
+    const float t = 2;
+    float rects[4][4] = {{x, y, w, t}, {x, y + h - t, w, t}, {x, y, t, h}, {x + w - t, y, t, h}};
+    for (auto& q : rects) {
+        engine::Vertex v[4] = {{q[0], q[1], c, 0, 0}, {q[0] + q[2], q[1], c, 0, 0}, {q[0], q[1] + q[3], c, 0, 0},
+                               {q[0] + q[2], q[1] + q[3], c, 0, 0}};
+        r.drawQuads(nullptr, v, 1, engine::BlendMode::Normal);
+    }
+}
+
+}  // namespace
+
+bool renderSheet(const std::vector<SheetRow>& rows, const std::string& pngPath, std::string& error) {
+    const int cols = static_cast<int>(std::size(kPoses));
+    const int width = static_cast<int>(kCellW) * cols, height = static_cast<int>(kCellH * rows.size());
+    engine::OffscreenRenderer renderer(width, height);
+    if (!renderer.isValid()) {
+        error = "no offscreen renderer";
+        return false;
+    }
+    renderer.setDesignSize(engine::Size(static_cast<float>(width), static_cast<float>(height)));
+    renderer.beginFrame(engine::Color4B{222, 196, 140, 255});
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        const SheetRow& row = rows[r];
+        float baseY = static_cast<float>(height) - kCellH * static_cast<float>(r + 1) + kFloor;
+        for (int c = 0; c < cols; ++c) {
+            engine::RefPtr<engine::SkeletonAnimation> node =
+                engine::SkeletonAnimation::createWithStem(row.name, 1);
+            if (!node) {
+                error = "cannot load " + row.name;
+                return false;
+            }
+            if (!row.skin.empty() && !node->setSkin(row.skin)) {
+                error = row.name + " has no skin " + row.skin;
+                return false;
+            }
+            const Pose& p = kPoses[c];
+            if (p.animation) {
+                if (!node->setAnimation(0, p.animation, p.loop)) {
+                    error = row.name + " has no animation " + p.animation;
+                    return false;
+                }
+                // Small steps, as the game plays it, so completions and queues behave as in a battle.
+                for (float t = 0; t < p.time; t += 1.0f / 60) node->update(std::min(1.0f / 60, p.time - t));
+            }
+            float cx = kCellW * (static_cast<float>(c) + 0.35f);
+            node->setScale(row.scale);
+            node->setPosition(cx, baseY);
+            // Ground line and the hit box the game uses for this enemy.
+            frame(renderer, kCellW * static_cast<float>(c), baseY - 2, kCellW, 2, engine::Color4B{120, 80, 40, 255});
+            if (row.boxWidth > 0)
+                frame(renderer, cx - row.boxWidth * row.scale * 0.5f, baseY, row.boxWidth * row.scale,
+                      row.boxHeight * row.scale, engine::Color4B{40, 90, 200, 160});
+            node->visit(&renderer, engine::AffineTransform::identity());
+        }
+    }
+    renderer.endFrame();
+    SDL_Surface* shot = renderer.readPixels();
+    bool ok = engine::savePng(shot, pngPath);
+    if (shot) SDL_FreeSurface(shot);
+    engine::AutoreleasePool::getInstance().clear();
+    if (!ok) error = "cannot write " + pngPath;
+    return ok;
+}
+
+}  // namespace skelgen
