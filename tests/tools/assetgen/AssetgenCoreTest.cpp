@@ -304,6 +304,7 @@ TEST(AssetgenSoundRecipe, RejectsFaultsNamingTheLine) {
         {"voice v synth 1\nvoice v synth 2\n", "defined twice"},
         {"length 500\n", "cannot read"},
         {"voice v synth 0.1 sine 440\nseq v 0 0 X\n", "bad start or step"},
+        {"length 1\nvoice v synth 0.1 sine 440\nseq v 0 0.25 XXXXX\n", "'v' starts at 1.000 s, past the end"},
     };
     for (const auto& c : cases) {
         SoundRecipe r;
