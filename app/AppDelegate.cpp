@@ -1,11 +1,14 @@
 #include "app/AppDelegate.h"
 
+#include "app/GameConfig.h"
 #include "app/SceneFactory.h"
+#include "app/StorePlugin.h"
 #include "app/Sound.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/Log.h"
 #include "engine/platform/AdsPlugin.h"
 #include "engine/scene/Director.h"
+#include "economy/StoreEngine.h"
 #include "engine/storage/SettingsStore.h"
 
 using namespace engine;
@@ -19,6 +22,8 @@ bool AppDelegate::applicationDidFinishLaunching(const std::string& startScene) {
     auto* director = Director::getInstance();
     // The window (the view "Kobar") is made by the platform layer before we get here.
     director->setDesignResolutionSize(1920, 1080);
+    GameConfig::getInstance().load(configFile_.empty() ? GameConfig::kDefaultPath : configFile_);
+    initializeStorePlugin();
     SceneFactory::registerGameScenes();
     director->setDisplayStats(false);
     director->setAnimationInterval(1.0 / 60.0);
@@ -30,7 +35,7 @@ bool AppDelegate::applicationDidFinishLaunching(const std::string& startScene) {
     }
     director->runWithScene(first);
 
-    bool notNewUser = SettingsStore::getInstance().getBoolForKey("not_new_user", false);
+    bool notNewUser = StoreEngine::getInstance()->getDecision("not_new_user");
     applySoundSetting(SettingsStore::getInstance(), *AudioEngine::getInstance(), notNewUser);
     AdsPlugin::getInstance()->init();
     return true;
