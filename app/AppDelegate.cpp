@@ -10,6 +10,7 @@
 #include "engine/scene/Director.h"
 #include "economy/StoreEngine.h"
 #include "engine/storage/SettingsStore.h"
+#include "online/DrelkoProfileManager.h"
 
 using namespace engine;
 
@@ -34,6 +35,8 @@ bool AppDelegate::applicationDidFinishLaunching(const std::string& startScene) {
         return false;
     }
     director->runWithScene(first);
+    // Logs in, or creates an anonymous user, at once: every launch has its exchange.
+    DrelkoProfileManager::getInstance();
 
     bool notNewUser = StoreEngine::getInstance()->getDecision("not_new_user");
     applySoundSetting(SettingsStore::getInstance(), *AudioEngine::getInstance(), notNewUser);

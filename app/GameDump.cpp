@@ -7,6 +7,7 @@
 
 #include "economy/GameManager.h"
 #include "economy/StoreEngine.h"
+#include "online/UserProfile.h"
 #include "progression/LevelManager.h"
 
 namespace {
@@ -55,6 +56,15 @@ std::string gameDumpJson() {
         w.Key(key);
         w.Int(store->getCount(key));
     }
+    w.EndObject();
+    w.Key("profile");
+    w.StartObject();
+    const std::string id = UserProfile::getInstance()->getID();
+    const std::string userName = UserProfile::getInstance()->getUserName();
+    w.Key("id");
+    w.String(id.data(), static_cast<rapidjson::SizeType>(id.size()));
+    w.Key("userName");
+    w.String(userName.data(), static_cast<rapidjson::SizeType>(userName.size()));
     w.EndObject();
     w.EndObject();
     return buf.GetString();
