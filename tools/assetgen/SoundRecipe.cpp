@@ -227,10 +227,9 @@ bool SoundRecipe::parse(const std::string& text, const std::string& sourceName, 
     // Anything placed past the end would be cut off, or for a loop land on top of its start.
     for (const auto& e : events_)
         if (e.time >= length_) {
-            char buf[64];
-            std::snprintf(buf, sizeof buf, "%.3f s", e.time);
-            error = sourceName + ": '" + e.voice + "' starts at " + buf + ", past the end (length " +
-                    std::to_string(length_).substr(0, std::to_string(length_).find('.') + 3) + " s)";
+            char buf[96];
+            std::snprintf(buf, sizeof buf, "%.3f s, past the end (length %.3f s)", e.time, length_);
+            error = sourceName + ": '" + e.voice + "' starts at " + buf;
             return false;
         }
     return true;

@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+
 #include "engine/base/AutoreleasePool.h"
 #include "engine/render/OffscreenRenderer.h"
 #include "engine/skeleton/SkeletonAnimation.h"
@@ -10,14 +12,19 @@ namespace skelgen {
 
 namespace {
 
-constexpr float kCellW = 300, kCellH = 340, kFloor = 24;
+constexpr float kCellW = 300, kFloor = 24;
+// The fallen pose lies to the right of its feet, so its column is wider and starts it further left.
+constexpr float kFallColumn = 1.7f;
+
+float rowHeight(const SheetRow& row) { return std::max(220.0f, row.boxHeight * row.scale * 1.12f + 50); }
+float columnX(int c) { return kCellW * static_cast<float>(c); }
 
 struct Pose {
     const char* animation;  // null: the set-up pose
     float time;
     bool loop;
 };
-constexpr Pose kPoses[] = {{nullptr, 0, false}, {"walk", 0.2f, true},   {"walk", 0.6f, true},
+constexpr Pose kPoses[] = {{nullptr, 0, false}, {"walk", 0.1f, true},   {"walk", 0.5f, true},
                            {"attack", 0.35f, true}, {"attack", 0.5f, true}, {"fall", 3, false}};
 
 void frame(engine::Renderer& r, float x, float y, float w, float h, engine::Color4B c) {
@@ -34,7 +41,10 @@ void frame(engine::Renderer& r, float x, float y, float w, float h, engine::Colo
 
 bool renderSheet(const std::vector<SheetRow>& rows, const std::string& pngPath, std::string& error) {
     const int cols = static_cast<int>(std::size(kPoses));
-    const int width = static_cast<int>(kCellW) * cols, height = static_cast<int>(kCellH * rows.size());
+    float total = 0;
+    for (const auto& row : rows) total += rowHeight(row);
+    const int width = static_cast<int>(kCellW * (static_cast<float>(cols - 1) + kFallColumn));
+    const int height = static_cast<int>(total);
     engine::OffscreenRenderer renderer(width, height);
     if (!renderer.isValid()) {
         error = "no offscreen renderer";
@@ -42,9 +52,11 @@ bool renderSheet(const std::vector<SheetRow>& rows, const std::string& pngPath, 
     }
     renderer.setDesignSize(engine::Size(static_cast<float>(width), static_cast<float>(height)));
     renderer.beginFrame(engine::Color4B{222, 196, 140, 255});
+    float top = static_cast<float>(height);
     for (std::size_t r = 0; r < rows.size(); ++r) {
         const SheetRow& row = rows[r];
-        float baseY = static_cast<float>(height) - kCellH * static_cast<float>(r + 1) + kFloor;
+        top -= rowHeight(row);
+        float baseY = top + kFloor;
         for (int c = 0; c < cols; ++c) {
             engine::RefPtr<engine::SkeletonAnimation> node =
                 engine::SkeletonAnimation::createWithStem(row.name, 1);
@@ -58,18 +70,24 @@ bool renderSheet(const std::vector<SheetRow>& rows, const std::string& pngPath, 
             }
             const Pose& p = kPoses[c];
             if (p.animation) {
-                if (!node->setAnimation(0, p.animation, p.loop)) {
+                // A skeleton without the enemy animations (the spirit) shows its own first one instead.
+                std::string anim = p.animation;
+                const auto& all = node->getSkeleton().getData()->getAnimations();
+                if (!node->hasAnimation(anim) && !all.empty()) anim = all.front().name;
+                if (!node->setAnimation(0, anim, p.loop || anim != p.animation)) {
                     error = row.name + " has no animation " + p.animation;
                     return false;
                 }
                 // Small steps, as the game plays it, so completions and queues behave as in a battle.
                 for (float t = 0; t < p.time; t += 1.0f / 60) node->update(std::min(1.0f / 60, p.time - t));
             }
-            float cx = kCellW * (static_cast<float>(c) + 0.35f);
+            bool last = c == cols - 1;
+            float cellW = last ? kCellW * kFallColumn : kCellW;
+            float cx = columnX(c) + cellW * (last ? 0.12f : 0.45f);
             node->setScale(row.scale);
             node->setPosition(cx, baseY);
             // Ground line and the hit box the game uses for this enemy.
-            frame(renderer, kCellW * static_cast<float>(c), baseY - 2, kCellW, 2, engine::Color4B{120, 80, 40, 255});
+            frame(renderer, columnX(c), baseY - 2, cellW, 2, engine::Color4B{120, 80, 40, 255});
             if (row.boxWidth > 0)
                 frame(renderer, cx - row.boxWidth * row.scale * 0.5f, baseY, row.boxWidth * row.scale,
                       row.boxHeight * row.scale, engine::Color4B{40, 90, 200, 160});

@@ -274,6 +274,7 @@ TEST(AssetgenSoundRecipe, PlacesPatternStepsAndMelodyNotesOnTheBeat) {
     SoundRecipe r;
     std::string error;
     ASSERT_TRUE(r.parse("tempo 120\n"
+                        "length 4\n"
                         "voice v synth 0.1 sine 440\n"
                         "voice k synth 0.5 sine %n synth 0.5 sine mix %f5.4\n"
                         "seq v 0 1b X.x|o x2\n"
