@@ -271,7 +271,9 @@ void Node::reorderChild(Node* child, int z) {
 void Node::sortAllChildren() {
     if (!childrenDirty_) return;
     auto& raw = const_cast<std::vector<Node*>&>(children_.raw());
-    std::stable_sort(raw.begin(), raw.end(), [](const Node* a, const Node* b) {
+    // Arrival ranks are unique, so this order is total and a plain sort keeps ties as a stable one
+    // would, without the stable sort's scratch buffer (re-ordering happens during play).
+    std::sort(raw.begin(), raw.end(), [](const Node* a, const Node* b) {
         if (a->localZOrder_ != b->localZOrder_) return a->localZOrder_ < b->localZOrder_;
         return a->orderOfArrival_ < b->orderOfArrival_;
     });
