@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "battle/DefenderMain.h"
 #include "scenes/Splash.h"
 
 namespace {
@@ -28,4 +29,5 @@ std::vector<std::string> SceneFactory::names() {
 
 void SceneFactory::registerGameScenes() {
     add("splash", [] { return Splash::createScene(); });
+    add("battle", [] { return DefenderMain::createScene(); });
 }

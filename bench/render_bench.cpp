@@ -231,35 +231,39 @@ public:
         ConsoleReporter::ReportRuns(runs);
         for (const Run& r : runs) {
             if (r.run_type != Run::RT_Iteration || r.error_occurred) continue;
-            times_[r.run_name.function_name].push_back(r.GetAdjustedRealTime());
+            real_[r.run_name.function_name].push_back(r.GetAdjustedRealTime());
+            cpu_[r.run_name.function_name].push_back(r.GetAdjustedCPUTime());
         }
     }
 
     void printRatios(const std::vector<std::string>& targets) const {
-        std::printf("\nMedian milliseconds per frame; ratio = plain loop / engine (above 1: the engine is faster)\n");
-        std::printf("%-20s %-9s %7s %10s %10s %7s\n", "renderer", "textures", "sprites", "engine", "plain", "ratio");
+        std::printf("\nMedian milliseconds per frame: wall time, and the main thread's CPU time (llvmpipe fills\n"
+                    "on its own threads). Ratio = plain loop / engine; above 1 the engine is faster.\n");
+        std::printf("%-16s %-5s %7s | %9s %9s %6s | %9s %9s %6s\n", "renderer", "tex", "sprites", "engine", "plain",
+                    "ratio", "eng cpu", "plain cpu", "ratio");
         for (const std::string& target : targets) {
             for (bool one : {true, false}) {
                 for (int n : kCounts) {
-                    double e = median("engine " + target + " " + key(n, one));
-                    double r = median("plain " + target + " " + key(n, one));
-                    if (e <= 0 || r <= 0) continue;
-                    std::printf("%-20s %-9s %7d %10.3f %10.3f %7.2f\n", target.c_str(), one ? "one" : "four", n, e, r,
-                                r / e);
+                    const std::string e = "engine " + target + " " + key(n, one);
+                    const std::string p = "plain " + target + " " + key(n, one);
+                    double er = median(real_, e), pr = median(real_, p), ec = median(cpu_, e), pc = median(cpu_, p);
+                    if (er <= 0 || pr <= 0 || ec <= 0 || pc <= 0) continue;
+                    std::printf("%-16s %-5s %7d | %9.3f %9.3f %6.2f | %9.3f %9.3f %6.2f\n", target.c_str(),
+                                one ? "one" : "four", n, er, pr, pr / er, ec, pc, pc / ec);
                 }
             }
         }
     }
 
 private:
-    double median(const std::string& name) const {
-        auto it = times_.find(name);
-        if (it == times_.end() || it->second.empty()) return 0;
+    static double median(const std::map<std::string, std::vector<double>>& m, const std::string& name) {
+        auto it = m.find(name);
+        if (it == m.end() || it->second.empty()) return 0;
         std::vector<double> v = it->second;
         std::sort(v.begin(), v.end());
         return v[v.size() / 2];
     }
-    std::map<std::string, std::vector<double>> times_;
+    std::map<std::string, std::vector<double>> real_, cpu_;
 };
 
 }  // namespace
@@ -310,7 +314,7 @@ int main(int argc, char** argv) {
 
     // Repetitions in random interleaved order unless the command line says otherwise.
     std::vector<char*> args{argv[0]};
-    std::string reps = "--benchmark_repetitions=5", interleave = "--benchmark_enable_random_interleaving=true";
+    std::string reps = "--benchmark_repetitions=7", interleave = "--benchmark_enable_random_interleaving=true";
     args.push_back(reps.data());
     args.push_back(interleave.data());
     for (int i = 1; i < argc; ++i) args.push_back(argv[i]);

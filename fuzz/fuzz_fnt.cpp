@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "engine/base/AutoreleasePool.h"
+#include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
 #include "engine/text/BMFontData.h"
 #include "engine/text/BitmapFont.h"
@@ -13,6 +14,8 @@
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     engine::setLogToStderr(false);
+    // Names in the input must not reach real files: nothing resolves under this root.
+    engine::FileUtils::getInstance().setSearchPaths({"/nonexistent/kobar-fuzz"});
     return 0;
 }
 

@@ -5,11 +5,14 @@
 #include <string_view>
 
 #include "engine/base/AutoreleasePool.h"
+#include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
 #include "engine/ui/LayoutLoader.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     engine::setLogToStderr(false);
+    // Names in the input must not reach real files: nothing resolves under this root.
+    engine::FileUtils::getInstance().setSearchPaths({"/nonexistent/kobar-fuzz"});
     return 0;
 }
 

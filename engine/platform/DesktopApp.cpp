@@ -266,6 +266,7 @@ std::uint64_t DesktopApp::run(const StepHook& beforeStep, const StepHook& afterS
             continue;
         }
         if (beforeStep) beforeStep(steps);
+        if (quit_) break;  // the hook decided this step is not to run
         director->mainLoop();
         if (afterStep) afterStep(steps);
         ++steps;

@@ -24,7 +24,7 @@ struct Pose {
     float time;
     bool loop;
 };
-constexpr Pose kPoses[] = {{nullptr, 0, false}, {"walk", 0.2f, true},   {"walk", 0.6f, true},
+constexpr Pose kPoses[] = {{nullptr, 0, false}, {"walk", 0.1f, true},   {"walk", 0.5f, true},
                            {"attack", 0.35f, true}, {"attack", 0.5f, true}, {"fall", 3, false}};
 
 void frame(engine::Renderer& r, float x, float y, float w, float h, engine::Color4B c) {

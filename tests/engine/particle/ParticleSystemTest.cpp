@@ -2,10 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cmath>
-#include <cstdlib>
-#include <new>
 
 #include "engine/base/FileUtils.h"
 #include "engine/render/NullRenderer.h"
@@ -13,17 +10,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/testing/Harness.h"
 
-// Counts every allocation of this test program, to show the particle frame allocates nothing.
-namespace {
-std::atomic<long> gAllocations{0};
-}
-void* operator new(std::size_t n) {
-    ++gAllocations;
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#include "AllocationCounter.h"
 
 namespace engine {
 namespace {
@@ -74,6 +61,7 @@ TEST_F(ParticleSystemTest, ADurationStopsTheEmitterAndTheParticlesPlayOut) {
     // 60 a second for 0.5 s, each living 2 s.
     ParticleSystem* p = add("particles/burst.plist");
     ASSERT_NE(p, nullptr);
+    RefPtr<ParticleSystem> keep(p);  // to look at it after it has left the scene
     p->setAutoRemoveOnFinish(true);
     harness.frames(30);
     EXPECT_EQ(p->getParticleCount(), 30);
@@ -84,6 +72,7 @@ TEST_F(ParticleSystemTest, ADurationStopsTheEmitterAndTheParticlesPlayOut) {
     harness.frames(61);
     EXPECT_EQ(p->getParticleCount(), 0);
     EXPECT_EQ(scene->getChildrenCount(), 0u) << "removed itself when done";
+    EXPECT_EQ(p->getParent(), nullptr);
 }
 
 TEST_F(ParticleSystemTest, StopLetsParticlesLiveAndResetStartsAgain) {
@@ -162,12 +151,12 @@ TEST_F(ParticleSystemTest, AFrameAllocatesNothing) {
     ParticleSystem* p = add("particles/steady.plist");
     NullRenderer renderer;
     harness.frames(90);  // full pool
-    const long before = gAllocations.load();
+    const long before = test::allocationCount();
     for (int i = 0; i < 100; ++i) {
         p->update(1.0f / 60);
         p->draw(&renderer, AffineTransform::identity());
     }
-    EXPECT_EQ(gAllocations.load() - before, 0);
+    EXPECT_EQ(test::allocationCount() - before, 0);
     EXPECT_GT(renderer.quadsDrawn(), 0);
 }
 

@@ -217,6 +217,15 @@ TEST_F(DesktopAppTest, RunStepsTheDirectorWithHooksUntilTheLimitOrTheEnd) {
         if (s == 1) Director::getInstance()->end();
     });
     EXPECT_EQ(n, 2u);
+
+    Director::getInstance()->reset();
+    Director::getInstance()->setRenderer(app_.renderer());
+    Director::getInstance()->runWithScene(Scene::create());
+    n = app_.run([&](std::uint64_t s) {
+        if (s == 2) app_.quit();
+    });
+    EXPECT_EQ(n, 2u);
+    EXPECT_EQ(Director::getInstance()->getTotalFrames(), 2u);
 }
 
 TEST_F(DesktopAppTest, WindowCloseStopsTheLoop) {

@@ -112,12 +112,21 @@ TEST_F(LayoutLoaderTest, TheTimelineAnimatesTheLoadedNodes) {
     EXPECT_EQ(layout.timeline->getDuration(), 60);
 }
 
-TEST_F(LayoutLoaderTest, CascadesOpacityToChildrenByDefault) {
+TEST_F(LayoutLoaderTest, CascadesOpacityButNotColourByDefault) {
     LoadedLayout layout = LayoutLoader::load("Sample.csb");
     ASSERT_TRUE(layout);
     Node* dialog = Helper::seekNodeByName(layout.root, "dialog");
+    Node* button = Helper::seekNodeByName(dialog, "ContinueBtn");
     dialog->setOpacity(100);
-    EXPECT_EQ(Helper::seekNodeByName(dialog, "ContinueBtn")->getDisplayedOpacity(), 100);
+    dialog->setColor(Color3B::black());
+    EXPECT_EQ(button->getDisplayedOpacity(), 100);
+    EXPECT_EQ(button->getDisplayedColor(), Color3B::white());
+
+    LoadedLayout tinted = LayoutLoader::loadFromString(
+        R"({"root": {"cascadeColor": true, "children": [{"name": "c"}]}})", "inline");
+    ASSERT_TRUE(tinted);
+    tinted.root->setColor(Color3B::red());
+    EXPECT_EQ(Helper::seekNodeByName(tinted.root, "c")->getDisplayedColor(), Color3B::red());
 }
 
 TEST_F(LayoutLoaderTest, MissingOrBrokenGivesNullAndALogLine) {
