@@ -11,7 +11,6 @@
 #include "engine/base/FileUtils.h"
 #include "engine/event/EventDispatcher.h"
 #include "engine/render/NullRenderer.h"
-#include "engine/render/OffscreenRenderer.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
 #include "engine/storage/Database.h"
@@ -88,18 +87,7 @@ void Harness::reopenDatabase() {
 }
 
 bool Harness::screenshot(const std::string& path, int width, int height) {
-    OffscreenRenderer off(width, height);
-    if (!off.isValid()) return false;
-    auto* d = Director::getInstance();
-    Renderer* before = d->getRenderer();
-    d->setRenderer(&off);
-    d->drawScene();
-    d->setRenderer(before);
-    SDL_Surface* shot = off.readPixels();
-    if (!shot) return false;
-    bool ok = savePng(shot, path);
-    SDL_FreeSurface(shot);
-    return ok;
+    return saveSceneScreenshot(path, width, height);
 }
 
 }  // namespace engine
