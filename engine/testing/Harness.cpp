@@ -1,7 +1,5 @@
 #include "engine/testing/Harness.h"
 
-#include <SDL.h>
-
 #include <cstdlib>
 #include <filesystem>
 
