@@ -9,6 +9,7 @@
 
 #include "app/AppDelegate.h"
 #include "app/GameDump.h"
+#include "app/GameOptions.h"
 #include "app/SceneFactory.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/audio/RecordingAudioEngine.h"
@@ -69,6 +70,9 @@ int runGame(const LaunchOptions& o) {
         std::fprintf(stderr, "Cannot open the game database in %s\n", FileUtils::getInstance().getWritablePath().c_str());
         return 1;
     }
+
+    GameOptions::setAutoplay(o.autoplay);
+    GameOptions::setCampaign(o.campaign);
 
     ScriptRunner script;
     if (!o.scriptFile.empty()) {
