@@ -1,13 +1,592 @@
 #include "hud/GameHUD.h"
 
+#include <cstdio>
+#include <cstdlib>
+
+#include "app/GameConfig.h"
+#include "app/GameOptions.h"
+#include "app/SceneFactory.h"
+#include "app/Util.h"
+#include "battle/ActionReplay.h"
+#include "battle/DefenderMain.h"
+#include "battle/Shake.h"
+#include "economy/StoreEngine.h"
+#include "engine/action/Actions.h"
+#include "engine/audio/AudioEngine.h"
+#include "engine/base/Clock.h"
 #include "engine/base/Log.h"
+#include "engine/event/EventDispatcher.h"
+#include "engine/scene/Director.h"
+#include "engine/text/StringFormat.h"
+#include "engine/ui/Helper.h"
+#include "engine/ui/LayoutLoader.h"
+#include "hud/HudAutoPlayer.h"
+#include "online/DrelkoProfileManager.h"
+#include "progression/LevelManager.h"
 
-bool GameHUD::init() { return engine::Layer::init(); }
+using namespace engine;
+using engine::ui::Helper;
+using engine::ui::LayoutLoader;
+using engine::ui::LoadingBar;
+using engine::ui::Widget;
 
-void GameHUD::victory() { engine::log("GameHUD: victory"); }
+const GameHUD::Slot GameHUD::kSlots[kSlotCount] = {
+    {ICE, 0, 900, &GameConfig::iceAchievementId},
+    {IDOL, 20, 1500, &GameConfig::idolAchievementId},
+    {FIREBALL, 30, 2100, &GameConfig::fireballAchievementId},
+    {LIGHTNING, 40, 3600, nullptr},
+};
 
-void GameHUD::breach() { engine::log("GameHUD: breach"); }
+namespace {
+constexpr const char* kLayoutFile = "GameHUD.csb";
+constexpr const char* kTick = "tick";
+constexpr const char* kAdsName = "ads";
+const Color3B kUncharged{128, 128, 128};
+const Color3B kCharged{255, 255, 255};
 
-void GameHUD::incoming() { engine::log("GameHUD: incoming"); }
+constexpr float kIndicatorScale = 4.0f;
+constexpr float kExplosionScale = 2.0f;
+constexpr int kEffectsZ = -5;
+constexpr float kFireballFall = 0.25f;  // from above the screen to the drop point
+constexpr float kExplosionAt = 0.25f;
+constexpr float kStrikeAt = 0.75f;
+constexpr float kFireballStartDx = -500;
+constexpr float kFireballStartAbove = 50;
+constexpr float kShakeStrength = 30;
+constexpr float kExplosionShake = 0.45f;
+constexpr float kLightningShake = 0.65f;
+constexpr float kAlertSpeed = 0.5f;
+constexpr float kTutorialSpeed = 0.4f;
+constexpr float kResumeAfterAd = 1.0f;
+constexpr int kDialogOpenFrames = 15;
 
-void GameHUD::setWallPercentage(float percentage) { engine::log("GameHUD: wall at %f%%", percentage); }
+const std::string& soundName(int which) {
+    static const std::string kNames[] = {"sound/powerupsoundfull.aac", "sound/explosion.aac"};
+    return kNames[which];
+}
+enum Sound { kChargedSound, kExplosionSound };
+void playEffect(int which) { AudioEngine::getInstance()->playEffect(soundName(which), false, 1.0f, 0.0f, 1.0f); }
+}  // namespace
+
+GameHUD::GameHUD() = default;
+
+GameHUD::~GameHUD() {
+    // A HUD that never left the stage through onExit must not leave the bridge pointing at it.
+    removeBridgeCallbacks();
+}
+
+Node* GameHUD::createGameScene() {
+    Node* node = LayoutLoader::createNode(kLayoutFile);
+    if (!node) log("%s", "couldnt load csb");
+    return node;
+}
+
+bool GameHUD::init() {
+    if (!Layer::init()) return false;
+
+    touchListener_ = EventListenerTouchOneByOne::create();
+    touchListener_->setSwallowTouches(true);
+    touchListener_->onTouchBegan = [this](Touch* t, Event* e) { return onTouchBegan(t, e); };
+    touchListener_->onTouchMoved = [this](Touch* t, Event* e) { onTouchMoved(t, e); };
+    touchListener_->onTouchEnded = [this](Touch* t, Event* e) { onTouchEnded(t, e); };
+    touchListener_->onTouchCancelled = [this](Touch* t, Event* e) { onTouchCancelled(t, e); };
+    Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(touchListener_.get(), this);
+
+    ui::LoadedLayout layout = LayoutLoader::load(kLayoutFile);
+    if (!layout) {
+        // Nothing of the HUD can work without its widgets; the battle still plays under an empty layer.
+        log("%s", "couldnt load csb");
+        return true;
+    }
+    hudNode = layout.root;
+    hudTimeline_ = layout.timeline;
+    addChild(hudNode.get(), -1);
+    hudNode->runAction(hudTimeline_.get());
+
+    LevelManager* levels = LevelManager::getInstance();
+    levelCode = levels->getPresentWorldID() * 10 + levels->getPresentLevelID();
+
+    wallBar = Helper::seekByName<LoadingBar>(hudNode.get(), "wall_loadingbar");
+    for (int i = 0; i < kSlotCount; ++i) {
+        const std::size_t s = static_cast<std::size_t>(i);
+        char name[32];
+        std::snprintf(name, sizeof name, "slot%d_bar", i + 1);
+        slotBars[s] = Helper::seekByName<LoadingBar>(hudNode.get(), name);
+        if (slotBars[s]) slotBars[s]->setEnabled(levelCode > kSlots[s].enabledAbove);
+        else log("GameHUD: %s is missing from %s", name, kLayoutFile);
+    }
+
+    levelLabel = Helper::seekByName<ui::Text>(hudNode.get(), "level_label");
+    cowriesLabel = Helper::seekByName<ui::Text>(hudNode.get(), "cowries_label");
+    goldLabel = Helper::seekByName<ui::Text>(hudNode.get(), "gold_label");
+    if (levelLabel)
+        levelLabel->setString(formatString("%d-%d", levels->getPresentWorldID(), levels->getPresentLevelID()));
+    refreshCurrencies();
+
+    pauseButton = Helper::seekByName<ui::Button>(hudNode.get(), "pause_button");
+    resumeButton = Helper::seekByName<ui::Button>(hudNode.get(), "resume_button");
+    for (ui::Button* b : {pauseButton, resumeButton})
+        if (b) b->addTouchEventListener([this](Ref* sender, TouchEventType type) { pauseToggle(sender, type); });
+    if (resumeButton) resumeButton->setVisible(false);
+
+    for (int i = 0; i < kSlotCount; ++i) {
+        const std::size_t s = static_cast<std::size_t>(i);
+        char name[32];
+        std::snprintf(name, sizeof name, "powerup_slot%d", i + 1);
+        slots[s] = Helper::seekWidgetByName(hudNode.get(), name);
+        if (!slots[s]) {
+            log("GameHUD: %s is missing from %s", name, kLayoutFile);
+            continue;
+        }
+        slots[s]->setColor(kUncharged);
+        if (i > 0) {
+            // A locked slot says so plainly.
+            if (Node* lock = slots[s]->getChildByName("lock"))
+                lock->setVisible(!(slotBars[s] && slotBars[s]->isEnabled()));
+        }
+    }
+
+    scheduleTick();
+
+    dragIndicator = Sprite::create("circle.png");
+    if (!dragIndicator) dragIndicator = Sprite::create();
+    dragIndicator->setScale(kIndicatorScale);
+    dragIndicator->setVisible(false);
+    addChild(dragIndicator.get());
+    fireballParticles = ParticleSystem::create("Fireballeffect.plist");
+    if (fireballParticles) {
+        fireballParticles->setScale(1.0f);
+        fireballParticles->stopSystem();
+        addChild(fireballParticles.get(), kEffectsZ);
+    }
+    explosionParticles = ParticleSystem::create("Explosioneffect.plist");
+    if (explosionParticles) {
+        explosionParticles->setScale(kExplosionScale);
+        explosionParticles->stopSystem();
+        addChild(explosionParticles.get(), kEffectsZ);
+    }
+    // Made once: the drop of a power-up is in the middle of the fight.
+    fireballFall_ = MoveTo::create(kFireballFall, Vec2{});
+    explosionShake_ = Shake::actionWithDuration(kExplosionShake, kShakeStrength);
+    lightningShake_ = Shake::actionWithDuration(kLightningShake, kShakeStrength);
+
+    if (!StoreEngine::getInstance()->getDecision("not_new_user")) setUpTutorial();
+    registerBridgeCallbacks();
+
+    srand48(static_cast<long>(Clock::nowSeconds()));
+
+    if (GameOptions::autoplay()) {
+        autoPlayer_ = std::make_unique<HudAutoPlayer>(*this);
+        schedule([this](float) { autoPlayer_->step(); }, "autoplay");
+    }
+    return true;
+}
+
+void GameHUD::onExit() {
+    removeBridgeCallbacks();
+    Layer::onExit();
+}
+
+DefenderMain* GameHUD::battle() const { return dynamic_cast<DefenderMain*>(Util::gameLayer()); }
+
+void GameHUD::scheduleTick() {
+    if (!isScheduled(kTick)) schedule([this](float dt) { tick(dt); }, kTick);
+}
+
+void GameHUD::refreshCurrencies() {
+    // Formatted into a buffer: the label keeps its text when the balance has not moved, so the
+    // frame allocates nothing.
+    StoreEngine* store = StoreEngine::getInstance();
+    char text[16];
+    if (cowriesLabel) {
+        std::snprintf(text, sizeof text, "%d", store->getItem("coins"));
+        if (cowriesLabel->getString() != text) cowriesLabel->setString(text);
+    }
+    if (goldLabel) {
+        std::snprintf(text, sizeof text, "%d", store->getItem("gold"));
+        if (goldLabel->getString() != text) goldLabel->setString(text);
+    }
+}
+
+bool GameHUD::isCharged(int slot) const {
+    const std::size_t s = static_cast<std::size_t>(slot);
+    return slotBars[s] && slotBars[s]->isEnabled() && counters[s] > static_cast<float>(kSlots[s].threshold);
+}
+
+Rect GameHUD::slotBox(int slot) const {
+    Widget* w = slots[static_cast<std::size_t>(slot)];
+    if (!w || !hudNode) return {};
+    Rect box = w->getBoundingBox();
+    Node* parent = w->getParent();
+    if (parent == hudNode.get()) return box;
+    // A slot nested deeper in the layout: its box through the world into the HUD node.
+    Vec2 lo = hudNode->convertToNodeSpace(parent->convertToWorldSpace(box.origin));
+    Vec2 hi = hudNode->convertToNodeSpace(
+        parent->convertToWorldSpace(Vec2{box.origin.x + box.size.width, box.origin.y + box.size.height}));
+    return Rect{lo.x, lo.y, hi.x - lo.x, hi.y - lo.y};
+}
+
+void GameHUD::tick(float) {
+    for (float& c : counters) c += 1;
+    for (int i = 0; i < kSlotCount; ++i) {
+        const std::size_t s = static_cast<std::size_t>(i);
+        if (!slotBars[s] || !slotBars[s]->isEnabled()) continue;
+        const float threshold = static_cast<float>(kSlots[s].threshold);
+        if (counters[s] < threshold) {
+            if (slots[s]) slots[s]->setColor(kUncharged);
+            slotBars[s]->setPercent(counters[s] / threshold * 100);
+            if (counters[s] == threshold - 1) playEffect(kChargedSound);
+        } else if (slots[s]) {
+            slots[s]->setColor(kCharged);
+        }
+    }
+    refreshCurrencies();
+    DefenderMain* b = battle();
+    if (b && b->isGameOver()) {
+        if (pauseButton) pauseButton->setVisible(false);
+        if (resumeButton) resumeButton->setVisible(false);
+        unschedule(kTick);
+    }
+}
+
+bool GameHUD::onTouchBegan(Touch* touch, Event*) {
+    DefenderMain* b = battle();
+    if (paused || (b && b->isGameOver()) || !hudNode) return false;
+    const Vec2 at = hudNode->convertToNodeSpace(touch->getLocation());
+    for (int i = 0; i < kSlotCount; ++i) {
+        if (!isCharged(i) || !slotBox(i).containsPoint(at)) continue;
+        const std::size_t s = static_cast<std::size_t>(i);
+        dragging = true;
+        // Recharging restarts at the pick, not at the release.
+        counters[s] = 0;
+        selectedPowerUp = kSlots[s].powerUp;
+        if (kSlots[s].achievement)
+            StoreEngine::getInstance()->incrementAchievement((GameConfig::getInstance().*kSlots[s].achievement)(), 1);
+        dragIndicator->setPosition(touch->getLocation());
+        dragIndicator->setVisible(true);
+        return true;
+    }
+    return false;
+}
+
+void GameHUD::onTouchMoved(Touch* touch, Event*) {
+    log("Touch Moved called");
+    if (dragging) dragIndicator->setPosition(touch->getLocation());
+}
+
+void GameHUD::onTouchEnded(Touch* touch, Event*) {
+    log("Touch Ended called");
+    if (!dragging) return;
+    log("Touch Ended called");
+    dragging = false;
+    dragIndicator->setVisible(false);
+
+    const Vec2 point = touch->getLocation();
+    DefenderMain* b = battle();
+    switch (selectedPowerUp) {
+        case FIREBALL:
+            dropPoint = point;
+            if (fireballParticles) {
+                fireballParticles->resetSystem();
+                fireballParticles->setPosition(point.x + kFireballStartDx, Util::screenSize().height + kFireballStartAbove);
+                fireballFall_->init(kFireballFall, dropPoint);
+                replayAction(fireballParticles.get(), fireballFall_.get());
+            }
+            scheduleOnce([this](float dt) { callExplosion(dt); }, kExplosionAt, "callExplosion");
+            scheduleOnce([this](float dt) { callFirePowerUp(dt); }, kStrikeAt, "callFirePowerUp");
+            break;
+        case LIGHTNING:
+            shakeBattle(lightningShake_.get());
+            if (b) b->firePowerUp(point, LIGHTNING);
+            break;
+        case ICE:
+        case IDOL:
+            if (b) b->firePowerUp(point, selectedPowerUp);
+            break;
+    }
+}
+
+void GameHUD::onTouchCancelled(Touch* touch, Event* event) {
+    // A touch the system takes away still drops the power-up where the finger was.
+    onTouchEnded(touch, event);
+}
+
+void GameHUD::shakeBattle(Shake* shake) {
+    Node* layer = Util::gameLayer();
+    if (!layer) return;
+    // Our two shakes never overlap on the layer: a shake started over another would take the
+    // displaced place for home and leave the battle off its origin when it stops.
+    for (Shake* mine : {explosionShake_.get(), lightningShake_.get()})
+        if (mine != shake && mine->getTarget() == layer && !mine->isDone()) layer->stopAction(mine);
+    replayAction(layer, shake);
+}
+
+void GameHUD::callExplosion(float) {
+    if (fireballParticles) fireballParticles->stopSystem();
+    if (explosionParticles) {
+        explosionParticles->resetSystem();
+        explosionParticles->setPosition(dropPoint);
+    }
+    playEffect(kExplosionSound);
+    shakeBattle(explosionShake_.get());
+}
+
+void GameHUD::callFirePowerUp(float) {
+    if (explosionParticles) explosionParticles->stopSystem();
+    // The strike lands where this fireball was dropped.
+    if (DefenderMain* b = battle()) b->firePowerUp(dropPoint, FIREBALL);
+}
+
+void GameHUD::setWallPercentage(float percent) {
+    if (wallBar) wallBar->setPercent(percent);
+}
+
+void GameHUD::incoming() {
+    if (!hudTimeline_) return;
+    hudTimeline_->setTimeSpeed(kAlertSpeed);
+    hudTimeline_->gotoFrameAndPlay(0, false);
+}
+
+void GameHUD::pauseToggle(Ref*, TouchEventType type) {
+    if (type != TouchEventType::ENDED) return;
+    DefenderMain* b = battle();
+    const bool battlePaused = b ? b->isPaused() : paused;
+    if (battlePaused) {
+        log("Unpause the game...");
+        scheduleTick();
+        paused = false;
+    } else {
+        log("Pause the game...");
+        unschedule(kTick);
+        paused = true;
+    }
+    if (resumeButton) resumeButton->setVisible(paused);
+    if (b) b->pause(paused);
+}
+
+// --- end of the battle -----------------------------------------------------------------------------
+
+int GameHUD::wallBonus(float wallLife) {
+    const int bonus = static_cast<int>(static_cast<double>(wallLife) * 0.5);
+    return bonus < 0 ? 0 : bonus;
+}
+
+int GameHUD::victoryCoins(int code, float wallLife) { return code * kCoinsPerLevelCode + wallBonus(wallLife); }
+
+void GameHUD::wire(Node* root, const char* widgetName, void (GameHUD::*handler)(Ref*, TouchEventType)) {
+    Widget* w = Helper::seekWidgetByName(root, widgetName);
+    if (!w) {
+        log("GameHUD: %s has no %s", root->getName().c_str(), widgetName);
+        return;
+    }
+    w->addTouchEventListener([this, handler](Ref* sender, TouchEventType type) { (this->*handler)(sender, type); });
+}
+
+Node* GameHUD::openDialog(const std::string& file, const std::string& name) {
+    ui::LoadedLayout dialog = LayoutLoader::load(file);
+    if (!dialog) {
+        log("%s", "couldnt load csb");
+        return nullptr;
+    }
+    if (name.empty())
+        addChild(dialog.root, kDialogZ);
+    else
+        addChild(dialog.root, kDialogZ, name);
+    dialog.root->runAction(dialog.timeline);
+    dialog.timeline->play(0, kDialogOpenFrames, false);
+    return dialog.root;
+}
+
+void GameHUD::victory() {
+    DefenderMain* b = battle();
+    const float wallLife = b ? b->getGameWallMeter() : 0;
+    const int bonus = wallBonus(wallLife);
+    const int coins = levelCode * kCoinsPerLevelCode + bonus;
+    StoreEngine* store = StoreEngine::getInstance();
+    store->giveItem("coins", coins);
+    store->giveItem("gold", kVictoryGold);
+    // The best payout so far is the score the profile server gets after a login with upload.
+    DrelkoProfileManager::recordVictoryPayout(coins);
+
+    Node* dialog = openDialog("Victory.csb", "");
+    if (!dialog) return;
+    endDialog_ = dialog;
+    wire(dialog, "ContinueBtn", &GameHUD::next);
+    wire(dialog, "FreeBtn", &GameHUD::store);
+    endDialogNext_ = Helper::seekWidgetByName(dialog, "ContinueBtn");
+    auto setText = [dialog](const char* label, int value) {
+        if (auto* t = Helper::seekByName<ui::Text>(dialog, label)) t->setString(formatString("+%d", value));
+        else log("GameHUD: Victory.csb has no %s", label);
+    };
+    setText("level_score", levelCode * kCoinsPerLevelCode);
+    setText("wall_score", bonus);
+    setText("gold_score", kVictoryGold);
+}
+
+void GameHUD::breach() {
+    Node* dialog = openDialog("Breach.csb", "");
+    if (!dialog) return;
+    endDialog_ = dialog;
+    wire(dialog, "continueBtn", &GameHUD::next);
+    wire(dialog, "amouryBtn", &GameHUD::store);
+    endDialogNext_ = Helper::seekWidgetByName(dialog, "continueBtn");
+}
+
+void GameHUD::next(Ref*, TouchEventType type) {
+    if (type != TouchEventType::ENDED) return;
+    Scene* landing = SceneFactory::create("landing");
+    if (!landing) {
+        log("GameHUD: there is no landing page to go on to");
+        return;
+    }
+    Director::getInstance()->replaceScene(landing);
+}
+
+void GameHUD::store(Ref*, TouchEventType type) {
+    if (type != TouchEventType::ENDED) return;
+    // The armoury opened from the battle (it goes on to a new landing page when it is left).
+    Scene* armoury = SceneFactory::create("market");
+    if (!armoury) {
+        log("GameHUD: there is no armoury to go to");
+        return;
+    }
+    Director::getInstance()->replaceScene(armoury);
+}
+
+// --- the continue offer ----------------------------------------------------------------------------
+
+Node* GameHUD::openAdDialog() const {
+    // Hidden is closed: an answer that comes after the offer was declined or answered changes nothing.
+    Node* ads = getChildByName(kAdsName);
+    return ads && ads->isVisible() ? ads : nullptr;
+}
+
+void GameHUD::showAdDialog() {
+    if (openAdDialog()) return;
+    if (Node* old = getChildByName(kAdsName)) removeChild(old);
+    pauseToggle(this, TouchEventType::ENDED);
+    Node* dialog = openDialog("ShowAds.csb", kAdsName);
+    if (!dialog) return;
+    wire(dialog, "yes_button", &GameHUD::adsCallbackYes);
+    wire(dialog, "no_button", &GameHUD::adsCallbackNo);
+}
+
+void GameHUD::adsCallbackYes(Ref*, TouchEventType type) {
+    if (type != TouchEventType::ENDED) return;
+    launchAd();
+}
+
+void GameHUD::launchAd() {
+    log("Show interstitial button pressed");
+    JavaBridge::getInstance()->sendMessage("showInterstitial", {});
+}
+
+void GameHUD::adsCallbackNo(Ref*, TouchEventType type) {
+    if (type != TouchEventType::ENDED) return;
+    Node* ads = openAdDialog();
+    if (!ads) return;
+    ads->setVisible(false);
+    if (DefenderMain* b = battle()) b->gameOver(false);
+}
+
+void GameHUD::awardPointsForAdView(Node*, const BridgeParams*) {
+    Node* ads = openAdDialog();
+    if (!ads) return;
+    ads->setVisible(false);
+    scheduleOnce([this](float) { resumeFromGameOver(); }, kResumeAfterAd, "resumeFromGameOver");
+}
+
+void GameHUD::noAwards(Node*, const BridgeParams*) {
+    Node* ads = openAdDialog();
+    if (!ads) return;
+    ads->setVisible(false);
+    if (DefenderMain* b = battle()) b->gameOver(false);
+}
+
+void GameHUD::resumeFromGameOver() {
+    if (DefenderMain* b = battle()) b->replayGame();
+    pauseToggle(this, TouchEventType::ENDED);
+}
+
+void GameHUD::registerBridgeCallbacks() {
+    JavaBridge* bridge = JavaBridge::getInstance();
+    bridge->addCallback(
+        kAwardGroup, kAwardCallback,
+        [](Node* target, const BridgeParams* data) {
+            if (auto* hud = dynamic_cast<GameHUD*>(target)) hud->awardPointsForAdView(target, data);
+        },
+        this);
+    bridge->addCallback(
+        kNoAwardGroup, kNoAwardCallback,
+        [](Node* target, const BridgeParams* data) {
+            if (auto* hud = dynamic_cast<GameHUD*>(target)) hud->noAwards(target, data);
+        },
+        this);
+    bridgeRegistered_ = true;
+}
+
+void GameHUD::removeBridgeCallbacks() {
+    if (!bridgeRegistered_) return;
+    JavaBridge* bridge = JavaBridge::getInstance();
+    bridge->removeGroup(kAwardGroup);
+    bridge->removeGroup(kNoAwardGroup);
+    bridgeRegistered_ = false;
+}
+
+// --- the first battle's tutorial -------------------------------------------------------------------
+
+void GameHUD::setUpTutorial() {
+    tutorialStep = 1;
+    ui::LoadedLayout layout = LayoutLoader::load("TutorialLayer.csb");
+    if (layout) {
+        tutorialLayer = layout.root;
+        tutorialTimeline = layout.timeline;
+        wire(tutorialLayer.get(), "gotit_button", &GameHUD::tutorialGotIt);
+        tutorialLayer->setVisible(false);
+        addChild(tutorialLayer.get(), kTutorialZ);
+        tutorialLayer->runAction(tutorialTimeline.get());
+        tutorialTimeline->setTimeSpeed(kTutorialSpeed);
+    } else {
+        log("%s", "couldnt load csb");
+    }
+    scheduleOnce([this](float dt) { tutorialStart(dt); }, kTutorialDelay, "tutorialStart");
+    // At once: the tutorial never comes back, even when this battle is left before it shows.
+    StoreEngine::getInstance()->setDecision("not_new_user", true);
+}
+
+void GameHUD::closeTutorial() {
+    tutorialStep = 0;
+    if (tutorialLayer) tutorialLayer->setVisible(false);
+}
+
+void GameHUD::tutorialStart(float) {
+    // An ended battle is not paused and resumed again for a lesson it no longer needs.
+    DefenderMain* b = battle();
+    if (b && b->isGameOver()) return closeTutorial();
+    pauseToggle(this, TouchEventType::ENDED);
+    if (!tutorialLayer) return;
+    tutorialLayer->setVisible(true);
+    tutorialTimeline->gotoFrameAndPlay(15, 65, 0, true);
+}
+
+void GameHUD::tutorialGotIt(Ref*, TouchEventType type) {
+    if (type != TouchEventType::ENDED) return;
+    if (tutorialStep != 1 && tutorialStep != 2) return;
+    pauseToggle(this, TouchEventType::ENDED);
+    if (tutorialStep == 1) {
+        if (tutorialLayer) tutorialLayer->setVisible(false);
+        scheduleOnce([this](float dt) { tutorialEnd(dt); }, kTutorialDelay, "tutorialEnd");
+        tutorialStep = 2;
+    } else {
+        closeTutorial();
+    }
+}
+
+void GameHUD::tutorialEnd(float) {
+    DefenderMain* b = battle();
+    if (b && b->isGameOver()) return closeTutorial();
+    pauseToggle(this, TouchEventType::ENDED);
+    if (!tutorialLayer) return;
+    tutorialLayer->setVisible(true);
+    tutorialTimeline->gotoFrameAndPlay(85, 102, 70, true);
+}

@@ -1,17 +1,179 @@
 #pragma once
 
-#include "engine/scene/Layer.h"
+#include <array>
+#include <memory>
+#include <string>
 
-// The battle's overlay. For now it only notes what the battle tells it; the wall bar, the
-// currencies, the power-up slots and the end dialogs come with the HUD work.
+#include "battle/PowerUpType.h"
+#include "engine/base/RefPtr.h"
+#include "engine/event/EventListener.h"
+#include "engine/particle/ParticleSystem.h"
+#include "engine/platform/JavaBridge.h"
+#include "engine/scene/Layer.h"
+#include "engine/scene/Sprite.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/LoadingBar.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/Timeline.h"
+#include "engine/ui/Widget.h"
+
+class DefenderMain;
+class GameConfig;
+class HudAutoPlayer;
+class Shake;
+
+namespace engine {
+class MoveTo;
+}
+
+// The overlay drawn over the battle: the wall's life, the level, both purses, pause and resume,
+// and the four power-up slots. A slot recharges over a number of frames; a charged slot is used by
+// touching it, dragging and lifting the finger over the field, which fires its power-up there.
+// The HUD also opens the end-of-battle dialogs, holds the continue offer and runs the tutorial of
+// the player's first battle.
 class GameHUD : public engine::Layer {
 public:
+    using TouchEventType = engine::ui::Widget::TouchEventType;
+
+    static constexpr int kSlotCount = 4;
+    struct Slot {
+        PowerUpType powerUp;
+        int enabledAbove;  // the slot opens once the level code is above this
+        int threshold;     // frames to recharge
+        const std::string& (GameConfig::*achievement)() const;  // stepped on a pick; null for none
+    };
+    static const Slot kSlots[kSlotCount];
+
+    // Bridge answers to the continue offer, each in a group of its own.
+    static constexpr const char* kAwardGroup = "EarnLifeSelector1";
+    static constexpr const char* kNoAwardGroup = "EarnLifeSelector2";
+    static constexpr const char* kAwardCallback = "awardPointsForAdView";
+    static constexpr const char* kNoAwardCallback = "noAwards";
+
+    static constexpr int kDialogZ = 20;
+    static constexpr int kTutorialZ = 35;
+    static constexpr float kTutorialDelay = 7.0f;
+    static constexpr int kVictoryGold = 3;
+    static constexpr int kCoinsPerLevelCode = 25;
+
     ENGINE_CREATE_FUNC(GameHUD)
+    GameHUD();
+    ~GameHUD() override;
     bool init() override;
+    void onExit() override;
     const char* getTypeName() const override { return "GameHUD"; }
 
+    // "GameHUD.csb"; null (with a log line) when it cannot be loaded.
+    static engine::Node* createGameScene();
+
+    void tick(float dt);
+    bool onTouchBegan(engine::Touch* touch, engine::Event* event);
+    void onTouchMoved(engine::Touch* touch, engine::Event* event);
+    void onTouchEnded(engine::Touch* touch, engine::Event* event);
+    void onTouchCancelled(engine::Touch* touch, engine::Event* event);
+    void callExplosion(float dt);
+    void callFirePowerUp(float dt);
+    void setWallPercentage(float percent);
+    void incoming();
+    void pauseToggle(engine::Ref* sender, TouchEventType type);
+
+    // --- end of the battle, the continue offer, the tutorial -------------------------------------
     void victory();
     void breach();
-    void incoming();
-    void setWallPercentage(float percentage);
+    void next(engine::Ref* sender, TouchEventType type);
+    void store(engine::Ref* sender, TouchEventType type);
+    void showAdDialog();
+    void adsCallbackYes(engine::Ref* sender, TouchEventType type);
+    void launchAd();
+    void adsCallbackNo(engine::Ref* sender, TouchEventType type);
+    void awardPointsForAdView(engine::Node* sender, const engine::BridgeParams* data);
+    void noAwards(engine::Node* sender, const engine::BridgeParams* data);
+    void resumeFromGameOver();
+    void tutorialStart(float dt);
+    void tutorialEnd(float dt);
+    void tutorialGotIt(engine::Ref* sender, TouchEventType type);
+
+    // The coins a victory pays at a level code with the wall's remaining life.
+    static int victoryCoins(int levelCode, float wallLife);
+    static int wallBonus(float wallLife);
+
+    // --- for the self-player and tests -----------------------------------------------------------
+    bool isDragging() const { return dragging; }
+    bool isPaused() const { return paused; }
+    int getLevelCode() const { return levelCode; }
+    int getTutorialStep() const { return tutorialStep; }
+    float getRechargeCounter(int slot) const { return counters[static_cast<std::size_t>(slot)]; }
+    // A slot that can be picked now.
+    bool isCharged(int slot) const;
+    engine::ui::Widget* getSlotWidget(int slot) const { return slots[static_cast<std::size_t>(slot)]; }
+    engine::ui::LoadingBar* getSlotBar(int slot) const { return slotBars[static_cast<std::size_t>(slot)]; }
+    engine::ui::LoadingBar* getWallBar() const { return wallBar; }
+    engine::ui::Button* getPauseButton() const { return pauseButton; }
+    engine::ui::Button* getResumeButton() const { return resumeButton; }
+    engine::ui::Text* getLevelLabel() const { return levelLabel; }
+    engine::ui::Text* getCowriesLabel() const { return cowriesLabel; }
+    engine::ui::Text* getGoldLabel() const { return goldLabel; }
+    engine::Node* getHudNode() const { return hudNode.get(); }
+    engine::ui::Timeline* getHudTimeline() const { return hudTimeline_.get(); }
+    engine::Node* getTutorialLayer() const { return tutorialLayer.get(); }
+    engine::ui::Timeline* getTutorialTimeline() const { return tutorialTimeline.get(); }
+    engine::Sprite* getDragIndicator() const { return dragIndicator.get(); }
+    engine::ParticleSystem* getFireballParticles() const { return fireballParticles.get(); }
+    engine::ParticleSystem* getExplosionParticles() const { return explosionParticles.get(); }
+    PowerUpType getSelectedPowerUp() const { return selectedPowerUp; }
+    engine::Vec2 getDropPoint() const { return dropPoint; }
+    // The victory or breach dialog once it is open, else null.
+    engine::Node* getEndDialog() const { return endDialog_.get(); }
+    // Its button that leads on to the landing page.
+    engine::ui::Widget* getEndDialogNext() const { return endDialogNext_; }
+    // The slot's touchable box, in the HUD node's space (which is the layer's and the scene's).
+    engine::Rect slotBox(int slot) const;
+
+private:
+    DefenderMain* battle() const;
+    void scheduleTick();
+    void refreshCurrencies();
+    void setUpTutorial();
+    void registerBridgeCallbacks();
+    void removeBridgeCallbacks();
+    // Loads a dialog, adds it on top of the battle and plays its opening; null when it is missing.
+    engine::Node* openDialog(const std::string& file, const std::string& name);
+    void wire(engine::Node* root, const char* widgetName, void (GameHUD::*handler)(engine::Ref*, TouchEventType));
+    // The continue offer, while it is on the screen.
+    engine::Node* openAdDialog() const;
+    void shakeBattle(Shake* shake);
+    void closeTutorial();
+
+    // Fields in the order the HUD keeps them.
+    engine::RefPtr<engine::ParticleSystem> fireballParticles;
+    engine::RefPtr<engine::ParticleSystem> explosionParticles;
+    bool dragging = false;
+    bool paused = false;
+    engine::ui::LoadingBar* wallBar = nullptr;
+    engine::Vec2 dropPoint;
+    engine::RefPtr<engine::Node> tutorialLayer;
+    engine::RefPtr<engine::ui::Timeline> tutorialTimeline;
+    int levelCode = 0;
+    int tutorialStep = 0;
+    engine::RefPtr<engine::Sprite> dragIndicator;
+    engine::RefPtr<engine::Node> hudNode;
+    std::array<engine::ui::Widget*, kSlotCount> slots{};
+    std::array<engine::ui::LoadingBar*, kSlotCount> slotBars{};
+    engine::ui::Text* levelLabel = nullptr;
+    engine::ui::Text* cowriesLabel = nullptr;
+    engine::ui::Text* goldLabel = nullptr;
+    std::array<float, kSlotCount> counters{};
+    engine::ui::Button* pauseButton = nullptr;
+    engine::ui::Button* resumeButton = nullptr;
+    PowerUpType selectedPowerUp = ICE;
+
+    engine::RefPtr<engine::ui::Timeline> hudTimeline_;
+    engine::RefPtr<engine::EventListenerTouchOneByOne> touchListener_;
+    engine::RefPtr<engine::MoveTo> fireballFall_;
+    engine::RefPtr<Shake> explosionShake_;
+    engine::RefPtr<Shake> lightningShake_;
+    engine::RefPtr<engine::Node> endDialog_;
+    engine::ui::Widget* endDialogNext_ = nullptr;
+    bool bridgeRegistered_ = false;
+    std::unique_ptr<HudAutoPlayer> autoPlayer_;
 };

@@ -1,0 +1,140 @@
+#include "hud/HudAutoPlayer.h"
+
+#include <algorithm>
+
+#include "app/GameOptions.h"
+#include "app/Util.h"
+#include "battle/DefenderMain.h"
+#include "battle/Enemy.h"
+#include "economy/GameManager.h"
+#include "hud/GameHUD.h"
+
+using namespace engine;
+
+namespace {
+// Enemies still off the right edge are not worth a power-up yet.
+constexpr float kReachableX = 1850;
+// Frames from the release to the fireball's strike.
+constexpr int kFireballFrames = 45;
+
+DefenderMain* battle() { return dynamic_cast<DefenderMain*>(Util::gameLayer()); }
+
+bool reachable(const Enemy* e) {
+    if (!e) return false;
+    const int state = e->getState();
+    return (state == Enemy::MOVING || state == Enemy::ATTACKING) && e->getPositionX() < kReachableX &&
+           e->getPositionY() >= 0;
+}
+}  // namespace
+
+HudAutoPlayer::HudAutoPlayer(GameHUD& hud) : hud_(hud) {}
+
+HudAutoPlayer::Group HudAutoPlayer::densestGroup(int range) {
+    Group best;
+    DefenderMain* b = battle();
+    if (!b) return best;
+    const float reach = static_cast<float>(range);
+    auto consider = [&](Enemy* centre) {
+        if (!reachable(centre)) return;
+        int size = 0;
+        auto count = [&](const Enemy* e) {
+            if (reachable(e) && e->getPosition().distance(centre->getPosition()) <= reach) ++size;
+        };
+        for (Enemy* e : b->getEnemies()) count(e);
+        if (b->isBossOut()) count(b->getBoss());
+        if (size > best.size || (size == best.size && best.centre && centre->getPositionX() < best.centre->getPositionX()))
+            best = Group{centre, size};
+    };
+    for (Enemy* e : b->getEnemies()) consider(e);
+    if (b->isBossOut()) consider(b->getBoss());
+    return best;
+}
+
+Vec2 HudAutoPlayer::dropPointFor(const Enemy& enemy, int framesToLanding) {
+    Vec2 p = enemy.getPosition();
+    if (enemy.getState() == Enemy::MOVING) p.x -= enemy.getSpeed() * static_cast<float>(framesToLanding);
+    return p;
+}
+
+void HudAutoPlayer::step() {
+    // The tutorial's panels first: they hold the battle until they are answered.
+    Node* tutorial = hud_.getTutorialLayer();
+    if (tutorial && tutorial->isVisible()) {
+        if (++panelShown_ >= kPanelFrames) {
+            panelShown_ = 0;
+            hud_.tutorialGotIt(nullptr, GameHUD::TouchEventType::ENDED);
+        }
+        return;
+    }
+    panelShown_ = 0;
+
+    if (Node* dialog = hud_.getEndDialog()) {
+        if (GameOptions::campaign() && dialog->isVisible() && ++dialogShown_ == kDialogFrames)
+            hud_.next(hud_.getEndDialogNext(), GameHUD::TouchEventType::ENDED);
+        return;
+    }
+
+    DefenderMain* b = battle();
+    if (slot_ >= 0 && b && b->isGameOver()) {
+        // The battle ended under the finger: let go where it is.
+        hud_.onTouchEnded(&finger_, nullptr);
+        slot_ = -1;
+        target_ = nullptr;
+    }
+    if (!b || !b->isArmed() || b->isGameOver() || hud_.isPaused()) return;
+    if (slot_ >= 0) {
+        moveDrag();
+        return;
+    }
+    pickSlot();
+}
+
+bool HudAutoPlayer::pickSlot() {
+    GameManager::Entities* entities = GameManager::Entities::getInstance();
+    // The strongest charged power-up first.
+    for (int i = GameHUD::kSlotCount - 1; i >= 0; --i) {
+        if (!hud_.isCharged(i)) {
+            chargedFor_[i] = 0;
+            continue;
+        }
+        ++chargedFor_[i];
+        const PowerUpType type = GameHUD::kSlots[i].powerUp;
+        const int range = DefenderMain::getPowerUpgradeRange(entities->getUpgradeIndex(entities->getPowerUpString(type)));
+        const Group group = densestGroup(range);
+        if (!group.centre) continue;
+        if (group.size < 2 && chargedFor_[i] < kPatienceFrames) continue;
+
+        const Rect box = hud_.slotBox(i);
+        from_ = Vec2{box.getMidX(), box.getMidY()};
+        finger_.setTouchInfo(0, from_);
+        if (!hud_.onTouchBegan(&finger_, nullptr)) continue;
+        slot_ = i;
+        dragFrame_ = 0;
+        target_ = group.centre;
+        chargedFor_[i] = 0;
+        return true;
+    }
+    return false;
+}
+
+void HudAutoPlayer::moveDrag() {
+    ++dragFrame_;
+    if (!reachable(target_)) {
+        // The target fell or froze on the way: drop on whatever group is densest now.
+        GameManager::Entities* entities = GameManager::Entities::getInstance();
+        const PowerUpType type = GameHUD::kSlots[slot_].powerUp;
+        target_ = densestGroup(DefenderMain::getPowerUpgradeRange(
+                                   entities->getUpgradeIndex(entities->getPowerUpString(type))))
+                      .centre;
+    }
+    const int landing = GameHUD::kSlots[slot_].powerUp == FIREBALL ? kFireballFrames : 0;
+    const Vec2 to = target_ ? dropPointFor(*target_, landing + (kDragFrames - dragFrame_)) : finger_.getLocation();
+    const float t = std::min(1.0f, static_cast<float>(dragFrame_) / kDragFrames);
+    finger_.setTouchInfo(0, Vec2{from_.x + (to.x - from_.x) * t, from_.y + (to.y - from_.y) * t});
+    hud_.onTouchMoved(&finger_, nullptr);
+    if (dragFrame_ >= kDragFrames) {
+        hud_.onTouchEnded(&finger_, nullptr);
+        slot_ = -1;
+        target_ = nullptr;
+    }
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "engine/base/Geometry.h"
+#include "engine/event/Touch.h"
+
+class Enemy;
+class GameHUD;
+
+// The HUD's half of the battle playing itself: it drags each charged power-up onto the densest
+// group of enemies, dismisses the tutorial's panels once they have been seen, and, in a campaign
+// run, presses the button of the victory or breach dialog that leads on. Without a campaign it
+// leaves the dialog up, so a run can be read after one battle.
+class HudAutoPlayer {
+public:
+    // Frames a tutorial panel or an end dialog stays up before it is answered.
+    static constexpr int kPanelFrames = 90;
+    static constexpr int kDialogFrames = 120;
+    // Frames a drag takes from the slot to its target.
+    static constexpr int kDragFrames = 18;
+    // A slot charged this long is spent on a single enemy if no group comes.
+    static constexpr int kPatienceFrames = 300;
+
+    explicit HudAutoPlayer(GameHUD& hud);
+    // Once a frame.
+    void step();
+
+    struct Group {
+        Enemy* centre = nullptr;
+        int size = 0;
+    };
+    // The enemy within `range` of the most enemies that a power-up can reach (the nearest the wall
+    // among equals), or none.
+    static Group densestGroup(int range);
+    // Where to drop a power-up on the enemy so that it is still there when the power-up lands.
+    static engine::Vec2 dropPointFor(const Enemy& enemy, int framesToLanding);
+
+private:
+    bool pickSlot();
+    void moveDrag();
+
+    GameHUD& hud_;
+    engine::Touch finger_;
+    int slot_ = -1;  // the slot being dragged, -1 when none
+    int dragFrame_ = 0;
+    engine::Vec2 from_;
+    Enemy* target_ = nullptr;
+    int panelShown_ = 0;
+    int dialogShown_ = 0;
+    int chargedFor_[4] = {};
+};
