@@ -1,12 +1,17 @@
 #include "app/AppDelegate.h"
 
+#include "app/GameConfig.h"
 #include "app/SceneFactory.h"
+#include "app/StorePlugin.h"
 #include "app/Sound.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/Log.h"
 #include "engine/platform/AdsPlugin.h"
 #include "engine/scene/Director.h"
+#include "economy/StoreEngine.h"
 #include "engine/storage/SettingsStore.h"
+#include "engine/ui/Text.h"
+#include "online/DrelkoProfileManager.h"
 
 using namespace engine;
 
@@ -19,6 +24,10 @@ bool AppDelegate::applicationDidFinishLaunching(const std::string& startScene) {
     auto* director = Director::getInstance();
     // The window (the view "Kobar") is made by the platform layer before we get here.
     director->setDesignResolutionSize(1920, 1080);
+    GameConfig::getInstance().load(configFile_.empty() ? GameConfig::kDefaultPath : configFile_);
+    initializeStorePlugin();
+    // Every text widget and button title of the game is in the one bitmap font.
+    ui::Text::setDefaultFontName("defenderfont.fnt");
     SceneFactory::registerGameScenes();
     director->setDisplayStats(false);
     director->setAnimationInterval(1.0 / 60.0);
@@ -29,8 +38,10 @@ bool AppDelegate::applicationDidFinishLaunching(const std::string& startScene) {
         return false;
     }
     director->runWithScene(first);
+    // Logs in, or creates an anonymous user, at once: every launch has its exchange.
+    DrelkoProfileManager::getInstance();
 
-    bool notNewUser = SettingsStore::getInstance().getBoolForKey("not_new_user", false);
+    bool notNewUser = StoreEngine::getInstance()->getDecision("not_new_user");
     applySoundSetting(SettingsStore::getInstance(), *AudioEngine::getInstance(), notNewUser);
     AdsPlugin::getInstance()->init();
     return true;

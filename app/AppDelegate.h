@@ -13,7 +13,10 @@ public:
     bool applicationDidFinishLaunching(const std::string& startScene = "splash");
     void applicationDidEnterBackground();
     void applicationWillEnterForeground();
+    // The configuration file read at launch; empty for the shipped one.
+    void setConfigFile(const std::string& path) { configFile_ = path; }
 
 private:
     AppDelegate() = default;
+    std::string configFile_;
 };

@@ -11,7 +11,7 @@
 // The built-in values equal those shipped in resources/config.json: placeholders, no secrets.
 const GameConfig::Key GameConfig::kKeys[] = {
     {"profileServerBaseUrl", &GameConfig::profileServerBaseUrl_, "http://127.0.0.1:8765/"},
-    {"profileServerGameId", &GameConfig::profileServerGameId_, "kobar"},
+    {"profileServerGameId", &GameConfig::profileServerGameId_, "6b6f62617200000000000001"},
     {"moreGamesUrl", &GameConfig::moreGamesUrl_, "https://example.com/kobar/more-games"},
     {"iceAchievementId", &GameConfig::iceAchievementId_, "kobar.achievement.ice"},
     {"idolAchievementId", &GameConfig::idolAchievementId_, "kobar.achievement.idol"},

@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "battle/DefenderMain.h"
 #include "economy/Market.h"
 #include "scenes/IntroPopup.h"
 #include "scenes/LandingPage.h"
@@ -42,4 +43,5 @@ void SceneFactory::registerGameScenes() {
     add("intro", [] { return IntroPopup::createScene(); });
     add("landing", [] { return LandingPage::createScene(); });
     add("market", [] { return Market::createScene(MENU_SCENE); });
+    add("battle", [] { return DefenderMain::createScene(); });
 }

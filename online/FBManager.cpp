@@ -1,6 +1,12 @@
 #include "online/FBManager.h"
 
+#include <string>
+
+#include "engine/event/EventDispatcher.h"
+#include "engine/platform/FacebookPlugin.h"
 #include "engine/platform/JniHelper.h"
+#include "engine/scene/Director.h"
+#include "online/DrelkoProfileManager.h"
 
 FBManager* FBManager::getInstance() {
     static FBManager* instance = new FBManager();
@@ -8,5 +14,20 @@ FBManager* FBManager::getInstance() {
 }
 
 FBManager::~FBManager() = default;
+
+engine::FacebookPlugin* FBManager::plugin() const {
+    return plugin_ ? plugin_ : engine::FacebookPlugin::getInstance();
+}
+
+void FBManager::login() {
+    plugin()->login(kPermissions, [this](int resultCode, const std::string&) {
+        if (resultCode != 0) return;
+        DrelkoProfileManager* manager = profileManager_ ? profileManager_ : DrelkoProfileManager::getInstance();
+        manager->doAfterFBLogin();
+        engine::Director::getInstance()->getEventDispatcher()->dispatchCustomEvent(kLoginCompleteEvent);
+    });
+}
+
+void FBManager::logout() { plugin()->logout(); }
 
 void FBManager::like() { engine::JniHelper::callStaticVoidMethod(kActivityClass, kLikeMethod, kLikeSignature); }

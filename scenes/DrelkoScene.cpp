@@ -13,6 +13,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Helper.h"
 #include "engine/ui/LayoutLoader.h"
+#include "online/DrelkoProfileManager.h"
 #include "online/GPGSManager.h"
 
 using namespace engine;
@@ -59,11 +60,6 @@ const char* const DrelkoScene::kCreditsText =
     "Hadilaksono and Tyler Finck\n"
     "SIL Open Font License 1.1\n"
     "openfontlicense.org\n";
-
-DrelkoScene::ProfileUploader& DrelkoScene::profileUploader() {
-    static ProfileUploader uploader;
-    return uploader;
-}
 
 Scene* DrelkoScene::sceneWith(Layer* layer) {
     if (!layer) return nullptr;
@@ -153,7 +149,7 @@ bool DrelkoScene::init(const std::string& groupName) {
 void DrelkoScene::registerDevice(Node*, const BridgeParams*) {}
 
 void DrelkoScene::getPlayGameUserInfo(Node*, const BridgeParams* params) {
-    if (params && GPGSManager::isSignedIn && profileUploader()) profileUploader()(*params);
+    if (params && GPGSManager::isSignedIn) DrelkoProfileManager::getInstance()->uploadGooglePlayProfile(*params);
 }
 
 Node* DrelkoScene::loadLayout(const std::string& file) {

@@ -60,11 +60,6 @@ public:
     bool isCreditsShown() const { return creditsShown_; }
     const std::string& getBridgeGroupName() const { return groupName_; }
 
-    // Where a signed-in player's Google Play details go: the profile client installs itself here,
-    // so the menus do not depend on it.
-    using ProfileUploader = std::function<void(const engine::BridgeParams& details)>;
-    static ProfileUploader& profileUploader();
-
     static const char* const kCreditsText;
     static constexpr const char* kFont = "defenderfont.fnt";
     static constexpr int kBaseZ = 1;           // dim overlay

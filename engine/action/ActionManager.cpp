@@ -28,6 +28,10 @@ void ActionManager::addAction(Action* action, Node* target, bool paused) {
         target->retain();  // a node with running actions stays alive until they end or are removed
         entries_.push_back(Entry{target, {}, paused});
         e = &entries_.back();
+        if (!spareLists_.empty()) {
+            e->actions.swap(spareLists_.back());
+            spareLists_.pop_back();
+        }
     }
     e->actions.emplace_back(action);
     action->startWithTarget(target);
@@ -126,17 +130,35 @@ void ActionManager::update(float dt) {
     purgeEmpty();
 }
 
+void ActionManager::reserve(std::size_t targets, std::size_t actionsPerTarget) {
+    entries_.reserve(targets);
+    toRelease_.reserve(targets);
+    spareLists_.reserve(targets);
+    while (spareLists_.size() < targets) {
+        spareLists_.emplace_back();
+        spareLists_.back().reserve(actionsPerTarget);
+    }
+}
+
 void ActionManager::purgeEmpty() {
-    std::vector<Node*> toRelease;
+    // A release below may destroy a node whose clean-up comes back here; it then works on its own
+    // (empty) list while this one is being walked.
+    std::vector<Node*> releasing;
+    releasing.swap(toRelease_);
     for (auto& e : entries_) {
         e.actions.erase(std::remove_if(e.actions.begin(), e.actions.end(), [](auto& a) { return !a; }),
                         e.actions.end());
-        if (e.actions.empty()) toRelease.push_back(e.target);
+        if (e.actions.empty()) {
+            releasing.push_back(e.target);
+            if (e.actions.capacity() > 0) spareLists_.push_back(std::move(e.actions));
+        }
     }
     entries_.erase(std::remove_if(entries_.begin(), entries_.end(), [](auto& e) { return e.actions.empty(); }),
                    entries_.end());
     // Released last: a node's destructor may touch the action manager.
-    for (Node* n : toRelease) n->release();
+    for (Node* n : releasing) n->release();
+    releasing.clear();
+    if (toRelease_.empty()) toRelease_.swap(releasing);
 }
 
 }  // namespace engine

@@ -29,6 +29,9 @@ public:
     void pauseTarget(Node* target);
     void resumeTarget(Node* target);
     void removeAllActions();
+    // Room for this many targets with actions at once, each with a few, so that running actions
+    // during play allocates nothing (a game with pools calls it when it builds them).
+    void reserve(std::size_t targets, std::size_t actionsPerTarget = 4);
 
     void update(float dt);
 
@@ -43,6 +46,10 @@ private:
     void purgeEmpty();
 
     std::vector<Entry> entries_;
+    // Emptied action lists of targets that had their last action end, kept with their capacity for
+    // the next target that gets one.
+    std::vector<std::vector<RefPtr<Action>>> spareLists_;
+    std::vector<Node*> toRelease_;
     bool updating_ = false;
 };
 

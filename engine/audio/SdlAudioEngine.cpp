@@ -53,10 +53,11 @@ std::string SdlAudioEngine::pathFor(const std::string& name) {
 Mix_Music* SdlAudioEngine::musicFor(const std::string& path) {
     auto it = music_.find(path);
     if (it != music_.end()) return it->second;
+    if (undecodable_.count(path)) return nullptr;
     Mix_Music* m = Mix_LoadMUS(path.c_str());
     if (!m) {
-        if (reportedMissing_.insert(path).second)
-            log("audio: cannot decode %s (%s)", path.c_str(), Mix_GetError());
+        undecodable_.insert(path);
+        log("audio: cannot decode %s (%s)", path.c_str(), Mix_GetError());
         return nullptr;
     }
     music_[path] = m;
@@ -66,10 +67,14 @@ Mix_Music* SdlAudioEngine::musicFor(const std::string& path) {
 Mix_Chunk* SdlAudioEngine::chunkFor(const std::string& path) {
     auto it = chunks_.find(path);
     if (it != chunks_.end()) return it->second;
-    Mix_Chunk* c = Mix_LoadWAV(path.c_str());
+    if (undecodable_.count(path)) return nullptr;
+    // We close the file ourselves: the mixer leaks it when decoding fails.
+    SDL_RWops* file = SDL_RWFromFile(path.c_str(), "rb");
+    Mix_Chunk* c = file ? Mix_LoadWAV_RW(file, 0) : nullptr;
+    if (file) SDL_RWclose(file);
     if (!c) {
-        if (reportedMissing_.insert(path).second)
-            log("audio: cannot decode %s (%s)", path.c_str(), Mix_GetError());
+        undecodable_.insert(path);
+        log("audio: cannot decode %s (%s)", path.c_str(), Mix_GetError());
         return nullptr;
     }
     chunks_[path] = c;

@@ -65,7 +65,8 @@ private:
     unsigned nextId_ = 1;
     std::vector<unsigned> channelIds_;  // effect id last started on each channel
     std::vector<float> channelGains_;
-    std::set<std::string> reportedMissing_;
+    std::set<std::string> reportedMissing_;  // names with no file, logged once
+    std::set<std::string> undecodable_;      // files the mixer refused, logged once, never retried
 };
 
 }  // namespace engine

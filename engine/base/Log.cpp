@@ -21,6 +21,8 @@ LogState& state() {
 }  // namespace
 
 void log(const char* format, ...) {
+    // Lines are formatted on the stack; a string is only made for the sinks (tests), so a game
+    // that logs in its frame step allocates nothing for it.
     char stackBuf[1024];
     va_list args;
     va_start(args, format);
@@ -28,11 +30,22 @@ void log(const char* format, ...) {
     va_copy(copy, args);
     int n = std::vsnprintf(stackBuf, sizeof stackBuf, format, args);
     va_end(args);
+
+    LogState& s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    if (n >= 0 && static_cast<size_t>(n) < sizeof stackBuf) {
+        size_t len = static_cast<size_t>(n);
+        while (len > 0 && stackBuf[len - 1] == '\n') --len;
+        va_end(copy);
+        if (s.toStderr) std::fprintf(stderr, "%.*s\n", static_cast<int>(len), stackBuf);
+        if (s.sinks.empty()) return;
+        std::string line(stackBuf, len);
+        for (auto& [id, sink] : s.sinks) sink(line);
+        return;
+    }
     std::string line;
     if (n < 0) {
         line = format;
-    } else if (static_cast<size_t>(n) < sizeof stackBuf) {
-        line.assign(stackBuf, static_cast<size_t>(n));
     } else {
         line.resize(static_cast<size_t>(n) + 1);
         std::vsnprintf(line.data(), line.size(), format, copy);
@@ -40,9 +53,6 @@ void log(const char* format, ...) {
     }
     va_end(copy);
     while (!line.empty() && line.back() == '\n') line.pop_back();
-
-    LogState& s = state();
-    std::lock_guard<std::mutex> lock(s.mutex);
     if (s.toStderr) std::fprintf(stderr, "%s\n", line.c_str());
     for (auto& [id, sink] : s.sinks) sink(line);
 }

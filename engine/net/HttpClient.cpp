@@ -184,7 +184,7 @@ std::unique_ptr<HttpClient::Transfer> HttpClient::begin(Job job) {
     curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(job.totalTimeout.count()));
     curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, kLowSpeedBytesPerSecond);
     curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, kLowSpeedSeconds);
-    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, t->request.followRedirects ? 1L : 0L);
     curl_easy_setopt(e, CURLOPT_MAXREDIRS, kMaxRedirects);
     // Only the web: a redirect must not lead to file://, ftp:// and the like.
     curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");

@@ -23,6 +23,9 @@ struct HttpRequest {
     std::string contentType = "application/x-www-form-urlencoded";
     // Given back in the response, so one handler can tell its answers apart.
     std::string tag;
+    // Off for an exchange whose answer must come from the address asked: a redirect could carry
+    // the body to another host, or from https to plain http.
+    bool followRedirects = true;
     // Runs on the main thread, from MainThreadQueue::runPending().
     Callback callback;
 };

@@ -12,9 +12,10 @@ namespace {
 
 // Every texture with pixels, so a device reset or a renderer going away can reach the GPU copies
 // of textures that no cache holds (labels, generated images).
+// Never destroyed: textures released by other statics at exit still unregister here.
 std::vector<Texture2D*>& liveTextures() {
-    static std::vector<Texture2D*> all;
-    return all;
+    static auto* all = new std::vector<Texture2D*>();
+    return *all;
 }
 
 }  // namespace
@@ -64,31 +65,44 @@ Texture2D::~Texture2D() {
 }
 
 SDL_Texture* Texture2D::sdlTexture(SDL_Renderer* renderer) {
-    // A null copy with a matching owner means the renderer refused this texture before: do not
-    // retry (and log) every frame; a device reset clears the owner and gives it another go.
-    if (sdlOwner_ == renderer) return sdlTexture_;
-    dropSdlTexture();
-    sdlOwner_ = renderer;
     if (!renderer || !surface_) return nullptr;
-    sdlTexture_ = SDL_CreateTextureFromSurface(renderer, surface_);
-    if (!sdlTexture_) {
+    // A refused upload is remembered so it is not retried (and logged) every frame; a device reset
+    // forgets it and gives the texture another go.
+    for (int i = 0; i < 2; ++i) {
+        if (copies_[i].owner == renderer) {
+            lastCopy_ = i;
+            return copies_[i].texture;
+        }
+    }
+    int slot = !copies_[0].owner ? 0 : !copies_[1].owner ? 1 : 1 - lastCopy_;
+    GpuCopy& copy = copies_[slot];
+    dropCopy(copy);
+    lastCopy_ = slot;
+    copy.owner = renderer;
+    copy.texture = SDL_CreateTextureFromSurface(renderer, surface_);
+    if (!copy.texture) {
         log("engine: texture %s (%dx%d) cannot be uploaded: %s", name_.c_str(), width_, height_, SDL_GetError());
         return nullptr;
     }
-    SDL_SetTextureBlendMode(sdlTexture_, SDL_BLENDMODE_BLEND);
-    SDL_SetTextureScaleMode(sdlTexture_, SDL_ScaleModeLinear);
-    return sdlTexture_;
+    SDL_SetTextureBlendMode(copy.texture, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(copy.texture, SDL_ScaleModeLinear);
+    return copy.texture;
+}
+
+void Texture2D::dropCopy(GpuCopy& copy) {
+    if (copy.texture) SDL_DestroyTexture(copy.texture);
+    copy = {};
 }
 
 void Texture2D::dropSdlTexture() {
-    if (sdlTexture_) SDL_DestroyTexture(sdlTexture_);
-    sdlTexture_ = nullptr;
-    sdlOwner_ = nullptr;
+    for (GpuCopy& c : copies_) dropCopy(c);
 }
 
 void Texture2D::dropSdlTextures(SDL_Renderer* renderer) {
     for (Texture2D* t : liveTextures()) {
-        if (!renderer || t->sdlOwner_ == renderer) t->dropSdlTexture();
+        for (GpuCopy& c : t->copies_) {
+            if (c.owner && (!renderer || c.owner == renderer)) t->dropCopy(c);
+        }
     }
 }
 

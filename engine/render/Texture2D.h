@@ -25,7 +25,8 @@ public:
     const std::string& getName() const { return name_; }
     SDL_Surface* getSurface() const { return surface_; }
 
-    // The GPU copy for one SDL renderer, made on first use (null if the renderer refuses it).
+    // The GPU copy for an SDL renderer, made on first use (null if the renderer refuses it). Copies
+    // for two renderers are kept at once (the window's and the offscreen one for screenshots).
     SDL_Texture* sdlTexture(SDL_Renderer* renderer);
     void dropSdlTexture();
     // Drops the GPU copies of every live texture made for `renderer` (all of them when null):
@@ -35,9 +36,15 @@ public:
     bool init(SDL_Surface* surface, const std::string& name);
 
 private:
+    struct GpuCopy {
+        SDL_Renderer* owner = nullptr;
+        SDL_Texture* texture = nullptr;  // null with an owner: that renderer refused this texture
+    };
+    void dropCopy(GpuCopy& copy);
+
     SDL_Surface* surface_ = nullptr;
-    SDL_Texture* sdlTexture_ = nullptr;
-    SDL_Renderer* sdlOwner_ = nullptr;
+    GpuCopy copies_[2];
+    int lastCopy_ = 0;
     int width_ = 0, height_ = 0;
     std::string name_;
 };

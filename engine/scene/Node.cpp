@@ -61,7 +61,15 @@ void Node::setScaleY(float s) {
     markTransformDirty();
 }
 void Node::setRotation(float d) {
-    rotation_ = d;
+    rotationX_ = rotationY_ = d;
+    markTransformDirty();
+}
+void Node::setRotationSkewX(float d) {
+    rotationX_ = d;
+    markTransformDirty();
+}
+void Node::setRotationSkewY(float d) {
+    rotationY_ = d;
     markTransformDirty();
 }
 void Node::setSkewX(float d) {
@@ -75,12 +83,13 @@ void Node::setSkewY(float d) {
 
 const AffineTransform& Node::getNodeToParentTransform() const {
     if (!transformDirty_) return transform_;
-    // Local point p maps to: position + R * K * S * (p - anchorInPoints), where rotation is clockwise.
-    float rad = -degreesToRadians(rotation_);
-    float cr = std::cos(rad), sr = std::sin(rad);
+    // Local point p maps to: position + R * K * S * (p - anchorInPoints), where rotation is clockwise;
+    // the x axis turns by the y rotation skew and the y axis by the x one.
+    float radX = -degreesToRadians(rotationX_), radY = -degreesToRadians(rotationY_);
+    float cx = std::cos(radX), sx = std::sin(radX), cy = std::cos(radY), sy = std::sin(radY);
     AffineTransform s{scaleX_, 0, 0, scaleY_, 0, 0};
     AffineTransform k{1, std::tan(degreesToRadians(skewY_)), std::tan(degreesToRadians(skewX_)), 1, 0, 0};
-    AffineTransform r{cr, sr, -sr, cr, 0, 0};
+    AffineTransform r{cy, sy, -sx, cx, 0, 0};
     Vec2 ap = getAnchorPointInPoints();
     AffineTransform toAnchor{1, 0, 0, 1, -ap.x, -ap.y};
     AffineTransform t = r * k * s * toAnchor;
@@ -262,7 +271,9 @@ void Node::reorderChild(Node* child, int z) {
 void Node::sortAllChildren() {
     if (!childrenDirty_) return;
     auto& raw = const_cast<std::vector<Node*>&>(children_.raw());
-    std::stable_sort(raw.begin(), raw.end(), [](const Node* a, const Node* b) {
+    // Arrival ranks are unique, so this order is total and a plain sort keeps ties as a stable one
+    // would, without the stable sort's scratch buffer (re-ordering happens during play).
+    std::sort(raw.begin(), raw.end(), [](const Node* a, const Node* b) {
         if (a->localZOrder_ != b->localZOrder_) return a->localZOrder_ < b->localZOrder_;
         return a->orderOfArrival_ < b->orderOfArrival_;
     });

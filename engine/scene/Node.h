@@ -51,8 +51,15 @@ public:
     float getScaleX() const { return scaleX_; }
     float getScaleY() const { return scaleY_; }
 
+    // Sets both rotation skews: the node turns as a whole.
     virtual void setRotation(float degrees);
-    float getRotation() const { return rotation_; }
+    float getRotation() const { return rotationX_; }
+    // Rotation skew: the node's y axis turned by `x` degrees and its x axis by `y` degrees,
+    // clockwise. (0, 180) mirrors the node left to right about its anchor.
+    virtual void setRotationSkewX(float degrees);
+    virtual void setRotationSkewY(float degrees);
+    float getRotationSkewX() const { return rotationX_; }
+    float getRotationSkewY() const { return rotationY_; }
     virtual void setSkewX(float degrees);
     virtual void setSkewY(float degrees);
     float getSkewX() const { return skewX_; }
@@ -186,7 +193,7 @@ private:
     Vec2 anchor_;
     Size contentSize_;
     float scaleX_ = 1, scaleY_ = 1;
-    float rotation_ = 0;
+    float rotationX_ = 0, rotationY_ = 0;
     float skewX_ = 0, skewY_ = 0;
     mutable AffineTransform transform_;
     mutable bool transformDirty_ = true;

@@ -168,6 +168,13 @@ void Scheduler::update(float rawDt) {
     pendingTimers_.clear();
 }
 
+void Scheduler::reserve(std::size_t timers, std::size_t updates) {
+    timers_.reserve(timers);
+    pendingTimers_.reserve(timers);
+    updates_.reserve(updates);
+    pendingUpdates_.reserve(updates);
+}
+
 std::size_t Scheduler::timerCount() const {
     std::size_t n = 0;
     for (auto& t : timers_) n += !t.removed;

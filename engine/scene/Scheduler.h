@@ -38,6 +38,10 @@ public:
     void setTimeScale(float s) { timeScale_ = s; }
     float getTimeScale() const { return timeScale_; }
 
+    // Room for this many timers and per-frame updates at once, so that scheduling during play
+    // (with keys short enough to be kept inline) allocates nothing.
+    void reserve(std::size_t timers, std::size_t updates);
+
     // Counts, for tests.
     std::size_t timerCount() const;
 

@@ -10,18 +10,6 @@ namespace engine {
 namespace {
 
 // cos and sin of a clockwise angle in degrees, exact at the quarter turns so a mirror is a mirror.
-void cosSin(float degrees, float& c, float& s) {
-    double d = std::fmod(static_cast<double>(degrees), 360.0);
-    if (d < 0) d += 360.0;
-    if (d == 0) { c = 1; s = 0; return; }
-    if (d == 90) { c = 0; s = 1; return; }
-    if (d == 180) { c = -1; s = 0; return; }
-    if (d == 270) { c = 0; s = -1; return; }
-    double r = d * 3.14159265358979323846 / 180.0;
-    c = static_cast<float>(std::cos(r));
-    s = static_cast<float>(std::sin(r));
-}
-
 }  // namespace
 
 SkeletonAnimation* SkeletonAnimation::createWithFiles(const std::string& jsonFile, const std::string& atlasFile,
@@ -123,23 +111,14 @@ void SkeletonAnimation::update(float dt) {
     if (state_.apply(*skeleton_)) skeleton_->updateWorldTransform();
 }
 
-AffineTransform SkeletonAnimation::rotationSkew() const {
-    if (rotationSkewX_ == 0 && rotationSkewY_ == 0) return AffineTransform::identity();
-    float cx, sx, cy, sy;
-    cosSin(rotationSkewX_, cx, sx);
-    cosSin(rotationSkewY_, cy, sy);
-    // Clockwise in a y-up space: the x axis (1, 0) goes to (cos, -sin), the y axis (0, 1) to (sin, cos).
-    return AffineTransform{cy, -sy, sx, cx, 0, 0};
-}
-
 Rect SkeletonAnimation::getSkeletonBoundingBox() const {
-    return rotationSkew().applyToRect(skeleton_->getBounds());
+    return skeleton_->getBounds();
 }
 
 int SkeletonAnimation::fillVertices(const AffineTransform& world, Vertex* out, Texture2D** textures) const {
     Color3B c = getDisplayedColor();
     Color4F tint{c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, getDisplayedOpacity() / 255.0f};
-    return skeleton_->fillVertices(world * rotationSkew(), tint, out, textures);
+    return skeleton_->fillVertices(world, tint, out, textures);
 }
 
 void SkeletonAnimation::draw(Renderer* renderer, const AffineTransform& world) {

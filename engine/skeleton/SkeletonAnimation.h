@@ -60,13 +60,6 @@ public:
     Skeleton& getSkeleton() { return *skeleton_; }
     const Skeleton& getSkeleton() const { return *skeleton_; }
 
-    // Rotation skew: the node's x axis turned by `y` degrees and its y axis by `x` degrees,
-    // clockwise, about the origin. (0, 180) mirrors the skeleton left to right.
-    void setRotationSkewX(float degrees) { rotationSkewX_ = degrees; }
-    void setRotationSkewY(float degrees) { rotationSkewY_ = degrees; }
-    float getRotationSkewX() const { return rotationSkewX_; }
-    float getRotationSkewY() const { return rotationSkewY_; }
-
     // The drawn attachments' box in the node's own space, for the present pose.
     Rect getSkeletonBoundingBox() const;
 
@@ -78,13 +71,11 @@ public:
     int getMaxQuads() const { return skeleton_ ? skeleton_->getMaxQuads() : 0; }
 
 private:
-    AffineTransform rotationSkew() const;
     void onTrackEvent(const TrackEvent& e);
 
     std::unique_ptr<Skeleton> skeleton_;
     AnimationState state_;
     float timeScale_ = 1;
-    float rotationSkewX_ = 0, rotationSkewY_ = 0;
     StartListener onStart_;
     CompleteListener onComplete_;
     EndListener onEnd_;

@@ -31,6 +31,7 @@ public:
     bool initWithBMFont(const std::string& fntFile, const std::string& text, TextHAlignment alignment);
     bool initWithFont(BitmapFont* font, const std::string& text, TextHAlignment alignment);
     const char* getTypeName() const override { return "Label"; }
+    std::string getDumpText() const override { return text_; }
 
     // False (and the label keeps its previous font) when the font cannot be loaded.
     bool setBMFontFilePath(const std::string& fntFile);

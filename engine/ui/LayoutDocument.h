@@ -37,7 +37,7 @@ struct LayoutNodeDesc {
     Color3B color;
     bool visible = true;
     int zOrder = 0;
-    bool cascadeOpacity = true, cascadeColor = true;
+    bool cascadeOpacity = true, cascadeColor = false;
 
     std::string plist;  // sprite sheet loaded before this node's images
     LayoutImage image, pressedImage, disabledImage;

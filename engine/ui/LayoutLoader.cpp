@@ -57,13 +57,20 @@ private:
     Sprite* makeSprite(const LayoutNodeDesc& d) {
         Sprite* s = nullptr;
         if (!d.image.empty()) {
-            if (d.image.isFrame) {
-                s = Sprite::createWithSpriteFrameName(d.image.name);
-            } else if (TextureCache::getInstance().getTextureForKey(d.image.name) ||
-                       FileUtils::getInstance().isFileExist(d.image.name)) {
-                s = Sprite::create(d.image.name);
-            }
-            if (!s) log("engine: layout %s: image %s not found", source_.c_str(), d.image.name.c_str());
+            // As for widgets, a name not found as what it was said to be is tried as the other.
+            const std::string& name = d.image.name;
+            auto fromFile = [&]() -> Sprite* {
+                return TextureCache::getInstance().getTextureForKey(name) || FileUtils::getInstance().isFileExist(name)
+                           ? Sprite::create(name)
+                           : nullptr;
+            };
+            auto fromFrame = [&]() -> Sprite* {
+                SpriteFrame* f = SpriteFrameCache::getInstance().getSpriteFrameByName(name);
+                return f ? Sprite::createWithSpriteFrame(f) : nullptr;
+            };
+            s = d.image.isFrame ? fromFrame() : fromFile();
+            if (!s) s = d.image.isFrame ? fromFile() : fromFrame();
+            if (!s) log("engine: layout %s: image %s not found", source_.c_str(), name.c_str());
         }
         return s ? s : Sprite::create();
     }

@@ -13,8 +13,9 @@ namespace engine::ui {
 bool Widget::init() {
     if (!Node::init()) return false;
     setAnchorPoint({0.5f, 0.5f});
+    // Fading a panel fades what is on it; tinting a button (grey when locked, red when chosen) does
+    // not tint the texts and icons on it.
     setCascadeOpacityEnabled(true);
-    setCascadeColorEnabled(true);
     return true;
 }
 

@@ -28,7 +28,7 @@ enum class TextureResType { LOCAL, PLIST };
 // button's touch ends as CANCELLED.
 //
 // The pictures and texts a widget draws are its own, not children: its children are only what the
-// game or the layout file put there. Widgets cascade opacity and colour to their children.
+// game or the layout file put there. Widgets cascade their opacity to their children, not their colour.
 class Widget : public Node {
 public:
     enum class TouchEventType { BEGAN, MOVED, ENDED, CANCELLED };

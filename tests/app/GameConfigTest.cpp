@@ -28,7 +28,7 @@ TEST_F(Config, TheShippedFileLoadsEveryKey) {
     ASSERT_TRUE(config.load());  // resources/config.json through the search paths
     EXPECT_TRUE(h_.log().lines().empty()) << h_.log().lines().front();
     EXPECT_EQ(config.profileServerBaseUrl(), "http://127.0.0.1:8765/");
-    EXPECT_EQ(config.profileServerGameId(), "kobar");
+    EXPECT_EQ(config.profileServerGameId(), "6b6f62617200000000000001");
     EXPECT_FALSE(config.moreGamesUrl().empty());
     const std::string ids[] = {config.iceAchievementId(),           config.idolAchievementId(),
                                config.fireballAchievementId(),      config.killAchievementId1(),
@@ -52,7 +52,7 @@ TEST_F(Config, AFileOverridesWhatItNamesAndKeepsTheRest) {
     EXPECT_EQ(config.killAchievementId2(), "kobar.achievement.kill2");
     EXPECT_TRUE(h_.log().contains("GameConfig: \"killAchievementId2\" in " + path +
                                   " is not a string; keeping \"kobar.achievement.kill2\""));
-    EXPECT_TRUE(h_.log().containsSubstring("has no \"profileServerGameId\"; keeping \"kobar\""));
+    EXPECT_TRUE(h_.log().containsSubstring("has no \"profileServerGameId\"; keeping \"6b6f62617200000000000001\""));
 }
 
 TEST_F(Config, ABadFileChangesNothing) {
@@ -72,7 +72,7 @@ TEST_F(Config, ABadFileChangesNothing) {
         SCOPED_TRACE(c.what);
         h_.log().clear();
         EXPECT_FALSE(config.load(write(c.text)));
-        EXPECT_EQ(config.profileServerGameId(), "kobar");
+        EXPECT_EQ(config.profileServerGameId(), "6b6f62617200000000000001");
         EXPECT_TRUE(h_.log().containsSubstring(c.logged));
         int ours = 0;
         for (const auto& l : h_.log().lines()) ours += l.rfind("GameConfig: ", 0) == 0;

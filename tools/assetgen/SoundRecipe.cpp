@@ -224,6 +224,14 @@ bool SoundRecipe::parse(const std::string& text, const std::string& sourceName, 
         error = sourceName + ": no hit, seq or melody: the sound would be silent";
         return false;
     }
+    // Anything placed past the end would be cut off, or for a loop land on top of its start.
+    for (const auto& e : events_)
+        if (e.time >= length_) {
+            char buf[96];
+            std::snprintf(buf, sizeof buf, "%.3f s, past the end (length %.3f s)", e.time, length_);
+            error = sourceName + ": '" + e.voice + "' starts at " + buf;
+            return false;
+        }
     return true;
 }
 

@@ -60,6 +60,9 @@ void storeFailure(httplib::Response& res, StoreError error, const ProfileStore& 
         case StoreError::WrongGame:
             failure(res, 400, "user belongs to another game");
             return;
+        case StoreError::UserLimit:
+            failure(res, 503, "user limit reached: this server takes no new users");
+            return;
         case StoreError::NotLoggedIn:
             failure(res, 409, "no recent login from this address for this game: log in first or send userId");
             return;
@@ -100,6 +103,9 @@ std::optional<std::string> gameFromPath(const httplib::Request& req, httplib::Re
     }
     return gameId;
 }
+
+// The user a request acted for, for its log line; the logger runs on the handler's thread right after it.
+thread_local std::string tRequestUser;
 
 std::optional<long long> queryNumber(const httplib::Request& req, httplib::Response& res, const char* name,
                                      long long fallback, long long min, long long max) {
@@ -147,8 +153,18 @@ ProfileServer::ProfileServer(ProfileStore& store, Options options) : store_(stor
     http_.set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
         failure(res, 500, "internal error");
     });
+    http_.set_pre_routing_handler([](const httplib::Request&, httplib::Response&) {
+        tRequestUser.clear();
+        return httplib::Server::HandlerResponse::Unhandled;
+    });
     http_.set_logger([](const httplib::Request& req, const httplib::Response& res) {
-        std::fprintf(stderr, "%s %s %d\n", req.method.c_str(), req.path.c_str(), res.status);
+        if (tRequestUser.empty()) {
+            std::fprintf(stderr, "%s %s %d\n", req.method.c_str(), req.path.c_str(), res.status);
+        } else {
+            std::fprintf(stderr, "%s %s %d user=%s\n", req.method.c_str(), req.path.c_str(), res.status,
+                         tRequestUser.c_str());
+        }
+        tRequestUser.clear();
     });
 }
 
@@ -182,6 +198,7 @@ void ProfileServer::createUser(const httplib::Request& req, httplib::Response& r
         storeFailure(res, error, store_);
         return;
     }
+    tRequestUser = user->id;
     success(res, [&](Writer& w) {
         key(w, "userId");
         text(w, user->id);
@@ -201,6 +218,7 @@ void ProfileServer::login(const httplib::Request& req, httplib::Response& res) {
         storeFailure(res, error, store_);
         return;
     }
+    tRequestUser = user->id;
     success(res, [&](Writer& w) {
         key(w, "userId");
         text(w, user->id);
@@ -246,17 +264,35 @@ void ProfileServer::updateProfile(const httplib::Request& req, httplib::Response
     details.gender = optionalField("gender");
     details.location = optionalField("location");
 
+    // The caller's user: the one it names, else the one that last logged in from its address. The
+    // game's own form names none, so the login it made at launch tells.
     StoreError error = StoreError::None;
+    std::optional<std::string> current;
+    if (const std::string* given = form->find("userId")) {
+        current = *given;
+    } else {
+        current = store_.scoreUserFor(*gameId, req.remote_addr, options_.loginWindowSeconds, error);
+        if (!current && error == StoreError::Database) {
+            storeFailure(res, error, store_);
+            return;
+        }
+    }
+    LinkOutcome outcome = LinkOutcome::OtherUser;
     std::optional<UserRecord> user =
-        store_.linkIdentity(*gameId, facebook ? IdentityKind::Facebook : IdentityKind::GooglePlay,
-                            *identityId, details, form->find("userId"), error);
+        store_.linkIdentity(*gameId, facebook ? IdentityKind::Facebook : IdentityKind::GooglePlay, *identityId,
+                            details, current ? &*current : nullptr, outcome, error);
     if (!user) {
         storeFailure(res, error, store_);
         return;
     }
+    tRequestUser = user->id;
+    // "newUserId" tells the caller which user to be from now on: none when the sign-in was just bound
+    // to its user (log in again, to upload), empty when it was that user's already (nothing to do).
     success(res, [&](Writer& w) {
-        key(w, "newUserId");
-        text(w, user->id);
+        if (outcome != LinkOutcome::BoundToCurrent) {
+            key(w, "newUserId");
+            text(w, outcome == LinkOutcome::AlreadyCurrent ? std::string() : user->id);
+        }
         key(w, "userName");
         text(w, user->userName);
     });
@@ -293,6 +329,7 @@ void ProfileServer::uploadScore(const httplib::Request& req, httplib::Response& 
         storeFailure(res, error, store_);
         return;
     }
+    tRequestUser = userId;
     success(res, [&](Writer& w) {
         key(w, "userId");
         text(w, userId);

@@ -192,6 +192,18 @@ std::optional<UserRecord> ProfileStore::findUserLocked(const std::string& userId
 
 std::optional<UserRecord> ProfileStore::insertUserLocked(const std::string& gameId,
                                                          const std::string& userName, StoreError& error) {
+    {
+        Statement count(db_, "SELECT COUNT(*) FROM users");
+        if (count.step() != SQLITE_ROW) {
+            noteErrorLocked();
+            error = StoreError::Database;
+            return std::nullopt;
+        }
+        if (count.integer(0) >= maxUsers_) {
+            error = StoreError::UserLimit;
+            return std::nullopt;
+        }
+    }
     // 96 random bits: a clash is all but impossible, but a retry costs nothing.
     for (int attempt = 0; attempt < 4; ++attempt) {
         UserRecord user{newIdLocked(), gameId, userName};
@@ -253,7 +265,8 @@ std::optional<UserRecord> ProfileStore::login(const std::string& userId, const s
 std::optional<UserRecord> ProfileStore::linkIdentity(const std::string& gameId, IdentityKind kind,
                                                      const std::string& identityId,
                                                      const ProfileDetails& details,
-                                                     const std::string* claimUserId, StoreError& error) {
+                                                     const std::string* currentUserId, LinkOutcome& outcome,
+                                                     StoreError& error) {
     std::lock_guard<std::mutex> lock(mutex_);
     error = StoreError::Database;
     Transaction tx(db_);
@@ -276,9 +289,11 @@ std::optional<UserRecord> ProfileStore::linkIdentity(const std::string& gameId, 
             return std::nullopt;
         }
     }
-    if (userId.empty() && claimUserId) {
+    outcome = LinkOutcome::OtherUser;
+    if (!userId.empty() && currentUserId && userId == *currentUserId) outcome = LinkOutcome::AlreadyCurrent;
+    if (userId.empty() && currentUserId) {
         bool failed = false;
-        std::optional<UserRecord> claimed = findUserLocked(*claimUserId, failed);
+        std::optional<UserRecord> claimed = findUserLocked(*currentUserId, failed);
         if (failed) return std::nullopt;
         if (!claimed) {
             error = StoreError::UnknownUser;
@@ -297,7 +312,10 @@ std::optional<UserRecord> ProfileStore::linkIdentity(const std::string& gameId, 
             noteErrorLocked();
             return std::nullopt;
         }
-        if (sqlite3_changes(db_) == 1) userId = claimed->id;
+        if (sqlite3_changes(db_) == 1) {
+            userId = claimed->id;
+            outcome = LinkOutcome::BoundToCurrent;
+        }
     }
     if (userId.empty()) {
         std::optional<UserRecord> fresh = insertUserLocked(gameId, details.userName.value_or(""), error);

@@ -11,7 +11,7 @@
 namespace profile_server {
 
 // Why a store call gave no result; each maps to one answer of the protocol.
-enum class StoreError { None, UnknownUser, WrongGame, NotLoggedIn, Database };
+enum class StoreError { None, UnknownUser, WrongGame, NotLoggedIn, UserLimit, Database };
 
 struct UserRecord {
     std::string id;
@@ -26,6 +26,13 @@ struct ProfileDetails {
 
 // Which sign-in a profile update comes from: each is its own column, unique per game.
 enum class IdentityKind { Facebook, GooglePlay };
+
+// Where a profile update's sign-in landed, seen from the user the caller plays as now.
+enum class LinkOutcome {
+    BoundToCurrent,   // a sign-in new to the server, now bound to the caller's user
+    AlreadyCurrent,   // the sign-in was the caller's user's already
+    OtherUser,        // the sign-in is another user's (or a fresh one's): the caller switches to it
+};
 
 struct LeaderboardEntry {
     long long rank = 0;
@@ -54,11 +61,12 @@ public:
     std::optional<UserRecord> createUser(const std::string& gameId, StoreError& error);
     // Records that `address` is now playing as this user (see scoreUserFor).
     std::optional<UserRecord> login(const std::string& userId, const std::string& address, StoreError& error);
-    // The user bound to this sign-in, else `claimUserId` when given and still free of one, else a new
-    // user; the details are stored on whichever it is.
+    // The user bound to this sign-in, else `currentUserId` (the caller's user, when known) if it has no
+    // sign-in of this kind yet, else a new user; the details are stored on whichever it is.
     std::optional<UserRecord> linkIdentity(const std::string& gameId, IdentityKind kind,
                                            const std::string& identityId, const ProfileDetails& details,
-                                           const std::string* claimUserId, StoreError& error);
+                                           const std::string* currentUserId, LinkOutcome& outcome,
+                                           StoreError& error);
     // Keeps the best score per user and game; answers the best.
     std::optional<long long> recordScore(const std::string& gameId, const std::string& userId,
                                          long long score, StoreError& error);
@@ -69,6 +77,9 @@ public:
                                                StoreError& error);
 
     const std::string& lastDatabaseError() const { return lastError_; }
+
+    // No user is created beyond this many in the file (a runaway client cannot fill the disk).
+    void setMaxUsers(long long maxUsers) { maxUsers_ = maxUsers; }
 
 private:
     class Statement;
@@ -85,6 +96,7 @@ private:
     // User ids are all a client shows to log in, so they come straight from the system's entropy.
     std::random_device random_;
     std::string lastError_;
+    long long maxUsers_ = 1'000'000;
 };
 
 }  // namespace profile_server

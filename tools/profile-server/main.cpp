@@ -28,6 +28,10 @@ int main(int argc, char** argv) {
                    "seconds after a login during which scores from its address count for that user")
         ->capture_default_str()
         ->check(CLI::Range(0LL, 365LL * 24 * 3600));
+    long long maxUsers = 1'000'000;
+    app.add_option("--max-users", maxUsers, "no user is created beyond this many")
+        ->capture_default_str()
+        ->check(CLI::Range(0LL, 1'000'000'000LL));
     CLI11_PARSE(app, argc, argv);
 
     // Signals are taken by one thread with sigwait, so the handler threads never see them.
@@ -45,6 +49,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "cannot open database %s: %s\n", dbPath.c_str(), error.c_str());
         return 1;
     }
+
+    store.setMaxUsers(maxUsers);
 
     profile_server::ProfileServer server(store, options);
     const int boundPort = server.bind(bindAddress, port);

@@ -11,7 +11,10 @@ namespace {
 
 class TextureTest : public ::testing::Test {
 protected:
-    void TearDown() override { TextureCache::getInstance().removeAllTextures(); }
+    void TearDown() override {
+        TextureCache::getInstance().removeAllTextures();
+        AutoreleasePool::getInstance().clear();
+    }
     rendertest::TempAssets assets_;
 };
 
@@ -80,6 +83,33 @@ TEST_F(TextureTest, GpuCopyIsMadeOncePerRendererAndDroppedOnRequest) {
     t->dropSdlTexture();
     SDL_DestroyRenderer(one);
     SDL_FreeSurface(target);
+}
+
+TEST_F(TextureTest, WindowAndOffscreenCopiesLiveSideBySide) {
+    SDL_Surface* targets[3];
+    SDL_Renderer* renderers[3];
+    for (int i = 0; i < 3; ++i) {
+        targets[i] = SDL_CreateRGBSurfaceWithFormat(0, 8, 8, 32, SDL_PIXELFORMAT_RGBA32);
+        renderers[i] = SDL_CreateSoftwareRenderer(targets[i]);
+    }
+    RefPtr<Texture2D> t = Texture2D::createWithSurface(rendertest::solidSurface(4, 4, {1, 2, 3, 4}), "t");
+    SDL_Texture* a = t->sdlTexture(renderers[0]);
+    SDL_Texture* b = t->sdlTexture(renderers[1]);
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(t->sdlTexture(renderers[0]), a);
+    EXPECT_EQ(t->sdlTexture(renderers[1]), b);
+    // A third renderer takes the slot of the one used longest ago (the first).
+    t->sdlTexture(renderers[1]);
+    ASSERT_TRUE(t->sdlTexture(renderers[2]));
+    EXPECT_EQ(t->sdlTexture(renderers[1]), b);
+    // Each renderer going away takes only its own copies.
+    Texture2D::dropSdlTextures(renderers[2]);
+    EXPECT_EQ(t->sdlTexture(renderers[1]), b);
+    t->dropSdlTexture();
+    for (int i = 0; i < 3; ++i) {
+        SDL_DestroyRenderer(renderers[i]);
+        SDL_FreeSurface(targets[i]);
+    }
 }
 
 }  // namespace

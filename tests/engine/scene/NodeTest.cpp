@@ -39,6 +39,18 @@ TEST_F(NodeTest, TransformAppliesAnchorScaleClockwiseRotationAndParent) {
     EXPECT_NEAR(box.size.height, 40, 1e-3f);
 }
 
+TEST_F(NodeTest, RotationSkewYOf180MirrorsAboutTheAnchor) {
+    RefPtr<Node> n = Node::create();
+    n->setContentSize({100, 50});
+    n->setAnchorPoint({0.5f, 0});
+    n->setPosition(400, 10);
+    n->setRotationSkewY(180);
+    expectNear(n->convertToWorldSpace({0, 0}), {450, 10});
+    expectNear(n->convertToWorldSpace({100, 50}), {350, 60});
+    n->setRotationSkewY(0);
+    expectNear(n->convertToWorldSpace({0, 0}), {350, 10});
+}
+
 TEST_F(NodeTest, ZOrderIsStableAndReorderingMovesToTheEndOfItsRank) {
     RefPtr<Node> root = Node::create();
     Node* a = Node::create();

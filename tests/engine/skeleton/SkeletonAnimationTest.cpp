@@ -149,21 +149,21 @@ TEST_F(SkeletonAnimationTest, TintAndOpacityReachEveryVertexAndCascadeFromThePar
 
 TEST_F(SkeletonAnimationTest, RotationSkewYOf180MirrorsLeftToRight) {
     Vertex plain[12], mirrored[12];
-    AffineTransform world{1, 0, 0, 1, 300, 40};
+    node->setPosition(300, 40);
     node->setAnimation(0, "wave", true);
     node->update(0.3f);
-    vertices(plain, world);
+    vertices(plain, node->getNodeToParentTransform());
+    Rect plainBox = node->getNodeToParentTransform().applyToRect(node->getSkeletonBoundingBox());
     node->setRotationSkewY(180);
-    vertices(mirrored, world);
+    vertices(mirrored, node->getNodeToParentTransform());
     for (int i = 0; i < 12; ++i) {
-        EXPECT_FLOAT_EQ(mirrored[i].x - 300, -(plain[i].x - 300)) << i;
-        EXPECT_FLOAT_EQ(mirrored[i].y, plain[i].y) << i;
+        EXPECT_NEAR(mirrored[i].x - 300, -(plain[i].x - 300), kEps) << i;
+        EXPECT_NEAR(mirrored[i].y, plain[i].y, kEps) << i;
         EXPECT_EQ(mirrored[i].u, plain[i].u);
     }
-    Rect box = node->getSkeletonBoundingBox();
+    Rect box = node->getNodeToParentTransform().applyToRect(node->getSkeletonBoundingBox());
     node->setRotationSkewY(0);
-    Rect plainBox = node->getSkeletonBoundingBox();
-    EXPECT_NEAR(box.getMinX(), -plainBox.getMaxX(), kEps);
+    EXPECT_NEAR(box.getMinX() - 300, -(plainBox.getMaxX() - 300), kEps);
     EXPECT_NEAR(box.getMaxY(), plainBox.getMaxY(), kEps);
 }
 

@@ -171,3 +171,29 @@ INSTANTIATE_TEST_SUITE_P(
 
 }  // namespace
 }  // namespace engine::ui
+
+namespace engine::ui {
+namespace {
+
+// The example in docs/formats.md is what the screen builders copy; it must stay a valid layout.
+TEST(LayoutDocument, TheDocumentedExampleReads) {
+    std::ifstream in(std::string(KOBAR_SOURCE_DIR) + "/docs/formats.md");
+    std::stringstream ss;
+    ss << in.rdbuf();
+    const std::string doc = ss.str();
+    const auto section = doc.find("## Layouts");
+    ASSERT_NE(section, std::string::npos);
+    const auto start = doc.find("```json\n", section);
+    ASSERT_NE(start, std::string::npos);
+    const auto end = doc.find("```", start + 8);
+    std::string error;
+    std::vector<std::string> warnings;
+    auto layout = LayoutDocument::parse(doc.substr(start + 8, end - start - 8), &error, &warnings);
+    ASSERT_TRUE(layout) << error;
+    EXPECT_TRUE(warnings.empty());
+    EXPECT_EQ(layout->root.children.size(), 2u);
+    EXPECT_EQ(layout->timeline.animations.size(), 1u);
+}
+
+}  // namespace
+}  // namespace engine::ui

@@ -4,6 +4,7 @@
 #include <set>
 
 #include "TempFolder.h"
+#include "engine/base/AutoreleasePool.h"
 #include "engine/base/Log.h"
 #include "engine/storage/Database.h"
 #include "services/levels/LevelService.h"
@@ -29,6 +30,8 @@ World* buildTree() {
 class Levels : public ::testing::Test {
 protected:
     void SetUp() override { launch(); }
+    // No frame loop here to drain what create() handed to the pool.
+    void TearDown() override { engine::AutoreleasePool::getInstance().clear(); }
     // A new launch: a new connection on the same file and the tree built afresh.
     void launch() {
         service_.reset();
@@ -142,4 +145,5 @@ TEST(LevelsBeforeInitialising, KeepCompletionInMemoryOnly) {
     EXPECT_TRUE(w->isCompleted());
     EXPECT_FALSE(service.isCompleted("loose"));
     EXPECT_EQ(service.worldById("main_world"), nullptr);
+    engine::AutoreleasePool::getInstance().clear();
 }

@@ -11,6 +11,7 @@
 
 #include "TempFolder.h"
 #include "TestCatalogue.h"
+#include "engine/base/AutoreleasePool.h"
 #include "engine/base/Log.h"
 #include "engine/storage/Database.h"
 #include "engine/storage/Statement.h"
@@ -95,6 +96,7 @@ TEST(StoreCrash, BalancesStayConsistentAcrossManyKills) {
         service.giveItem("coins", kSeedCoins);
         service.giveItem("gold", kSeedGold);
     }
+    engine::AutoreleasePool::getInstance().clear();
 
     std::minstd_rand rng(20240601);
     int survived = 0;
@@ -143,6 +145,7 @@ TEST(StoreCrash, BalancesStayConsistentAcrossManyKills) {
         ASSERT_GE(b.burnt, last.burnt);
         last = b;
         ++survived;
+        engine::AutoreleasePool::getInstance().clear();
     }
     EXPECT_GT(last.sword + last.shield + last.charm, 0) << "no purchase ever committed";
     EXPECT_GT(last.minted, 0) << "no gift ever committed";

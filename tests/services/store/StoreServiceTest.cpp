@@ -6,6 +6,7 @@
 
 #include "TempFolder.h"
 #include "TestCatalogue.h"
+#include "engine/base/AutoreleasePool.h"
 #include "engine/base/Log.h"
 #include "engine/event/Event.h"
 #include "engine/event/EventDispatcher.h"
@@ -36,6 +37,8 @@ struct EventLog {
 class Store : public ::testing::Test {
 protected:
     void SetUp() override { reopen(); }
+    // No frame loop here to drain what create() handed to the pool.
+    void TearDown() override { engine::AutoreleasePool::getInstance().clear(); }
 
     void reopen() {
         service_.reset();
@@ -214,6 +217,7 @@ TEST(StoreWithoutCatalogue, AnswersNotInitialisedAndChangesNothing) {
     engine::Statement rows(db, "SELECT count(*) FROM store_balances");
     ASSERT_TRUE(rows.step());
     EXPECT_EQ(rows.columnInt(0), 0);
+    engine::AutoreleasePool::getInstance().clear();
 }
 
 TEST(StoreLog, LogExceptionWritesTheTagAndTheError) {

@@ -210,13 +210,32 @@ TEST_F(ProfileServerTest, GooglePlayProfileMayClaimTheCurrentUser) {
     ASSERT_TRUE(fresh.isSuccess()) << fresh.raw;
     EXPECT_NE(fresh.str("newUserId"), anon);
 
-    // ... with one, a sign-in not yet known is bound to that user.
-    Answer claimed =
-        post("apps/user",
-             engine::encodeForm(
-                 {{"gameId", game}, {"gp_id", "g-78"}, {"gp_token", "playgames_token"}, {"userId", anon}}));
+    // ... with one, a sign-in not yet known is bound to that user, and the answer names no new one.
+    const std::string claim =
+        engine::encodeForm({{"gameId", game}, {"gp_id", "g-78"}, {"gp_token", "playgames_token"}, {"userId", anon}});
+    Answer claimed = post("apps/user", claim);
     ASSERT_TRUE(claimed.isSuccess()) << claimed.raw;
-    EXPECT_EQ(claimed.str("newUserId"), anon);
+    EXPECT_EQ(claimed.str("newUserId"), "<missing>");
+    // The same again: the sign-in is that user's already, so there is nothing to switch to.
+    EXPECT_EQ(post("apps/user", claim).str("newUserId"), "");
+}
+
+TEST_F(ProfileServerTest, ProfileUpdateTakesTheUserJustLoggedInFromTheSameAddress) {
+    const std::string game = gameId(11);
+    const std::string player = createUser(game);
+    ASSERT_TRUE(login(player).isSuccess());
+    const std::string body =
+        engine::encodeForm({{"gameId", game}, {"userName", "Ify"}, {"fb_id", "fb-11"}, {"fb_token", "facebook_token"}});
+    Answer bound = post("apps/user", body);
+    ASSERT_TRUE(bound.isSuccess()) << bound.raw;
+    EXPECT_EQ(bound.str("newUserId"), "<missing>");
+    EXPECT_EQ(bound.str("userName"), "Ify");
+    EXPECT_EQ(post("apps/user", body).str("newUserId"), "");
+
+    // Another player logs in here; the Facebook account is still the first one's, so they switch to it.
+    const std::string other = createUser(game);
+    ASSERT_TRUE(login(other).isSuccess());
+    EXPECT_EQ(post("apps/user", body).str("newUserId"), player);
 }
 
 struct BadRequest {
@@ -363,10 +382,29 @@ TEST(ProfileServerProcessTest, KeepsUsersAndScoresAcrossRestartsAndLogsEachReque
     std::ifstream in(log);
     std::stringstream text;
     text << in.rdbuf();
-    EXPECT_NE(text.str().find("POST /apps/" + game + "/user 200\n"), std::string::npos) << text.str();
-    EXPECT_NE(text.str().find("POST /apps/user/login 200\n"), std::string::npos);
+    EXPECT_NE(text.str().find("POST /apps/" + game + "/user 200 user=" + user + "\n"), std::string::npos)
+        << text.str();
+    EXPECT_NE(text.str().find("POST /apps/user/login 200 user=" + user + "\n"), std::string::npos);
+    EXPECT_NE(text.str().find("POST /apps/score/" + game + " 200 user=" + user + "\n"), std::string::npos);
     EXPECT_NE(text.str().find("POST /apps/score/" + game + " 409\n"), std::string::npos);
     EXPECT_NE(text.str().find("GET /apps/score/" + game + " 200\n"), std::string::npos);
+    fs::remove_all(dir);
+}
+
+TEST(ProfileServerProcessTest, RefusesNewUsersBeyondItsLimit) {
+    char pattern[] = "/tmp/kobar-profile-server-XXXXXX";
+    const fs::path dir = mkdtemp(pattern);
+    const std::string game = gameId(12);
+    ServerProcess server;
+    ASSERT_TRUE(server.start((dir / "profiles.db").string(), "/dev/null", {"--max-users", "1"}))
+        << server.listeningLine();
+    const std::string create = server.baseUrl() + "apps/" + game + "/user";
+    EXPECT_TRUE(toAnswer(httpPost(create, "gameId=" + game)).isSuccess());
+    Answer refused = toAnswer(httpPost(create, "gameId=" + game));
+    EXPECT_EQ(refused.status, 503);
+    EXPECT_EQ(refused.str("status"), "error");
+    EXPECT_NE(refused.str("message").find("user limit"), std::string::npos);
+    EXPECT_EQ(server.stop(), 0);
     fs::remove_all(dir);
 }
 

@@ -1,0 +1,71 @@
+#include "app/GameDump.h"
+
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+
+#include <string>
+
+#include "economy/GameManager.h"
+#include "economy/StoreEngine.h"
+#include "online/UserProfile.h"
+#include "progression/LevelManager.h"
+
+namespace {
+constexpr const char* kUpgradeKeys[] = {"arrow", "spear", "sling", "fireball", "ice", "sango", "lightning", "wall"};
+constexpr const char* kCountKeys[] = {"total_number_of_kills"};
+constexpr int kLastWorld = 5;
+}  // namespace
+
+std::string gameDumpJson() {
+    auto* levels = LevelManager::getInstance();
+    levels->getPresentLevel();  // recomputes the present world and level from completion
+    auto* store = StoreEngine::getInstance();
+    auto* entities = GameManager::Entities::getInstance();
+
+    rapidjson::StringBuffer buf;
+    rapidjson::Writer<rapidjson::StringBuffer> w(buf);
+    w.StartObject();
+    w.Key("world");
+    w.Int(levels->getPresentWorldID());
+    w.Key("level");
+    w.Int(levels->getPresentLevelID());
+    w.Key("coins");
+    w.Int(store->getItem("coins"));
+    w.Key("gold");
+    w.Int(store->getItem("gold"));
+    w.Key("upgrades");
+    w.StartObject();
+    for (const char* key : kUpgradeKeys) {
+        w.Key(key);
+        w.Int(entities->getUpgradeIndex(key));
+    }
+    w.EndObject();
+    w.Key("decisions");
+    w.StartObject();
+    w.Key("not_new_user");
+    w.Bool(store->getDecision("not_new_user"));
+    for (int world = 1; world <= kLastWorld; ++world) {
+        std::string key = "world_" + std::to_string(world) + "_completed_shown";
+        w.Key(key.c_str());
+        w.Bool(store->getDecision(key));
+    }
+    w.EndObject();
+    w.Key("counts");
+    w.StartObject();
+    for (const char* key : kCountKeys) {
+        w.Key(key);
+        w.Int(store->getCount(key));
+    }
+    w.EndObject();
+    w.Key("profile");
+    w.StartObject();
+    const std::string id = UserProfile::getInstance()->getID();
+    const std::string userName = UserProfile::getInstance()->getUserName();
+    w.Key("id");
+    w.String(id.data(), static_cast<rapidjson::SizeType>(id.size()));
+    w.Key("userName");
+    w.String(userName.data(), static_cast<rapidjson::SizeType>(userName.size()));
+    w.EndObject();
+    w.EndObject();
+    return buf.GetString();
+}

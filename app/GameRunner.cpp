@@ -1,0 +1,159 @@
+#include "app/GameRunner.h"
+
+#include <SDL.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+
+#include "app/AppDelegate.h"
+#include "app/GameDump.h"
+#include "app/SceneFactory.h"
+#include "engine/audio/AudioEngine.h"
+#include "engine/audio/RecordingAudioEngine.h"
+#include "engine/audio/SdlAudioEngine.h"
+#include "engine/base/Clock.h"
+#include "engine/base/FileUtils.h"
+#include "engine/base/Log.h"
+#include "engine/platform/DesktopApp.h"
+#include "engine/render/NullRenderer.h"
+#include "engine/render/Renderer.h"
+#include "engine/scene/Director.h"
+#include "engine/storage/Database.h"
+#include "engine/testing/ScriptRunner.h"
+
+using namespace engine;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string resourceDir() {
+    if (const char* env = std::getenv("KOBAR_RESOURCES")) return env;
+    // Next to the executable first (an installed game), then the source tree it was built from.
+    if (char* base = SDL_GetBasePath()) {
+        std::string candidate = std::string(base) + "resources";
+        SDL_free(base);
+        std::error_code ec;
+        if (fs::is_directory(candidate, ec)) return candidate;
+    }
+#ifdef KOBAR_DEFAULT_RESOURCE_DIR
+    return KOBAR_DEFAULT_RESOURCE_DIR;
+#else
+    return "resources";
+#endif
+}
+
+std::string dataDir(const LaunchOptions& o) {
+    if (!o.dataDir.empty()) return o.dataDir;
+    if (char* pref = SDL_GetPrefPath("Drelko", "Kobar")) {
+        std::string p = pref;
+        SDL_free(pref);
+        return p;
+    }
+    return ".";
+}
+
+}  // namespace
+
+bool saveScreenshot(const std::string& path) {
+    bool ok = saveSceneScreenshot(path);
+    if (ok) log("Screenshot written to %s", path.c_str());
+    return ok;
+}
+
+int runGame(const LaunchOptions& o) {
+    FileUtils::getInstance().setSearchPaths({resourceDir()});
+    FileUtils::getInstance().setWritablePath(dataDir(o));
+    if (!Database::getInstance().open(FileUtils::getInstance().getWritablePath() + "kobar.db")) {
+        std::fprintf(stderr, "Cannot open the game database in %s\n", FileUtils::getInstance().getWritablePath().c_str());
+        return 1;
+    }
+
+    ScriptRunner script;
+    if (!o.scriptFile.empty()) {
+        std::string error;
+        if (!script.load(o.scriptFile, &error)) {
+            std::fprintf(stderr, "%s\n", error.c_str());
+            return 2;
+        }
+    }
+    script.setScreenshotter([](const std::string& path) { return saveScreenshot(path); });
+    script.setGameDump([] { return gameDumpJson(); });
+
+    auto* director = Director::getInstance();
+    std::unique_ptr<AudioEngine> audio;
+    std::unique_ptr<Renderer> nullRenderer;
+    std::unique_ptr<DesktopApp> window;
+
+    if (o.headless) {
+        Clock::useVirtualClock(o.epoch);
+        audio = std::make_unique<RecordingAudioEngine>();  // silent, and cheap
+        nullRenderer = std::make_unique<NullRenderer>();
+        director->setRenderer(nullRenderer.get());
+        director->setDrawEveryFrame(false);
+    } else {
+        Clock::useWallClock();
+        DesktopOptions wo;
+        wo.title = "Kobar";
+        wo.width = o.windowWidth;
+        wo.height = o.windowHeight;
+        wo.fullscreen = o.fullscreen;
+        window = std::make_unique<DesktopApp>();
+        if (!window->open(wo)) {
+            std::fprintf(stderr, "%s\n", window->error().c_str());
+            return 1;
+        }
+        window->setLifecycleHook([](bool background) {
+            if (background)
+                AppDelegate::getInstance().applicationDidEnterBackground();
+            else
+                AppDelegate::getInstance().applicationWillEnterForeground();
+        });
+        audio = std::make_unique<SdlAudioEngine>();
+    }
+    AudioEngine::setInstance(audio.get());
+
+    AppDelegate::getInstance().setConfigFile(o.configFile);
+    if (!AppDelegate::getInstance().applicationDidFinishLaunching(o.startScene)) {
+        std::string known;
+        for (auto& n : SceneFactory::names()) known += " " + n;
+        std::fprintf(stderr, "Unknown scene \"%s\"; known:%s\n", o.startScene.c_str(), known.c_str());
+        return 2;
+    }
+
+    std::uint64_t frame = 0;
+    auto keepGoing = [&] {
+        if (director->hasEnded() || script.quitRequested()) return false;
+        return !o.frames || frame < *o.frames;
+    };
+    auto beforeFrame = [&] {
+        script.beforeFrame(frame);
+        return !script.quitRequested();
+    };
+
+    if (o.headless) {
+        while (keepGoing()) {
+            if (!beforeFrame()) break;
+            director->mainLoop();
+            ++frame;
+        }
+    } else {
+        window->run([&](std::uint64_t) {
+            if (!keepGoing() || !beforeFrame()) {
+                window->quit();
+                return;
+            }
+            ++frame;
+        });
+    }
+
+    int code = script.hadFailure() ? 3 : 0;
+    if (!o.screenshotFile.empty() && !director->hasEnded() && !saveScreenshot(o.screenshotFile)) code = 1;
+    AudioEngine::setInstance(nullptr);
+    director->reset();
+    director->setRenderer(nullptr);
+    window.reset();
+    Database::getInstance().close();
+    return code;
+}

@@ -1,0 +1,425 @@
+#include "battle/DefenderMain.h"
+
+#include "app/GameOptions.h"
+#include "app/Util.h"
+#include "battle/ActionReplay.h"
+#include "battle/AutoPlayer.h"
+#include "economy/GameManager.h"
+#include "economy/StoreEngine.h"
+#include "engine/audio/AudioEngine.h"
+#include "engine/base/Log.h"
+#include "engine/action/ActionManager.h"
+#include "engine/event/EventDispatcher.h"
+#include "engine/platform/AdsPlugin.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Scheduler.h"
+#include "hud/GameHUD.h"
+#include "services/levels/Level.h"
+#include "engine/ui/LayoutLoader.h"
+
+using namespace engine;
+
+namespace {
+// Sound names made once: a name built at every shot would allocate in the middle of the fight.
+const std::string& soundName(int which) {
+    static const std::string kNames[] = {"sound/arrowsound.aac", "sound/gamebg.aac", "sound/victorysound.aac",
+                                         "sound/lose.aac", "sound/ghostsound.aac"};
+    return kNames[which];
+}
+enum Sound { kArrowSound, kBattleMusic, kVictorySound, kLoseSound, kGhostSound };
+
+void playEffect(int which) { AudioEngine::getInstance()->playEffect(soundName(which), false, 1.0f, 0.0f, 1.0f); }
+
+GameHUD* hud() { return dynamic_cast<GameHUD*>(Util::hudLayer()); }
+
+constexpr const char* kAdName = "gameover_ad";
+}  // namespace
+
+Scene* DefenderMain::createScene() {
+    Scene* scene = Scene::create();
+    if (!scene) return nullptr;
+    scene->setTag(Util::kBattleSceneTag);
+    DefenderMain* layer = DefenderMain::create();
+    if (!layer) {
+        log("DefenderMain: the battle layer could not be made");
+        return nullptr;
+    }
+    scene->addChild(layer, 0, Util::kGameLayerTag);
+    if (GameHUD* overlay = GameHUD::create()) scene->addChild(overlay, 0, Util::kHudLayerTag);
+    return scene;
+}
+
+DefenderMain::DefenderMain() = default;
+DefenderMain::~DefenderMain() = default;
+
+bool DefenderMain::init() {
+    if (!GameWave::init()) return false;
+
+    touchListener_ = EventListenerTouchOneByOne::create();
+    touchListener_->setSwallowTouches(true);
+    touchListener_->onTouchBegan = [this](Touch* t, Event* e) { return onTouchBegan(t, e); };
+    touchListener_->onTouchMoved = [this](Touch* t, Event* e) { onTouchMoved(t, e); };
+    touchListener_->onTouchEnded = [this](Touch* t, Event* e) { onTouchEnded(t, e); };
+    touchListener_->onTouchCancelled = [this](Touch* t, Event* e) { onTouchCancelled(t, e); };
+    Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(touchListener_.get(), this);
+
+    loadingLayer = ui::LayoutLoader::createNode("LoadingLayer.csb");
+    if (loadingLayer)
+        addChild(loadingLayer.get(), 50);
+    else
+        log("%s", "couldnt load csb");
+
+    log("Caching Admob Ads");
+    AdsPlugin::getInstance()->cache(kAdName);
+    return true;
+}
+
+void DefenderMain::onEnterTransitionDidFinish() {
+    GameWave::onEnterTransitionDidFinish();
+    loading();
+}
+
+void DefenderMain::onExit() {
+    leavingStage_ = true;
+    GameWave::onExit();
+    leavingStage_ = false;
+}
+
+void DefenderMain::loading() {
+    // Arming happens once per battle, even if the scene comes back on stage.
+    if (armed_ || armingScheduled_) return;
+    armingScheduled_ = true;
+    scheduleOnce([this](float dt) { initializeDefender(dt); }, 0.1f, "arm");
+}
+
+void DefenderMain::initializeDefender(float) {
+    if (armed_) return;
+    if (presentLevel) presentLevel->start();
+
+    AudioEngine* audio = AudioEngine::getInstance();
+    audio->stopBackgroundMusic();
+    audio->playBackgroundMusic(soundName(kBattleMusic), true);
+
+    defender = SkeletonAnimation::createWithFiles("skeleton.json", "skeleton.atlas", 0.5f);
+    if (defender) {
+        defender->setOpacity(127);
+        defender->setAnimation(0, "scare", true);
+        defender->setPosition(-500, -500);
+        addChild(defender.get());
+    }
+    ghostFade_ = Sequence::create({DelayTime::create(3.0f), FadeOut::create(1.5f)});
+
+    initializeWave();
+
+    const Size visible = Util::screenSize();
+    bow = Sprite::create("bow.png");
+    if (!bow) bow = Sprite::create();
+    bow->setPosition(0, visible.height * 0.5f);
+    bow->setScale(0.5f);
+    addChild(bow.get());
+    bowTurn_ = RotateTo::create(0.1f, 0);
+
+    const int arrowIndex = GameManager::Entities::getInstance()->getUpgradeIndex("arrow");
+    projectiles.reserve(kArrowCount);
+    for (int i = 0; i < kArrowCount; ++i) {
+        Projectile* p = Projectile::create();
+        if (!p) continue;
+        // Every shot is an arrow, whatever weapon the player has equipped.
+        p->initializeProjectile("arrow", arrowIndex);
+        projectiles.pushBack(p);
+        addChild(p, 5);
+    }
+    weapon.initializeWeapon(1, &projectiles);
+    reserveForTheFight();
+    fireSelector = [this](float dt) { fireWeapon(dt); };
+    inRange_.reserve(enemies.size() + 1);
+    armed_ = true;
+
+    schedule([this](float dt) { getWaves(dt); }, kWaveSeconds, "getWaves");
+    scheduleUpdate();
+    scheduleOnce([this](float dt) { removeLoading(dt); }, 4.0f, "removeLoading");
+
+    if (GameOptions::autoplay()) {
+        autoPlayer_ = std::make_unique<AutoPlayer>(*this);
+        schedule([this](float) { autoPlayer_->step(); }, "autoplay");
+    }
+}
+
+void DefenderMain::reserveForTheFight() {
+    // Every enemy may have its five timers pending and its body, bar, popup and knock-back moving at
+    // once; the arrows, the bow, the ghost, the layer's shakes and the HUD come on top.
+    const std::size_t bodies = enemies.size() + 2;
+    auto* director = Director::getInstance();
+    director->getScheduler()->reserve(5 * bodies + 64, bodies + 32);
+    director->getActionManager()->reserve(4 * bodies + kArrowCount + 32);
+}
+
+void DefenderMain::removeLoading(float) {
+    if (loadingLayer) loadingLayer->setVisible(false);
+}
+
+void DefenderMain::update(float dt) {
+    framesSinceShot += 1;
+    if (wall) wall->update(dt);
+    if (!wall || wall->getState() == WALL_BROKEN) {
+        gameOver(false);
+    } else if (weightRemaining > 0 || activeEnemies > 0) {
+        activeEnemies = static_cast<float>(loopThroughAllEnemies(dt));
+    } else if (bossOut) {
+        loopMasquerade(dt);
+    } else if (!bossCalled) {
+        log("masquerade is not yet out");
+        unschedule("getWaves");
+        if (levelData->isBigGuy()) {
+            log("Level has isBigGuy and boss is being called");
+            scheduleOnce([this](float t) { wave_boss(t); }, 2.0f, "wave_boss");
+            bossCalled = true;
+            scheduleOnce([this](float t) { alert(t); }, 0.5f, "alert");
+        } else {
+            log("Game is over you won");
+            gameOver(true);
+        }
+    }
+    loopThroughAllProjectiles(dt);
+}
+
+bool DefenderMain::hitWithArrows(Enemy* enemy, int firstState, int lastState) {
+    for (Projectile* arrow : projectiles) {
+        const int state = enemy->getState();
+        if (state < firstState || state > lastState) return false;
+        if (!enemy->getRect().intersectsRect(arrow->getRect())) continue;
+        arrow->impact();
+        arrow->stopAllActions();
+        enemy->hit(arrow->getLifeSucker());
+        if (enemy->getState() == Enemy::LIFELESS) return true;
+    }
+    return false;
+}
+
+int DefenderMain::loopThroughAllEnemies(float dt) {
+    int active = 0;
+    const double wallWidth = wall->getContentSize().width;
+    for (Enemy* enemy : enemies) {
+        enemy->update(dt);
+        if (enemy->getState() != Enemy::DEAD) active += 1;
+        if (hitWithArrows(enemy, Enemy::MOVING, Enemy::FREEZE)) {
+            const float weight = enemy->getWeight();
+            weightRemaining -= weight;
+            kills += 1;
+            StoreEngine* store = StoreEngine::getInstance();
+            store->giveItem("coins", static_cast<int>(weight + weight));
+            store->incrementEnemyKill();
+            log("LevelWeight: %f, EnemyWeight: %f", static_cast<double>(weightRemaining), static_cast<double>(weight));
+            log("activeEnemies : %d", active);
+        }
+        const double x = enemy->getPositionX();
+        if (x <= 0.7 * wallWidth && enemy->getState() == Enemy::MOVING) enemy->attack(wall.get());
+        if (x > 0.75 * wallWidth && enemy->getState() == Enemy::ATTACKING) enemy->move();
+    }
+    return active;
+}
+
+void DefenderMain::loopMasquerade(float dt) {
+    if (!boss) return;
+    if (boss->isDead()) {
+        gameOver(true);
+        return;
+    }
+    boss->update(dt);
+    // The boss books no coins, weight or kill.
+    hitWithArrows(boss.get(), Enemy::MOVING, Enemy::ATTACKING);
+    const double x = boss->getPositionX();
+    if (x <= 0.7 * static_cast<double>(wall->getContentSize().width) && boss->getState() == Enemy::MOVING)
+        boss->attack(wall.get());
+}
+
+void DefenderMain::loopThroughAllProjectiles(float) {
+    for (Projectile* arrow : projectiles) {
+        // Only arrows in flight: a retired arrow parks below the field and must not hide the
+        // arrows behind it in the pool from this test.
+        if (arrow->getState() != PROJECTILE_FLYING) continue;
+        const Vec2 p = arrow->getPosition();
+        if (p.x > kFieldRight || p.y < 0 || p.y > kFieldTop) {
+            arrow->impact();
+            arrow->stopAllActions();
+            return;
+        }
+    }
+}
+
+void DefenderMain::fireWeapon(float) {
+    Projectile* arrow = weapon.fire();
+    if (!arrow) return;
+    const Vec2 target = getStraightLinePoints(arrow->getPosition(), touchLocation);
+    arrow->rotateNodeToPoint(target);
+    if (bow && bowTurn_) {
+        bowTurn_->init(0.1f, arrow->getRotation());
+        replayAction(bow.get(), bowTurn_.get());
+    }
+    arrow->flyTo(getStraightLinePoints(arrow->getPosition(), touchLocation));
+    playEffect(kArrowSound);
+}
+
+Vec2 DefenderMain::getStraightLinePoints(Vec2 from, Vec2 to) const {
+    if (to.x == from.x) {
+        // Straight up or down through the touched point, on past the field so the arrow is
+        // retired as it leaves; the bow's own point fires straight ahead.
+        if (to.y > from.y) return {from.x, from.y + kAimX};
+        if (to.y < from.y) return {from.x, from.y - kAimX};
+        return {kAimX, from.y};
+    }
+    const float m = (to.y - from.y) / (to.x - from.x);
+    return {kAimX, m * kAimX + (from.y - m * from.x)};
+}
+
+bool DefenderMain::onTouchBegan(Touch* touch, Event*) {
+    touchLocation = touch->getLocation();
+    if (framesSinceShot > kTapCadenceFrames && !gameEnded) {
+        framesSinceShot = 0;
+        fireWeapon(1.0f);
+    }
+    return true;
+}
+
+void DefenderMain::onTouchMoved(Touch* touch, Event*) {
+    touchLocation = touch->getLocation();
+    if (fireSelector && !isScheduled("fireSelector")) schedule(fireSelector, kDragShotSeconds, "fireSelector");
+}
+
+void DefenderMain::onTouchEnded(Touch*, Event*) {
+    log("onTouchEnded Called...");
+    if (isScheduled("fireSelector")) unschedule("fireSelector");
+}
+
+void DefenderMain::onTouchCancelled(Touch*, Event*) {}
+
+void DefenderMain::pause(bool p) {
+    if (leavingStage_) {
+        GameWave::pause(p);
+        return;
+    }
+    paused = p;
+    AudioEngine* audio = AudioEngine::getInstance();
+    if (p) {
+        if (presentLevel) presentLevel->pause();
+        Node::pause(false);
+        audio->pauseBackgroundMusic();
+        audio->pauseAllEffects();
+    } else {
+        if (presentLevel) presentLevel->start();
+        Node::resume(false);
+        audio->resumeBackgroundMusic();
+        audio->resumeAllEffects();
+    }
+    for (Node* child : getChildren()) {
+        if (p)
+            child->pause();
+        else
+            child->resume();
+    }
+    pauseEnemyActions(p);
+}
+
+void DefenderMain::pauseEnemyActions(bool p) {
+    for (Enemy* e : enemies) {
+        if (p)
+            e->pauseActions();
+        else
+            e->resumeActions();
+    }
+    if (boss) {
+        if (p)
+            boss->pauseActions();
+        else
+            boss->resumeActions();
+    }
+}
+
+void DefenderMain::gameOver(bool won) {
+    log("GameOver is being called");
+    gameEnded = true;
+    unscheduleUpdate();
+    unschedule("getWaves");
+    AudioEngine::getInstance()->stopBackgroundMusic();
+    pauseEnemyActions(true);
+    StoreEngine::getInstance()->addCount("total_number_of_kills", kills);
+    if (presentLevel) presentLevel->end(won);
+    log("Should show Game Over");
+    AdsPlugin::getInstance()->show(kAdName);
+    if (won) {
+        playEffect(kVictorySound);
+        if (GameHUD* h = hud()) h->victory();
+    } else {
+        playEffect(kLoseSound);
+        if (GameHUD* h = hud()) h->breach();
+    }
+}
+
+void DefenderMain::replayGame() {
+    if (!wall) return;
+    wall->setLifeMeter(40);
+    if (GameHUD* h = hud()) h->setWallPercentage(40 / wall->getFullLife() * 100);
+}
+
+float DefenderMain::getGameWallMeter() const { return wall ? wall->getLifeMeter() : 0; }
+
+Node* DefenderMain::createGameScene() {
+    Node* node = ui::LayoutLoader::createNode("res/DefenderMain.csb");
+    if (!node) log("%s", "couldnt load csb");
+    return node;
+}
+
+// --- power-ups -------------------------------------------------------------------------------------
+
+int DefenderMain::getPowerUpgradeRange(int upgradeIndex) {
+    for (const RangeRow& row : kPowerUpRanges)
+        if (row.upgradeIndex == upgradeIndex) return row.range;
+    return kOtherPowerUpRange;
+}
+
+const std::vector<Enemy*>& DefenderMain::enemiesInRangeOfPoint(Vec2 point, int range) {
+    log("get range of point");
+    inRange_.clear();
+    const float reach = static_cast<float>(range);
+    for (Enemy* e : enemies) {
+        const int state = e->getState();
+        if ((state == Enemy::MOVING || state == Enemy::ATTACKING) && e->getPosition().distance(point) <= reach)
+            inRange_.push_back(e);
+    }
+    if (boss && boss->getPosition().distance(point) <= reach) inRange_.push_back(boss.get());
+    return inRange_;
+}
+
+void DefenderMain::firePowerUp(Vec2 point, PowerUpType type) {
+    if (type == IDOL) {
+        playEffect(kGhostSound);
+        if (defender && ghostFade_) {
+            defender->setOpacity(127);
+            defender->setPosition(point);
+            replayAction(defender.get(), ghostFade_.get());
+        }
+    }
+    GameManager::Entities* entities = GameManager::Entities::getInstance();
+    const int range = getPowerUpgradeRange(entities->getUpgradeIndex(entities->getPowerUpString(type)));
+    const std::vector<Enemy*>& targets = enemiesInRangeOfPoint(point, range);
+    log("Number of enemies in range %d", static_cast<int>(targets.size()));
+    for (Enemy* e : targets) {
+        if (e->getType() >= Enemy::kFirstBossType) {
+            e->flyBack();
+        } else if (type == IDOL) {
+            log("called firepowerup...");
+            e->bewitched();
+        } else if (type == FIREBALL || type == LIGHTNING) {
+            // A strike kills but books nothing: no coins, no weight, no kill.
+            e->hit(kStrikeDamage);
+            activeEnemies -= 1;
+        } else {
+            e->freeze();
+        }
+    }
+}
+
+void DefenderMain::alert(float) {
+    if (!bossCalled) return;
+    if (GameHUD* h = hud()) h->incoming();
+}

@@ -1,0 +1,121 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "battle/GameWave.h"
+#include "battle/PowerUpType.h"
+#include "battle/Projectile.h"
+#include "battle/Weapon.h"
+#include "engine/action/Actions.h"
+#include "engine/event/EventListener.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Sprite.h"
+#include "engine/skeleton/SkeletonAnimation.h"
+
+class AutoPlayer;
+
+// The battle layer: the wall, the enemies, the bow and its arrows live here, and it runs the
+// battle. It arms the defender once the scene has come in, turns touches into shots and, once a
+// frame, steps the enemies, hits them with the arrows, pays for kills and decides when the battle
+// ends, either way.
+class DefenderMain : public GameWave {
+public:
+    static constexpr int kArrowCount = 10;
+    static constexpr int kTapCadenceFrames = 14;  // a tap fires only once more frames than this passed
+    static constexpr float kDragShotSeconds = 0.5f;
+    static constexpr float kAimX = 2020;
+    // Out of the field: past this x, below 0 or above this y.
+    static constexpr float kFieldRight = 2000;
+    static constexpr float kFieldTop = 1150;
+
+    static engine::Scene* createScene();
+    ENGINE_CREATE_FUNC(DefenderMain)
+    DefenderMain();
+    ~DefenderMain() override;
+    bool init() override;
+    const char* getTypeName() const override { return "DefenderMain"; }
+
+    void onEnterTransitionDidFinish() override;
+    void onExit() override;
+    void update(float dt) override;
+
+    void loading();
+    void initializeDefender(float);
+    void removeLoading(float);
+    int loopThroughAllEnemies(float dt);
+    void loopMasquerade(float dt);
+    void loopThroughAllProjectiles(float dt);
+    void fireWeapon(float dt);
+    engine::Vec2 getStraightLinePoints(engine::Vec2 from, engine::Vec2 to) const;
+
+    bool onTouchBegan(engine::Touch* touch, engine::Event* event);
+    void onTouchMoved(engine::Touch* touch, engine::Event* event);
+    void onTouchEnded(engine::Touch* touch, engine::Event* event);
+    void onTouchCancelled(engine::Touch* touch, engine::Event* event);
+
+    // The battle's pause (the HUD's toggle). The engine's own pausing of a node that leaves the
+    // stage still reaches only the node.
+    void pause(bool p) override;
+    bool isPaused() const { return paused; }
+    void pauseEnemyActions(bool p);
+    void gameOver(bool won);
+    bool isGameOver() const { return gameEnded; }
+    void replayGame();
+    float getGameWallMeter() const;
+    static engine::Node* createGameScene();
+
+    // Power-ups dropped by the HUD.
+    void firePowerUp(engine::Vec2 point, PowerUpType type);
+    // The list is this layer's and is rewritten by the next call.
+    const std::vector<Enemy*>& enemiesInRangeOfPoint(engine::Vec2 point, int range);
+    static int getPowerUpgradeRange(int upgradeIndex);
+    void alert(float);
+
+    // For the HUD, the self-player and tests.
+    const engine::Vector<Projectile>& getProjectiles() const { return projectiles; }
+    engine::Sprite* getBow() const { return bow.get(); }
+    engine::SkeletonAnimation* getDefender() const { return defender.get(); }
+    engine::Node* getLoadingLayer() const { return loadingLayer.get(); }
+    engine::Vec2 getTouchLocation() const { return touchLocation; }
+    int getFramesSinceShot() const { return framesSinceShot; }
+    bool isBossCalled() const { return bossCalled; }
+    bool isArmed() const { return armed_; }
+
+    struct RangeRow {
+        int upgradeIndex;
+        int range;
+    };
+    static constexpr RangeRow kPowerUpRanges[] = {{10, 200}, {20, 300}, {30, 400}, {40, 500}, {50, 600}};
+    static constexpr int kOtherPowerUpRange = 150;
+    static constexpr int kStrikeDamage = 150;  // fireball and lightning
+
+private:
+    // One arrow against one enemy, as long as the enemy stays in one of the hittable states.
+    // Returns true when the hit killed it.
+    bool hitWithArrows(Enemy* enemy, int firstState, int lastState);
+    // Room in the engine's timers and actions for the whole fight, so playing it allocates nothing.
+    void reserveForTheFight();
+
+    engine::Vector<Projectile> projectiles;
+    Weapon weapon;
+    engine::Vec2 touchLocation;
+    engine::RefPtr<engine::Node> loadingLayer;
+    bool bossCalled = false;
+    engine::RefPtr<engine::Sprite> bow;
+    bool paused = false;
+    bool gameEnded = false;
+    int framesSinceShot = 30;
+    engine::RefPtr<engine::SkeletonAnimation> defender;
+    std::function<void(float)> fireSelector;
+
+    bool armed_ = false;
+    bool armingScheduled_ = false;
+    bool leavingStage_ = false;
+    engine::RefPtr<engine::EventListenerTouchOneByOne> touchListener_;
+    engine::RefPtr<engine::RotateTo> bowTurn_;
+    engine::RefPtr<engine::Sequence> ghostFade_;
+    std::vector<Enemy*> inRange_;
+    std::unique_ptr<AutoPlayer> autoPlayer_;
+};

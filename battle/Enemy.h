@@ -1,0 +1,164 @@
+#pragma once
+
+#include <string>
+
+#include "engine/action/Actions.h"
+#include "engine/base/RefPtr.h"
+#include "engine/scene/Node.h"
+#include "engine/scene/Sprite.h"
+#include "engine/skeleton/SkeletonAnimation.h"
+
+namespace engine {
+class ProgressTimer;
+}
+class Shake;
+class Wall;
+
+// One attacker: a skeleton that walks in from the right, strikes the wall at its own rhythm and can
+// be frozen, bewitched, knocked back and killed; with a life bar above its head and a cowrie popup
+// for the reward. Enemies are pooled: made once before the fight, parked dead, brought back by
+// recycle().
+class Enemy : public engine::Node {
+public:
+    enum State : int {
+        LIFELESS = 0,   // dying: falls and fades
+        MOVING = 1,
+        ATTACKING = 2,
+        FREEZE = 3,
+        BEWITCHED = 4,
+        DEAD = 5,       // idle in the pool, parked off screen
+    };
+
+    // One row of the enemy types. Types 1-12 are the kingdoms' warriors, 13-16 their big guys and
+    // 17-20 their masquerades.
+    struct TypeRow {
+        const char* skeleton;
+        const char* skin;
+        bool hasSkin;
+        float life, speed, damage, breakInterval, weight, scale;
+        engine::Size size;
+    };
+    static constexpr int kTypeCount = 20;
+    static constexpr TypeRow kTypes[kTypeCount] = {
+        {"shortenemy", "level1", true, 50, 3.0f, 2, 50, 1, 1.0f, {90, 175}},
+        {"herbert", "level1", true, 60, 3.5f, 2, 70, 1, 0.65f, {140, 370}},
+        {"superman", "level1", true, 75, 4.0f, 3, 90, 1, 0.65f, {240, 370}},
+        {"shortenemy", "level2", true, 75, 3.5f, 2, 50, 1, 1.0f, {90, 175}},
+        {"herbert", "level2", true, 85, 4.0f, 2, 70, 1, 0.65f, {140, 370}},
+        {"superman", "level2", true, 100, 4.5f, 3, 90, 2, 0.65f, {240, 370}},
+        {"shortenemy", "level3", true, 100, 3.5f, 2, 50, 1, 1.0f, {90, 175}},
+        {"herbert", "level3", true, 110, 4.0f, 2, 70, 2, 0.65f, {140, 370}},
+        {"superman", "level3", true, 125, 4.5f, 3, 90, 2, 0.65f, {240, 370}},
+        {"shortenemy", "level1", true, 120, 4.0f, 2, 50, 1, 1.0f, {90, 175}},
+        {"herbert", "level1", true, 130, 4.5f, 2, 70, 2, 0.65f, {140, 370}},
+        {"superman", "level1", true, 150, 5.0f, 3, 90, 3, 0.65f, {240, 370}},
+        {"greengiant", "level1", false, 550, 5.5f, 25, 60, 10, 0.65f, {200, 480}},
+        {"rider", "level1", false, 800, 6.0f, 25, 50, 10, 0.9f, {180, 370}},
+        {"greengiant", "level1", false, 1100, 6.0f, 30, 40, 12, 0.65f, {200, 480}},
+        {"rider", "level1", false, 1250, 6.5f, 35, 40, 12, 0.9f, {180, 370}},
+        {"yellowmasq", "yellowmasq", true, 700, 6.0f, 25, 50, 15, 1.0f, {115, 320}},
+        {"maskedenemy", "maskedenemygreen", true, 900, 6.5f, 25, 40, 15, 1.0f, {160, 390}},
+        {"masquerade4", "level1", false, 1250, 6.5f, 30, 30, 20, 0.9f, {190, 350}},
+        {"snailhead", "level1", false, 1500, 7.0f, 35, 30, 20, 0.8f, {110, 320}},
+    };
+    static constexpr int kFirstBossType = 13;
+    static constexpr float kDyingLife = 5;       // an enemy dies at this life or less, not at 0
+    static constexpr float kOffFieldRight = 2020;
+
+    ENGINE_CREATE_FUNC(Enemy)
+    Enemy();
+    ~Enemy() override;
+    bool init() override;
+    const char* getTypeName() const override { return "Enemy"; }
+
+    void initializeEnemy(int type);
+    void generator(int type);
+    void setEnemyParameters(float breakInterval, float weight, float damage, float life, float speed, bool hasSkin,
+                            const std::string& skeletonName, const std::string& skinName, float scale,
+                            engine::Size size);
+
+    // The battle calls this once a frame; dt is not used.
+    void update(float dt) override;
+
+    void recycle();
+    void move();
+    void callMove(float);
+    void attack(Wall* wall);
+    void hit(int damage);
+    void die();
+    void hide(float);
+    void breakingIce(float);
+    void freeze();
+    void unfreeze(float);
+    void bewitched();
+    void resetBewitched(float);
+    void flyBack();
+    void showLifeMeter();
+    void hideLifeMeter(float) {}
+
+    engine::Rect getRect() const;
+    engine::Vec2 getEnemyPosition() const { return {0, size_.height * 0.5f}; }
+    float getRandomHeight() const;
+    void pauseActions();
+    void resumeActions();
+
+    bool isDead() const { return state_ == DEAD; }
+    int getState() const { return state_; }
+    std::string printState() const;
+    static const char* stateName(int state);
+
+    float getLifeMeter() const { return lifeMeter_; }
+    void setLifeMeter(float l) { lifeMeter_ = l; }
+    float getDamage() const { return damage_; }
+    void setDamage(float d) { damage_ = d; }
+
+    virtual float getBreakInterval() const { return breakInterval_; }
+    virtual void setBreakInterval(float b) { breakInterval_ = b; }
+    virtual float getWeight() const { return weight_; }
+    virtual void setWeight(float w) { weight_ = w; }
+    virtual int getType() const { return type_; }
+    virtual void setType(int t) { type_ = t; }
+
+    engine::Animation* createAnimation(const std::string& format, int count, float framesPerSecond);
+
+    // For the battle, the tests and the self-player.
+    float getSpeed() const { return speed_; }
+    int getFullLife() const { return fullLife_; }
+    float getStrikeCounter() const { return strikeCounter_; }
+    bool isBoss() const { return type_ >= kFirstBossType; }
+    engine::SkeletonAnimation* getSkeleton() const { return skeleton_.get(); }
+    engine::Sprite* getCowrie() const { return cowrie_.get(); }
+    engine::ProgressTimer* getLifeBar() const { return lifeBar_.get(); }
+    const std::string& getSkeletonName() const { return skeletonName_; }
+    const std::string& getSkinName() const { return skinName_; }
+    bool getHasSkin() const { return hasSkin_; }
+
+private:
+    float lifeMeter_ = 0;
+    float speed_ = 0;
+    float damage_ = 0;
+    bool hasSkin_ = false;
+    int fullLife_ = 0;
+    float strikeCounter_ = 0;
+    int savedState_ = DEAD;
+    std::string skeletonName_;
+    std::string skinName_;
+    int soundCounter_ = 0;
+    float scale_ = 1;
+    engine::Size size_;
+    engine::RefPtr<engine::Sprite> cowrie_;
+    engine::RefPtr<engine::ProgressTimer> lifeBar_;
+    engine::RefPtr<engine::SkeletonAnimation> skeleton_;
+    Wall* wall_ = nullptr;  // not owned: the battle's wall outlives its enemies' use of it
+    int state_ = DEAD;
+    float breakInterval_ = 0;
+    float weight_ = 0;
+    int type_ = 0;
+
+    // Made once with the enemy and run again each time, so a fight allocates nothing.
+    engine::RefPtr<engine::FadeOut> bodyFade_;
+    engine::RefPtr<engine::FadeOut> barFade_;
+    engine::RefPtr<engine::Spawn> cowriePopup_;
+    engine::RefPtr<engine::MoveTo> knockBack_;
+    engine::RefPtr<Shake> strikeShake_;
+};

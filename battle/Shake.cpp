@@ -1,0 +1,52 @@
+#include "battle/Shake.h"
+
+#include <cstdlib>
+#include <new>
+
+#include "engine/scene/Node.h"
+
+using namespace engine;
+
+Shake* Shake::actionWithDuration(float duration, float strength) {
+    return actionWithDuration(duration, strength, strength);
+}
+
+Shake* Shake::actionWithDuration(float duration, float strengthX, float strengthY) {
+    auto* shake = new (std::nothrow) Shake();
+    if (shake && shake->initWithDuration(duration, strengthX, strengthY)) {
+        shake->autorelease();
+        return shake;
+    }
+    delete shake;
+    return nullptr;
+}
+
+bool Shake::initWithDuration(float duration, float strengthX, float strengthY) {
+    if (!ActionInterval::initWithDuration(duration)) return false;
+    strengthX_ = strengthX;
+    strengthY_ = strengthY;
+    return true;
+}
+
+void Shake::startWithTarget(Node* target) {
+    ActionInterval::startWithTarget(target);
+    startX_ = target->getPositionX();
+    startY_ = target->getPositionY();
+}
+
+void Shake::stop() {
+    if (target_) target_->setPosition(startX_, startY_);
+    ActionInterval::stop();
+}
+
+void Shake::update(float) {
+    if (!target_) return;
+    target_->setPosition(fgRangeRand(-strengthX_, strengthX_), fgRangeRand(-strengthY_, strengthY_));
+}
+
+Action* Shake::clone() const { return actionWithDuration(duration_, strengthX_, strengthY_); }
+
+float Shake::fgRangeRand(float a, float b) {
+    constexpr double kTwoToMinus31 = 1.0 / 2147483648.0;
+    return static_cast<float>(static_cast<double>(lrand48()) * kTwoToMinus31 * (b - a) + a);
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "engine/action/Action.h"
+
+// Shakes its target for a while: every tick the target jumps to a fresh random point within the
+// strengths (an absolute place, meant for the battle layer at the origin), and goes back to where
+// it was when the shake stops.
+class Shake : public engine::ActionInterval {
+public:
+    static Shake* actionWithDuration(float duration, float strength);
+    static Shake* actionWithDuration(float duration, float strengthX, float strengthY);
+    bool initWithDuration(float duration, float strengthX, float strengthY);
+
+    void startWithTarget(engine::Node* target) override;
+    void stop() override;
+    void update(float progress) override;
+    engine::Action* clone() const override;
+
+    // Uniform in [a, b), from lrand48 without reseeding.
+    static float fgRangeRand(float a, float b);
+
+    float getStrengthX() const { return strengthX_; }
+    float getStrengthY() const { return strengthY_; }
+
+private:
+    float startX_ = 0, startY_ = 0;
+    float strengthX_ = 0, strengthY_ = 0;
+};

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <string>
+
+#include "engine/base/RefPtr.h"
+#include "engine/scene/Node.h"
+#include "engine/scene/Sprite.h"
+
+enum WallState : int {
+    WALL_FULL = 0,
+    WALL_DAMAGED_1 = 1,
+    WALL_DAMAGED_2 = 2,
+    WALL_DAMAGED_3 = 3,
+    WALL_BROKEN = 4,
+};
+
+// The defended wall at the left edge. Its state follows its life in fixed steps (absolute life
+// values, not shares of the full life) and each damaged state shows its own cracked picture.
+class Wall : public engine::Node {
+public:
+    ENGINE_CREATE_FUNC(Wall)
+    const char* getTypeName() const override { return "Wall"; }
+
+    // folder is the kingdom's picture folder, "1/" to "4/".
+    void initializeWall(const std::string& folder, float life);
+    // Sets the state (and the picture) from the life; the battle calls it first in every frame.
+    void update(float dt) override;
+
+    // Also moves the HUD's wall bar.
+    void reduceLifeMeter(float damage);
+    float getLifeMeter() const { return lifeMeter_; }
+    void setLifeMeter(float life) { lifeMeter_ = life; }
+    float getFullLife() const { return fullLife_; }
+    WallState getState() const { return state_; }
+    void setState(WallState state) { state_ = state; }
+    void setAppropriateFrame(WallState state) { setState(state); }
+    void setWall(const std::string&, const std::string&, const std::string&) {}
+    engine::Rect getRect() const;
+
+    engine::Sprite* getPicture() const { return picture_.get(); }
+    const std::string& getFolder() const { return folder_; }
+    // The folder with the picture name put after its two characters: "1/" + "wall.png" = "1/wall.png".
+    static std::string picturePath(const std::string& folder, const std::string& picture);
+
+    // Life at which each state begins, from broken upwards.
+    static constexpr float kDamaged3From = 1;
+    static constexpr float kDamaged2From = 25;
+    static constexpr float kDamaged1From = 50;
+    static constexpr float kFullFrom = 75;
+
+private:
+    float lifeMeter_ = 0;
+    float fullLife_ = 0;
+    WallState state_ = WALL_FULL;
+    engine::RefPtr<engine::Sprite> picture_;
+    std::string folder_;
+    // "1.png" to "4.png" of the folder, worked out once: the picture is set again every frame.
+    std::string damagePictures_[4];
+};

@@ -1,0 +1,293 @@
+#include "engine/platform/DesktopApp.h"
+
+#include <SDL.h>
+
+#include <charconv>
+
+#include "engine/base/Log.h"
+#include "engine/event/EventDispatcher.h"
+#include "engine/render/SdlRenderer.h"
+#include "engine/render/TextureCache.h"
+#include "engine/scene/Director.h"
+
+namespace engine {
+
+DesktopApp::DesktopApp() = default;
+
+DesktopApp::~DesktopApp() {
+    Director* director = Director::getInstance();
+    if (renderer_ && director->getRenderer() == renderer_.get()) director->setRenderer(nullptr);
+    SDL_EventFilter filter = nullptr;
+    void* data = nullptr;
+    if (SDL_GetEventFilter(&filter, &data) && data == this) SDL_SetEventFilter(nullptr, nullptr);
+    renderer_.reset();  // before the SDL renderer: it drops the textures made for it
+    if (sdlRenderer_) SDL_DestroyRenderer(sdlRenderer_);
+    if (window_) SDL_DestroyWindow(window_);
+    if (videoUp_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+bool DesktopApp::parseWindowSize(const std::string& text, int& width, int& height) {
+    auto x = text.find_first_of("xX");
+    if (x == std::string::npos || x == 0 || x + 1 >= text.size()) return false;
+    int w = 0, h = 0;
+    const char* begin = text.data();
+    const char* end = begin + text.size();
+    auto [pw, ew] = std::from_chars(begin, begin + x, w);
+    auto [ph, eh] = std::from_chars(begin + x + 1, end, h);
+    if (ew != std::errc{} || eh != std::errc{} || pw != begin + x || ph != end) return false;
+    constexpr int kMin = 64, kMax = 16384;
+    if (w < kMin || h < kMin || w > kMax || h > kMax) return false;
+    width = w;
+    height = h;
+    return true;
+}
+
+bool DesktopApp::open(const DesktopOptions& options) {
+    if (window_) return true;
+    // Before SDL starts: Android's Back key reaches us instead of finishing the activity; one
+    // touch comes as one touch, not also as a made-up mouse; our own quads are batched by SDL too.
+    SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
+
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        error_ = std::string("no display to open a window on (") + SDL_GetError() +
+                 "); run with --headless, or under xvfb-run";
+        return false;
+    }
+    videoUp_ = true;
+
+    Uint32 flags = SDL_WINDOW_RESIZABLE | (options.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width,
+                               options.height, flags);
+    if (!window_) {
+        error_ = std::string("cannot open a window (") + SDL_GetError() + "); run with --headless, or under xvfb-run";
+        return false;
+    }
+    if (!options.softwareRenderer) sdlRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
+    if (!sdlRenderer_) {
+        if (!options.softwareRenderer) log("engine: no accelerated renderer (%s); drawing in software", SDL_GetError());
+        sdlRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    }
+    if (!sdlRenderer_) {
+        error_ = std::string("cannot draw in the window (") + SDL_GetError() + ")";
+        return false;
+    }
+    renderer_ = std::make_unique<SdlRenderer>(sdlRenderer_);
+    Director* director = Director::getInstance();
+    renderer_->setDesignSize(director->getWinSize());
+    director->setRenderer(renderer_.get());
+    updateFrameSize();
+    SDL_SetEventFilter(&DesktopApp::eventFilter, this);
+
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    log("engine: window %dx%d, renderer %s", w, h, renderer_->name());
+    return true;
+}
+
+const char* DesktopApp::rendererName() const { return renderer_ ? renderer_->name() : "none"; }
+
+void DesktopApp::updateFrameSize() {
+    if (!window_) return;
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    // Touches arrive in window coordinates; the director maps them to design points from this.
+    if (w > 0 && h > 0) Director::getInstance()->setFrameSize(static_cast<float>(w), static_cast<float>(h));
+}
+
+// Runs inside SDL as events are queued: on Android the app-lifecycle events come on the
+// activity's thread, and the app may be killed as soon as the filter returns, so pausing and the
+// game's save happen here rather than when the loop gets round to the event.
+int DesktopApp::eventFilter(void* self, SDL_Event* event) {
+    auto* app = static_cast<DesktopApp*>(self);
+    switch (event->type) {
+        case SDL_APP_WILLENTERBACKGROUND:
+        case SDL_APP_DIDENTERBACKGROUND:
+            app->enterBackground();
+            return 0;
+        case SDL_APP_DIDENTERFOREGROUND:
+            app->enterForeground();
+            return 0;
+        case SDL_WINDOWEVENT:
+            if (event->window.event == SDL_WINDOWEVENT_MINIMIZED) app->enterBackground();
+            if (event->window.event == SDL_WINDOWEVENT_RESTORED) app->enterForeground();
+            return 1;
+        default:
+            return 1;
+    }
+}
+
+void DesktopApp::enterBackground() {
+    if (background_) return;
+    background_ = true;
+    Director* director = Director::getInstance();
+    // A game that was already paused stays paused when it comes back.
+    pausedBeforeBackground_ = director->isPaused();
+    director->pause();
+    if (lifecycleHook_) lifecycleHook_(true);
+}
+
+void DesktopApp::enterForeground() {
+    if (!background_) return;
+    background_ = false;
+    if (!pausedBeforeBackground_) Director::getInstance()->resume();
+    if (lifecycleHook_) lifecycleHook_(false);
+}
+
+void DesktopApp::touchBegin(long long source, float windowX, float windowY) {
+    if (touchSource_ != kNoSource) return;  // one touch at a time; other fingers are ignored
+    touchSource_ = source;
+    touch_ = new Touch();
+    touch_->release();  // the RefPtr holds the only reference
+    touch_->setTouchInfo(0, Director::getInstance()->convertToDesign(windowX, windowY));
+    Director::getInstance()->getEventDispatcher()->dispatchTouch(EventTouch::EventCode::BEGAN, touch_);
+}
+
+void DesktopApp::touchMove(long long source, float windowX, float windowY) {
+    if (source != touchSource_ || !touch_) return;
+    Vec2 p = Director::getInstance()->convertToDesign(windowX, windowY);
+    if (p == touch_->getLocation()) return;
+    touch_->setTouchInfo(0, p);
+    Director::getInstance()->getEventDispatcher()->dispatchTouch(EventTouch::EventCode::MOVED, touch_);
+}
+
+void DesktopApp::touchEnd(long long source, float windowX, float windowY, bool cancelled) {
+    if (source != touchSource_ || !touch_) return;
+    RefPtr<Touch> t = touch_;
+    touch_.reset();
+    touchSource_ = kNoSource;
+    if (!cancelled) t->setTouchInfo(0, Director::getInstance()->convertToDesign(windowX, windowY));
+    Director::getInstance()->getEventDispatcher()->dispatchTouch(
+        cancelled ? EventTouch::EventCode::CANCELLED : EventTouch::EventCode::ENDED, t);
+}
+
+void DesktopApp::handleEvent(const SDL_Event& e) {
+    auto* dispatcher = Director::getInstance()->getEventDispatcher();
+    auto windowSize = [this](float& w, float& h) {
+        int iw = 0, ih = 0;
+        if (window_) SDL_GetWindowSize(window_, &iw, &ih);
+        Size frame = Director::getInstance()->getFrameSize();
+        w = iw > 0 ? static_cast<float>(iw) : frame.width;
+        h = ih > 0 ? static_cast<float>(ih) : frame.height;
+    };
+    switch (e.type) {
+        case SDL_QUIT:
+            quit_ = true;
+            break;
+        case SDL_WINDOWEVENT:
+            switch (e.window.event) {
+                case SDL_WINDOWEVENT_SIZE_CHANGED:
+                    updateFrameSize();
+                    break;
+                case SDL_WINDOWEVENT_MINIMIZED:
+                case SDL_WINDOWEVENT_FOCUS_LOST:
+                    // The finger or button is gone with the window: the game must not keep dragging.
+                    touchEnd(touchSource_, 0, 0, true);
+                    if (e.window.event == SDL_WINDOWEVENT_MINIMIZED) enterBackground();
+                    break;
+                case SDL_WINDOWEVENT_RESTORED:
+                    enterForeground();
+                    break;
+                default:
+                    break;
+            }
+            break;
+        case SDL_APP_WILLENTERBACKGROUND:
+        case SDL_APP_DIDENTERBACKGROUND:
+            touchEnd(touchSource_, 0, 0, true);
+            enterBackground();
+            break;
+        case SDL_APP_DIDENTERFOREGROUND:
+            enterForeground();
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+            if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
+                touchBegin(kMouseSource, static_cast<float>(e.button.x), static_cast<float>(e.button.y));
+            break;
+        case SDL_MOUSEMOTION:
+            if (e.motion.which != SDL_TOUCH_MOUSEID && (e.motion.state & SDL_BUTTON_LMASK))
+                touchMove(kMouseSource, static_cast<float>(e.motion.x), static_cast<float>(e.motion.y));
+            break;
+        case SDL_MOUSEBUTTONUP:
+            if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
+                touchEnd(kMouseSource, static_cast<float>(e.button.x), static_cast<float>(e.button.y), false);
+            break;
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP: {
+            // Finger positions come as fractions of the window.
+            float w = 0, h = 0;
+            windowSize(w, h);
+            const float x = e.tfinger.x * w, y = e.tfinger.y * h;
+            const long long id = static_cast<long long>(e.tfinger.fingerId);
+            if (id == kNoSource || id == kMouseSource) break;  // ids we use for "none" and the mouse
+            if (e.type == SDL_FINGERDOWN) touchBegin(id, x, y);
+            if (e.type == SDL_FINGERMOTION) touchMove(id, x, y);
+            if (e.type == SDL_FINGERUP) touchEnd(id, x, y, false);
+            break;
+        }
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: {
+            if (e.key.repeat) break;
+            const SDL_Scancode sc = e.key.keysym.scancode;
+            EventKeyboard::KeyCode code = EventKeyboard::KeyCode::KEY_NONE;
+            if (sc == SDL_SCANCODE_ESCAPE || sc == SDL_SCANCODE_AC_BACK) code = EventKeyboard::KeyCode::KEY_ESCAPE;
+            if (sc == SDL_SCANCODE_BACKSPACE) code = EventKeyboard::KeyCode::KEY_BACKSPACE;
+            if (code != EventKeyboard::KeyCode::KEY_NONE) dispatcher->dispatchKey(code, e.type == SDL_KEYDOWN);
+            break;
+        }
+        case SDL_RENDER_TARGETS_RESET:
+        case SDL_RENDER_DEVICE_RESET:
+            // Every GPU copy is gone with the device; the kept pixels make them again on next use.
+            log("engine: render device reset; textures are uploaded again");
+            TextureCache::getInstance().dropGpuCopies();
+            break;
+        default:
+            break;
+    }
+}
+
+std::uint64_t DesktopApp::run(const StepHook& beforeStep, const StepHook& afterStep, std::uint64_t maxSteps) {
+    Director* director = Director::getInstance();
+    const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
+    std::uint64_t steps = 0;
+    Uint64 next = SDL_GetPerformanceCounter();
+    quit_ = false;
+    while (!quit_ && !director->hasEnded()) {
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) handleEvent(e);
+        if (quit_) break;
+        if (background_) {
+            // Nothing runs in the background; wait for the event that brings the app back.
+            SDL_WaitEventTimeout(nullptr, 100);
+            next = SDL_GetPerformanceCounter();
+            continue;
+        }
+        if (beforeStep) beforeStep(steps);
+        if (quit_) break;  // the hook decided this step is not to run
+        director->mainLoop();
+        if (afterStep) afterStep(steps);
+        ++steps;
+        if (maxSteps && steps >= maxSteps) break;
+
+        // Pace to wall time. Far behind (a debugger stop, a slow machine), start afresh rather than
+        // rush a burst of steps: each step is 1/60 s of game time whatever the clock says.
+        const auto interval = static_cast<Uint64>(director->getAnimationInterval() * frequency);
+        next += interval;
+        Uint64 now = SDL_GetPerformanceCounter();
+        if (now > next + 4 * interval) {
+            next = now;
+            continue;
+        }
+        while (now < next) {
+            const double ms = static_cast<double>(next - now) * 1000.0 / frequency;
+            if (ms > 1.5) SDL_Delay(static_cast<Uint32>(ms - 1.0));
+            now = SDL_GetPerformanceCounter();
+        }
+    }
+    return steps;
+}
+
+}  // namespace engine

@@ -1,0 +1,92 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "engine/base/RefPtr.h"
+#include "engine/event/Touch.h"
+
+struct SDL_Window;
+struct SDL_Renderer;
+union SDL_Event;
+
+namespace engine {
+
+class SdlRenderer;
+
+struct DesktopOptions {
+    std::string title = "Kobar";
+    int width = 1280;
+    int height = 720;
+    bool fullscreen = false;
+    bool softwareRenderer = false;  // skip the accelerated renderer
+};
+
+// The desktop frame: the window, its renderer, input and the paced frame loop. The only place that
+// calls the desktop-only parts of SDL (on Android the activity owns the surface and the loop).
+class DesktopApp {
+public:
+    // Called with the number of the step about to run (before) or just run (after).
+    using StepHook = std::function<void(std::uint64_t step)>;
+    // Called when the app goes to the background (true) and comes back (false), after the director
+    // has been paused or resumed; a save committed here is on disk before the app can be killed.
+    using LifecycleHook = std::function<void(bool background)>;
+
+    DesktopApp();
+    ~DesktopApp();
+    DesktopApp(const DesktopApp&) = delete;
+    DesktopApp& operator=(const DesktopApp&) = delete;
+
+    // Opens the window and its renderer and gives the renderer to the director. False with one
+    // line in error() (no display: it suggests --headless or xvfb-run).
+    bool open(const DesktopOptions& options);
+    const std::string& error() const { return error_; }
+
+    // Fixed steps of the director's interval (1/60 s), paced to wall time, until the director ends,
+    // the window is closed, quit() is called or `maxSteps` steps have run (0: no limit). A quit()
+    // from `beforeStep` stops before that step. Returns the number of steps run.
+    std::uint64_t run(const StepHook& beforeStep = {}, const StepHook& afterStep = {}, std::uint64_t maxSteps = 0);
+    void quit() { quit_ = true; }
+
+    void setLifecycleHook(LifecycleHook hook) { lifecycleHook_ = std::move(hook); }
+    bool isInBackground() const { return background_; }
+
+    SDL_Window* window() const { return window_; }
+    SdlRenderer* renderer() const { return renderer_.get(); }
+    const char* rendererName() const;
+
+    // "1280x720" -> 1280, 720; false for anything else (sides from 64 to 16384).
+    static bool parseWindowSize(const std::string& text, int& width, int& height);
+
+    // One SDL event as the loop handles it; public so a test can feed made-up events.
+    void handleEvent(const SDL_Event& event);
+
+private:
+    static int eventFilter(void* self, SDL_Event* event);
+    void enterBackground();
+    void enterForeground();
+    void touchBegin(long long source, float windowX, float windowY);
+    void touchMove(long long source, float windowX, float windowY);
+    void touchEnd(long long source, float windowX, float windowY, bool cancelled);
+    void updateFrameSize();
+
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* sdlRenderer_ = nullptr;
+    std::unique_ptr<SdlRenderer> renderer_;
+    bool videoUp_ = false;
+    bool quit_ = false;
+    bool background_ = false;
+    bool pausedBeforeBackground_ = false;
+    LifecycleHook lifecycleHook_;
+    std::string error_;
+
+    // The one touch: the mouse (kMouseSource) or the first finger down, until it lifts.
+    static constexpr int kNoSource = -2;
+    static constexpr int kMouseSource = -1;
+    long long touchSource_ = kNoSource;
+    RefPtr<Touch> touch_;
+};
+
+}  // namespace engine

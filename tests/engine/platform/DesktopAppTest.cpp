@@ -1,0 +1,274 @@
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "engine/base/Log.h"
+#include "engine/event/EventDispatcher.h"
+#include "engine/event/EventListener.h"
+#include "engine/platform/DesktopApp.h"
+#include "engine/render/SdlRenderer.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Scene.h"
+
+using namespace engine;
+
+namespace {
+
+struct Seen {
+    std::string what;
+    Vec2 at;
+};
+
+// A window on SDL's dummy video driver (the test environment sets it) with listeners that record
+// every touch phase and key the director's dispatcher delivers.
+class DesktopAppTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Director::getInstance()->reset();
+        DesktopOptions o;
+        o.width = 960;
+        o.height = 540;
+        ASSERT_TRUE(app_.open(o)) << app_.error();
+        auto* touch = EventListenerTouchOneByOne::create();
+        touch->onTouchBegan = [this](Touch* t, Event*) {
+            seen_.push_back({"began", t->getLocation()});
+            return true;
+        };
+        touch->onTouchMoved = [this](Touch* t, Event*) { seen_.push_back({"moved", t->getLocation()}); };
+        touch->onTouchEnded = [this](Touch* t, Event*) { seen_.push_back({"ended", t->getLocation()}); };
+        touch->onTouchCancelled = [this](Touch* t, Event*) { seen_.push_back({"cancelled", t->getLocation()}); };
+        auto* keys = EventListenerKeyboard::create();
+        keys->onKeyPressed = [this](EventKeyboard::KeyCode c, Event*) {
+            seen_.push_back({"press " + std::to_string(int(c)), {}});
+        };
+        keys->onKeyReleased = [this](EventKeyboard::KeyCode c, Event*) {
+            seen_.push_back({"release " + std::to_string(int(c)), {}});
+        };
+        auto* d = Director::getInstance()->getEventDispatcher();
+        d->addEventListenerWithFixedPriority(touch, 1);
+        d->addEventListenerWithFixedPriority(keys, 1);
+    }
+    void TearDown() override { Director::getInstance()->reset(); }
+
+    void mouse(Uint32 type, int x, int y, Uint8 button = SDL_BUTTON_LEFT, Uint32 which = 0) {
+        SDL_Event e{};
+        e.type = type;
+        if (type == SDL_MOUSEMOTION) {
+            e.motion.x = x;
+            e.motion.y = y;
+            e.motion.which = which;
+            e.motion.state = button == SDL_BUTTON_LEFT ? SDL_BUTTON_LMASK : 0;
+        } else {
+            e.button.x = x;
+            e.button.y = y;
+            e.button.button = button;
+            e.button.which = which;
+        }
+        app_.handleEvent(e);
+    }
+    void finger(Uint32 type, SDL_FingerID id, float fx, float fy) {
+        SDL_Event e{};
+        e.type = type;
+        e.tfinger.fingerId = id;
+        e.tfinger.x = fx;
+        e.tfinger.y = fy;
+        app_.handleEvent(e);
+    }
+    void key(Uint32 type, SDL_Scancode sc, bool repeat = false) {
+        SDL_Event e{};
+        e.type = type;
+        e.key.keysym.scancode = sc;
+        e.key.repeat = repeat;
+        app_.handleEvent(e);
+    }
+
+    DesktopApp app_;
+    std::vector<Seen> seen_;
+};
+
+TEST_F(DesktopAppTest, LeftMouseIsOneTouchInDesignPointsWithYUp) {
+    EXPECT_EQ(Director::getInstance()->getFrameSize(), Size(960, 540));
+    mouse(SDL_MOUSEBUTTONDOWN, 0, 0);
+    mouse(SDL_MOUSEMOTION, 480, 270);
+    mouse(SDL_MOUSEMOTION, 480, 270);  // no movement, no event
+    mouse(SDL_MOUSEBUTTONUP, 960, 540);
+    mouse(SDL_MOUSEMOTION, 100, 100);  // button up: not a drag
+    ASSERT_EQ(seen_.size(), 3u);
+    EXPECT_EQ(seen_[0].what, "began");
+    EXPECT_EQ(seen_[0].at, Vec2(0, 1080));
+    EXPECT_EQ(seen_[1].what, "moved");
+    EXPECT_EQ(seen_[1].at, Vec2(960, 540));
+    EXPECT_EQ(seen_[2].what, "ended");
+    EXPECT_EQ(seen_[2].at, Vec2(1920, 0));
+}
+
+TEST_F(DesktopAppTest, OtherButtonsAndMadeUpMouseEventsAreNotTouches) {
+    mouse(SDL_MOUSEBUTTONDOWN, 10, 10, SDL_BUTTON_RIGHT);
+    mouse(SDL_MOUSEBUTTONDOWN, 10, 10, SDL_BUTTON_LEFT, SDL_TOUCH_MOUSEID);
+    EXPECT_TRUE(seen_.empty());
+}
+
+TEST_F(DesktopAppTest, OnlyTheFirstFingerCounts) {
+    finger(SDL_FINGERDOWN, 7, 0.25f, 0.5f);
+    finger(SDL_FINGERDOWN, 8, 0.9f, 0.9f);    // a second finger while the first is down
+    mouse(SDL_MOUSEBUTTONDOWN, 10, 10);       // and the mouse
+    finger(SDL_FINGERMOTION, 8, 0.8f, 0.8f);
+    finger(SDL_FINGERMOTION, 7, 0.5f, 0.5f);
+    finger(SDL_FINGERUP, 8, 0.8f, 0.8f);
+    finger(SDL_FINGERUP, 7, 0.5f, 0.25f);
+    ASSERT_EQ(seen_.size(), 3u);
+    EXPECT_EQ(seen_[0].what, "began");
+    EXPECT_EQ(seen_[0].at, Vec2(480, 540));
+    EXPECT_EQ(seen_[1].at, Vec2(960, 540));
+    EXPECT_EQ(seen_[2].what, "ended");
+    EXPECT_EQ(seen_[2].at, Vec2(960, 810));
+    // Once it lifted, the next finger is the touch.
+    finger(SDL_FINGERDOWN, 8, 0.0f, 0.0f);
+    EXPECT_EQ(seen_.back().what, "began");
+}
+
+TEST_F(DesktopAppTest, LosingTheWindowCancelsTheTouch) {
+    mouse(SDL_MOUSEBUTTONDOWN, 100, 100);
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+    app_.handleEvent(e);
+    mouse(SDL_MOUSEBUTTONUP, 100, 100);
+    ASSERT_EQ(seen_.size(), 2u);
+    EXPECT_EQ(seen_[1].what, "cancelled");
+}
+
+TEST_F(DesktopAppTest, EscapeBackAndBackspaceKeys) {
+    key(SDL_KEYDOWN, SDL_SCANCODE_ESCAPE);
+    key(SDL_KEYDOWN, SDL_SCANCODE_ESCAPE, true);  // auto-repeat
+    key(SDL_KEYUP, SDL_SCANCODE_ESCAPE);
+    key(SDL_KEYUP, SDL_SCANCODE_AC_BACK);
+    key(SDL_KEYUP, SDL_SCANCODE_BACKSPACE);
+    key(SDL_KEYUP, SDL_SCANCODE_A);
+    const std::string esc = std::to_string(int(EventKeyboard::KeyCode::KEY_ESCAPE));
+    const std::string bs = std::to_string(int(EventKeyboard::KeyCode::KEY_BACKSPACE));
+    ASSERT_EQ(seen_.size(), 4u);
+    EXPECT_EQ(seen_[0].what, "press " + esc);
+    EXPECT_EQ(seen_[1].what, "release " + esc);
+    EXPECT_EQ(seen_[2].what, "release " + esc);
+    EXPECT_EQ(seen_[3].what, "release " + bs);
+}
+
+TEST_F(DesktopAppTest, BackgroundPausesAndRunsTheHookBeforeTheEventIsQueued) {
+    std::vector<std::string> calls;
+    app_.setLifecycleHook([&](bool background) {
+        calls.push_back(std::string(background ? "background" : "foreground") +
+                        (Director::getInstance()->isPaused() ? " paused" : " running"));
+    });
+    SDL_Event e{};
+    e.type = SDL_APP_WILLENTERBACKGROUND;
+    SDL_PushEvent(&e);  // the event filter runs inside this call
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0], "background paused");
+    EXPECT_TRUE(app_.isInBackground());
+    e.type = SDL_APP_DIDENTERBACKGROUND;
+    SDL_PushEvent(&e);
+    EXPECT_EQ(calls.size(), 1u);
+    e.type = SDL_APP_DIDENTERFOREGROUND;
+    SDL_PushEvent(&e);
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[1], "foreground running");
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+}
+
+TEST_F(DesktopAppTest, AGamePausedBeforeTheBackgroundStaysPaused) {
+    Director::getInstance()->pause();
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = SDL_WINDOWEVENT_MINIMIZED;
+    app_.handleEvent(e);
+    e.window.event = SDL_WINDOWEVENT_RESTORED;
+    app_.handleEvent(e);
+    EXPECT_TRUE(Director::getInstance()->isPaused());
+}
+
+TEST_F(DesktopAppTest, ResizeUpdatesTheFrameSize) {
+    SDL_SetWindowSize(app_.window(), 800, 600);
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = SDL_WINDOWEVENT_SIZE_CHANGED;
+    app_.handleEvent(e);
+    int w = 0, h = 0;
+    SDL_GetWindowSize(app_.window(), &w, &h);
+    EXPECT_EQ(Director::getInstance()->getFrameSize(), Size(float(w), float(h)));
+}
+
+TEST_F(DesktopAppTest, RunStepsTheDirectorWithHooksUntilTheLimitOrTheEnd) {
+    Director::getInstance()->runWithScene(Scene::create());
+    std::vector<std::uint64_t> before, after;
+    std::uint64_t n = app_.run([&](std::uint64_t s) { before.push_back(s); }, [&](std::uint64_t s) { after.push_back(s); }, 3);
+    EXPECT_EQ(n, 3u);
+    EXPECT_EQ(before, (std::vector<std::uint64_t>{0, 1, 2}));
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(Director::getInstance()->getTotalFrames(), 3u);
+    EXPECT_EQ(Director::getInstance()->getRenderer(), app_.renderer());
+
+    // A step that ends the director (or closes the window) stops the loop.
+    n = app_.run([&](std::uint64_t s) {
+        if (s == 1) Director::getInstance()->end();
+    });
+    EXPECT_EQ(n, 2u);
+
+    Director::getInstance()->reset();
+    Director::getInstance()->setRenderer(app_.renderer());
+    Director::getInstance()->runWithScene(Scene::create());
+    n = app_.run([&](std::uint64_t s) {
+        if (s == 2) app_.quit();
+    });
+    EXPECT_EQ(n, 2u);
+    EXPECT_EQ(Director::getInstance()->getTotalFrames(), 2u);
+}
+
+TEST_F(DesktopAppTest, WindowCloseStopsTheLoop) {
+    SDL_Event e{};
+    e.type = SDL_QUIT;
+    SDL_PushEvent(&e);
+    EXPECT_EQ(app_.run(), 0u);
+}
+
+TEST(DesktopAppNoDisplay, FailsWithOneLineThatSuggestsTheWayOut) {
+    const char* saved = std::getenv("SDL_VIDEODRIVER");
+    std::string keep = saved ? saved : "";
+    setenv("SDL_VIDEODRIVER", "no-such-display", 1);
+    {
+        DesktopApp app;
+        EXPECT_FALSE(app.open({}));
+        EXPECT_NE(app.error().find("--headless"), std::string::npos) << app.error();
+        EXPECT_NE(app.error().find("xvfb-run"), std::string::npos) << app.error();
+        EXPECT_EQ(app.error().find('\n'), std::string::npos);
+    }
+    if (saved)
+        setenv("SDL_VIDEODRIVER", keep.c_str(), 1);
+    else
+        unsetenv("SDL_VIDEODRIVER");
+}
+
+TEST(DesktopAppWindowSize, ParsesWidthByHeight) {
+    struct Case {
+        const char* text;
+        bool ok;
+        int w, h;
+    } cases[] = {{"1280x720", true, 1280, 720}, {"800X600", true, 800, 600}, {"1280", false, 0, 0},
+                 {"x720", false, 0, 0},          {"1280x", false, 0, 0},      {"12a0x720", false, 0, 0},
+                 {"-1280x720", false, 0, 0},     {"10x10", false, 0, 0},      {"99999x720", false, 0, 0},
+                 {"1280x720x3", false, 0, 0}};
+    for (const Case& c : cases) {
+        int w = 0, h = 0;
+        EXPECT_EQ(DesktopApp::parseWindowSize(c.text, w, h), c.ok) << c.text;
+        if (c.ok) {
+            EXPECT_EQ(w, c.w) << c.text;
+            EXPECT_EQ(h, c.h) << c.text;
+        }
+    }
+}
+
+}  // namespace
