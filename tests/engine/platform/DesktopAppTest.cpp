@@ -252,6 +252,31 @@ TEST(DesktopAppNoDisplay, FailsWithOneLineThatSuggestsTheWayOut) {
         unsetenv("SDL_VIDEODRIVER");
 }
 
+// Without a display SDL falls back to a driver that shows nothing; that is no display either.
+TEST(DesktopAppNoDisplay, RefusesADriverThatShowsNothingUnlessAskedFor) {
+    struct Saved {
+        const char* name;
+        std::string value;
+        bool had;
+    } saved[] = {{"SDL_VIDEODRIVER", "", false}, {"DISPLAY", "", false}, {"WAYLAND_DISPLAY", "", false}};
+    for (Saved& s : saved) {
+        if (const char* v = std::getenv(s.name)) s = {s.name, v, true};
+        unsetenv(s.name);
+    }
+    {
+        DesktopApp app;
+        if (app.open({})) {
+            GTEST_SKIP() << "this machine has a display SDL can reach without X or Wayland";
+        } else {
+            EXPECT_NE(app.error().find("--headless"), std::string::npos) << app.error();
+            EXPECT_NE(app.error().find("xvfb-run"), std::string::npos) << app.error();
+        }
+    }
+    for (Saved& s : saved) {
+        if (s.had) setenv(s.name, s.value.c_str(), 1);
+    }
+}
+
 TEST(DesktopAppWindowSize, ParsesWidthByHeight) {
     struct Case {
         const char* text;
