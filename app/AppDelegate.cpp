@@ -10,6 +10,7 @@
 #include "engine/scene/Director.h"
 #include "economy/StoreEngine.h"
 #include "engine/storage/SettingsStore.h"
+#include "engine/ui/Text.h"
 #include "online/DrelkoProfileManager.h"
 
 using namespace engine;
@@ -25,6 +26,8 @@ bool AppDelegate::applicationDidFinishLaunching(const std::string& startScene) {
     director->setDesignResolutionSize(1920, 1080);
     GameConfig::getInstance().load(configFile_.empty() ? GameConfig::kDefaultPath : configFile_);
     initializeStorePlugin();
+    // Every text widget and button title of the game is in the one bitmap font.
+    ui::Text::setDefaultFontName("defenderfont.fnt");
     SceneFactory::registerGameScenes();
     director->setDisplayStats(false);
     director->setAnimationInterval(1.0 / 60.0);

@@ -18,7 +18,7 @@
 #include "engine/base/Log.h"
 #include "engine/platform/DesktopApp.h"
 #include "engine/render/NullRenderer.h"
-#include "engine/render/OffscreenRenderer.h"
+#include "engine/render/Renderer.h"
 #include "engine/scene/Director.h"
 #include "engine/storage/Database.h"
 #include "engine/testing/ScriptRunner.h"
@@ -57,17 +57,7 @@ std::string dataDir(const LaunchOptions& o) {
 }  // namespace
 
 bool saveScreenshot(const std::string& path) {
-    OffscreenRenderer off(1920, 1080);
-    if (!off.isValid()) return false;
-    auto* d = Director::getInstance();
-    Renderer* before = d->getRenderer();
-    d->setRenderer(&off);
-    d->drawScene();
-    d->setRenderer(before);
-    SDL_Surface* shot = off.readPixels();
-    if (!shot) return false;
-    bool ok = savePng(shot, path);
-    SDL_FreeSurface(shot);
+    bool ok = saveSceneScreenshot(path);
     if (ok) log("Screenshot written to %s", path.c_str());
     return ok;
 }

@@ -186,42 +186,67 @@ void showScene(Target& t, int n, bool oneTexture) {
     AutoreleasePool::getInstance().clear();
 }
 
+// One frame of each loop. Every sprite turns a little each frame, as moving enemies would.
+void engineFrame(std::vector<Sprite*>& sprites) {
+    for (Sprite* s : sprites) s->setRotation(s->getRotation() + 1.0f);
+    Director::getInstance()->drawScene();
+}
+
+void plainFrame(Target& t, std::vector<SpriteSpec>& specs, bool oneTexture) {
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(t.sdl, &w, &h);
+    const float sx = float(w) / kWidth, sy = float(h) / kHeight;
+    SDL_SetRenderDrawColor(t.sdl, 0, 0, 0, 255);
+    SDL_RenderClear(t.sdl);
+    for (SpriteSpec& s : specs) {
+        s.angle += 1.0f;
+        SDL_Texture* tex = oneTexture ? t.rawAtlas : t.rawSingles[s.picture];
+        SDL_Rect src{oneTexture ? s.picture * kImage : 0, 0, kImage, kImage};
+        const float dw = kImage * s.scale * sx, dh = kImage * s.scale * sy;
+        SDL_FRect dst{s.x * sx - dw / 2, (kHeight - s.y) * sy - dh / 2, dw, dh};
+        SDL_SetTextureColorMod(tex, s.r, s.g, s.b);
+        SDL_SetTextureAlphaMod(tex, s.a);
+        SDL_RenderCopyExF(t.sdl, tex, &src, &dst, s.angle, nullptr, SDL_FLIP_NONE);
+    }
+    SDL_RenderPresent(t.sdl);
+}
+
 void engineFrames(benchmark::State& state, Target* t, int n, bool oneTexture) {
     showScene(*t, n, oneTexture);
-    auto& list = t->sprites[key(n, oneTexture)];
-    Director* d = Director::getInstance();
-    for (auto _ : state) {
-        // Every sprite turns a little each frame, as moving enemies would.
-        for (Sprite* s : list) s->setRotation(s->getRotation() + 1.0f);
-        d->drawScene();
-    }
+    auto& sprites = t->sprites[key(n, oneTexture)];
+    for (auto _ : state) engineFrame(sprites);
     state.counters["draw_calls"] = t->engine->drawCalls();
     state.counters["quads"] = t->engine->quadsDrawn();
 }
 
-void rawFrames(benchmark::State& state, Target* t, int n, bool oneTexture) {
+void plainFrames(benchmark::State& state, Target* t, int n, bool oneTexture) {
     showScene(*t, n, oneTexture);  // same sprite set; the scene is simply not drawn
     std::vector<SpriteSpec> specs = t->specs[key(n, oneTexture)];
-    int w = 0, h = 0;
-    SDL_GetRendererOutputSize(t->sdl, &w, &h);
-    const float sx = float(w) / kWidth, sy = float(h) / kHeight;
-    for (auto _ : state) {
-        SDL_SetRenderDrawColor(t->sdl, 0, 0, 0, 255);
-        SDL_RenderClear(t->sdl);
-        for (SpriteSpec& s : specs) {
-            s.angle += 1.0f;
-            SDL_Texture* tex = oneTexture ? t->rawAtlas : t->rawSingles[s.picture];
-            SDL_Rect src{oneTexture ? s.picture * kImage : 0, 0, kImage, kImage};
-            const float dw = kImage * s.scale * sx, dh = kImage * s.scale * sy;
-            SDL_FRect dst{s.x * sx - dw / 2, (kHeight - s.y) * sy - dh / 2, dw, dh};
-            SDL_SetTextureColorMod(tex, s.r, s.g, s.b);
-            SDL_SetTextureAlphaMod(tex, s.a);
-            SDL_RenderCopyExF(t->sdl, tex, &src, &dst, s.angle, nullptr, SDL_FLIP_NONE);
-        }
-        SDL_RenderPresent(t->sdl);
-    }
+    for (auto _ : state) plainFrame(*t, specs, oneTexture);
     state.counters["draw_calls"] = static_cast<double>(n);
     state.counters["quads"] = static_cast<double>(n);
+}
+
+// Draws every case with both loops for a while before anything is timed: the first frames on a
+// fresh GL context pay for shader compiles and for the driver's buffers growing, which would
+// otherwise land on whichever case happens to run first (three times its settled cost).
+void warmUp(Target& t) {
+    const Uint64 budget = SDL_GetPerformanceFrequency() / 2;
+    for (bool one : {true, false}) {
+        for (int n : kCounts) {
+            showScene(t, n, one);
+            std::vector<SpriteSpec> specs = t.specs[key(n, one)];
+            for (bool engineLoop : {true, false}) {
+                const Uint64 start = SDL_GetPerformanceCounter();
+                for (int frame = 0; frame < 2 || SDL_GetPerformanceCounter() - start < budget; ++frame) {
+                    if (engineLoop)
+                        engineFrame(t.sprites[key(n, one)]);
+                    else
+                        plainFrame(t, specs, one);
+                }
+            }
+        }
+    }
 }
 
 // Keeps every repetition's time per frame so the ratios can be printed at the end.
@@ -231,35 +256,39 @@ public:
         ConsoleReporter::ReportRuns(runs);
         for (const Run& r : runs) {
             if (r.run_type != Run::RT_Iteration || r.error_occurred) continue;
-            times_[r.run_name.function_name].push_back(r.GetAdjustedRealTime());
+            real_[r.run_name.function_name].push_back(r.GetAdjustedRealTime());
+            cpu_[r.run_name.function_name].push_back(r.GetAdjustedCPUTime());
         }
     }
 
     void printRatios(const std::vector<std::string>& targets) const {
-        std::printf("\nMedian milliseconds per frame; ratio = plain loop / engine (above 1: the engine is faster)\n");
-        std::printf("%-20s %-9s %7s %10s %10s %7s\n", "renderer", "textures", "sprites", "engine", "plain", "ratio");
+        std::printf("\nMedian milliseconds per frame: wall time, and the main thread's CPU time (llvmpipe fills\n"
+                    "on its own threads). Ratio = plain loop / engine; above 1 the engine is faster.\n");
+        std::printf("%-16s %-5s %7s | %9s %9s %6s | %9s %9s %6s\n", "renderer", "tex", "sprites", "engine", "plain",
+                    "ratio", "eng cpu", "plain cpu", "ratio");
         for (const std::string& target : targets) {
             for (bool one : {true, false}) {
                 for (int n : kCounts) {
-                    double e = median("engine " + target + " " + key(n, one));
-                    double r = median("plain " + target + " " + key(n, one));
-                    if (e <= 0 || r <= 0) continue;
-                    std::printf("%-20s %-9s %7d %10.3f %10.3f %7.2f\n", target.c_str(), one ? "one" : "four", n, e, r,
-                                r / e);
+                    const std::string e = "engine " + target + " " + key(n, one);
+                    const std::string p = "plain " + target + " " + key(n, one);
+                    double er = median(real_, e), pr = median(real_, p), ec = median(cpu_, e), pc = median(cpu_, p);
+                    if (er <= 0 || pr <= 0 || ec <= 0 || pc <= 0) continue;
+                    std::printf("%-16s %-5s %7d | %9.3f %9.3f %6.2f | %9.3f %9.3f %6.2f\n", target.c_str(),
+                                one ? "one" : "four", n, er, pr, pr / er, ec, pc, pc / ec);
                 }
             }
         }
     }
 
 private:
-    double median(const std::string& name) const {
-        auto it = times_.find(name);
-        if (it == times_.end() || it->second.empty()) return 0;
+    static double median(const std::map<std::string, std::vector<double>>& m, const std::string& name) {
+        auto it = m.find(name);
+        if (it == m.end() || it->second.empty()) return 0;
         std::vector<double> v = it->second;
         std::sort(v.begin(), v.end());
         return v[v.size() / 2];
     }
-    std::map<std::string, std::vector<double>> times_;
+    std::map<std::string, std::vector<double>> real_, cpu_;
 };
 
 }  // namespace
@@ -301,7 +330,7 @@ int main(int argc, char** argv) {
                     ->Unit(benchmark::kMillisecond)
                     ->UseRealTime();
                 benchmark::RegisterBenchmark(("plain " + t->label + " " + key(n, one)).c_str(),
-                                             [tp, n, one](benchmark::State& s) { rawFrames(s, tp, n, one); })
+                                             [tp, n, one](benchmark::State& s) { plainFrames(s, tp, n, one); })
                     ->Unit(benchmark::kMillisecond)
                     ->UseRealTime();
             }
@@ -310,12 +339,14 @@ int main(int argc, char** argv) {
 
     // Repetitions in random interleaved order unless the command line says otherwise.
     std::vector<char*> args{argv[0]};
-    std::string reps = "--benchmark_repetitions=5", interleave = "--benchmark_enable_random_interleaving=true";
+    std::string reps = "--benchmark_repetitions=7", interleave = "--benchmark_enable_random_interleaving=true";
     args.push_back(reps.data());
     args.push_back(interleave.data());
     for (int i = 1; i < argc; ++i) args.push_back(argv[i]);
     int count = static_cast<int>(args.size());
     benchmark::Initialize(&count, args.data());
+
+    for (auto& t : targets) warmUp(*t);
 
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

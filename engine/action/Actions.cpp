@@ -10,13 +10,7 @@ namespace engine {
 namespace {
 template <class T, class... Args>
 T* make(Args&&... args) {
-    T* p = new (std::nothrow) T();
-    if (p && p->init(std::forward<Args>(args)...)) {
-        p->autorelease();
-        return p;
-    }
-    delete p;
-    return nullptr;
+    return createRef<T>(std::forward<Args>(args)...);
 }
 std::uint8_t lerpByte(std::uint8_t a, std::uint8_t b, float t) {
     return static_cast<std::uint8_t>(std::lround(a + (static_cast<float>(b) - a) * t));

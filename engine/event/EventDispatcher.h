@@ -14,7 +14,8 @@ class Node;
 //
 // Touch order: listeners with a negative fixed priority (ascending), then scene-graph listeners from
 // the front-most node in draw order to the back-most, then positive fixed priorities (ascending).
-// Scene-graph listeners of nodes that are not running, not visible up the tree, or paused are skipped.
+// Scene-graph listeners of nodes that are not running or are paused are skipped; visibility is the
+// listener's own business (widgets test it in their hit test), as a hidden layer may still block.
 class EventDispatcher {
 public:
     EventDispatcher() = default;

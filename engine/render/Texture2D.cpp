@@ -12,9 +12,10 @@ namespace {
 
 // Every texture with pixels, so a device reset or a renderer going away can reach the GPU copies
 // of textures that no cache holds (labels, generated images).
+// Never destroyed: textures released by other statics at exit still unregister here.
 std::vector<Texture2D*>& liveTextures() {
-    static std::vector<Texture2D*> all;
-    return all;
+    static auto* all = new std::vector<Texture2D*>();
+    return *all;
 }
 
 }  // namespace

@@ -1,7 +1,5 @@
 #include "engine/testing/Harness.h"
 
-#include <SDL.h>
-
 #include <cstdlib>
 #include <filesystem>
 
@@ -11,7 +9,6 @@
 #include "engine/base/FileUtils.h"
 #include "engine/event/EventDispatcher.h"
 #include "engine/render/NullRenderer.h"
-#include "engine/render/OffscreenRenderer.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
 #include "engine/storage/Database.h"
@@ -88,18 +85,7 @@ void Harness::reopenDatabase() {
 }
 
 bool Harness::screenshot(const std::string& path, int width, int height) {
-    OffscreenRenderer off(width, height);
-    if (!off.isValid()) return false;
-    auto* d = Director::getInstance();
-    Renderer* before = d->getRenderer();
-    d->setRenderer(&off);
-    d->drawScene();
-    d->setRenderer(before);
-    SDL_Surface* shot = off.readPixels();
-    if (!shot) return false;
-    bool ok = savePng(shot, path);
-    SDL_FreeSurface(shot);
-    return ok;
+    return saveSceneScreenshot(path, width, height);
 }
 
 }  // namespace engine

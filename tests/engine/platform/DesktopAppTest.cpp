@@ -217,6 +217,15 @@ TEST_F(DesktopAppTest, RunStepsTheDirectorWithHooksUntilTheLimitOrTheEnd) {
         if (s == 1) Director::getInstance()->end();
     });
     EXPECT_EQ(n, 2u);
+
+    Director::getInstance()->reset();
+    Director::getInstance()->setRenderer(app_.renderer());
+    Director::getInstance()->runWithScene(Scene::create());
+    n = app_.run([&](std::uint64_t s) {
+        if (s == 2) app_.quit();
+    });
+    EXPECT_EQ(n, 2u);
+    EXPECT_EQ(Director::getInstance()->getTotalFrames(), 2u);
 }
 
 TEST_F(DesktopAppTest, WindowCloseStopsTheLoop) {
@@ -241,6 +250,31 @@ TEST(DesktopAppNoDisplay, FailsWithOneLineThatSuggestsTheWayOut) {
         setenv("SDL_VIDEODRIVER", keep.c_str(), 1);
     else
         unsetenv("SDL_VIDEODRIVER");
+}
+
+// Without a display SDL falls back to a driver that shows nothing; that is no display either.
+TEST(DesktopAppNoDisplay, RefusesADriverThatShowsNothingUnlessAskedFor) {
+    struct Saved {
+        const char* name;
+        std::string value;
+        bool had;
+    } saved[] = {{"SDL_VIDEODRIVER", "", false}, {"DISPLAY", "", false}, {"WAYLAND_DISPLAY", "", false}};
+    for (Saved& s : saved) {
+        if (const char* v = std::getenv(s.name)) s = {s.name, v, true};
+        unsetenv(s.name);
+    }
+    {
+        DesktopApp app;
+        if (app.open({})) {
+            GTEST_SKIP() << "this machine has a display SDL can reach without X or Wayland";
+        } else {
+            EXPECT_NE(app.error().find("--headless"), std::string::npos) << app.error();
+            EXPECT_NE(app.error().find("xvfb-run"), std::string::npos) << app.error();
+        }
+    }
+    for (Saved& s : saved) {
+        if (s.had) setenv(s.name, s.value.c_str(), 1);
+    }
 }
 
 TEST(DesktopAppWindowSize, ParsesWidthByHeight) {

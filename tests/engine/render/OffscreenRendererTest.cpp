@@ -151,6 +151,34 @@ TEST_F(OffscreenTest, RotatedFrameIsDrawnUpright) {
     EXPECT_PIXEL(r.surface(), 175, 157, kBlue);
 }
 
+TEST_F(OffscreenTest, MirroredAndTurnedNodesDrawTheirImageMirroredAndTurned) {
+    OffscreenRenderer r(480, 270);
+    RefPtr<Texture2D> t = Texture2D::createWithSurface(rendertest::makeSurface(40, 20, uprightPixel), "quads");
+    RefPtr<Node> root = Node::create();
+    Sprite* s = Sprite::createWithTexture(t.get());
+    s->setScale(10);
+    s->setPosition(600, 500);  // centred: pixels x 100..200, rows 120..170
+    root->addChild(s);
+
+    s->setRotationSkewY(180);  // mirrored left to right about the anchor
+    draw(r, root.get());
+    EXPECT_PIXEL(r.surface(), 125, 132, kGreen);
+    EXPECT_PIXEL(r.surface(), 175, 132, kRed);
+    EXPECT_PIXEL(r.surface(), 125, 157, kWhite);
+    EXPECT_PIXEL(r.surface(), 175, 157, kBlue);
+
+    s->setRotation(180);  // half a turn: upside down and left to right
+    draw(r, root.get());
+    EXPECT_PIXEL(r.surface(), 125, 132, kWhite);
+    EXPECT_PIXEL(r.surface(), 175, 132, kBlue);
+    EXPECT_PIXEL(r.surface(), 125, 157, kGreen);
+    EXPECT_PIXEL(r.surface(), 175, 157, kRed);
+
+    s->setRotation(30);  // off the axes: the triangle path, still filled
+    draw(r, root.get());
+    EXPECT_FALSE(near(pixelAt(r.surface(), 150, 145), kClear));
+}
+
 TEST_F(OffscreenTest, TintOpacityAndAdditiveBlending) {
     OffscreenRenderer r(100, 100);
     r.setDesignSize({100, 100});

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 
+#include "engine/base/AutoreleasePool.h"
 #include "engine/base/Log.h"
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/render/TextureCache.h"
@@ -40,6 +44,7 @@ protected:
     void TearDown() override {
         SpriteFrameCache::getInstance().removeSpriteFrames();
         TextureCache::getInstance().removeAllTextures();
+        AutoreleasePool::getInstance().clear();
     }
     rendertest::TempAssets assets_;
 };
@@ -177,6 +182,45 @@ TEST_P(BadSheetTest, IsRefusedWithALineAndAddsNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Hostile, BadSheetTest, ::testing::ValuesIn(badSheets()));
+
+// Whatever sheets the asset tool has made load as they are, every frame they name included.
+TEST(ShippedSheets, EverySheetInResourcesLoads) {
+    namespace fs = std::filesystem;
+    const fs::path root = fs::path(KOBAR_SOURCE_DIR) / "resources";
+    auto saved = FileUtils::getInstance().getSearchPaths();
+    FileUtils::getInstance().setSearchPaths({root.string()});
+    int sheets = 0;
+    std::error_code ec;
+    for (const auto& entry : fs::recursive_directory_iterator(root, ec)) {
+        if (entry.path().extension() != ".plist") continue;
+        std::ifstream in(entry.path());
+        std::stringstream text;
+        text << in.rdbuf();
+        const std::string xml = text.str();
+        if (xml.find("<key>frames</key>") == std::string::npos) continue;  // particle plists
+        const std::string name = fs::relative(entry.path(), root).string();
+        LogCapture log;
+        EXPECT_TRUE(SpriteFrameCache::getInstance().addSpriteFramesWithFile(name)) << name << ": "
+                                                                                 << ::testing::PrintToString(log.lines());
+        // Each frame key of the sheet is in the cache now.
+        const std::string dictOpen = "<dict>";
+        for (std::size_t at = xml.find("<key>frames</key>"); (at = xml.find("<key>", at + 1)) != std::string::npos;) {
+            std::size_t end = xml.find("</key>", at);
+            std::string key = xml.substr(at + 5, end - at - 5);
+            std::size_t next = xml.find_first_not_of(" \t\r\n", end + 6);
+            if (key == "metadata") break;
+            if (xml.compare(next, dictOpen.size(), dictOpen) == 0 && key != "frames") {
+                EXPECT_TRUE(SpriteFrameCache::getInstance().getSpriteFrameByName(key)) << name << " " << key;
+            }
+        }
+        ++sheets;
+    }
+    SpriteFrameCache::getInstance().removeSpriteFrames();
+    TextureCache::getInstance().removeAllTextures();
+    AutoreleasePool::getInstance().clear();
+    FileUtils::getInstance().setSearchPaths(saved);
+    if (sheets == 0) GTEST_SKIP() << "no sprite sheets in resources/ yet";
+}
 
 TEST_F(SpriteSheetTest, BadFileIsNotMarkedLoaded) {
     assets_.writeText("ui/bad.plist", plist(frame("bad", "{{0,0},{-8,8}}"), kMeta));

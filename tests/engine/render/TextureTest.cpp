@@ -11,7 +11,10 @@ namespace {
 
 class TextureTest : public ::testing::Test {
 protected:
-    void TearDown() override { TextureCache::getInstance().removeAllTextures(); }
+    void TearDown() override {
+        TextureCache::getInstance().removeAllTextures();
+        AutoreleasePool::getInstance().clear();
+    }
     rendertest::TempAssets assets_;
 };
 

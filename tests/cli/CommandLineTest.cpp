@@ -1,0 +1,81 @@
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Outcome {
+    int code;
+    std::string out;
+};
+
+// Runs the real game binary headless and collects its stdout (stderr joins it).
+Outcome kobar(const std::string& args, const std::string& env = {}) {
+    std::string cmd = env + " " + std::string(KOBAR_BINARY_DIR) + "/kobar " + args + " 2>&1";
+    Outcome r{-1, {}};
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return r;
+    char buf[4096];
+    while (size_t n = fread(buf, 1, sizeof buf, p)) r.out.append(buf, n);
+    int status = pclose(p);
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
+class CommandLineTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() / ("kobar-cli-" + std::to_string(::getpid()));
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+    std::string path(const char* name) { return (dir / name).string(); }
+    fs::path dir;
+};
+
+TEST_F(CommandLineTest, HeadlessFramesWriteAScreenshotOfTheSplash) {
+    Outcome r = kobar("--headless --frames 120 --data-dir " + path("data") + " --screenshot " + path("out.png"));
+    EXPECT_EQ(r.code, 0) << r.out;
+    EXPECT_NE(r.out.find("Starting splash screen"), std::string::npos);
+    ASSERT_TRUE(fs::exists(path("out.png")));
+    std::ifstream png(path("out.png"), std::ios::binary);
+    char magic[4] = {};
+    png.read(magic, 4);
+    EXPECT_EQ(std::string(magic + 1, 3), "PNG");
+}
+
+TEST_F(CommandLineTest, ScriptDumpsAreJsonLinesAndABadLineIsNamed) {
+    std::ofstream(path("good.txt")) << "at 5 dump\nat 6 quit\n";
+    Outcome good = kobar("--headless --data-dir " + path("data") + " --script " + path("good.txt"));
+    EXPECT_EQ(good.code, 0) << good.out;
+    EXPECT_NE(good.out.find("{\"frame\":5,\"scenes\":[\"Splash\"]"), std::string::npos) << good.out;
+    EXPECT_NE(good.out.find("\"game\":{\"world\":1,\"level\":1,\"coins\":0,\"gold\":0"), std::string::npos);
+
+    std::ofstream(path("bad.txt")) << "at 5 dump\nat 6 fly 3\n";
+    Outcome bad = kobar("--headless --data-dir " + path("data") + " --script " + path("bad.txt"));
+    EXPECT_EQ(bad.code, 2);
+    EXPECT_NE(bad.out.find("script line 2: unknown command \"fly\""), std::string::npos) << bad.out;
+}
+
+TEST_F(CommandLineTest, BadFlagsAndUnknownScenesAreRefused) {
+    EXPECT_NE(kobar("--headless --window 12").code, 0);
+    Outcome r = kobar("--headless --frames 1 --data-dir " + path("data") + " --start nowhere");
+    EXPECT_EQ(r.code, 2);
+    EXPECT_NE(r.out.find("Unknown scene \"nowhere\""), std::string::npos);
+}
+
+TEST_F(CommandLineTest, WithoutADisplayTheWindowedGameSaysWhatToDo) {
+    Outcome r = kobar("--frames 1 --data-dir " + path("data"), "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER");
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.out.find("--headless"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("xvfb-run"), std::string::npos) << r.out;
+}
+
+}  // namespace

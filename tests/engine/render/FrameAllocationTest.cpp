@@ -1,0 +1,72 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <new>
+
+#include "engine/base/AutoreleasePool.h"
+#include "engine/render/NullRenderer.h"
+#include "engine/render/OffscreenRenderer.h"
+#include "engine/scene/Layer.h"
+#include "engine/scene/Sprite.h"
+#include "RenderTestSupport.h"
+
+// Every C++ allocation of this test program goes through here, so a frame can be checked for
+// allocating nothing (SDL's own C allocations are not counted: they are SDL's business).
+namespace {
+long gNews = 0;
+}
+
+void* operator new(std::size_t n) {
+    ++gNews;
+    if (void* p = std::malloc(n ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t n) { return operator new(n); }
+void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
+    ++gNews;
+    return std::malloc(n ? n : 1);
+}
+void* operator new[](std::size_t n, const std::nothrow_t&) noexcept { return operator new(n, std::nothrow); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
+
+using namespace engine;
+
+namespace {
+
+TEST(FrameAllocation, DrawingAFrameOfSpritesAllocatesNothing) {
+    RefPtr<Texture2D> a = Texture2D::createWithSurface(rendertest::solidSurface(16, 16, {255, 0, 0, 255}), "a");
+    RefPtr<Texture2D> b = Texture2D::createWithSurface(rendertest::solidSurface(16, 16, {0, 255, 0, 255}), "b");
+    RefPtr<Node> root = Node::create();
+    root->addChild(LayerColor::create({0, 0, 40, 255}));
+    for (int i = 0; i < 3000; ++i) {  // more than one batch's worth
+        Sprite* s = Sprite::createWithTexture(i % 7 ? a.get() : b.get());
+        s->setPosition(float(i % 1920), float(i % 1080));
+        s->setRotation(float(i));
+        s->setBlendMode(i % 11 ? BlendMode::Normal : BlendMode::Additive);
+        root->addChild(s, i % 3);
+    }
+    AutoreleasePool::getInstance().clear();
+
+    OffscreenRenderer offscreen(240, 135);
+    NullRenderer null;
+    for (Renderer* r : {static_cast<Renderer*>(&offscreen), static_cast<Renderer*>(&null)}) {
+        auto frame = [&] {
+            r->beginFrame({0, 0, 0, 255});
+            root->visit(r, AffineTransform::identity());
+            r->endFrame();
+        };
+        frame();  // the first frame sorts children and uploads textures
+        for (Node* child : root->getChildren()) child->setRotation(child->getRotation() + 1);
+        const long before = gNews;
+        frame();
+        EXPECT_EQ(gNews - before, 0) << r->name();
+        EXPECT_EQ(r->quadsDrawn(), 3001) << r->name();
+    }
+}
+
+}  // namespace
