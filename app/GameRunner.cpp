@@ -9,6 +9,7 @@
 
 #include "app/AppDelegate.h"
 #include "app/GameDump.h"
+#include "app/GameOptions.h"
 #include "app/SceneFactory.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/audio/RecordingAudioEngine.h"
@@ -115,6 +116,8 @@ int runGame(const LaunchOptions& o) {
     AudioEngine::setInstance(audio.get());
 
     AppDelegate::getInstance().setConfigFile(o.configFile);
+    GameOptions::setAutoplay(o.autoplay);
+    GameOptions::setCampaign(o.campaign);
     if (!AppDelegate::getInstance().applicationDidFinishLaunching(o.startScene)) {
         std::string known;
         for (auto& n : SceneFactory::names()) known += " " + n;

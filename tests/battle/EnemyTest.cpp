@@ -14,11 +14,11 @@ TEST_F(Enemies, DieAtFiveLifeOrLessNotAtZero) {
         int damage;
         std::vector<float> lives;  // after each hit; the enemy falls after the last
     } cases[] = {
-        {0, 15, {35, 20, 5}},          // type 1, 50 life: the third arrow of 15
-        {1, 45, {5}},                  // exactly at the threshold
-        {2, 44, {6, -38}},             // one above it survives
-        {5, 15, {45, 30, 15, 0}},      // type 2, 60 life
-        {10, 15, {60, 45, 30, 15, 0}}, // type 3, 75 life
+        {0, 15, {35, 20, 5}},           // type 1, 50 life: the third arrow of 15
+        {1, 45, {5}},                   // exactly at the threshold
+        {2, 44, {6, -38}},              // one above it survives
+        {5, 15, {45, 30, 15, 0}},       // type 2, 60 life
+        {10, 15, {60, 45, 30, 15, 0}},  // type 3, 75 life
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.poolIndex);

@@ -16,9 +16,9 @@ TEST_F(PowerUps, RangeGrowsWithTheUpgradeIndex) {
 TEST_F(PowerUps, OnlyMovingAndAttackingEnemiesWithinRangeAreTaken) {
     start(1, 1, true, false);
     const Vec2 drop{1000, 400};
-    Enemy* atEdge = bringIn(0, {1200, 400});   // exactly 200 away
-    Enemy* inside = bringIn(1, {1000, 201});   // 199 away
-    Enemy* far = bringIn(2, {1000, 601.5f});   // 201.5 away
+    Enemy* atEdge = bringIn(0, {1200, 400});  // exactly 200 away
+    Enemy* inside = bringIn(1, {1000, 201});  // 199 away
+    Enemy* far = bringIn(2, {1000, 601.5f});  // 201.5 away
     Enemy* attacking = bringIn(3, {900, 400});
     attacking->attack(battle_->getWall());
     Enemy* frozen = bringIn(4, {1000, 450});

@@ -11,7 +11,7 @@ TEST_F(Arrows, KindFollowsTheArrowUpgrade) {
         int index;
         const char* picture;
         int damage;
-    } cases[] = {{10, "arrow.png", 15},       {20, "arrowblue.png", 20}, {30, "arrowred.png", 25},
+    } cases[] = {{10, "arrow.png", 15},       {20, "arrowblue.png", 20},  {30, "arrowred.png", 25},
                  {40, "arrowpurple.png", 30}, {50, "arrowgreen.png", 35}, {60, "arrowblue.png", 40},
                  {70, "arrowred.png", 50},    {80, "arrow.png", 20},      {0, "arrow.png", 20}};
     for (const Case& c : cases) {

@@ -13,9 +13,15 @@ TEST_F(Walls, StateAndPictureFollowTheLifeInAbsoluteSteps) {
         WallState state;
         const char* picture;
     } cases[] = {
-        {100, WALL_FULL, "1/wall.png"}, {75, WALL_FULL, "1/wall.png"},   {74.9f, WALL_DAMAGED_1, "1/1.png"},
-        {50, WALL_DAMAGED_1, "1/1.png"}, {49.9f, WALL_DAMAGED_2, "1/2.png"}, {25, WALL_DAMAGED_2, "1/2.png"},
-        {24.9f, WALL_DAMAGED_3, "1/3.png"}, {1.0f, WALL_DAMAGED_3, "1/3.png"}, {0.5f, WALL_BROKEN, "1/4.png"},
+        {100, WALL_FULL, "1/wall.png"},
+        {75, WALL_FULL, "1/wall.png"},
+        {74.9f, WALL_DAMAGED_1, "1/1.png"},
+        {50, WALL_DAMAGED_1, "1/1.png"},
+        {49.9f, WALL_DAMAGED_2, "1/2.png"},
+        {25, WALL_DAMAGED_2, "1/2.png"},
+        {24.9f, WALL_DAMAGED_3, "1/3.png"},
+        {1.0f, WALL_DAMAGED_3, "1/3.png"},
+        {0.5f, WALL_BROKEN, "1/4.png"},
         {-7, WALL_BROKEN, "1/4.png"},
         // Mended back up: full again, but the last picture stays.
         {90, WALL_FULL, "1/4.png"},
@@ -52,7 +58,7 @@ TEST_F(Walls, StrengthFollowsTheUpgradeIndex) {
         int index;
         int life;
     } cases[] = {{10, 100}, {20, 120}, {30, 130}, {40, 140}, {50, 150}, {60, 150},
-                 {70, 150}, {80, 150}, {15, 120}, {0, 120}, {35, 150}};
+                 {70, 150}, {80, 150}, {15, 120}, {0, 120},  {35, 150}};
     for (const Case& c : cases) EXPECT_EQ(GameWave::getWallStrength(c.index), c.life) << c.index;
 }
 

@@ -71,7 +71,11 @@ TEST_F(Waves, WorldTwoLevelOneSendsOneThenAColumnOfThree) {
 }
 
 TEST_F(Waves, EachLevelFollowsItsRowOfTheScheduleAndWrapsAfterTen) {
-    const char* names[] = {"", "wave_a called...", "wave_b called...", "wave_c called...", "wave_d called...",
+    const char* names[] = {"",
+                           "wave_a called...",
+                           "wave_b called...",
+                           "wave_c called...",
+                           "wave_d called...",
                            "wave_e called..."};
     for (int level = 1; level <= 10; ++level) {
         SCOPED_TRACE(level);
@@ -92,7 +96,8 @@ TEST_F(Waves, EachLevelFollowsItsRowOfTheScheduleAndWrapsAfterTen) {
                 if (line == names[f]) seen.push_back(line);
         ASSERT_EQ(seen.size(), 11u);
         for (int call = 0; call < 11; ++call)
-            EXPECT_EQ(seen[static_cast<std::size_t>(call)], names[GameWave::kWaveSchedule[level - 1][call % 10]])
+            EXPECT_EQ(seen[static_cast<std::size_t>(call)],
+                      names[GameWave::kWaveSchedule[level - 1][call % 10]])
                 << "call " << call;
     }
 }
@@ -118,10 +123,18 @@ TEST_F(Waves, FormationsPlaceTheirEnemiesByTheTable) {
         for (Enemy* e : battle_->getEnemies()) e->hide(0);
         battle_->setActiveEnemies(0);
         switch (c.formation) {
-            case 2: battle_->wave_b(c.flag); break;
-            case 3: battle_->wave_c(c.flag); break;
-            case 4: battle_->wave_d(c.flag); break;
-            case 5: battle_->wave_e(c.flag); break;
+            case 2:
+                battle_->wave_b(c.flag);
+                break;
+            case 3:
+                battle_->wave_c(c.flag);
+                break;
+            case 4:
+                battle_->wave_d(c.flag);
+                break;
+            case 5:
+                battle_->wave_e(c.flag);
+                break;
         }
         EXPECT_EQ(activePoints(*battle_), sorted(c.points));
         EXPECT_FLOAT_EQ(battle_->getActiveEnemies(), static_cast<float>(c.points.size()));
@@ -142,12 +155,11 @@ TEST_F(Waves, CapsAreTestedOnceBeforeTheFirstEnemy) {
         int formation;  // 1 = wave_a, 2 = wave_b
         int spawned;
     } cases[] = {
-        {4, 5, 2, 3},   // below the cap of 6: the whole column, past the cap
-        {4, 6, 2, 0},   // at the cap
-        {5, 7, 2, 5},   // level 5: cap 8, columns of 5
-        {5, 8, 2, 0},
-        {8, 9, 2, 5},   // level 8: cap 10
-        {4, 10, 1, 1},  // the single spawn only stops at 11, whatever the level's cap
+        {4, 5, 2, 3},                 // below the cap of 6: the whole column, past the cap
+        {4, 6, 2, 0},                 // at the cap
+        {5, 7, 2, 5},                 // level 5: cap 8, columns of 5
+        {5, 8, 2, 0},  {8, 9, 2, 5},  // level 8: cap 10
+        {4, 10, 1, 1},                // the single spawn only stops at 11, whatever the level's cap
         {4, 11, 1, 0},
     };
     for (const Case& c : cases) {
@@ -199,7 +211,7 @@ TEST_F(Waves, ThePoolHasFiveOfEachBaseTypeAndTheLevelsBoss) {
         int base[3];
         int bigGuy;      // 0: none
         int masquerade;  // 0: none
-    } cases[] = {{1, 1, {1, 2, 3}, 0, 0},  {1, 4, {1, 2, 3}, 13, 0},     {2, 7, {4, 5, 6}, 14, 0},
+    } cases[] = {{1, 1, {1, 2, 3}, 0, 0},   {1, 4, {1, 2, 3}, 13, 0},     {2, 7, {4, 5, 6}, 14, 0},
                  {1, 10, {1, 2, 3}, 0, 17}, {4, 10, {10, 11, 12}, 0, 20}, {3, 5, {7, 8, 9}, 0, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.world * 100 + c.level);

@@ -1,9 +1,8 @@
 // Counts heap allocations while a full fight runs. This program replaces the global operator new
 // and delete, so it lives apart from the other battle tests; it also sets the engine up by hand,
 // because the test harness captures log lines into strings (which allocate).
-#include <gtest/gtest.h>
-
 #include <execinfo.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -74,12 +73,24 @@ void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 #endif
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, const std::nothrow_t&) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, const std::nothrow_t&) noexcept {
+    std::free(p);
+}
 
 namespace fs = std::filesystem;
 
@@ -151,7 +162,8 @@ TEST(BattleAllocations, AFullFightAllocatesNothingFrameToFrame) {
         int i = 0;
         for (Enemy* e : battle->getEnemies()) {
             const int state = e->getState();
-            const engine::Vec2 at{250.0f + 90.0f * static_cast<float>(i), 220.0f + 90.0f * static_cast<float>(i % 6)};
+            const engine::Vec2 at{250.0f + 90.0f * static_cast<float>(i),
+                                  220.0f + 90.0f * static_cast<float>(i % 6)};
             if (state == Enemy::DEAD) {
                 e->setPosition(at);
                 e->recycle();
@@ -230,8 +242,10 @@ TEST(BattleAllocations, AFullFightAllocatesNothingFrameToFrame) {
 
     EXPECT_EQ(inQuietFrames, 0) << "run with KOBAR_ALLOC_TRACE=1 to see where they come from";
     EXPECT_EQ(inKillFrames, bookings * perBooking) << "the store's bookings, and nothing of the battle's";
-    std::printf("store allocations per kill booking: %ld; kills in the window: %d; most arrows in flight: %d; "
-                "shots: %u\n", perBooking, bookings, mostArrows, audio.effects());
+    std::printf(
+        "store allocations per kill booking: %ld; kills in the window: %d; most arrows in flight: %d; "
+        "shots: %u\n",
+        perBooking, bookings, mostArrows, audio.effects());
     EXPECT_EQ(mostActive, 15);
     EXPECT_GE(mostArrows, 2);
     EXPECT_GT(deaths, 0);
