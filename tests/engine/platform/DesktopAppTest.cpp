@@ -28,6 +28,7 @@ struct Seen {
 class DesktopAppTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        setenv("SDL_VIDEODRIVER", "dummy", 0);  // a window without a display, unless one was chosen
         Director::getInstance()->reset();
         DesktopOptions o;
         o.width = 960;
