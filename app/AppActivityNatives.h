@@ -18,8 +18,8 @@ void Java_me_drelko_kobar_AppActivity_nativeOnActivityCreated(JNIEnv* env, jobje
 void Java_me_drelko_kobar_AppActivity_nativeOnActivityDestroyed(JNIEnv* env, jobject thiz, jobject activity);
 void Java_me_drelko_kobar_AppActivity_nativeOnActivityPaused(JNIEnv* env, jobject thiz, jobject activity);
 void Java_me_drelko_kobar_AppActivity_nativeOnActivityResumed(JNIEnv* env, jobject thiz, jobject activity);
-void Java_me_drelko_kobar_AppActivity_nativeOnActivitySaveInstanceState(JNIEnv* env, jobject thiz, jobject activity,
-                                                                        jobject outState);
+void Java_me_drelko_kobar_AppActivity_nativeOnActivitySaveInstanceState(JNIEnv* env, jobject thiz,
+                                                                        jobject activity, jobject outState);
 void Java_me_drelko_kobar_AppActivity_nativeOnActivityStarted(JNIEnv* env, jobject thiz, jobject activity);
 void Java_me_drelko_kobar_AppActivity_nativeOnActivityStopped(JNIEnv* env, jobject thiz, jobject activity);
 

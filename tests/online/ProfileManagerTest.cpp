@@ -37,7 +37,8 @@ protected:
         });
     }
 
-    DrelkoProfileManager& make(const std::string& base = "http://127.0.0.1:8765/", const std::string& game = kGame) {
+    DrelkoProfileManager& make(const std::string& base = "http://127.0.0.1:8765/",
+                               const std::string& game = kGame) {
         DrelkoProfileManager::Setup setup;
         setup.userProfile = &profile_;
         setup.settings = &engine::SettingsStore::getInstance();
@@ -64,7 +65,8 @@ protected:
 TEST_F(ProfileManagerTest, AddressesComeFromTheBaseAndTheGameId) {
     DrelkoProfileManager& m = make("https://profiles.example.org/v1/");
     EXPECT_TRUE(m.isOnline());
-    EXPECT_EQ(m.userCreationAddress(), std::string("https://profiles.example.org/v1/apps/") + kGame + "/user");
+    EXPECT_EQ(m.userCreationAddress(),
+              std::string("https://profiles.example.org/v1/apps/") + kGame + "/user");
     EXPECT_EQ(m.profileAddress(), "https://profiles.example.org/v1/apps/user");
     EXPECT_EQ(m.loginAddress(), "https://profiles.example.org/v1/apps/user/login");
     EXPECT_EQ(m.scoreAddress(), std::string("https://profiles.example.org/v1/apps/score/") + kGame);
@@ -87,10 +89,11 @@ TEST_F(ProfileManagerTest, TheProfileUpdateSendsTheFieldsInOrderPercentEncoded) 
     EXPECT_EQ(sent_[0].tag, m.profileAddress());
     EXPECT_FALSE(sent_[0].followRedirects);
     EXPECT_EQ(sent_[0].contentType, "application/x-www-form-urlencoded");
-    EXPECT_EQ(sent_[0].body, std::string("gameId=") + kGame +
-                                 "&firstName=Ada%3D1&lastName=Love%20lace&email=a%2Bb%40example.org"
-                                 "&picture=https%3A%2F%2Fp.example%2Fx%3Fa%3D1%26b%3D2&userName=Ada%20%26%20Bo"
-                                 "&gender=female&location=Lagos&fb_id=100&fb_token=facebook_token");
+    EXPECT_EQ(sent_[0].body,
+              std::string("gameId=") + kGame +
+                  "&firstName=Ada%3D1&lastName=Love%20lace&email=a%2Bb%40example.org"
+                  "&picture=https%3A%2F%2Fp.example%2Fx%3Fa%3D1%26b%3D2&userName=Ada%20%26%20Bo"
+                  "&gender=female&location=Lagos&fb_id=100&fb_token=facebook_token");
 }
 
 TEST_F(ProfileManagerTest, GooglePlayDetailsGoOutAsTheyCameAndMissingOnesEmpty) {
@@ -103,9 +106,10 @@ TEST_F(ProfileManagerTest, GooglePlayDetailsGoOutAsTheyCameAndMissingOnesEmpty) 
                                {"userID", "g-1"},
                                {"unexpected", "x"}});
     ASSERT_EQ(sent_.size(), 1u);
-    const std::string body = std::string("gameId=") + kGame +
-                             "&firstName=Chi&lastName=O&email=&picture=i%26j&userName=Chi%20O&gender=m&location="
-                             "&gp_id=g-1&gp_token=playgames_token";
+    const std::string body =
+        std::string("gameId=") + kGame +
+        "&firstName=Chi&lastName=O&email=&picture=i%26j&userName=Chi%20O&gender=m&location="
+        "&gp_id=g-1&gp_token=playgames_token";
     EXPECT_EQ(sent_[0].body, body);
     EXPECT_TRUE(h_.log().contains("Google Play: " + body));
     EXPECT_TRUE(h_.log().contains("Making profile update request"));
@@ -165,8 +169,9 @@ TEST_F(ProfileManagerTest, ProfileUpdateAnswersDecideTheLogin) {
         EXPECT_EQ(profile_.getID(), c.id) << c.answer;
     }
     // A new id is kept at once.
-    EXPECT_NE(engine::SettingsStore::getInstance().getStringForKey("UserProfile").find("bbbbbbbbbbbbbbbbbbbbbbbb"),
-              std::string::npos);
+    EXPECT_NE(
+        engine::SettingsStore::getInstance().getStringForKey("UserProfile").find("bbbbbbbbbbbbbbbbbbbbbbbb"),
+        std::string::npos);
 }
 
 TEST_F(ProfileManagerTest, AnAcceptedLoginUploadsTheBestVictoryPayoutOnlyWhenAsked) {
@@ -195,8 +200,8 @@ TEST_F(ProfileManagerTest, HighScoreIsTheBestVictoryPayout) {
         bool raised;
         int after;
     };
-    for (const Step& s : {Step{275, true, 275}, Step{250, false, 275}, Step{275, false, 275}, Step{1300, true, 1300},
-                          Step{-5, false, 1300}}) {
+    for (const Step& s : {Step{275, true, 275}, Step{250, false, 275}, Step{275, false, 275},
+                          Step{1300, true, 1300}, Step{-5, false, 1300}}) {
         EXPECT_EQ(DrelkoProfileManager::recordVictoryPayout(s.coins, settings), s.raised) << s.coins;
         EXPECT_EQ(settings.getIntegerForKey("HScore", 0), s.after) << s.coins;
     }
@@ -223,13 +228,14 @@ TEST_P(BadConfigTest, SendsNothingAndSaysWhy) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, BadConfigTest,
-    testing::Values(BadConfig{"http://profiles.example.org/", kGame, "plain http is only for a server on this machine"},
-                    BadConfig{"http://127.0.0.1:8765", kGame, "does not end in"},
-                    BadConfig{"ftp://127.0.0.1/", kGame, "not http:// or https://"},
-                    BadConfig{"https://user:pw@profiles.example.org/", kGame, "carries credentials"},
-                    BadConfig{"https://profiles.example.org/a b/", kGame, "blanks or control characters"},
-                    BadConfig{"http://127.0.0.1:8765/", "kobar", "not 24 lowercase hexadecimal"},
-                    BadConfig{"http://127.0.0.1:8765/", "0123456789ABCDEF01234567", "not 24 lowercase hexadecimal"}));
+    testing::Values(
+        BadConfig{"http://profiles.example.org/", kGame, "plain http is only for a server on this machine"},
+        BadConfig{"http://127.0.0.1:8765", kGame, "does not end in"},
+        BadConfig{"ftp://127.0.0.1/", kGame, "not http:// or https://"},
+        BadConfig{"https://user:pw@profiles.example.org/", kGame, "carries credentials"},
+        BadConfig{"https://profiles.example.org/a b/", kGame, "blanks or control characters"},
+        BadConfig{"http://127.0.0.1:8765/", "kobar", "not 24 lowercase hexadecimal"},
+        BadConfig{"http://127.0.0.1:8765/", "0123456789ABCDEF01234567", "not 24 lowercase hexadecimal"}));
 
 TEST_F(ProfileManagerTest, LoopbackMayUsePlainHttp) {
     for (const char* base : {"http://127.0.0.1:1/", "http://localhost/", "http://[::1]:8765/x/"}) {

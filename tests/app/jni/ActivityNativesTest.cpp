@@ -16,7 +16,9 @@
 
 // The VM's own faults (it probes with SIGSEGV on purpose) are not ours to catch in a sanitizer build.
 #if defined(__SANITIZE_ADDRESS__)
-extern "C" const char* __asan_default_options() { return "handle_segv=0:allow_user_segv_handler=1:detect_leaks=0"; }
+extern "C" const char* __asan_default_options() {
+    return "handle_segv=0:allow_user_segv_handler=1:detect_leaks=0";
+}
 #endif
 
 namespace {
@@ -110,11 +112,13 @@ TEST_F(ActivityNativesTest, EveryLifecycleCallReachesTheGameServicesLayerWithIts
         if (same(c.activity, activity)) line += " activity";
         if (same(c.extra, bundle)) line += " bundle";
         if (same(c.extra, intent)) line += " intent";
-        if (c.requestCode || c.resultCode) line += " " + std::to_string(c.requestCode) + "/" + std::to_string(c.resultCode);
+        if (c.requestCode || c.resultCode)
+            line += " " + std::to_string(c.requestCode) + "/" + std::to_string(c.resultCode);
         if (c.env == env_) line += " env";
         seen.push_back(line);
     });
-    GPGSManager::setCallHook([&](const GPGSManager::Call& c) { seen.push_back("GPGSManager::" + c.operation); });
+    GPGSManager::setCallHook(
+        [&](const GPGSManager::Call& c) { seen.push_back("GPGSManager::" + c.operation); });
 
     jmethodID live = env_->GetMethodID(activityClass_, "live", "(Ljava/lang/Object;Ljava/lang/Object;)V");
     env_->CallVoidMethod(activity, live, bundle, intent);
@@ -142,6 +146,8 @@ TEST_F(ActivityNativesTest, EveryLifecycleCallReachesTheGameServicesLayerWithIts
 
 #else
 
-TEST(ActivityNativesTest, NeedsAJdk) { GTEST_SKIP() << "built without the JDK's jni.h and libjvm"; }
+TEST(ActivityNativesTest, NeedsAJdk) {
+    GTEST_SKIP() << "built without the JDK's jni.h and libjvm";
+}
 
 #endif

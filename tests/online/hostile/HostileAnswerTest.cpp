@@ -73,7 +73,8 @@ protected:
     void start(const HostileServer::Handler& handler, const std::string& storedId = {}) {
         server_ = std::make_unique<HostileServer>(handler);
         if (!storedId.empty()) {
-            engine::SettingsStore::getInstance().setStringForKey("UserProfile", R"({"id":")" + storedId + "\"}");
+            engine::SettingsStore::getInstance().setStringForKey("UserProfile",
+                                                                 R"({"id":")" + storedId + "\"}");
         }
         profile_ = std::make_unique<UserProfile>(engine::SettingsStore::getInstance());
         DrelkoProfileManager::Setup setup;
@@ -132,7 +133,9 @@ struct Hostile {
     bool saysSuccess = false;           // a JSON object with "status":"success", for a login or a score
 };
 
-std::string nested(int depth) { return std::string(depth, '[') + std::string(depth, ']'); }
+std::string nested(int depth) {
+    return std::string(depth, '[') + std::string(depth, ']');
+}
 
 const Hostile kHostile[] = {
     {"NotJson", [] { return std::string("<html><body>502 Bad Gateway</body></html>"); }, false, true},
@@ -141,14 +144,27 @@ const Hostile kHostile[] = {
     {"NotAnObject", [] { return std::string(R"(["status","success"])"); }},
     {"StatusNotText", [] { return std::string(R"({"status":true,"userId":"aaaaaaaaaaaaaaaaaaaaaaaa"})"); }},
     {"StatusFail", [] { return std::string(R"({"status":"fail","userId":"aaaaaaaaaaaaaaaaaaaaaaaa"})"); }},
-    {"WrongTypes", [] { return std::string(R"({"status":"success","userId":123456,"userName":["x"],"newUserId":7})"); }, false, false, true},
-    {"NoUserId", [] { return std::string(R"({"status":"success","userName":"Mallory"})"); }, false, false, true},
+    {"WrongTypes",
+     [] { return std::string(R"({"status":"success","userId":123456,"userName":["x"],"newUserId":7})"); },
+     false, false, true},
+    {"NoUserId", [] { return std::string(R"({"status":"success","userName":"Mallory"})"); }, false, false,
+     true},
     {"HugeId",
-     [] { return R"({"status":"success","userId":")" + std::string(500 * 1024, 'a') + R"(","userName":"M"})"; }, false, false, true},
+     [] {
+         return R"({"status":"success","userId":")" + std::string(500 * 1024, 'a') + R"(","userName":"M"})";
+     },
+     false, false, true},
     {"OverTheCap",
-     [] { return R"({"status":"success","userId":"a","userName":")" + std::string(2 * 1024 * 1024, 'm') + "\"}"; }, false, true},
-    {"DeeplyNested", [] { return R"({"status":"success","userId":"aaaaaaaaaaaaaaaaaaaaaaaa","x":)" + nested(200000) + "}"; }, false, true},
-    {"Slow", [] { return std::string(R"({"status":"success","userId":"aaaaaaaaaaaaaaaaaaaaaaaa"})"); }, true, true},
+     [] {
+         return R"({"status":"success","userId":"a","userName":")" + std::string(2 * 1024 * 1024, 'm') +
+                "\"}";
+     },
+     false, true},
+    {"DeeplyNested",
+     [] { return R"({"status":"success","userId":"aaaaaaaaaaaaaaaaaaaaaaaa","x":)" + nested(200000) + "}"; },
+     false, true},
+    {"Slow", [] { return std::string(R"({"status":"success","userId":"aaaaaaaaaaaaaaaaaaaaaaaa"})"); }, true,
+     true},
 };
 
 class HostileCreationTest : public HostileAnswerTest, public testing::WithParamInterface<Hostile> {};
@@ -214,9 +230,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, HostileOtherAnswersTest, testing::ValuesIn(unacc
                          [](const testing::TestParamInfo<Hostile>& info) { return info.param.name; });
 
 TEST_F(HostileAnswerTest, ANonStringNewUserIdIsTakenAsEmptyAndLogsNobodyIn) {
-    start([](const httplib::Request&, httplib::Response& res) {
-        res.set_content(R"({"status":"success","newUserId":{"id":"x"}})", "application/json");
-    }, kKnownUser);
+    start(
+        [](const httplib::Request&, httplib::Response& res) {
+            res.set_content(R"({"status":"success","newUserId":{"id":"x"}})", "application/json");
+        },
+        kKnownUser);
     manager_->updateDrelkoProfile();
     settle();
     EXPECT_EQ(sent_.size(), 1u);
@@ -224,9 +242,11 @@ TEST_F(HostileAnswerTest, ANonStringNewUserIdIsTakenAsEmptyAndLogsNobodyIn) {
 }
 
 TEST_F(HostileAnswerTest, BrokenFacebookDetailsLeaveTheProfileAsItWas) {
-    start([](const httplib::Request&, httplib::Response& res) {
-        res.set_content(R"({"status":"error","message":"no"})", "application/json");
-    }, kKnownUser);
+    start(
+        [](const httplib::Request&, httplib::Response& res) {
+            res.set_content(R"({"status":"error","message":"no"})", "application/json");
+        },
+        kKnownUser);
     profile_->setUserName("Keep");
     for (const char* text : {"not json", "[1,2]", "\"text\"", "{\"name\":"}) {
         manager_->fetchDetailsFBCallback(text);
