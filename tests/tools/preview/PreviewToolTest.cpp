@@ -338,6 +338,17 @@ TEST_F(PreviewTool, FontSampleTextAndLineBreaks) {
     EXPECT_GT(game.countNear({255, 255, 255}, 30), 5000);
 }
 
+// The README's pictures come from docs/samples: they must keep drawing without a missing file.
+TEST_F(PreviewTool, DocsSamplesDrawWithoutNotes) {
+    const std::string samples = kSource + "/docs/samples/";
+    Picture layout = draw({samples + "sample.json", out("sample.png"), "--frame", "90"});
+    EXPECT_EQ(last_.err, "");
+    EXPECT_GT(layout.countOther(kBlack), 1920 * 1080 / 2);
+    Picture fire = draw({samples + "fire.plist", out("fire.png"), "--time", "2"});
+    EXPECT_EQ(last_.err, "");
+    EXPECT_GT(fire.countOther(kGrey), fire.width() * fire.height() / 4);
+}
+
 // --- every kind at a chosen size -------------------------------------------------------------------
 
 TEST_F(PreviewTool, EveryKindHonoursTheSize) {
