@@ -71,9 +71,6 @@ int runGame(const LaunchOptions& o) {
         return 1;
     }
 
-    GameOptions::setAutoplay(o.autoplay);
-    GameOptions::setCampaign(o.campaign);
-
     ScriptRunner script;
     if (!o.scriptFile.empty()) {
         std::string error;
@@ -119,6 +116,8 @@ int runGame(const LaunchOptions& o) {
     AudioEngine::setInstance(audio.get());
 
     AppDelegate::getInstance().setConfigFile(o.configFile);
+    GameOptions::setAutoplay(o.autoplay);
+    GameOptions::setCampaign(o.campaign);
     if (!AppDelegate::getInstance().applicationDidFinishLaunching(o.startScene)) {
         std::string known;
         for (auto& n : SceneFactory::names()) known += " " + n;

@@ -3,7 +3,14 @@
 #include <map>
 
 #include "battle/DefenderMain.h"
+#include "economy/Market.h"
+#include "scenes/IntroPopup.h"
+#include "scenes/LandingPage.h"
+#include "scenes/LevelInfo.h"
+#include "scenes/MenuScene.h"
+#include "scenes/PosterScene.h"
 #include "scenes/Splash.h"
+#include "scenes/WorldSelect.h"
 
 namespace {
 std::map<std::string, SceneFactory::Maker>& registry() {
@@ -29,5 +36,12 @@ std::vector<std::string> SceneFactory::names() {
 
 void SceneFactory::registerGameScenes() {
     add("splash", [] { return Splash::createScene(); });
+    add("poster", [] { return PosterScene::createScene(); });
+    add("menu", [] { return MenuScene::createScene(); });
+    add("worldselect", [] { return WorldSelect::createScene(); });
+    add("levelinfo", [] { return LevelInfo::createScene(); });
+    add("intro", [] { return IntroPopup::createScene(); });
+    add("landing", [] { return LandingPage::createScene(); });
+    add("market", [] { return Market::createScene(MENU_SCENE); });
     add("battle", [] { return DefenderMain::createScene(); });
 }

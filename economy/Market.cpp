@@ -1,0 +1,238 @@
+#include "economy/Market.h"
+
+#include "economy/GameManager.h"
+#include "economy/StoreEngine.h"
+#include "engine/base/Log.h"
+#include "engine/event/EventDispatcher.h"
+#include "engine/event/EventListener.h"
+#include "engine/scene/Director.h"
+#include "engine/text/StringFormat.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Helper.h"
+#include "engine/ui/LayoutLoader.h"
+#include "engine/ui/PageView.h"
+#include "engine/ui/Text.h"
+#include "scenes/LandingPage.h"
+#include "services/store/StoreService.h"
+
+using namespace engine;
+using engine::ui::Button;
+using engine::ui::Helper;
+using engine::ui::Text;
+
+// Up to a thing's last purchase the cost text is the catalogue price of the good bought at that
+// index; after it, the label keeps showing the last price.
+const Market::Thing Market::kThings[kThingCount] = {
+    {"weaponspage", "spearbg", "SpearUpgradeLvl", "SpearCost", "spear",
+     {"Spear_2", "Spear_3", "Spear_4", "Spear_5", nullptr, nullptr},
+     {"200", "300", "400", "500", "500", nullptr, nullptr}},
+    {"weaponspage", "arrowbg", "ArrowUpgradeLvl", "ArrowCost", "arrow",
+     {"Arrow_2", "Arrow_3", "Arrow_4", "Arrow_5", "Arrow_6", "Arrow_7"},
+     {"4000", "8000", "10000", "12000", "15000", "20000", "20000"}},
+    {"weaponspage", "slingbg", "SlingUpgradeLvl", "SlingCost", "sling",
+     {"Sling_2", "Sling_3", "Sling_4", "Sling_5", nullptr, nullptr},
+     {"200", "300", "400", "500", "500", nullptr, nullptr}},
+    {"magicpage", "firebg", "UPGRADEN0", "FireScore", "fireball",
+     {"fireball_2", "fireball_3", "fireball_4", "fireball_5", nullptr, nullptr},
+     {"15", "20", "25", "40", "40", nullptr, nullptr}},
+    {"magicpage", "icebg", "UPGRADEN0", "IceScore", "ice",
+     {"ice_2", "ice_3", "ice_4", "ice_5", nullptr, nullptr},
+     {"15", "20", "25", "40", "40", nullptr, nullptr}},
+    {"magicpage", "idolbg", "UPGRADEN0", "IdolScore", "sango",
+     {"idol_2", "idol_3", "idol_4", "idol_5", nullptr, nullptr},
+     {"15", "20", "25", "40", "40", nullptr, nullptr}},
+    {"wallpage", "wallbg", "UPGRADEN0", "WallScore", "wall",
+     {"wall2", "wall3", "wall4", "wall5", nullptr, nullptr},
+     {"50", "100", "150", "200", "200", nullptr, nullptr}},
+};
+
+namespace {
+// Index 10 is the first row of the tables; anything that is not a multiple of ten has no row.
+int rowOf(int index, int rows) {
+    if (index < 10 || index % 10 != 0) return -1;
+    int row = index / 10 - 1;
+    return row < rows ? row : -1;
+}
+}  // namespace
+
+const char* Market::goodAt(ThingId id, int index) {
+    int row = rowOf(index, 6);
+    return row < 0 ? nullptr : kThings[id].goods[row];
+}
+
+const char* Market::costAt(ThingId id, int index) {
+    int row = rowOf(index, 7);
+    return row < 0 ? nullptr : kThings[id].costs[row];
+}
+
+Scene* Market::createScene(int parent) {
+    Market* layer = Market::create();
+    if (layer) layer->setParentScene(parent);
+    return sceneWith(layer);
+}
+
+Node* Market::createNode() { return loadLayout("store.csb"); }
+
+Market::~Market() { stopListeningForBalances(); }
+
+bool Market::init() {
+    if (!DrelkoScene::init()) return false;
+    Node* root = createNode();
+    if (!root) return false;
+    addChild(root, 0);
+
+    menus_ = Helper::seekByName<ui::PageView>(root, "menus");
+    magicTab_ = wireButton(root, "magic_btn", [this](Ref* s, TouchEventType t) { magic(s, t); });
+    weaponTab_ = wireButton(root, "WEAPONSBTN", [this](Ref* s, TouchEventType t) { weapon(s, t); });
+    if (weaponTab_) weaponTab_->setColor(Color3B::red());
+    wallTab_ = wireButton(root, "WALL", [this](Ref* s, TouchEventType t) { wall(s, t); });
+
+    using Upgrade = void (Market::*)(Ref*, TouchEventType);
+    static constexpr Upgrade kHandlers[kThingCount] = {&Market::upgradeSpear, &Market::upgradeArrow,
+                                                       &Market::upgradeSling, &Market::upgradeFire,
+                                                       &Market::upgradeIce,   &Market::upgradeIdol,
+                                                       &Market::upgradeWall};
+    auto* entities = GameManager::Entities::getInstance();
+    for (int i = 0; i < kThingCount; ++i) {
+        const Thing& thing = kThings[i];
+        Node* page = menus_ ? Helper::seekNodeByName(menus_, thing.page) : nullptr;
+        Node* panel = page ? Helper::seekNodeByName(page, thing.panel) : nullptr;
+        if (!panel) {
+            log("store.csb has no panel %s", thing.panel);
+            continue;
+        }
+        const int index = entities->getUpgradeIndex(thing.key);
+        Node* levelBox = Helper::seekNodeByName(panel, "+1rock");
+        labels_[i].level = levelBox ? Helper::seekByName<Text>(levelBox, thing.levelLabel) : nullptr;
+        if (labels_[i].level) labels_[i].level->setString(formatString("+%d", index));
+        labels_[i].cost = Helper::seekByName<Text>(panel, thing.costLabel);
+        if (const char* cost = costAt(static_cast<ThingId>(i), index); cost && labels_[i].cost)
+            labels_[i].cost->setString(cost);
+        Upgrade handler = kHandlers[i];
+        wireButton(panel, "UPGRADEBTN", [this, handler](Ref* s, TouchEventType t) { (this->*handler)(s, t); });
+    }
+
+    cowrieScore_ = Helper::seekByName<Text>(root, "CowrieScore");
+    goldScore_ = Helper::seekByName<Text>(root, "GoldScore");
+    updateCurrencies(0);
+
+    wireButton(root, "backbtn", [this](Ref* s, TouchEventType t) { backCallback(s, t); });
+    if (Button* play = wireButton(root, "playbtn", [this](Ref* s, TouchEventType t) { playCallback(s, t); }))
+        play->setVisible(false);
+    listenForBalances();
+    return true;
+}
+
+// --- balances ------------------------------------------------------------------------------------------
+
+void Market::listenForBalances() {
+    if (balanceListener_) return;
+    balanceListener_ = Director::getInstance()->getEventDispatcher()->addCustomEventListener(
+        store::StoreService::EVENT_CURRENCY_BALANCE_CHANGED, [this](EventCustom* e) { onCurrencyBalanceChanged(e); });
+    balanceListener_->retain();
+}
+
+void Market::stopListeningForBalances() {
+    if (!balanceListener_) return;
+    Director::getInstance()->getEventDispatcher()->removeEventListener(balanceListener_);
+    balanceListener_->release();
+    balanceListener_ = nullptr;
+}
+
+void Market::onEnter() {
+    DrelkoScene::onEnter();
+    listenForBalances();
+    updateCurrencies(0);
+}
+
+// Balance changes keep coming from the battle after the armoury has gone; none may reach it.
+void Market::onExit() {
+    stopListeningForBalances();
+    DrelkoScene::onExit();
+}
+
+void Market::updateCurrencies(float) {
+    auto* store = StoreEngine::getInstance();
+    if (cowrieScore_) cowrieScore_->setString(formatString("%d", store->getItem("coins")));
+    if (goldScore_) goldScore_->setString(formatString("%d", store->getItem("gold")));
+}
+
+void Market::onCurrencyBalanceChanged(EventCustom*) { updateCurrencies(0); }
+
+// --- tabs ------------------------------------------------------------------------------------------------
+
+void Market::highlightButton() {
+    for (Button* tab : {weaponTab_, magicTab_, wallTab_})
+        if (tab) tab->setColor(Color3B(255, 255, 255));
+}
+
+void Market::selectTab(int page, Ref* sender) {
+    if (menus_) menus_->scrollToPage(page);
+    highlightButton();
+    if (auto* tab = dynamic_cast<Node*>(sender)) tab->setColor(Color3B::red());
+}
+
+void Market::weapon(Ref* sender, TouchEventType type) {
+    if (type == TouchEventType::ENDED) selectTab(0, sender);
+}
+void Market::magic(Ref* sender, TouchEventType type) {
+    if (type == TouchEventType::ENDED) selectTab(1, sender);
+}
+void Market::wall(Ref* sender, TouchEventType type) {
+    if (type == TouchEventType::ENDED) selectTab(2, sender);
+}
+
+// --- upgrades ----------------------------------------------------------------------------------------------
+
+void Market::upgrade(ThingId id, TouchEventType type) {
+    if (type != TouchEventType::ENDED) return;
+    const Thing& thing = kThings[id];
+    const int index = GameManager::Entities::getInstance()->getUpgradeIndex(thing.key);
+    const char* good = goodAt(id, index);
+    if (!good) return;
+    if (!StoreEngine::getInstance()->buyItem(good)) {
+        notifyFail();
+        return;
+    }
+    // Paid for, so raised now: leaving the armoury or tapping again within the next moment must
+    // neither lose the upgrade nor sell the same level twice.
+    GameManager::Entities::upgrade(thing.key);
+    scheduleOnce([this, id](float) { showUpgraded(id); }, kContinuationDelay,
+                 formatString("upgraded%u", ++purchases_));
+}
+
+void Market::showUpgraded(ThingId id) {
+    const int index = GameManager::Entities::getInstance()->getUpgradeIndex(kThings[id].key);
+    if (labels_[id].level) labels_[id].level->setString(formatString("+%d", index));
+    if (const char* cost = costAt(id, index); cost && labels_[id].cost) labels_[id].cost->setString(cost);
+    notifySuccess();
+}
+
+void Market::notifySuccess() {
+    showNotification(kPurchased);
+    scheduleOnce([this](float dt) { updateCurrencies(dt); }, kContinuationDelay, "updateCurrencies");
+}
+
+void Market::notifyFail() {
+    showNotification(kNoFunds);
+    scheduleOnce([this](float dt) { updateCurrencies(dt); }, kContinuationDelay, "updateCurrencies");
+}
+
+// --- leaving ---------------------------------------------------------------------------------------------
+
+void Market::backCallback(Ref*, TouchEventType type) {
+    if (type != TouchEventType::ENDED) return;
+    switch (parent_) {
+        case MENU_SCENE:
+        case LANDING_SCENE:
+            Director::getInstance()->popScene();
+            break;
+        case GAME_SCENE:
+            if (Scene* landing = LandingPage::createScene()) Director::getInstance()->replaceScene(landing);
+            break;
+        default:
+            break;
+    }
+}
+
+void Market::playCallback(Ref*, TouchEventType) {}

@@ -1,0 +1,117 @@
+#pragma once
+
+#include <string>
+
+#include "scenes/DrelkoScene.h"
+
+namespace engine {
+class EventListenerCustom;
+namespace ui {
+class Button;
+class PageView;
+class Text;
+}  // namespace ui
+}  // namespace engine
+
+// Which scene opened the armoury, and so where its back button leads.
+enum PARENT_SCENE { MENU_SCENE = 0, LANDING_SCENE = 1, GAME_SCENE = 2 };
+
+// The armoury: three pages (weapons, magic, wall) of upgradable things, each with its present
+// level, the price of its next level and a button that buys it; and both balances, kept up to date.
+class Market : public DrelkoScene {
+public:
+    // One upgradable thing: where its widgets are in "store.csb" and its index key.
+    struct Thing {
+        const char* page;
+        const char* panel;
+        const char* levelLabel;
+        const char* costLabel;
+        const char* key;
+        // Goods bought at index 10, 20, ... (null where there is none) and the cost label's text at
+        // each index (null where the label keeps its text).
+        const char* goods[6];
+        const char* costs[7];
+    };
+    enum ThingId { SPEAR, ARROW, SLING, FIREBALL, ICE, IDOL, WALL, kThingCount };
+    static const Thing kThings[kThingCount];
+
+    static engine::Scene* createScene(int parent);
+    ENGINE_CREATE_FUNC(Market)
+    ~Market() override;
+    bool init() override;
+    static engine::Node* createNode();
+
+    void weapon(engine::Ref* sender, TouchEventType type);
+    void magic(engine::Ref* sender, TouchEventType type);
+    void wall(engine::Ref* sender, TouchEventType type);
+    void highlightButton();
+
+    void upgradeSpear(engine::Ref*, TouchEventType type) { upgrade(SPEAR, type); }
+    void upgradeArrow(engine::Ref*, TouchEventType type) { upgrade(ARROW, type); }
+    void upgradeSling(engine::Ref*, TouchEventType type) { upgrade(SLING, type); }
+    void upgradeFire(engine::Ref*, TouchEventType type) { upgrade(FIREBALL, type); }
+    void upgradeIce(engine::Ref*, TouchEventType type) { upgrade(ICE, type); }
+    void upgradeIdol(engine::Ref*, TouchEventType type) { upgrade(IDOL, type); }
+    void upgradeWall(engine::Ref*, TouchEventType type) { upgrade(WALL, type); }
+    void upgradeSpearCB(float) { showUpgraded(SPEAR); }
+    void upgradeArrowCB(float) { showUpgraded(ARROW); }
+    void upgradeSlingCB(float) { showUpgraded(SLING); }
+    void upgradeFireCB(float) { showUpgraded(FIREBALL); }
+    void upgradeIceCB(float) { showUpgraded(ICE); }
+    void upgradeIdolCB(float) { showUpgraded(IDOL); }
+    void upgradeWallCB(float) { showUpgraded(WALL); }
+
+    void notifySuccess();
+    void notifyFail();
+    void updateCurrencies(float dt);
+    virtual void onCurrencyBalanceChanged(engine::EventCustom* event);
+
+    void backCallback(engine::Ref* sender, TouchEventType type);
+    void playCallback(engine::Ref* sender, TouchEventType type);
+
+    // The armoury takes no touches of its own (it registers no listener for these).
+    bool onTouchBegan(engine::Touch*, engine::Event*) override { return true; }
+    void onTouchMoved(engine::Touch*, engine::Event*) override {}
+    void onTouchEnded(engine::Touch*, engine::Event*) override {}
+    void onTouchCancelled(engine::Touch*, engine::Event*) override {}
+
+    void onEnter() override;
+    void onExit() override;
+
+    int getParentScene() const { return parent_; }
+    void setParentScene(int parent) { parent_ = parent; }
+    engine::ui::PageView* getPages() const { return menus_; }
+    engine::ui::Text* getLevelLabel(ThingId id) const { return labels_[id].level; }
+    engine::ui::Text* getCostLabel(ThingId id) const { return labels_[id].cost; }
+    bool isListeningForBalances() const { return balanceListener_ != nullptr; }
+
+    // The good bought at an index, or null; the cost text shown at an index, or null.
+    static const char* goodAt(ThingId id, int index);
+    static const char* costAt(ThingId id, int index);
+
+    static constexpr float kContinuationDelay = 0.25f;
+    static constexpr const char* kPurchased = "Item purchased";
+    static constexpr const char* kNoFunds = "You do not have \n sufficient funds \n to buy this item";
+
+private:
+    void upgrade(ThingId id, TouchEventType type);
+    void showUpgraded(ThingId id);
+    void selectTab(int page, engine::Ref* sender);
+    void listenForBalances();
+    void stopListeningForBalances();
+
+    engine::ui::Button* weaponTab_ = nullptr;
+    engine::ui::Button* magicTab_ = nullptr;
+    engine::ui::Button* wallTab_ = nullptr;
+    engine::ui::PageView* menus_ = nullptr;
+    struct Labels {
+        engine::ui::Text* level = nullptr;
+        engine::ui::Text* cost = nullptr;
+    };
+    Labels labels_[kThingCount];
+    engine::ui::Text* cowrieScore_ = nullptr;
+    engine::ui::Text* goldScore_ = nullptr;
+    int parent_ = MENU_SCENE;
+    engine::EventListenerCustom* balanceListener_ = nullptr;
+    unsigned purchases_ = 0;
+};

@@ -1,0 +1,246 @@
+#include "scenes/DrelkoScene.h"
+
+#include "app/Util.h"
+#include "engine/action/Actions.h"
+#include "engine/base/Log.h"
+#include "engine/event/EventDispatcher.h"
+#include "engine/event/EventListener.h"
+#include "engine/render/SpriteFrameCache.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Sprite.h"
+#include "engine/text/Label.h"
+#include "engine/testing/NodeDump.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Helper.h"
+#include "engine/ui/LayoutLoader.h"
+#include "online/DrelkoProfileManager.h"
+#include "online/GPGSManager.h"
+
+using namespace engine;
+using engine::ui::Button;
+
+// Headings first, each followed by its entries; blank lines keep the sections apart as they scroll.
+const char* const DrelkoScene::kCreditsText =
+    "--Credits--\n"
+    "\n"
+    "\n"
+    "--Directors--\n"
+    "\n"
+    "The Kobar team\n"
+    "game direction and design\n"
+    "\n"
+    "\n"
+    "--Graphics And Animations--\n"
+    "\n"
+    "The Kobar art team\n"
+    "drawings, walls, warriors\n"
+    "and their animations\n"
+    "\n"
+    "\n"
+    "--Programmers--\n"
+    "\n"
+    "The Kobar engineering team\n"
+    "engine, battle, menus\n"
+    "and online services\n"
+    "\n"
+    "\n"
+    "--PR TEAM--\n"
+    "\n"
+    "The Kobar community team\n"
+    "\n"
+    "\n"
+    "--Sound Effects & Music--\n"
+    "\n"
+    "Made by the Kobar team\n"
+    "from our own recipes with SoX\n"
+    "sox.sourceforge.net\n"
+    "\n"
+    "Font: League Spartan\n"
+    "by Micah Rich, Caroline\n"
+    "Hadilaksono and Tyler Finck\n"
+    "SIL Open Font License 1.1\n"
+    "openfontlicense.org\n";
+
+Scene* DrelkoScene::sceneWith(Layer* layer) {
+    if (!layer) return nullptr;
+    auto* scene = Scene::create();
+    scene->addChild(layer);
+    return scene;
+}
+
+Scene* DrelkoScene::createScene() { return sceneWith(DrelkoScene::create()); }
+
+DrelkoScene::~DrelkoScene() {
+    if (!groupName_.empty()) JavaBridge::getInstance()->removeGroup(groupName_);
+}
+
+bool DrelkoScene::init() {
+    if (!Layer::init()) return false;
+    const Size s = Util::screenSize();
+
+    // The dim overlay covers the screen whatever the size of its picture.
+    dimOverlay_ = Sprite::create("whitebh.jpg");
+    if (!dimOverlay_) dimOverlay_ = Sprite::create();
+    dimOverlay_->setAnchorPoint({0, 0});
+    dimOverlay_->setPosition(0, 0);
+    const Size dimSize = dimOverlay_->getContentSize();
+    if (dimSize.width > 0 && dimSize.height > 0)
+        dimOverlay_->setScale(s.width / dimSize.width, s.height / dimSize.height);
+    dimOverlay_->setOpacity(30);
+    dimOverlay_->setColor(Color3B::black());
+    dimOverlay_->setVisible(false);
+    addChild(dimOverlay_, kBaseZ);
+
+    SpriteFrameCache::getInstance().addSpriteFramesWithFile("menu.plist");
+    notificationPanel_ = Sprite::createWithSpriteFrameName("paperbg.png");
+    if (!notificationPanel_) notificationPanel_ = Sprite::create();
+    notificationPanel_->setScaleY(0.5f);
+    const Size panel = notificationPanel_->getContentSize();
+    notificationPanel_->setPosition(s.width * 0.5f, -panel.height);
+
+    notificationText_ = Label::createWithBMFont(kFont, "", TextHAlignment::CENTER);
+    notificationText_->setColor(Color3B::red());
+    notificationText_->setScale(0.8f, 1.6f);  // 0.8 both ways under the panel's half height
+    notificationText_->setPosition(panel.width * 0.5f, panel.height * 0.65f);
+    notificationPanel_->addChild(notificationText_, 1);
+    addChild(notificationPanel_, kNotificationZ);
+
+    creditsOverlay_ = Button::create("whitebh.jpg");
+    creditsOverlay_->setAnchorPoint({0.5f, 0.5f});
+    creditsOverlay_->setOpacity(128);
+    creditsOverlay_->setColor(Color3B::black());
+    // The sheet is dark and half clear; the text on it stays white and solid.
+    creditsOverlay_->setCascadeColorEnabled(false);
+    creditsOverlay_->setCascadeOpacityEnabled(false);
+    creditsOverlay_->setPosition(s.width * 0.5f, s.height * 0.5f);
+    creditsOverlay_->setVisible(false);
+    creditsOverlay_->addTouchEventListener([this](Ref* sender, TouchEventType t) { exitCredits(sender, t); });
+    addChild(creditsOverlay_, kOverlayZ);
+
+    creditsText_ = Label::createWithBMFont(kFont, kCreditsText, TextHAlignment::CENTER);
+    creditsText_->setColor(Color3B(255, 255, 255));
+    creditsText_->setScale(1.0f);
+    creditsText_->setAnchorPoint({0.5f, 1.0f});
+    creditsText_->setPosition(s.width / 1.5f, 0);
+    creditsOverlay_->addChild(creditsText_, 1);
+    creditsShown_ = false;
+
+    homeButton_ = Button::create("menuicon.png");
+    homeButton_->setName("home_button");
+    homeButton_->setPosition(s.width * 0.07f, s.height * 0.1f);
+    homeButton_->addTouchEventListener([this](Ref* sender, TouchEventType t) { gotoRoot(sender, t); });
+    addChild(homeButton_, kOverlayZ);
+
+    setKeyboardEnabled(true);
+    return true;
+}
+
+bool DrelkoScene::init(const std::string& groupName) {
+    bool ok = init();
+    groupName_ = groupName;
+    auto* bridge = JavaBridge::getInstance();
+    bridge->addCallback(groupName, "registerDevice",
+                        [this](Node* n, const BridgeParams* p) { registerDevice(n, p); }, this);
+    bridge->addCallback(groupName, "getPlayGameUserInfo",
+                        [this](Node* n, const BridgeParams* p) { getPlayGameUserInfo(n, p); }, this);
+    return ok;
+}
+
+void DrelkoScene::registerDevice(Node*, const BridgeParams*) {}
+
+void DrelkoScene::getPlayGameUserInfo(Node*, const BridgeParams* params) {
+    if (params && GPGSManager::isSignedIn) DrelkoProfileManager::getInstance()->uploadGooglePlayProfile(*params);
+}
+
+Node* DrelkoScene::loadLayout(const std::string& file) {
+    Node* root = ui::LayoutLoader::createNode(file);
+    if (!root) log("%s", "couldnt load csb");
+    return root;
+}
+
+Button* DrelkoScene::wireButton(Node* root, const std::string& name, Handler handler) {
+    auto* button = ui::Helper::seekByName<Button>(root, name);
+    if (!button) {
+        log("%s has no button %s", typeNameOf(*this).c_str(), name.c_str());
+        return nullptr;
+    }
+    button->addTouchEventListener(std::move(handler));
+    return button;
+}
+
+void DrelkoScene::removeHomeButton() {
+    homeButton_->setVisible(false);
+    homeButton_->setEnabled(false);
+}
+
+// --- notifications ------------------------------------------------------------------------------------
+
+void DrelkoScene::showNotification(const std::string& text) {
+    const Size s = Util::screenSize();
+    notificationText_->setString(text);
+    notificationPanel_->setVisible(true);
+    const float panelHeight = notificationPanel_->getContentSize().height;
+    notificationPanel_->runAction(Sequence::create({
+        MoveTo::create(1.0f, {s.width * 0.5f, s.height * 0.5f}),
+        DelayTime::create(4.0f),
+        MoveTo::create(1.0f, {s.width * 0.5f, -panelHeight * 0.5f}),
+    }));
+    dimOverlay_->setCascadeOpacityEnabled(true);
+    dimOverlay_->setVisible(true);
+    dimOverlay_->runAction(Sequence::create({FadeIn::create(2.0f), FadeOut::create(2.0f)}));
+}
+
+// --- credits --------------------------------------------------------------------------------------------
+
+void DrelkoScene::showCredits() {
+    if (creditsShown_) return;
+    creditsShown_ = true;
+    creditsText_->setPositionY(0);
+    creditsOverlay_->setVisible(true);
+    schedule([this](float dt) { tick(dt); }, "tick");
+}
+
+void DrelkoScene::tick(float) {
+    log("SHOW CREDITS");
+    if (!creditsShown_) return;
+    float y = creditsText_->getPositionY() + kCreditsStep;
+    if (y > Util::screenSize().height + creditsText_->getContentSize().height + 5) y = 0;
+    creditsText_->setPositionY(y);
+}
+
+void DrelkoScene::exitCredits(Ref*, TouchEventType type) {
+    if (type != TouchEventType::ENDED || !creditsShown_) return;
+    creditsOverlay_->setVisible(false);
+    creditsShown_ = false;
+    unschedule("tick");
+}
+
+// --- leaving ----------------------------------------------------------------------------------------------
+
+void DrelkoScene::gotoRoot(Ref*, TouchEventType type) {
+    if (type != TouchEventType::ENDED) return;
+    Director::getInstance()->popToRootScene();
+}
+
+void DrelkoScene::onKeyReleased(EventKeyboard::KeyCode code, Event*) {
+    log("Key press detected: %d", static_cast<int>(code));
+    if (code == EventKeyboard::KeyCode::KEY_BACK || code == EventKeyboard::KeyCode::KEY_BACKSPACE)
+        Director::getInstance()->popScene();
+}
+
+// --- the modal touch blocker -------------------------------------------------------------------------------
+
+void DrelkoScene::installTouchBlocker() {
+    auto* listener = EventListenerTouchOneByOne::create();
+    listener->setSwallowTouches(true);
+    listener->onTouchBegan = [this](Touch* t, Event* e) { return onTouchBegan(t, e); };
+    listener->onTouchMoved = [this](Touch* t, Event* e) { onTouchMoved(t, e); };
+    listener->onTouchEnded = [this](Touch* t, Event* e) { onTouchEnded(t, e); };
+    listener->onTouchCancelled = [this](Touch* t, Event* e) { onTouchCancelled(t, e); };
+    Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, this);
+}
+
+bool DrelkoScene::onTouchBegan(Touch*, Event*) { return true; }
+void DrelkoScene::onTouchMoved(Touch*, Event*) {}
+void DrelkoScene::onTouchEnded(Touch*, Event*) {}
+void DrelkoScene::onTouchCancelled(Touch*, Event*) {}

@@ -1,0 +1,94 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "engine/event/EventKeyboard.h"
+#include "engine/platform/JavaBridge.h"
+#include "engine/scene/Layer.h"
+#include "engine/scene/Scene.h"
+#include "engine/ui/Widget.h"
+
+namespace engine {
+class Label;
+class Sprite;
+class Touch;
+namespace ui {
+class Button;
+}
+}  // namespace engine
+
+// The base layer of every menu scene. Before a scene adds its own content (at z-order 0) it
+// builds: a dim overlay, a notification panel that slides up and away again, the scrolling
+// credits, the home button back to the main menu, and the Back key. Scenes that must keep touches
+// from whatever lies behind them install the modal touch blocker.
+class DrelkoScene : public engine::Layer {
+public:
+    using TouchEventType = engine::ui::Widget::TouchEventType;
+
+    static engine::Scene* createScene();
+    ENGINE_CREATE_FUNC(DrelkoScene)
+    ~DrelkoScene() override;
+
+    bool init() override;
+    // As init(), and registers the scene's Java-bridge callbacks under `groupName`.
+    bool init(const std::string& groupName);
+
+    void registerDevice(engine::Node* node, const engine::BridgeParams* params);
+    void getPlayGameUserInfo(engine::Node* node, const engine::BridgeParams* params);
+
+    // Slides the notification panel up with the text for about six seconds.
+    void showNotification(const std::string& text);
+    void showCredits();
+    void exitCredits(engine::Ref* sender, TouchEventType type);
+    void gotoRoot(engine::Ref* sender, TouchEventType type);
+    void tick(float dt);
+    void onKeyReleased(engine::EventKeyboard::KeyCode code, engine::Event* event) override;
+
+    // The modal touch blocker's handlers: it claims every touch that reaches it and does nothing.
+    virtual bool onTouchBegan(engine::Touch* touch, engine::Event* event);
+    virtual void onTouchMoved(engine::Touch* touch, engine::Event* event);
+    virtual void onTouchEnded(engine::Touch* touch, engine::Event* event);
+    virtual void onTouchCancelled(engine::Touch* touch, engine::Event* event);
+
+    engine::Sprite* getNotificationPanel() const { return notificationPanel_; }
+    engine::Label* getNotificationText() const { return notificationText_; }
+    engine::ui::Button* getCreditsOverlay() const { return creditsOverlay_; }
+    engine::Label* getCreditsText() const { return creditsText_; }
+    engine::ui::Button* getHomeButton() const { return homeButton_; }
+    engine::Sprite* getDimOverlay() const { return dimOverlay_; }
+    bool isCreditsShown() const { return creditsShown_; }
+    const std::string& getBridgeGroupName() const { return groupName_; }
+
+    static const char* const kCreditsText;
+    static constexpr const char* kFont = "defenderfont.fnt";
+    static constexpr int kBaseZ = 1;           // dim overlay
+    static constexpr int kNotificationZ = 2;   // notification panel
+    static constexpr int kOverlayZ = 10;       // credits, home button
+    static constexpr float kCreditsStep = 2;   // units a frame
+
+    // A new scene holding the layer as its only child; null when there is no layer (its init failed).
+    static engine::Scene* sceneWith(engine::Layer* layer);
+
+protected:
+    using Handler = std::function<void(engine::Ref* sender, TouchEventType type)>;
+    // Loads a layout by its editor name ("MenuScene.csb"); null, with the usual line, when it is missing.
+    static engine::Node* loadLayout(const std::string& file);
+    // The button of that name under `root` with `handler` attached; null (and a log line) if missing.
+    engine::ui::Button* wireButton(engine::Node* root, const std::string& name, Handler handler);
+
+    // Claims every touch that reaches the layer, so nothing behind it gets one.
+    void installTouchBlocker();
+    // Hides and disables the home button, for the scenes that have nowhere to go home to.
+    void removeHomeButton();
+
+private:
+    engine::Sprite* dimOverlay_ = nullptr;
+    engine::Sprite* notificationPanel_ = nullptr;
+    engine::Label* notificationText_ = nullptr;
+    engine::ui::Button* creditsOverlay_ = nullptr;
+    engine::Label* creditsText_ = nullptr;
+    engine::ui::Button* homeButton_ = nullptr;
+    bool creditsShown_ = false;
+    std::string groupName_;
+};

@@ -1,0 +1,141 @@
+#include "scenes/LandingPage.h"
+
+#include "app/GameConfig.h"
+#include "app/SceneFactory.h"
+#include "economy/GameManager.h"
+#include "economy/Market.h"
+#include "economy/StoreEngine.h"
+#include "engine/audio/AudioEngine.h"
+#include "engine/base/Log.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Sprite.h"
+#include "engine/text/StringFormat.h"
+#include "engine/ui/Helper.h"
+#include "engine/ui/LayoutLoader.h"
+#include "engine/ui/Text.h"
+#include "progression/LevelManager.h"
+
+using namespace engine;
+
+Scene* LandingPage::createScene() { return sceneWith(LandingPage::create()); }
+
+Node* LandingPage::createNode() { return loadLayout("LandingPage2.csb"); }
+
+bool LandingPage::init() {
+    if (!DrelkoScene::init()) return false;
+    removeHomeButton();
+    Node* root = createNode();
+    if (!root) return false;
+    addChild(root, 0);
+
+    auto* audio = AudioEngine::getInstance();
+    audio->stopBackgroundMusic(false);
+    audio->playBackgroundMusic(kMusic, true);
+
+    auto* levels = LevelManager::getInstance();
+    levels->getPresentLevel();
+    const int level = levels->getPresentLevelID();
+    const int world = levels->getPresentWorldID();
+
+    for (int n = 1; n <= kLevels; ++n) {
+        Node* node = ui::Helper::seekNodeByName(root, formatString("battle%d", n));
+        if (!node) continue;
+        if (n < level) {
+            if (Node* good = ui::Helper::seekNodeByName(node, "good")) good->setOpacity(255);
+        } else if (n > level) {
+            node->setColor(Color3B(50, 50, 50));
+        }
+    }
+
+    auto* store = StoreEngine::getInstance();
+    const std::string shownKey = formatString("world_%d_completed_shown", world);
+    if (world == LevelManager::kAllCompletedWorld) {
+        // The campaign starts over every time it is finished: a player who stayed in world 5
+        // would have no kingdom left to fight for.
+        showCongratulations(world);
+        store->setDecision(shownKey, true);
+    } else if (world > 1 && level == 1 && !store->getDecision(shownKey)) {
+        showCongratulations(world);
+        store->setDecision(shownKey, true);
+        const std::string id = getWorldAchievementId(world);
+        if (!id.empty()) store->unlockAchievement(id);
+        if (world == 3) store->unlockAchievement(GameConfig::getInstance().beninExtraAchievementId());
+    }
+
+    installTouchBlocker();
+    wireButton(root, "play_button", [this](Ref* sender, TouchEventType type) { playCallBack(sender, type); });
+    wireButton(root, "upgrade_button", [this](Ref* sender, TouchEventType type) { upgradeCallback(sender, type); });
+
+    auto* entities = GameManager::Entities::getInstance();
+    if (auto* arrow = ui::Helper::seekByName<ui::Text>(root, "arrow_upgrade_label"))
+        arrow->setString(formatString("+%d", entities->getUpgradeIndex("arrow")));
+    if (auto* wall = ui::Helper::seekByName<ui::Text>(root, "wall_upgrade_label"))
+        wall->setString(formatString("+%d", entities->getUpgradeIndex("wall")));
+    return true;
+}
+
+std::string LandingPage::getWorldAchievementId(int world) {
+    const auto& config = GameConfig::getInstance();
+    switch (world) {
+        case 2: return config.nriDefeatedAchievementId();
+        case 3: return config.beninDefeatedAchievementId();
+        case 4: return config.sokotoDefeatedAchievementId();
+        default: return {};
+    }
+}
+
+void LandingPage::showCongratulations(int world) {
+    ui::LoadedLayout layer = ui::LayoutLoader::load("WorldCompletedLayer.csb");
+    if (!layer) {
+        log("%s", "couldnt load csb");
+        return;
+    }
+    congratulations_ = layer.root;
+    addChild(congratulations_, kCongratulationsZ);
+
+    Node* bg = ui::Helper::seekNodeByName(congratulations_, "world_completed_bg");
+    if (!bg) bg = congratulations_;
+    auto* defeated = ui::Helper::seekByName<ui::Text>(bg, "defeated_label");
+    auto* description = ui::Helper::seekByName<ui::Text>(bg, "powerup_description_label");
+    Node* unlocked = ui::Helper::seekNodeByName(bg, "unlocked_label");
+    auto* icon = ui::Helper::seekByName<Sprite>(bg, "powerup_sprite");
+    auto* completed = ui::Helper::seekByName<ui::Text>(bg, "game_completed_label");
+    Node* shown[] = {defeated, description, icon, unlocked};
+    for (Node* n : shown)
+        if (n) n->setVisible(true);
+    if (completed) completed->setVisible(false);
+
+    if (world >= 2 && world <= 4) {
+        const Conquest& c = kConquests[world - 2];
+        if (defeated) defeated->setString(c.defeated);
+        if (description) description->setString(c.powerUp);
+        if (icon) icon->setTexture(c.icon);
+    } else {
+        for (Node* n : shown)
+            if (n) n->setVisible(false);
+        if (completed) {
+            completed->setVisible(true);
+            completed->setString(kCampaignCompleted);
+        }
+        LevelManager::getInstance()->resetGameLevels();
+    }
+
+    layer.timeline->gotoFrameAndPlay(0, layer.timeline->getDuration(), false);
+    layer.timeline->setTimeSpeed(kCongratulationsSpeed);
+    congratulations_->runAction(layer.timeline);
+}
+
+void LandingPage::playCallBack(Ref*, TouchEventType type) {
+    if (type != TouchEventType::ENDED) return;
+    Scene* battle = SceneFactory::create("battle");
+    if (!battle) {
+        log("No battle scene to start");
+        return;
+    }
+    Director::getInstance()->replaceScene(battle);
+}
+
+void LandingPage::upgradeCallback(Ref*, TouchEventType type) {
+    if (type != TouchEventType::ENDED) return;
+    if (Scene* market = Market::createScene(LANDING_SCENE)) Director::getInstance()->pushScene(market);
+}

@@ -1,0 +1,121 @@
+#include "scenes/MenuScene.h"
+
+#include "app/GameConfig.h"
+#include "app/Sound.h"
+#include "economy/Market.h"
+#include "economy/StoreEngine.h"
+#include "engine/audio/AudioEngine.h"
+#include "engine/base/Log.h"
+#include "engine/platform/JavaBridge.h"
+#include "engine/platform/UrlOpener.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/TransitionScene.h"
+#include "engine/storage/SettingsStore.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/LayoutLoader.h"
+#include "online/FBManager.h"
+#include "scenes/WorldSelect.h"
+
+using namespace engine;
+using engine::ui::Button;
+
+Scene* MenuScene::createScene() { return sceneWith(MenuScene::create()); }
+
+Node* MenuScene::createGameScene() { return loadLayout("MenuScene.csb"); }
+
+bool MenuScene::init() {
+    auto* audio = AudioEngine::getInstance();
+    audio->stopBackgroundMusic(false);
+    audio->playBackgroundMusic(kMusic, true);
+
+    if (!DrelkoScene::init()) return false;
+    removeHomeButton();
+
+    Node* root = createGameScene();
+    if (!root) return false;
+    addChild(root, 0);
+    installTouchBlocker();
+
+    auto on = [this](void (MenuScene::*handler)(Ref*, TouchEventType)) {
+        return [this, handler](Ref* sender, TouchEventType type) { (this->*handler)(sender, type); };
+    };
+    wireButton(root, "StartBtn", on(&MenuScene::StartCallback));
+    wireButton(root, "LeaderBoardBtn", on(&MenuScene::LeaderCallback));
+    wireButton(root, "StoreBtn", on(&MenuScene::StoreCallback));
+    wireButton(root, "SettingsBtn", on(&MenuScene::SettingsCallback));
+    wireButton(root, "MoreBtn", on(&MenuScene::MoreCallback));
+    soundBtn = wireButton(root, "SoundBtn", on(&MenuScene::soundCallback));
+    wireButton(root, "InfoBtn", on(&MenuScene::showCredits));
+    soundBtn_Off = wireButton(root, "SoundBtn_Off", on(&MenuScene::soundCallback));
+
+    applySound(SettingsStore::getInstance().getBoolForKey("sound", true));
+
+    wireButton(root, "FB_btn", on(&MenuScene::fbLike));
+    wireButton(root, "TW_btn", on(&MenuScene::twLike));
+
+    log("cache interstitial");
+    JavaBridge::getInstance()->sendMessage("cacheInterstitial", {});
+    return true;
+}
+
+void MenuScene::applySound(bool on) {
+    auto* audio = AudioEngine::getInstance();
+    audio->setEffectsVolume(on ? kEffectsVolume : 0.0f);
+    audio->setBackgroundMusicVolume(on ? kMusicVolume : 0.0f);
+    if (soundBtn) soundBtn->setVisible(on);
+    if (soundBtn_Off) soundBtn_Off->setVisible(!on);
+}
+
+void MenuScene::StartCallback(Ref*, TouchEventType type) {
+    if (type != TouchEventType::ENDED) return;
+    if (Scene* worlds = WorldSelect::createScene())
+        Director::getInstance()->pushScene(TransitionShrinkGrow::create(kTransitionSeconds, worlds));
+}
+
+void MenuScene::LeaderCallback(Ref*, TouchEventType type) {
+    if (type != TouchEventType::ENDED) return;
+    StoreEngine::getInstance()->showAchievements();
+}
+
+void MenuScene::StoreCallback(Ref*, TouchEventType type) {
+    if (type != TouchEventType::ENDED) return;
+    if (Scene* market = Market::createScene(MENU_SCENE))
+        Director::getInstance()->pushScene(TransitionMoveInT::create(kTransitionSeconds, market));
+}
+
+void MenuScene::SettingsCallback(Ref*, TouchEventType) {}
+
+void MenuScene::MoreCallback(Ref*, TouchEventType type) {
+    if (type != TouchEventType::ENDED) return;
+    UrlOpener::getInstance()->open(GameConfig::getInstance().moreGamesUrl());
+}
+
+void MenuScene::soundCallback(Ref*, TouchEventType type) {
+    if (type != TouchEventType::ENDED) return;
+    log("TAP SOUND");
+    auto& settings = SettingsStore::getInstance();
+    if (settings.getBoolForKey("sound", true)) {
+        settings.setBoolForKey("sound", false);
+        log("DISABLE SOUND");
+        applySound(false);
+    } else {
+        settings.setBoolForKey("sound", true);
+        log("ENABLE SOUND");
+        applySound(true);
+    }
+}
+
+void MenuScene::showCredits(Ref*, TouchEventType type) {
+    if (type != TouchEventType::ENDED) return;
+    DrelkoScene::showCredits();
+}
+
+void MenuScene::fbLike(Ref*, TouchEventType type) {
+    if (type != TouchEventType::ENDED) return;
+    FBManager::getInstance()->like();
+}
+
+void MenuScene::twLike(Ref*, TouchEventType type) {
+    if (type != TouchEventType::ENDED) return;
+    JavaBridge::getInstance()->sendMessage("openTwitterFanPage", {});
+}

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "scenes/DrelkoScene.h"
+
+// The title poster between the splash and the main menu: three seconds, then the menu fades in.
+// No home button; the Back key quits (the poster is the only scene).
+class PosterScene : public DrelkoScene {
+public:
+    static engine::Scene* createScene();
+    ENGINE_CREATE_FUNC(PosterScene)
+    bool init() override;
+    void goToMenu(float dt);
+
+    static constexpr float kShowSeconds = 3.0f;
+    static constexpr float kFadeSeconds = 0.5f;
+};

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "scenes/DrelkoScene.h"
+
+// The map of the four kingdoms. Only the kingdom being played can be chosen; a new player is shown
+// the intro story a second after every arrival here.
+class WorldSelect : public DrelkoScene {
+public:
+    static engine::Scene* createScene();
+    ENGINE_CREATE_FUNC(WorldSelect)
+    bool init() override;
+    static engine::Node* createNode();
+
+    void worldCallback(engine::Ref* sender, TouchEventType type);
+    void backButtonCall(engine::Ref* sender, TouchEventType type);
+    void loadIntroPopup();
+
+    // Arrival: the end of the transition that brings the scene in, and every return to it.
+    void onEnterTransitionDidFinish() override;
+    void onExit() override;
+
+    static constexpr const char* kWorldButtons[4] = {"level1", "level2btn", "level3btn", "level4btn"};
+    static constexpr float kIntroDelay = 1.0f;
+    static constexpr float kTransitionSeconds = 0.5f;
+    static constexpr int kIntroActionTag = 0x1D7;
+};
