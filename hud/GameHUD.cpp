@@ -23,6 +23,7 @@
 #include "hud/HudAutoPlayer.h"
 #include "online/DrelkoProfileManager.h"
 #include "progression/LevelManager.h"
+#include "services/store/StoreService.h"
 
 using namespace engine;
 using engine::ui::Helper;
@@ -60,12 +61,16 @@ constexpr float kTutorialSpeed = 0.4f;
 constexpr float kResumeAfterAd = 1.0f;
 constexpr int kDialogOpenFrames = 15;
 
+// Sound names made once, before the fight: a name built when the slot charges would allocate
+// in the middle of it.
 const std::string& soundName(int which) {
     static const std::string kNames[] = {"sound/powerupsoundfull.aac", "sound/explosion.aac"};
     return kNames[which];
 }
 enum Sound { kChargedSound, kExplosionSound };
-void playEffect(int which) { AudioEngine::getInstance()->playEffect(soundName(which), false, 1.0f, 0.0f, 1.0f); }
+void playEffect(int which) {
+    AudioEngine::getInstance()->playEffect(soundName(which), false, 1.0f, 0.0f, 1.0f);
+}
 }  // namespace
 
 GameHUD::GameHUD() = default;
@@ -73,6 +78,8 @@ GameHUD::GameHUD() = default;
 GameHUD::~GameHUD() {
     // A HUD that never left the stage through onExit must not leave the bridge pointing at it.
     removeBridgeCallbacks();
+    if (balanceListener_)
+        Director::getInstance()->getEventDispatcher()->removeEventListener(balanceListener_.get());
 }
 
 Node* GameHUD::createGameScene() {
@@ -90,7 +97,8 @@ bool GameHUD::init() {
     touchListener_->onTouchMoved = [this](Touch* t, Event* e) { onTouchMoved(t, e); };
     touchListener_->onTouchEnded = [this](Touch* t, Event* e) { onTouchEnded(t, e); };
     touchListener_->onTouchCancelled = [this](Touch* t, Event* e) { onTouchCancelled(t, e); };
-    Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(touchListener_.get(), this);
+    Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(
+        touchListener_.get(), this);
 
     ui::LoadedLayout layout = LayoutLoader::load(kLayoutFile);
     if (!layout) {
@@ -112,21 +120,36 @@ bool GameHUD::init() {
         char name[32];
         std::snprintf(name, sizeof name, "slot%d_bar", i + 1);
         slotBars[s] = Helper::seekByName<LoadingBar>(hudNode.get(), name);
-        if (slotBars[s]) slotBars[s]->setEnabled(levelCode > kSlots[s].enabledAbove);
-        else log("GameHUD: %s is missing from %s", name, kLayoutFile);
+        if (slotBars[s])
+            slotBars[s]->setEnabled(levelCode > kSlots[s].enabledAbove);
+        else
+            log("GameHUD: %s is missing from %s", name, kLayoutFile);
     }
 
     levelLabel = Helper::seekByName<ui::Text>(hudNode.get(), "level_label");
     cowriesLabel = Helper::seekByName<ui::Text>(hudNode.get(), "cowries_label");
     goldLabel = Helper::seekByName<ui::Text>(hudNode.get(), "gold_label");
     if (levelLabel)
-        levelLabel->setString(formatString("%d-%d", levels->getPresentWorldID(), levels->getPresentLevelID()));
+        levelLabel->setString(
+            formatString("%d-%d", levels->getPresentWorldID(), levels->getPresentLevelID()));
+    // The widest number first, so a counter that gains a digit in the fight has its room already.
+    for (ui::Text* t : {cowriesLabel, goldLabel})
+        if (t) t->setString("-2147483648");
+    readBalances();
+    balanceListener_ = Director::getInstance()->getEventDispatcher()->addCustomEventListener(
+        store::StoreService::EVENT_CURRENCY_BALANCE_CHANGED, [this](EventCustom* e) {
+            const auto* change = static_cast<const store::StoreService::BalanceChange*>(e->getUserData());
+            if (!change) return readBalances();
+            if (change->itemId == "coins") coins_ = change->balance;
+            if (change->itemId == "gold") gold_ = change->balance;
+        });
     refreshCurrencies();
 
     pauseButton = Helper::seekByName<ui::Button>(hudNode.get(), "pause_button");
     resumeButton = Helper::seekByName<ui::Button>(hudNode.get(), "resume_button");
     for (ui::Button* b : {pauseButton, resumeButton})
-        if (b) b->addTouchEventListener([this](Ref* sender, TouchEventType type) { pauseToggle(sender, type); });
+        if (b)
+            b->addTouchEventListener([this](Ref* sender, TouchEventType type) { pauseToggle(sender, type); });
     if (resumeButton) resumeButton->setVisible(false);
 
     for (int i = 0; i < kSlotCount; ++i) {
@@ -165,6 +188,7 @@ bool GameHUD::init() {
         explosionParticles->stopSystem();
         addChild(explosionParticles.get(), kEffectsZ);
     }
+    soundName(kChargedSound);
     // Made once: the drop of a power-up is in the middle of the fight.
     fireballFall_ = MoveTo::create(kFireballFall, Vec2{});
     explosionShake_ = Shake::actionWithDuration(kExplosionShake, kShakeStrength);
@@ -187,23 +211,30 @@ void GameHUD::onExit() {
     Layer::onExit();
 }
 
-DefenderMain* GameHUD::battle() const { return dynamic_cast<DefenderMain*>(Util::gameLayer()); }
+DefenderMain* GameHUD::battle() const {
+    return dynamic_cast<DefenderMain*>(Util::gameLayer());
+}
 
 void GameHUD::scheduleTick() {
     if (!isScheduled(kTick)) schedule([this](float dt) { tick(dt); }, kTick);
 }
 
+void GameHUD::readBalances() {
+    StoreEngine* store = StoreEngine::getInstance();
+    coins_ = store->getItem("coins");
+    gold_ = store->getItem("gold");
+}
+
 void GameHUD::refreshCurrencies() {
     // Formatted into a buffer: the label keeps its text when the balance has not moved, so the
     // frame allocates nothing.
-    StoreEngine* store = StoreEngine::getInstance();
     char text[16];
     if (cowriesLabel) {
-        std::snprintf(text, sizeof text, "%d", store->getItem("coins"));
+        std::snprintf(text, sizeof text, "%d", coins_);
         if (cowriesLabel->getString() != text) cowriesLabel->setString(text);
     }
     if (goldLabel) {
-        std::snprintf(text, sizeof text, "%d", store->getItem("gold"));
+        std::snprintf(text, sizeof text, "%d", gold_);
         if (goldLabel->getString() != text) goldLabel->setString(text);
     }
 }
@@ -261,7 +292,8 @@ bool GameHUD::onTouchBegan(Touch* touch, Event*) {
         counters[s] = 0;
         selectedPowerUp = kSlots[s].powerUp;
         if (kSlots[s].achievement)
-            StoreEngine::getInstance()->incrementAchievement((GameConfig::getInstance().*kSlots[s].achievement)(), 1);
+            StoreEngine::getInstance()->incrementAchievement(
+                (GameConfig::getInstance().*kSlots[s].achievement)(), 1);
         dragIndicator->setPosition(touch->getLocation());
         dragIndicator->setVisible(true);
         return true;
@@ -288,7 +320,8 @@ void GameHUD::onTouchEnded(Touch* touch, Event*) {
             dropPoint = point;
             if (fireballParticles) {
                 fireballParticles->resetSystem();
-                fireballParticles->setPosition(point.x + kFireballStartDx, Util::screenSize().height + kFireballStartAbove);
+                fireballParticles->setPosition(point.x + kFireballStartDx,
+                                               Util::screenSize().height + kFireballStartAbove);
                 fireballFall_->init(kFireballFall, dropPoint);
                 replayAction(fireballParticles.get(), fireballFall_.get());
             }
@@ -338,10 +371,12 @@ void GameHUD::callFirePowerUp(float) {
 }
 
 void GameHUD::setWallPercentage(float percent) {
+    log("GameHUD: wall at %f%%", static_cast<double>(percent));
     if (wallBar) wallBar->setPercent(percent);
 }
 
 void GameHUD::incoming() {
+    log("GameHUD: incoming");
     if (!hudTimeline_) return;
     hudTimeline_->setTimeSpeed(kAlertSpeed);
     hudTimeline_->gotoFrameAndPlay(0, false);
@@ -371,7 +406,9 @@ int GameHUD::wallBonus(float wallLife) {
     return bonus < 0 ? 0 : bonus;
 }
 
-int GameHUD::victoryCoins(int code, float wallLife) { return code * kCoinsPerLevelCode + wallBonus(wallLife); }
+int GameHUD::victoryCoins(int code, float wallLife) {
+    return code * kCoinsPerLevelCode + wallBonus(wallLife);
+}
 
 void GameHUD::wire(Node* root, const char* widgetName, void (GameHUD::*handler)(Ref*, TouchEventType)) {
     Widget* w = Helper::seekWidgetByName(root, widgetName);
@@ -379,7 +416,8 @@ void GameHUD::wire(Node* root, const char* widgetName, void (GameHUD::*handler)(
         log("GameHUD: %s has no %s", root->getName().c_str(), widgetName);
         return;
     }
-    w->addTouchEventListener([this, handler](Ref* sender, TouchEventType type) { (this->*handler)(sender, type); });
+    w->addTouchEventListener(
+        [this, handler](Ref* sender, TouchEventType type) { (this->*handler)(sender, type); });
 }
 
 Node* GameHUD::openDialog(const std::string& file, const std::string& name) {
@@ -398,6 +436,7 @@ Node* GameHUD::openDialog(const std::string& file, const std::string& name) {
 }
 
 void GameHUD::victory() {
+    log("GameHUD: victory");
     DefenderMain* b = battle();
     const float wallLife = b ? b->getGameWallMeter() : 0;
     const int bonus = wallBonus(wallLife);
@@ -415,8 +454,10 @@ void GameHUD::victory() {
     wire(dialog, "FreeBtn", &GameHUD::store);
     endDialogNext_ = Helper::seekWidgetByName(dialog, "ContinueBtn");
     auto setText = [dialog](const char* label, int value) {
-        if (auto* t = Helper::seekByName<ui::Text>(dialog, label)) t->setString(formatString("+%d", value));
-        else log("GameHUD: Victory.csb has no %s", label);
+        if (auto* t = Helper::seekByName<ui::Text>(dialog, label))
+            t->setString(formatString("+%d", value));
+        else
+            log("GameHUD: Victory.csb has no %s", label);
     };
     setText("level_score", levelCode * kCoinsPerLevelCode);
     setText("wall_score", bonus);
@@ -424,6 +465,7 @@ void GameHUD::victory() {
 }
 
 void GameHUD::breach() {
+    log("GameHUD: breach");
     Node* dialog = openDialog("Breach.csb", "");
     if (!dialog) return;
     endDialog_ = dialog;

@@ -132,13 +132,15 @@ public:
 private:
     DefenderMain* battle() const;
     void scheduleTick();
+    void readBalances();
     void refreshCurrencies();
     void setUpTutorial();
     void registerBridgeCallbacks();
     void removeBridgeCallbacks();
     // Loads a dialog, adds it on top of the battle and plays its opening; null when it is missing.
     engine::Node* openDialog(const std::string& file, const std::string& name);
-    void wire(engine::Node* root, const char* widgetName, void (GameHUD::*handler)(engine::Ref*, TouchEventType));
+    void wire(engine::Node* root, const char* widgetName,
+              void (GameHUD::*handler)(engine::Ref*, TouchEventType));
     // The continue offer, while it is on the screen.
     engine::Node* openAdDialog() const;
     void shakeBattle(Shake* shake);
@@ -169,6 +171,11 @@ private:
 
     engine::RefPtr<engine::ui::Timeline> hudTimeline_;
     engine::RefPtr<engine::EventListenerTouchOneByOne> touchListener_;
+    // The balances as the store last announced them: the counters are refreshed every frame, and a
+    // database read every frame would cost far more than the label.
+    engine::RefPtr<engine::EventListenerCustom> balanceListener_;
+    int coins_ = 0;
+    int gold_ = 0;
     engine::RefPtr<engine::MoveTo> fireballFall_;
     engine::RefPtr<Shake> explosionShake_;
     engine::RefPtr<Shake> lightningShake_;

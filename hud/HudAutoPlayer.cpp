@@ -17,7 +17,9 @@ constexpr float kReachableX = 1850;
 // Frames from the release to the fireball's strike.
 constexpr int kFireballFrames = 45;
 
-DefenderMain* battle() { return dynamic_cast<DefenderMain*>(Util::gameLayer()); }
+DefenderMain* battle() {
+    return dynamic_cast<DefenderMain*>(Util::gameLayer());
+}
 
 bool reachable(const Enemy* e) {
     if (!e) return false;
@@ -42,7 +44,8 @@ HudAutoPlayer::Group HudAutoPlayer::densestGroup(int range) {
         };
         for (Enemy* e : b->getEnemies()) count(e);
         if (b->isBossOut()) count(b->getBoss());
-        if (size > best.size || (size == best.size && best.centre && centre->getPositionX() < best.centre->getPositionX()))
+        if (size > best.size ||
+            (size == best.size && best.centre && centre->getPositionX() < best.centre->getPositionX()))
             best = Group{centre, size};
     };
     for (Enemy* e : b->getEnemies()) consider(e);
@@ -99,7 +102,8 @@ bool HudAutoPlayer::pickSlot() {
         }
         ++chargedFor_[i];
         const PowerUpType type = GameHUD::kSlots[i].powerUp;
-        const int range = DefenderMain::getPowerUpgradeRange(entities->getUpgradeIndex(entities->getPowerUpString(type)));
+        const int range =
+            DefenderMain::getPowerUpgradeRange(entities->getUpgradeIndex(entities->getPowerUpString(type)));
         const Group group = densestGroup(range);
         if (!group.centre) continue;
         if (group.size < 2 && chargedFor_[i] < kPatienceFrames) continue;
@@ -128,7 +132,8 @@ void HudAutoPlayer::moveDrag() {
                       .centre;
     }
     const int landing = GameHUD::kSlots[slot_].powerUp == FIREBALL ? kFireballFrames : 0;
-    const Vec2 to = target_ ? dropPointFor(*target_, landing + (kDragFrames - dragFrame_)) : finger_.getLocation();
+    const Vec2 to =
+        target_ ? dropPointFor(*target_, landing + (kDragFrames - dragFrame_)) : finger_.getLocation();
     const float t = std::min(1.0f, static_cast<float>(dragFrame_) / kDragFrames);
     finger_.setTouchInfo(0, Vec2{from_.x + (to.x - from_.x) * t, from_.y + (to.y - from_.y) * t});
     hud_.onTouchMoved(&finger_, nullptr);

@@ -37,6 +37,8 @@ protected:
     void SetUp() override {
         initializeStorePlugin();
         GameOptions::setAutoplay(false);
+        // A returning player: the first battle's tutorial would pause the battle 7 s in.
+        StoreEngine::getInstance()->setDecision("not_new_user", true);
     }
     void TearDown() override { GameOptions::setAutoplay(false); }
 

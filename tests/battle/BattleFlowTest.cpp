@@ -79,7 +79,8 @@ TEST_F(BattleFlow, LevelOneOneIsWonOneFrameAfterTheWeightIsMetAndTheFieldIsClear
     EXPECT_TRUE(levelAt(1, 1)->isCompleted());
     EXPECT_EQ(battle_->getPresentLevel()->getState(), levels::Level::State::Ended);
     EXPECT_GE(battle_->getKills(), 20);
-    EXPECT_EQ(coins(), 2 * battle_->getKills()) << "every enemy of this level weighs 1";
+    // Every enemy of this level weighs 1; the HUD's victory payout comes on top.
+    EXPECT_EQ(coins(), 2 * battle_->getKills() + GameHUD::victoryCoins(11, battle_->getGameWallMeter()));
     EXPECT_EQ(StoreEngine::getInstance()->getCount("total_number_of_kills"), battle_->getKills());
     EXPECT_GT(battle_->getWall()->getLifeMeter(), 0);
     EXPECT_FALSE(h_.audio().isBackgroundMusicPlaying());

@@ -145,6 +145,8 @@ TEST(BattleAllocations, AFullFightAllocatesNothingFrameToFrame) {
     engine::Database::getInstance().open(engine::FileUtils::getInstance().getWritablePath() + "kobar.db");
     engine::setLogToStderr(false);
     initializeStorePlugin();
+    // A returning player: the first battle's tutorial would pause the fight 7 s in.
+    StoreEngine::getInstance()->setDecision("not_new_user", true);
 
     director->runWithScene(DefenderMain::createScene());
     for (int i = 0; i < 10; ++i) director->mainLoop();

@@ -1,0 +1,210 @@
+#include "HudFixture.h"
+#include "app/SceneFactory.h"
+#include "battle/Wall.h"
+#include "engine/storage/SettingsStore.h"
+#include "engine/ui/Helper.h"
+#include "engine/ui/Text.h"
+#include "online/DrelkoProfileManager.h"
+
+using engine::DesktopJavaBridge;
+using engine::ui::Helper;
+
+namespace {
+std::string text(engine::Node* root, const char* name) {
+    auto* t = Helper::seekByName<engine::ui::Text>(root, name);
+    return t ? t->getString() : "<missing>";
+}
+DesktopJavaBridge& bridge() {
+    return DesktopJavaBridge::shared();
+}
+}  // namespace
+
+class EndDialogs : public HudTest {};
+
+TEST_F(EndDialogs, AVictoryPaysTheLevelCodeTimes25PlusHalfTheWallAndThreeGold) {
+    struct Case {
+        int world, level;
+        float wall;
+        int levelScore, bonus;
+    } cases[] = {
+        // In campaign order: each case completes the levels before it.
+        {1, 1, 0, 275, 0},                           // a wall at nothing pays exactly the level
+        {1, 1, 1.99f, 275, 0},  {1, 1, -6, 275, 0},  // a wall below nothing takes nothing away
+        {2, 3, 0, 575, 0},                           // world 2, level 3: +575 before the bonus
+        {2, 3, 73.9f, 575, 36},                      // half the wall, truncated
+        {4, 10, 100, 1250, 50},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.world << "-" << c.level << " wall " << c.wall);
+        engine::Director::getInstance()->reset();
+        start({c.world, c.level});
+        battle_->getWall()->setLifeMeter(c.wall);
+        const int coins = balance("coins"), gold = balance("gold");
+        hud_->victory();
+        EXPECT_EQ(balance("coins") - coins, c.levelScore + c.bonus);
+        EXPECT_EQ(balance("gold") - gold, 3);
+        engine::Node* dialog = hud_->getEndDialog();
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->getLocalZOrder(), 20);
+        EXPECT_EQ(text(dialog, "level_score"), "+" + std::to_string(c.levelScore));
+        EXPECT_EQ(text(dialog, "wall_score"), "+" + std::to_string(c.bonus));
+        EXPECT_EQ(text(dialog, "gold_score"), "+3");
+        EXPECT_NE(Helper::seekWidgetByName(dialog->getChildByName("gameoverbg"), "ContinueBtn"), nullptr);
+        EXPECT_NE(Helper::seekWidgetByName(dialog->getChildByName("gameoverbg"), "FreeBtn"), nullptr);
+    }
+}
+
+TEST_F(EndDialogs, TheVictoryPayoutBecomesTheScoreWhenItIsTheBestYet) {
+    start({2, 3});
+    battle_->getWall()->setLifeMeter(40);
+    hud_->victory();
+    EXPECT_EQ(engine::SettingsStore::getInstance().getIntegerForKey(DrelkoProfileManager::kHighScoreKey, 0),
+              595);
+}
+
+TEST_F(EndDialogs, AWonBattleOpensTheDialogWithItsOpeningPlayedOnce) {
+    start();
+    battle_->gameOver(true);
+    engine::Node* dialog = hud_->getEndDialog();
+    ASSERT_NE(dialog, nullptr);
+    engine::Node* panel = dialog->getChildByName("gameoverbg");
+    ASSERT_NE(panel, nullptr);
+    h_.frames(16);
+    EXPECT_FLOAT_EQ(panel->getScale(), 1.0f);
+    EXPECT_EQ(panel->getOpacity(), 255);
+    EXPECT_TRUE(h_.findVisibleNode("ContinueBtn"));
+}
+
+TEST_F(EndDialogs, ALostBattleOpensTheBreachDialogAndPaysNothing) {
+    start();
+    StoreEngine::getInstance()->giveItem("coins", 10);  // earned by kills, they stay
+    battle_->gameOver(false);
+    EXPECT_EQ(balance("coins"), 10);
+    EXPECT_EQ(balance("gold"), 0);
+    engine::Node* dialog = hud_->getEndDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->getName(), "Breach");
+    EXPECT_NE(Helper::seekWidgetByName(dialog, "continueBtn"), nullptr);
+    EXPECT_NE(Helper::seekWidgetByName(dialog, "amouryBtn"), nullptr);
+}
+
+TEST_F(EndDialogs, TheDialogsLeadOnToTheLandingPageOrTheArmoury) {
+    struct Case {
+        bool won;
+        const char* button;
+        const char* scene;
+    } cases[] = {
+        {true, "ContinueBtn", "landing"},
+        {true, "FreeBtn", "market"},
+        {false, "continueBtn", "landing"},
+        {false, "amouryBtn", "market"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button);
+        engine::Director::getInstance()->reset();
+        static std::string made;  // the makers outlive the test
+        made.clear();
+        for (const char* name : {"landing", "market"}) {
+            SceneFactory::add(name, [name] {
+                made = name;
+                return engine::Scene::create();
+            });
+        }
+        start();
+        battle_->gameOver(c.won);
+        h_.frames(16);
+        ASSERT_TRUE(h_.tapNode(c.button));
+        h_.frames(1);
+        EXPECT_EQ(made, c.scene);
+        EXPECT_EQ(Util::hudLayer(), nullptr) << "the battle scene has been replaced";
+    }
+}
+
+TEST_F(EndDialogs, WithNothingToGoOnToTheDialogStays) {
+    SceneFactory::add("landing", [] { return static_cast<engine::Scene*>(nullptr); });
+    start();
+    battle_->gameOver(true);
+    h_.frames(16);
+    ASSERT_TRUE(h_.tapNode("ContinueBtn"));
+    h_.frames(1);
+    EXPECT_EQ(Util::hudLayer(), hud_);
+}
+
+TEST_F(EndDialogs, TheBridgeAnswersAreRegisteredAtStartAndRemovedWhenTheHudLeaves) {
+    start();
+    EXPECT_TRUE(bridge().hasCallback("EarnLifeSelector1", "awardPointsForAdView"));
+    EXPECT_TRUE(bridge().hasCallback("EarnLifeSelector2", "noAwards"));
+    engine::Director::getInstance()->replaceScene(engine::Scene::create());
+    h_.frames(2);
+    EXPECT_FALSE(bridge().hasCallback("EarnLifeSelector1", "awardPointsForAdView"));
+    EXPECT_FALSE(bridge().hasCallback("EarnLifeSelector2", "noAwards"));
+    bridge().answer("noAwards");
+    h_.frames(1);  // an answer after the HUD has gone reaches nobody
+    EXPECT_TRUE(h_.log().contains("java bridge: answer noAwards has no listener"));
+}
+
+TEST_F(EndDialogs, AnAnswerWithoutAnOpenOfferChangesNothing) {
+    start();
+    EXPECT_EQ(bridge().deliverNow("awardPointsForAdView"), 1);
+    EXPECT_EQ(bridge().deliverNow("noAwards"), 1);
+    h_.frames(90);
+    EXPECT_FALSE(battle_->isGameOver());
+    EXPECT_FALSE(battle_->isPaused());
+    EXPECT_EQ(hud_->getEndDialog(), nullptr);
+}
+
+TEST_F(EndDialogs, AWatchedAdRebuildsTheWallAndTheBattleGoesOnASecondLater) {
+    start();
+    battle_->getWall()->setLifeMeter(3);
+    hud_->showAdDialog();
+    engine::Node* ads = hud_->getChildByName("ads");
+    ASSERT_NE(ads, nullptr);
+    EXPECT_EQ(ads->getLocalZOrder(), 20);
+    EXPECT_TRUE(battle_->isPaused());
+    h_.frames(16);
+    ASSERT_TRUE(h_.tapNode("yes_button"));
+    EXPECT_TRUE(h_.log().contains("Show interstitial button pressed"));
+    EXPECT_EQ(bridge().count("showInterstitial"), 1);
+    EXPECT_TRUE(bridge().messages().back().params.empty());
+
+    bridge().answer("awardPointsForAdView");
+    h_.frames(1);
+    EXPECT_FALSE(ads->isVisible());
+    h_.frames(58);
+    EXPECT_TRUE(battle_->isPaused());
+    EXPECT_FLOAT_EQ(battle_->getGameWallMeter(), 3);
+    h_.frames(2);  // 1 s
+    EXPECT_FALSE(battle_->isPaused());
+    EXPECT_FLOAT_EQ(battle_->getGameWallMeter(), 40);
+    EXPECT_FALSE(hud_->getResumeButton()->isVisible());
+
+    // The offer is closed now: a late "no" from the Java side changes nothing.
+    bridge().deliverNow("noAwards");
+    EXPECT_FALSE(battle_->isGameOver());
+}
+
+TEST_F(EndDialogs, DecliningTheOfferOrNoAdLosesTheBattle) {
+    for (bool fromJava : {false, true}) {
+        SCOPED_TRACE(fromJava ? "no ad was watched" : "the player said no");
+        engine::Director::getInstance()->reset();
+        start();
+        hud_->showAdDialog();
+        h_.frames(16);
+        if (fromJava) {
+            ASSERT_TRUE(h_.tapNode("yes_button"));
+            bridge().answer("noAwards");
+            h_.frames(1);
+        } else {
+            ASSERT_TRUE(h_.tapNode("no_button"));
+        }
+        EXPECT_FALSE(hud_->getChildByName("ads")->isVisible());
+        EXPECT_TRUE(battle_->isGameOver());
+        ASSERT_NE(hud_->getEndDialog(), nullptr);
+        EXPECT_EQ(hud_->getEndDialog()->getName(), "Breach");
+        // A second answer, or the "no" after a "yes", does not end the battle twice.
+        const int endings = h_.log().count("GameOver is being called");
+        bridge().deliverNow("noAwards");
+        hud_->adsCallbackNo(nullptr, GameHUD::TouchEventType::ENDED);
+        EXPECT_EQ(h_.log().count("GameOver is being called"), endings);
+    }
+}
