@@ -1,5 +1,6 @@
 #include "scenes/DrelkoScene.h"
 
+#include "app/GameOptions.h"
 #include "app/Util.h"
 #include "engine/action/Actions.h"
 #include "engine/base/Log.h"
@@ -220,6 +221,11 @@ void DrelkoScene::exitCredits(Ref*, TouchEventType type) {
 void DrelkoScene::gotoRoot(Ref*, TouchEventType type) {
     if (type != TouchEventType::ENDED) return;
     Director::getInstance()->popToRootScene();
+}
+
+void DrelkoScene::onEnterTransitionDidFinish() {
+    Layer::onEnterTransitionDidFinish();
+    if (GameOptions::autoplay()) scheduleOnce([this](float) { autoplay(); }, kAutoplayPause, "autoplay");
 }
 
 void DrelkoScene::onKeyReleased(EventKeyboard::KeyCode code, Event*) {

@@ -62,6 +62,10 @@ void WorldSelect::onEnterTransitionDidFinish() {
     runAction(later);
 }
 
+void WorldSelect::autoplay() {
+    if (StoreEngine::getInstance()->getDecision("not_new_user")) worldCallback(this, TouchEventType::ENDED);
+}
+
 void WorldSelect::onExit() {
     // A second that had not run out when the player left starts again at the next arrival; kept
     // paused, it would push a second intro on top of the first.
