@@ -17,6 +17,7 @@ public:
 
     // Arrival: the end of the transition that brings the scene in, and every return to it.
     void onEnterTransitionDidFinish() override;
+    void onExitTransitionDidStart() override;
     void onExit() override;
 
 protected:
