@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -69,6 +70,8 @@ public:
     static constexpr int kOverlayZ = 10;       // credits, home button
     static constexpr float kCreditsStep = 2;   // units a frame
     static constexpr float kAutoplayPause = 0.6f;
+    static constexpr std::uint8_t kDimOpacity = 30;  // the dim overlay at rest
+    static constexpr std::uint8_t kDimPeak = 128;    // and at the height of a notification
 
     // A new scene holding the layer as its only child; null when there is no layer (its init failed).
     static engine::Scene* sceneWith(engine::Layer* layer);

@@ -199,7 +199,8 @@ TEST_F(SceneBase, TheDimOverlayCoversTheScreenAndFlashesBehindANotification) {
     EXPECT_NEAR(box.size.height, 1080, 0.5);
     menu->showNotification("x");
     h_.seconds(2.0f);
-    EXPECT_GT(dim->getOpacity(), 240);
+    // Half-dark at the height of the flash: the scene stays in sight behind the message.
+    EXPECT_NEAR(dim->getOpacity(), DrelkoScene::kDimPeak, 8);
     h_.seconds(2.1f);
     EXPECT_EQ(dim->getOpacity(), 0);
 }
