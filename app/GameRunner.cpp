@@ -122,6 +122,8 @@ int runGame(const LaunchOptions& o) {
     GameOptions::setAutoplay(o.autoplay);
     GameOptions::setCampaign(o.campaign);
     AppDelegate::getInstance().setConfigFile(o.configFile);
+    GameOptions::setAutoplay(o.autoplay);
+    GameOptions::setCampaign(o.campaign);
     if (!AppDelegate::getInstance().applicationDidFinishLaunching(o.startScene)) {
         std::string known;
         for (auto& n : SceneFactory::names()) known += " " + n;

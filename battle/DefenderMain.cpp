@@ -6,16 +6,16 @@
 #include "battle/AutoPlayer.h"
 #include "economy/GameManager.h"
 #include "economy/StoreEngine.h"
+#include "engine/action/ActionManager.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/Log.h"
-#include "engine/action/ActionManager.h"
 #include "engine/event/EventDispatcher.h"
 #include "engine/platform/AdsPlugin.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scheduler.h"
+#include "engine/ui/LayoutLoader.h"
 #include "hud/GameHUD.h"
 #include "services/levels/Level.h"
-#include "engine/ui/LayoutLoader.h"
 
 using namespace engine;
 
@@ -28,9 +28,13 @@ const std::string& soundName(int which) {
 }
 enum Sound { kArrowSound, kBattleMusic, kVictorySound, kLoseSound, kGhostSound };
 
-void playEffect(int which) { AudioEngine::getInstance()->playEffect(soundName(which), false, 1.0f, 0.0f, 1.0f); }
+void playEffect(int which) {
+    AudioEngine::getInstance()->playEffect(soundName(which), false, 1.0f, 0.0f, 1.0f);
+}
 
-GameHUD* hud() { return dynamic_cast<GameHUD*>(Util::hudLayer()); }
+GameHUD* hud() {
+    return dynamic_cast<GameHUD*>(Util::hudLayer());
+}
 
 constexpr const char* kAdName = "gameover_ad";
 }  // namespace
@@ -61,7 +65,8 @@ bool DefenderMain::init() {
     touchListener_->onTouchMoved = [this](Touch* t, Event* e) { onTouchMoved(t, e); };
     touchListener_->onTouchEnded = [this](Touch* t, Event* e) { onTouchEnded(t, e); };
     touchListener_->onTouchCancelled = [this](Touch* t, Event* e) { onTouchCancelled(t, e); };
-    Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(touchListener_.get(), this);
+    Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(
+        touchListener_.get(), this);
 
     loadingLayer = ui::LayoutLoader::createNode("LoadingLayer.csb");
     if (loadingLayer)
@@ -209,7 +214,8 @@ int DefenderMain::loopThroughAllEnemies(float dt) {
             StoreEngine* store = StoreEngine::getInstance();
             store->giveItem("coins", static_cast<int>(weight + weight));
             store->incrementEnemyKill();
-            log("LevelWeight: %f, EnemyWeight: %f", static_cast<double>(weightRemaining), static_cast<double>(weight));
+            log("LevelWeight: %f, EnemyWeight: %f", static_cast<double>(weightRemaining),
+                static_cast<double>(weight));
             log("activeEnemies : %d", active);
         }
         const double x = enemy->getPositionX();
@@ -283,7 +289,8 @@ bool DefenderMain::onTouchBegan(Touch* touch, Event*) {
 
 void DefenderMain::onTouchMoved(Touch* touch, Event*) {
     touchLocation = touch->getLocation();
-    if (fireSelector && !isScheduled("fireSelector")) schedule(fireSelector, kDragShotSeconds, "fireSelector");
+    if (fireSelector && !isScheduled("fireSelector"))
+        schedule(fireSelector, kDragShotSeconds, "fireSelector");
 }
 
 void DefenderMain::onTouchEnded(Touch*, Event*) {
@@ -361,7 +368,9 @@ void DefenderMain::replayGame() {
     if (GameHUD* h = hud()) h->setWallPercentage(40 / wall->getFullLife() * 100);
 }
 
-float DefenderMain::getGameWallMeter() const { return wall ? wall->getLifeMeter() : 0; }
+float DefenderMain::getGameWallMeter() const {
+    return wall ? wall->getLifeMeter() : 0;
+}
 
 Node* DefenderMain::createGameScene() {
     Node* node = ui::LayoutLoader::createNode("res/DefenderMain.csb");
@@ -383,7 +392,8 @@ const std::vector<Enemy*>& DefenderMain::enemiesInRangeOfPoint(Vec2 point, int r
     const float reach = static_cast<float>(range);
     for (Enemy* e : enemies) {
         const int state = e->getState();
-        if ((state == Enemy::MOVING || state == Enemy::ATTACKING) && e->getPosition().distance(point) <= reach)
+        if ((state == Enemy::MOVING || state == Enemy::ATTACKING) &&
+            e->getPosition().distance(point) <= reach)
             inRange_.push_back(e);
     }
     if (boss && boss->getPosition().distance(point) <= reach) inRange_.push_back(boss.get());

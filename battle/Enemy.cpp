@@ -96,12 +96,13 @@ void Enemy::generator(int type) {
         return;
     }
     const TypeRow& r = kTypes[type - 1];
-    setEnemyParameters(r.breakInterval, r.weight, r.damage, r.life, r.speed, r.hasSkin, r.skeleton, r.skin, r.scale,
-                       r.size);
+    setEnemyParameters(r.breakInterval, r.weight, r.damage, r.life, r.speed, r.hasSkin, r.skeleton, r.skin,
+                       r.scale, r.size);
 }
 
-void Enemy::setEnemyParameters(float breakInterval, float weight, float damage, float life, float speed, bool hasSkin,
-                               const std::string& skeletonName, const std::string& skinName, float scale, Size size) {
+void Enemy::setEnemyParameters(float breakInterval, float weight, float damage, float life, float speed,
+                               bool hasSkin, const std::string& skeletonName, const std::string& skinName,
+                               float scale, Size size) {
     breakInterval_ = breakInterval;
     weight_ = weight;
     damage_ = damage;
@@ -163,7 +164,9 @@ void Enemy::move() {
     skeleton_->setToSetupPose();
 }
 
-void Enemy::callMove(float) { move(); }
+void Enemy::callMove(float) {
+    move();
+}
 
 void Enemy::attack(Wall* wall) {
     wall_ = wall;
@@ -283,7 +286,9 @@ const char* Enemy::stateName(int state) {
     return state >= 0 && state <= 5 ? kNames[state] : "unknown";
 }
 
-std::string Enemy::printState() const { return stateName(state_); }
+std::string Enemy::printState() const {
+    return stateName(state_);
+}
 
 Animation* Enemy::createAnimation(const std::string& format, int count, float framesPerSecond) {
     std::vector<SpriteFrame*> frames;

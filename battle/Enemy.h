@@ -21,12 +21,12 @@ class Wall;
 class Enemy : public engine::Node {
 public:
     enum State : int {
-        LIFELESS = 0,   // dying: falls and fades
+        LIFELESS = 0,  // dying: falls and fades
         MOVING = 1,
         ATTACKING = 2,
         FREEZE = 3,
         BEWITCHED = 4,
-        DEAD = 5,       // idle in the pool, parked off screen
+        DEAD = 5,  // idle in the pool, parked off screen
     };
 
     // One row of the enemy types. Types 1-12 are the kingdoms' warriors, 13-16 their big guys and
@@ -62,7 +62,7 @@ public:
         {"snailhead", "level1", false, 1500, 7.0f, 35, 30, 20, 0.8f, {110, 320}},
     };
     static constexpr int kFirstBossType = 13;
-    static constexpr float kDyingLife = 5;       // an enemy dies at this life or less, not at 0
+    static constexpr float kDyingLife = 5;  // an enemy dies at this life or less, not at 0
     static constexpr float kOffFieldRight = 2020;
 
     ENGINE_CREATE_FUNC(Enemy)
@@ -73,9 +73,9 @@ public:
 
     void initializeEnemy(int type);
     void generator(int type);
-    void setEnemyParameters(float breakInterval, float weight, float damage, float life, float speed, bool hasSkin,
-                            const std::string& skeletonName, const std::string& skinName, float scale,
-                            engine::Size size);
+    void setEnemyParameters(float breakInterval, float weight, float damage, float life, float speed,
+                            bool hasSkin, const std::string& skeletonName, const std::string& skinName,
+                            float scale, engine::Size size);
 
     // The battle calls this once a frame; dt is not used.
     void update(float dt) override;

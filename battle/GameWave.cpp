@@ -54,12 +54,18 @@ void GameWave::setWorldBackground(int world) {
 
 int GameWave::getWallStrength(int upgradeIndex) {
     switch (upgradeIndex) {
-        case 10: return 100;
-        case 20: return 120;
-        case 30: return 130;
-        case 40: return 140;
-        case 50: return 150;
-        default: return upgradeIndex < 30 ? 120 : 150;
+        case 10:
+            return 100;
+        case 20:
+            return 120;
+        case 30:
+            return 130;
+        case 40:
+            return 140;
+        case 50:
+            return 150;
+        default:
+            return upgradeIndex < 30 ? 120 : 150;
     }
 }
 
@@ -108,7 +114,8 @@ void GameWave::createThreeTypesOfEnemies() {
     for (int t = 0; t < 3; ++t) {
         for (int j = 0; j < kEnemiesPerType; ++j) {
             log("Creating Enemy %d", j);
-            if (Enemy* e = createPoolEnemy(types[static_cast<std::size_t>(t)], Vec2{-500, -500})) enemies.pushBack(e);
+            if (Enemy* e = createPoolEnemy(types[static_cast<std::size_t>(t)], Vec2{-500, -500}))
+                enemies.pushBack(e);
         }
     }
 }

@@ -49,8 +49,8 @@ public:
         {3, 2, 1, 4, 5, 3, 4, 3, 5, 5}, {5, 3, 3, 5, 4, 1, 4, 3, 2, 3}, {4, 2, 2, 3, 5, 5, 3, 3, 5, 5},
         {2, 5, 3, 4, 5, 3, 4, 3, 5, 5},
     };
-    static constexpr const char* kWorldGrounds[5] = {"2/ground.png", "2/ground.png", "1/ground.png", "1/ground.png",
-                                                     "2/ground.png"};
+    static constexpr const char* kWorldGrounds[5] = {"2/ground.png", "2/ground.png", "1/ground.png",
+                                                     "1/ground.png", "2/ground.png"};
     static constexpr int kEnemiesPerType = 5;
     static constexpr float kSpawnX = 2020;
     static constexpr float kWaveSeconds = 6;

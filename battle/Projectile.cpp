@@ -60,7 +60,8 @@ void Projectile::impact() {
 Rect Projectile::getRect() const {
     Size c = picture_ ? picture_->getContentSize() : Size{};
     Vec2 p = getPosition();
-    return {p.x - c.width * scale_ * 0.5f, p.y - c.height * scale_ * 0.5f, c.width * scale_, c.height * scale_};
+    return {p.x - c.width * scale_ * 0.5f, p.y - c.height * scale_ * 0.5f, c.width * scale_,
+            c.height * scale_};
 }
 
 float Projectile::angleOfTwoVectors(Vec2 a, Vec2 b) {
@@ -75,11 +76,17 @@ float Projectile::normaliseAngle(float v) {
     return v;
 }
 
-float Projectile::getAngleOfTwoVectors(Vec2 a, Vec2 b) const { return angleOfTwoVectors(a, b); }
+float Projectile::getAngleOfTwoVectors(Vec2 a, Vec2 b) const {
+    return angleOfTwoVectors(a, b);
+}
 
-float Projectile::getCurrentAngle() const { return normaliseAngle(getRotation()); }
+float Projectile::getCurrentAngle() const {
+    return normaliseAngle(getRotation());
+}
 
-float Projectile::getAngleDifference(float a, float b) const { return normaliseAngle(a - b); }
+float Projectile::getAngleDifference(float a, float b) const {
+    return normaliseAngle(a - b);
+}
 
 void Projectile::rotateNodeToPoint(Vec2 target) {
     float angle = getAngleOfTwoVectors(getPosition(), target);

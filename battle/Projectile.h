@@ -58,7 +58,7 @@ public:
         int lifeSucker;
     };
     static constexpr Kind kKinds[] = {
-        {10, "arrow.png", 15},       {20, "arrowblue.png", 20}, {30, "arrowred.png", 25},
+        {10, "arrow.png", 15},       {20, "arrowblue.png", 20},  {30, "arrowred.png", 25},
         {40, "arrowpurple.png", 30}, {50, "arrowgreen.png", 35}, {60, "arrowblue.png", 40},
         {70, "arrowred.png", 50},
     };

@@ -44,7 +44,9 @@ void Shake::update(float) {
     target_->setPosition(fgRangeRand(-strengthX_, strengthX_), fgRangeRand(-strengthY_, strengthY_));
 }
 
-Action* Shake::clone() const { return actionWithDuration(duration_, strengthX_, strengthY_); }
+Action* Shake::clone() const {
+    return actionWithDuration(duration_, strengthX_, strengthY_);
+}
 
 float Shake::fgRangeRand(float a, float b) {
     constexpr double kTwoToMinus31 = 1.0 / 2147483648.0;

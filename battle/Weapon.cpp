@@ -16,9 +16,13 @@ Projectile* Weapon::fire() {
     return nullptr;
 }
 
-float Weapon::getAngleOfTwoVectors(Vec2 a, Vec2 b) const { return Projectile::angleOfTwoVectors(a, b); }
+float Weapon::getAngleOfTwoVectors(Vec2 a, Vec2 b) const {
+    return Projectile::angleOfTwoVectors(a, b);
+}
 
-float Weapon::getAngleDifference(float a, float b) const { return Projectile::normaliseAngle(a - b); }
+float Weapon::getAngleDifference(float a, float b) const {
+    return Projectile::normaliseAngle(a - b);
+}
 
 float Weapon::getCurrentAngle(const Node* node) const {
     return node ? Projectile::normaliseAngle(node->getRotation()) : 0;

@@ -28,8 +28,8 @@ using namespace engine;
 namespace {
 
 constexpr int kWidth = 1920, kHeight = 1080;
-constexpr int kImage = 64;       // side of one sprite picture
-constexpr int kImages = 4;       // pictures, packed in one atlas or each in its own texture
+constexpr int kImage = 64;  // side of one sprite picture
+constexpr int kImages = 4;  // pictures, packed in one atlas or each in its own texture
 constexpr int kCounts[] = {500, 1000, 3000};
 
 // One of four round, soft-edged pictures with a coloured rim, so blending and filtering do real work.
@@ -87,8 +87,8 @@ struct Target {
     SDL_Renderer* sdl = nullptr;
     std::unique_ptr<SdlRenderer> engine;
 
-    RefPtr<Texture2D> atlas;                   // the four pictures side by side
-    RefPtr<Texture2D> singles[kImages];        // each picture on its own
+    RefPtr<Texture2D> atlas;             // the four pictures side by side
+    RefPtr<Texture2D> singles[kImages];  // each picture on its own
     SDL_Texture* rawAtlas = nullptr;
     SDL_Texture* rawSingles[kImages] = {};
     std::map<std::string, RefPtr<Scene>> scenes;
@@ -110,8 +110,8 @@ bool openTarget(Target& t, const std::string& label, Uint32 flags) {
         // Name the GL driver too: under Xvfb it is Mesa's llvmpipe, a CPU rasteriser.
         using GetString = const unsigned char* (*)(unsigned);
         auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
-        const unsigned char* name = getString ? getString(0x1F01) : nullptr;      // GL_RENDERER
-        const unsigned char* version = getString ? getString(0x1F02) : nullptr;   // GL_VERSION
+        const unsigned char* name = getString ? getString(0x1F01) : nullptr;     // GL_RENDERER
+        const unsigned char* version = getString ? getString(0x1F02) : nullptr;  // GL_VERSION
         if (name) {
             std::string driver = reinterpret_cast<const char*>(name);
             std::printf(", GL renderer \"%s\", version \"%s\"", driver.c_str(),
@@ -122,7 +122,8 @@ bool openTarget(Target& t, const std::string& label, Uint32 flags) {
     std::printf("\n");
     t.engine = std::make_unique<SdlRenderer>(t.sdl);
 
-    SDL_Surface* atlas = SDL_CreateRGBSurfaceWithFormat(0, kImage * kImages, kImage, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_Surface* atlas =
+        SDL_CreateRGBSurfaceWithFormat(0, kImage * kImages, kImage, 32, SDL_PIXELFORMAT_RGBA32);
     SDL_SetSurfaceBlendMode(atlas, SDL_BLENDMODE_NONE);
     for (int i = 0; i < kImages; ++i) {
         SDL_Surface* p = makePicture(i);
@@ -134,7 +135,8 @@ bool openTarget(Target& t, const std::string& label, Uint32 flags) {
     }
     t.rawAtlas = SDL_CreateTextureFromSurface(t.sdl, atlas);
     t.atlas = Texture2D::createWithSurface(atlas, "atlas");
-    SDL_Texture* all[kImages + 1] = {t.rawAtlas, t.rawSingles[0], t.rawSingles[1], t.rawSingles[2], t.rawSingles[3]};
+    SDL_Texture* all[kImages + 1] = {t.rawAtlas, t.rawSingles[0], t.rawSingles[1], t.rawSingles[2],
+                                     t.rawSingles[3]};
     for (SDL_Texture* tex : all) {
         SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
         SDL_SetTextureScaleMode(tex, SDL_ScaleModeLinear);
@@ -152,7 +154,9 @@ void closeTarget(Target& t) {
     if (t.window) SDL_DestroyWindow(t.window);
 }
 
-std::string key(int n, bool oneTexture) { return std::to_string(n) + (oneTexture ? "/one" : "/few"); }
+std::string key(int n, bool oneTexture) {
+    return std::to_string(n) + (oneTexture ? "/one" : "/few");
+}
 
 // The engine's scene for n sprites, made once and shown as the running scene.
 void showScene(Target& t, int n, bool oneTexture) {
@@ -186,42 +190,67 @@ void showScene(Target& t, int n, bool oneTexture) {
     AutoreleasePool::getInstance().clear();
 }
 
+// One frame of each loop. Every sprite turns a little each frame, as moving enemies would.
+void engineFrame(std::vector<Sprite*>& sprites) {
+    for (Sprite* s : sprites) s->setRotation(s->getRotation() + 1.0f);
+    Director::getInstance()->drawScene();
+}
+
+void plainFrame(Target& t, std::vector<SpriteSpec>& specs, bool oneTexture) {
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(t.sdl, &w, &h);
+    const float sx = float(w) / kWidth, sy = float(h) / kHeight;
+    SDL_SetRenderDrawColor(t.sdl, 0, 0, 0, 255);
+    SDL_RenderClear(t.sdl);
+    for (SpriteSpec& s : specs) {
+        s.angle += 1.0f;
+        SDL_Texture* tex = oneTexture ? t.rawAtlas : t.rawSingles[s.picture];
+        SDL_Rect src{oneTexture ? s.picture * kImage : 0, 0, kImage, kImage};
+        const float dw = kImage * s.scale * sx, dh = kImage * s.scale * sy;
+        SDL_FRect dst{s.x * sx - dw / 2, (kHeight - s.y) * sy - dh / 2, dw, dh};
+        SDL_SetTextureColorMod(tex, s.r, s.g, s.b);
+        SDL_SetTextureAlphaMod(tex, s.a);
+        SDL_RenderCopyExF(t.sdl, tex, &src, &dst, s.angle, nullptr, SDL_FLIP_NONE);
+    }
+    SDL_RenderPresent(t.sdl);
+}
+
 void engineFrames(benchmark::State& state, Target* t, int n, bool oneTexture) {
     showScene(*t, n, oneTexture);
-    auto& list = t->sprites[key(n, oneTexture)];
-    Director* d = Director::getInstance();
-    for (auto _ : state) {
-        // Every sprite turns a little each frame, as moving enemies would.
-        for (Sprite* s : list) s->setRotation(s->getRotation() + 1.0f);
-        d->drawScene();
-    }
+    auto& sprites = t->sprites[key(n, oneTexture)];
+    for (auto _ : state) engineFrame(sprites);
     state.counters["draw_calls"] = t->engine->drawCalls();
     state.counters["quads"] = t->engine->quadsDrawn();
 }
 
-void rawFrames(benchmark::State& state, Target* t, int n, bool oneTexture) {
+void plainFrames(benchmark::State& state, Target* t, int n, bool oneTexture) {
     showScene(*t, n, oneTexture);  // same sprite set; the scene is simply not drawn
     std::vector<SpriteSpec> specs = t->specs[key(n, oneTexture)];
-    int w = 0, h = 0;
-    SDL_GetRendererOutputSize(t->sdl, &w, &h);
-    const float sx = float(w) / kWidth, sy = float(h) / kHeight;
-    for (auto _ : state) {
-        SDL_SetRenderDrawColor(t->sdl, 0, 0, 0, 255);
-        SDL_RenderClear(t->sdl);
-        for (SpriteSpec& s : specs) {
-            s.angle += 1.0f;
-            SDL_Texture* tex = oneTexture ? t->rawAtlas : t->rawSingles[s.picture];
-            SDL_Rect src{oneTexture ? s.picture * kImage : 0, 0, kImage, kImage};
-            const float dw = kImage * s.scale * sx, dh = kImage * s.scale * sy;
-            SDL_FRect dst{s.x * sx - dw / 2, (kHeight - s.y) * sy - dh / 2, dw, dh};
-            SDL_SetTextureColorMod(tex, s.r, s.g, s.b);
-            SDL_SetTextureAlphaMod(tex, s.a);
-            SDL_RenderCopyExF(t->sdl, tex, &src, &dst, s.angle, nullptr, SDL_FLIP_NONE);
-        }
-        SDL_RenderPresent(t->sdl);
-    }
+    for (auto _ : state) plainFrame(*t, specs, oneTexture);
     state.counters["draw_calls"] = static_cast<double>(n);
     state.counters["quads"] = static_cast<double>(n);
+}
+
+// Draws every case with both loops for a while before anything is timed: the first frames on a
+// fresh GL context pay for shader compiles and for the driver's buffers growing, which would
+// otherwise land on whichever case happens to run first (three times its settled cost).
+void warmUp(Target& t) {
+    const Uint64 budget = SDL_GetPerformanceFrequency() / 2;
+    for (bool one : {true, false}) {
+        for (int n : kCounts) {
+            showScene(t, n, one);
+            std::vector<SpriteSpec> specs = t.specs[key(n, one)];
+            for (bool engineLoop : {true, false}) {
+                const Uint64 start = SDL_GetPerformanceCounter();
+                for (int frame = 0; frame < 2 || SDL_GetPerformanceCounter() - start < budget; ++frame) {
+                    if (engineLoop)
+                        engineFrame(t.sprites[key(n, one)]);
+                    else
+                        plainFrame(t, specs, one);
+                }
+            }
+        }
+    }
 }
 
 // Keeps every repetition's time per frame so the ratios can be printed at the end.
@@ -237,16 +266,18 @@ public:
     }
 
     void printRatios(const std::vector<std::string>& targets) const {
-        std::printf("\nMedian milliseconds per frame: wall time, and the main thread's CPU time (llvmpipe fills\n"
-                    "on its own threads). Ratio = plain loop / engine; above 1 the engine is faster.\n");
-        std::printf("%-16s %-5s %7s | %9s %9s %6s | %9s %9s %6s\n", "renderer", "tex", "sprites", "engine", "plain",
-                    "ratio", "eng cpu", "plain cpu", "ratio");
+        std::printf(
+            "\nMedian milliseconds per frame: wall time, and the main thread's CPU time (llvmpipe fills\n"
+            "on its own threads). Ratio = plain loop / engine; above 1 the engine is faster.\n");
+        std::printf("%-16s %-5s %7s | %9s %9s %6s | %9s %9s %6s\n", "renderer", "tex", "sprites", "engine",
+                    "plain", "ratio", "eng cpu", "plain cpu", "ratio");
         for (const std::string& target : targets) {
             for (bool one : {true, false}) {
                 for (int n : kCounts) {
                     const std::string e = "engine " + target + " " + key(n, one);
                     const std::string p = "plain " + target + " " + key(n, one);
-                    double er = median(real_, e), pr = median(real_, p), ec = median(cpu_, e), pc = median(cpu_, p);
+                    double er = median(real_, e), pr = median(real_, p), ec = median(cpu_, e),
+                           pc = median(cpu_, p);
                     if (er <= 0 || pr <= 0 || ec <= 0 || pc <= 0) continue;
                     std::printf("%-16s %-5s %7d | %9.3f %9.3f %6.2f | %9.3f %9.3f %6.2f\n", target.c_str(),
                                 one ? "one" : "four", n, er, pr, pr / er, ec, pc, pc / ec);
@@ -271,7 +302,8 @@ private:
 int main(int argc, char** argv) {
     SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-        std::fprintf(stderr, "render_bench: no display (%s); run under xvfb-run -s \"-screen 0 1920x1080x24\"\n",
+        std::fprintf(stderr,
+                     "render_bench: no display (%s); run under xvfb-run -s \"-screen 0 1920x1080x24\"\n",
                      SDL_GetError());
         return 1;
     }
@@ -300,12 +332,14 @@ int main(int argc, char** argv) {
         for (bool one : {true, false}) {
             for (int n : kCounts) {
                 Target* tp = t.get();
-                benchmark::RegisterBenchmark(("engine " + t->label + " " + key(n, one)).c_str(),
-                                             [tp, n, one](benchmark::State& s) { engineFrames(s, tp, n, one); })
+                benchmark::RegisterBenchmark(
+                    ("engine " + t->label + " " + key(n, one)).c_str(),
+                    [tp, n, one](benchmark::State& s) { engineFrames(s, tp, n, one); })
                     ->Unit(benchmark::kMillisecond)
                     ->UseRealTime();
-                benchmark::RegisterBenchmark(("plain " + t->label + " " + key(n, one)).c_str(),
-                                             [tp, n, one](benchmark::State& s) { rawFrames(s, tp, n, one); })
+                benchmark::RegisterBenchmark(
+                    ("plain " + t->label + " " + key(n, one)).c_str(),
+                    [tp, n, one](benchmark::State& s) { plainFrames(s, tp, n, one); })
                     ->Unit(benchmark::kMillisecond)
                     ->UseRealTime();
             }
@@ -314,12 +348,15 @@ int main(int argc, char** argv) {
 
     // Repetitions in random interleaved order unless the command line says otherwise.
     std::vector<char*> args{argv[0]};
-    std::string reps = "--benchmark_repetitions=7", interleave = "--benchmark_enable_random_interleaving=true";
+    std::string reps = "--benchmark_repetitions=7",
+                interleave = "--benchmark_enable_random_interleaving=true";
     args.push_back(reps.data());
     args.push_back(interleave.data());
     for (int i = 1; i < argc; ++i) args.push_back(argv[i]);
     int count = static_cast<int>(args.size());
     benchmark::Initialize(&count, args.data());
+
+    for (auto& t : targets) warmUp(*t);
 
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

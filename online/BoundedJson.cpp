@@ -41,8 +41,8 @@ bool parse(rapidjson::Document& doc, std::string_view text, std::size_t maxBytes
     doc.Parse<rapidjson::kParseIterativeFlag>(text.data(), text.size());
     if (doc.HasParseError()) {
         if (why) {
-            *why = std::string("not JSON (") + rapidjson::GetParseError_En(doc.GetParseError()) + " at byte " +
-                   std::to_string(doc.GetErrorOffset()) + ")";
+            *why = std::string("not JSON (") + rapidjson::GetParseError_En(doc.GetParseError()) +
+                   " at byte " + std::to_string(doc.GetErrorOffset()) + ")";
         }
         return false;
     }

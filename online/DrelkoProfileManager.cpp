@@ -36,7 +36,8 @@ bool isLoopbackHost(const std::string& host) {
 // player, so it never goes in clear text beyond this machine: plain http only for loopback.
 std::string checkBaseUrl(const std::string& url) {
     for (char c : url) {
-        if (static_cast<unsigned char>(c) <= ' ' || c == 0x7f) return "the address holds blanks or control characters";
+        if (static_cast<unsigned char>(c) <= ' ' || c == 0x7f)
+            return "the address holds blanks or control characters";
     }
     std::string rest;
     bool secure = false;
@@ -65,7 +66,8 @@ std::string checkBaseUrl(const std::string& url) {
 // An answer to one of our posts counts when it is a JSON object whose "status" is "success".
 bool accepted(const rapidjson::Document& doc) {
     const rapidjson::Value* status = bounded_json::member(doc, "status");
-    return status && status->IsString() && std::string(status->GetString(), status->GetStringLength()) == "success";
+    return status && status->IsString() &&
+           std::string(status->GetString(), status->GetStringLength()) == "success";
 }
 
 // The answer's body as JSON, or false with a log line naming the exchange.
@@ -111,11 +113,13 @@ DrelkoProfileManager::DrelkoProfileManager(Setup setup)
     scoreAddress_ = b + "apps/score/" + g;
 
     offlineReason_ = checkBaseUrl(b);
-    if (offlineReason_.empty() && !isHexGameId(g)) offlineReason_ = "the game id is not 24 lowercase hexadecimal digits";
-    if (!setup_.userProfile || !setup_.settings || !setup_.http) offlineReason_ = "the manager is not wired up";
+    if (offlineReason_.empty() && !isHexGameId(g))
+        offlineReason_ = "the game id is not 24 lowercase hexadecimal digits";
+    if (!setup_.userProfile || !setup_.settings || !setup_.http)
+        offlineReason_ = "the manager is not wired up";
     if (!offlineReason_.empty()) {
-        engine::log("drelko profile manager: profile server \"%s\" with game id \"%s\" not used: %s", b.c_str(),
-                    g.c_str(), offlineReason_.c_str());
+        engine::log("drelko profile manager: profile server \"%s\" with game id \"%s\" not used: %s",
+                    b.c_str(), g.c_str(), offlineReason_.c_str());
     }
 }
 
@@ -164,7 +168,8 @@ void DrelkoProfileManager::send(Method method, const std::string& url, const std
 }
 
 void DrelkoProfileManager::createAnonymousProfile() {
-    send(Method::Post, userCreationAddress_, userCreationAddress_, engine::encodeForm({{"gameId", setup_.gameId}}));
+    send(Method::Post, userCreationAddress_, userCreationAddress_,
+         engine::encodeForm({{"gameId", setup_.gameId}}));
 }
 
 void DrelkoProfileManager::userLogin(bool uploadScoreAfterLogin) {
@@ -215,7 +220,8 @@ void DrelkoProfileManager::updateScore(int score) {
     send(Method::Post, scoreAddress_, scoreAddress_, engine::encodeForm({{"score", decimal}}));
     engine::FacebookPlugin* fb = facebook();
     if (fb && fb->isLoggedIn()) {
-        fb->api("/me/scores", engine::GraphMethod::Post, {{"score", decimal}}, [](int, const std::string&) {});
+        fb->api("/me/scores", engine::GraphMethod::Post, {{"score", decimal}},
+                [](int, const std::string&) {});
     }
 }
 

@@ -22,12 +22,17 @@ engine::FacebookPlugin* FBManager::plugin() const {
 void FBManager::login() {
     plugin()->login(kPermissions, [this](int resultCode, const std::string&) {
         if (resultCode != 0) return;
-        DrelkoProfileManager* manager = profileManager_ ? profileManager_ : DrelkoProfileManager::getInstance();
+        DrelkoProfileManager* manager =
+            profileManager_ ? profileManager_ : DrelkoProfileManager::getInstance();
         manager->doAfterFBLogin();
         engine::Director::getInstance()->getEventDispatcher()->dispatchCustomEvent(kLoginCompleteEvent);
     });
 }
 
-void FBManager::logout() { plugin()->logout(); }
+void FBManager::logout() {
+    plugin()->logout();
+}
 
-void FBManager::like() { engine::JniHelper::callStaticVoidMethod(kActivityClass, kLikeMethod, kLikeSignature); }
+void FBManager::like() {
+    engine::JniHelper::callStaticVoidMethod(kActivityClass, kLikeMethod, kLikeSignature);
+}

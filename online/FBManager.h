@@ -24,7 +24,8 @@ public:
     void setPlugin(engine::FacebookPlugin* plugin) { plugin_ = plugin; }
     void setProfileManager(DrelkoProfileManager* manager) { profileManager_ = manager; }
 
-    static constexpr const char* kPermissions = "email,user_location,user_likes,publish_actions, publish_stream";
+    static constexpr const char* kPermissions =
+        "email,user_location,user_likes,publish_actions, publish_stream";
     static constexpr const char* kLoginCompleteEvent = "FB_LOGIN_COMPLETE_EVENT";
     static constexpr const char* kActivityClass = "me/drelko/kobar/AppActivity";
     static constexpr const char* kLikeMethod = "fbLike";

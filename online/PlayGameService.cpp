@@ -9,4 +9,6 @@ PlayGameService* PlayGameService::getInstance() {
     return nullptr;
 }
 
-PlayGameService::~PlayGameService() { engine::JavaBridge::getInstance()->removeGroup(kSelectorGroup); }
+PlayGameService::~PlayGameService() {
+    engine::JavaBridge::getInstance()->removeGroup(kSelectorGroup);
+}

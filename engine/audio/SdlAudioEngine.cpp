@@ -140,10 +140,16 @@ void SdlAudioEngine::applyChannelVolume(int channel) {
 unsigned SdlAudioEngine::playEffect(const std::string& name, bool loop, float /*pitch*/, float pan,
                                     float gain) {
     if (silent_) return 0;
-    std::string path = pathFor(name);
-    if (path.empty()) return 0;
-    Mix_Chunk* chunk = chunkFor(path);
-    if (!chunk) return 0;
+    Mix_Chunk* chunk = nullptr;
+    if (auto known = chunksByName_.find(name); known != chunksByName_.end()) {
+        chunk = known->second;
+    } else {
+        std::string path = pathFor(name);
+        if (path.empty()) return 0;
+        chunk = chunkFor(path);
+        if (!chunk) return 0;
+        chunksByName_[name] = chunk;
+    }
     int channel = Mix_PlayChannel(-1, chunk, loop ? -1 : 0);
     if (channel < 0 || channel >= kChannels) return 0;  // every channel busy: this effect is dropped
 

@@ -59,6 +59,9 @@ private:
 
     std::map<std::string, Mix_Music*> music_;   // by resolved path
     std::map<std::string, Mix_Chunk*> chunks_;  // by resolved path
+    // By the name the game plays it under: an effect played again (an arrow at every shot) is
+    // found without looking for its file or building a path.
+    std::map<std::string, Mix_Chunk*, std::less<>> chunksByName_;
     Mix_Music* current_ = nullptr;
     std::string currentPath_;
 

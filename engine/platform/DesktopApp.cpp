@@ -55,8 +55,10 @@ bool DesktopApp::open(const DesktopOptions& options) {
     // Nothing to show a window on: say so in one line before SDL's probing of Wayland prints its
     // own complaints. A console (KMS) display can still be had by naming it in SDL_VIDEODRIVER.
     if (!SDL_getenv("SDL_VIDEODRIVER") && !SDL_getenv("DISPLAY") && !SDL_getenv("WAYLAND_DISPLAY")) {
-        error_ = "no display to open a window on (neither DISPLAY nor WAYLAND_DISPLAY is set); run with --headless, "
-                 "or under xvfb-run";
+        error_ =
+            "no display to open a window on (neither DISPLAY nor WAYLAND_DISPLAY is set); run with "
+            "--headless, "
+            "or under xvfb-run";
         return false;
     }
 #endif
@@ -71,7 +73,8 @@ bool DesktopApp::open(const DesktopOptions& options) {
     const char* driver = SDL_GetCurrentVideoDriver();
     const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
     if (!asked) asked = SDL_getenv("SDL_VIDEODRIVER");
-    const bool invisible = driver && (SDL_strcasecmp(driver, "offscreen") == 0 || SDL_strcasecmp(driver, "dummy") == 0);
+    const bool invisible =
+        driver && (SDL_strcasecmp(driver, "offscreen") == 0 || SDL_strcasecmp(driver, "dummy") == 0);
     if (invisible && !(asked && SDL_strcasecmp(asked, driver) == 0)) {
         error_ = std::string("no display to open a window on (SDL found only its \"") + driver +
                  "\" video driver); run with --headless, or under xvfb-run";
@@ -79,15 +82,17 @@ bool DesktopApp::open(const DesktopOptions& options) {
     }
 
     Uint32 flags = SDL_WINDOW_RESIZABLE | (options.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-    window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width,
-                               options.height, flags);
+    window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                               options.width, options.height, flags);
     if (!window_) {
-        error_ = std::string("cannot open a window (") + SDL_GetError() + "); run with --headless, or under xvfb-run";
+        error_ = std::string("cannot open a window (") + SDL_GetError() +
+                 "); run with --headless, or under xvfb-run";
         return false;
     }
     if (!options.softwareRenderer) sdlRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
     if (!sdlRenderer_) {
-        if (!options.softwareRenderer) log("engine: no accelerated renderer (%s); drawing in software", SDL_GetError());
+        if (!options.softwareRenderer)
+            log("engine: no accelerated renderer (%s); drawing in software", SDL_GetError());
         sdlRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     }
     if (!sdlRenderer_) {
@@ -107,7 +112,9 @@ bool DesktopApp::open(const DesktopOptions& options) {
     return true;
 }
 
-const char* DesktopApp::rendererName() const { return renderer_ ? renderer_->name() : "none"; }
+const char* DesktopApp::rendererName() const {
+    return renderer_ ? renderer_->name() : "none";
+}
 
 void DesktopApp::updateFrameSize() {
     if (!window_) return;
@@ -253,9 +260,11 @@ void DesktopApp::handleEvent(const SDL_Event& e) {
             if (e.key.repeat) break;
             const SDL_Scancode sc = e.key.keysym.scancode;
             EventKeyboard::KeyCode code = EventKeyboard::KeyCode::KEY_NONE;
-            if (sc == SDL_SCANCODE_ESCAPE || sc == SDL_SCANCODE_AC_BACK) code = EventKeyboard::KeyCode::KEY_ESCAPE;
+            if (sc == SDL_SCANCODE_ESCAPE || sc == SDL_SCANCODE_AC_BACK)
+                code = EventKeyboard::KeyCode::KEY_ESCAPE;
             if (sc == SDL_SCANCODE_BACKSPACE) code = EventKeyboard::KeyCode::KEY_BACKSPACE;
-            if (code != EventKeyboard::KeyCode::KEY_NONE) dispatcher->dispatchKey(code, e.type == SDL_KEYDOWN);
+            if (code != EventKeyboard::KeyCode::KEY_NONE)
+                dispatcher->dispatchKey(code, e.type == SDL_KEYDOWN);
             break;
         }
         case SDL_RENDER_TARGETS_RESET:

@@ -47,7 +47,8 @@ public:
     // Fixed steps of the director's interval (1/60 s), paced to wall time, until the director ends,
     // the window is closed, quit() is called or `maxSteps` steps have run (0: no limit). A quit()
     // from `beforeStep` stops before that step. Returns the number of steps run.
-    std::uint64_t run(const StepHook& beforeStep = {}, const StepHook& afterStep = {}, std::uint64_t maxSteps = 0);
+    std::uint64_t run(const StepHook& beforeStep = {}, const StepHook& afterStep = {},
+                      std::uint64_t maxSteps = 0);
     void quit() { quit_ = true; }
 
     void setLifecycleHook(LifecycleHook hook) { lifecycleHook_ = std::move(hook); }

@@ -31,9 +31,13 @@ const char* toString(GraphMethod method) {
     return "?";
 }
 
-FacebookPlugin* FacebookPlugin::getInstance() { return gInstance ? gInstance : &DesktopFacebookPlugin::shared(); }
+FacebookPlugin* FacebookPlugin::getInstance() {
+    return gInstance ? gInstance : &DesktopFacebookPlugin::shared();
+}
 
-void FacebookPlugin::setInstance(FacebookPlugin* plugin) { gInstance = plugin; }
+void FacebookPlugin::setInstance(FacebookPlugin* plugin) {
+    gInstance = plugin;
+}
 
 DesktopFacebookPlugin& DesktopFacebookPlugin::shared() {
     static DesktopFacebookPlugin desktop;

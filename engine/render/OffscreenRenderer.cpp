@@ -6,9 +6,13 @@
 
 namespace engine {
 
-OffscreenRenderer::OffscreenRenderer(int width, int height) { setOutputSize(width, height); }
+OffscreenRenderer::OffscreenRenderer(int width, int height) {
+    setOutputSize(width, height);
+}
 
-OffscreenRenderer::~OffscreenRenderer() { destroy(); }
+OffscreenRenderer::~OffscreenRenderer() {
+    destroy();
+}
 
 void OffscreenRenderer::destroy() {
     inner_.reset();  // first: it drops the GPU copies made for the software renderer
@@ -52,7 +56,8 @@ void OffscreenRenderer::beginFrame(Color4B clear) {
     if (inner_) inner_->beginFrame(clear);
 }
 
-void OffscreenRenderer::drawQuads(Texture2D* texture, const Vertex* vertices, int quadCount, BlendMode blend) {
+void OffscreenRenderer::drawQuads(Texture2D* texture, const Vertex* vertices, int quadCount,
+                                  BlendMode blend) {
     if (inner_) inner_->drawQuads(texture, vertices, quadCount, blend);
 }
 

@@ -11,7 +11,9 @@
 namespace engine {
 namespace {
 
-SDL_BlendMode toSdl(BlendMode b) { return b == BlendMode::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND; }
+SDL_BlendMode toSdl(BlendMode b) {
+    return b == BlendMode::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
+}
 
 }  // namespace
 
@@ -121,7 +123,8 @@ void SdlRenderer::flush() {
     } else {
         SDL_SetRenderDrawBlendMode(renderer_, toSdl(batchBlend_));
     }
-    SDL_RenderGeometry(renderer_, sdlTexture, vertices_.data(), batchQuads_ * 4, indices_.data(), batchQuads_ * 6);
+    SDL_RenderGeometry(renderer_, sdlTexture, vertices_.data(), batchQuads_ * 4, indices_.data(),
+                       batchQuads_ * 6);
     ++drawCalls_;
     batchQuads_ = 0;
 }

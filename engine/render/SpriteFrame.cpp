@@ -6,7 +6,8 @@
 
 namespace engine {
 
-SpriteFrame* SpriteFrame::create(Texture2D* texture, Rect rect, bool rotated, Vec2 offset, Size originalSize) {
+SpriteFrame* SpriteFrame::create(Texture2D* texture, Rect rect, bool rotated, Vec2 offset,
+                                 Size originalSize) {
     return createRef<SpriteFrame>(texture, rect, rotated, offset, originalSize);
 }
 
@@ -16,7 +17,8 @@ bool SpriteFrame::init(Texture2D* texture, Rect rect, bool rotated, Vec2 offset,
         return false;
     }
     if (!(rect.size.width >= 0 && rect.size.height >= 0 && std::isfinite(rect.origin.x) &&
-          std::isfinite(rect.origin.y) && std::isfinite(rect.size.width) && std::isfinite(rect.size.height))) {
+          std::isfinite(rect.origin.y) && std::isfinite(rect.size.width) &&
+          std::isfinite(rect.size.height))) {
         log("engine: sprite frame of %s has a bad rectangle", texture->getName().c_str());
         return false;
     }

@@ -2,10 +2,9 @@
 
 #include <charconv>
 #include <cmath>
+#include <pugixml.hpp>
 #include <string_view>
 #include <vector>
-
-#include <pugixml.hpp>
 
 #include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
@@ -35,7 +34,9 @@ struct Entry {
     pugi::xml_node value;
 };
 
-bool isElement(pugi::xml_node n) { return n.type() == pugi::node_element; }
+bool isElement(pugi::xml_node n) {
+    return n.type() == pugi::node_element;
+}
 
 pugi::xml_node nextElement(pugi::xml_node n) {
     for (n = n.next_sibling(); n && !isElement(n); n = n.next_sibling()) {
@@ -61,7 +62,8 @@ public:
 
 private:
     void skipSpaces() {
-        while (pos_ < s_.size() && (s_[pos_] == ' ' || s_[pos_] == '\t' || s_[pos_] == '\n' || s_[pos_] == '\r'))
+        while (pos_ < s_.size() &&
+               (s_[pos_] == ' ' || s_[pos_] == '\t' || s_[pos_] == '\n' || s_[pos_] == '\r'))
             ++pos_;
     }
     bool expect(char c) {
@@ -101,8 +103,9 @@ public:
     bool read(const std::string& xml, std::vector<ParsedFrame>& frames, std::string& textureName) {
         pugi::xml_document doc;
         pugi::xml_parse_result ok = doc.load_buffer(xml.data(), xml.size());
-        if (!ok) return fail("is not well-formed XML (" + std::string(ok.description()) + " at byte " +
-                             std::to_string(ok.offset) + ")");
+        if (!ok)
+            return fail("is not well-formed XML (" + std::string(ok.description()) + " at byte " +
+                        std::to_string(ok.offset) + ")");
         pugi::xml_node plist = doc.document_element();
         if (std::string_view(plist.name()) != "plist") return fail("has no <plist> root");
         pugi::xml_node root = firstElement(plist);
@@ -141,9 +144,11 @@ public:
 private:
     bool entries(pugi::xml_node dict, const std::string& where, std::vector<Entry>& out) {
         for (pugi::xml_node k = firstElement(dict); k; k = nextElement(k)) {
-            if (std::string_view(k.name()) != "key") return fail("has <" + std::string(k.name()) + "> where a <key> belongs in " + where);
+            if (std::string_view(k.name()) != "key")
+                return fail("has <" + std::string(k.name()) + "> where a <key> belongs in " + where);
             pugi::xml_node v = nextElement(k);
-            if (!v) return fail("has key \"" + std::string(k.child_value()) + "\" without a value in " + where);
+            if (!v)
+                return fail("has key \"" + std::string(k.child_value()) + "\" without a value in " + where);
             out.push_back({k.child_value(), v});
             k = v;
         }
@@ -156,7 +161,8 @@ private:
         std::string real;
         for (const Entry& e : list) {
             if (e.key == "format") {
-                if (std::string_view(e.value.name()) != "integer") return fail("\"format\" is not an integer");
+                if (std::string_view(e.value.name()) != "integer")
+                    return fail("\"format\" is not an integer");
                 std::string_view v = e.value.child_value();
                 if (v != "1" && v != "2" && v != "3") return fail("has unsupported format " + std::string(v));
             } else if (e.key == "textureFileName" || e.key == "realTextureFileName") {
@@ -184,7 +190,8 @@ private:
             if (k.key == "frame" || k.key == "textureRect") {
                 double r[4];
                 if (!stringValue(k, f.name) || !NumberList(k.value.child_value()).rect(r))
-                    return fail("frame \"" + f.name + "\" has a bad \"" + std::string(k.key) + "\" (want \"{{x,y},{w,h}}\")");
+                    return fail("frame \"" + f.name + "\" has a bad \"" + std::string(k.key) +
+                                "\" (want \"{{x,y},{w,h}}\")");
                 if (r[0] < 0 || r[1] < 0 || r[2] < 0 || r[3] < 0)
                     return fail("frame \"" + f.name + "\" has a negative position or size");
                 f.rect = Rect(float(r[0]), float(r[1]), float(r[2]), float(r[3]));
@@ -192,19 +199,22 @@ private:
             } else if (k.key == "offset" || k.key == "spriteOffset") {
                 double p[2];
                 if (!stringValue(k, f.name) || !NumberList(k.value.child_value()).wholePoint(p))
-                    return fail("frame \"" + f.name + "\" has a bad \"" + std::string(k.key) + "\" (want \"{x,y}\")");
+                    return fail("frame \"" + f.name + "\" has a bad \"" + std::string(k.key) +
+                                "\" (want \"{x,y}\")");
                 f.offset = Vec2(float(p[0]), float(p[1]));
             } else if (k.key == "sourceSize" || k.key == "spriteSourceSize") {
                 double p[2];
                 if (!stringValue(k, f.name) || !NumberList(k.value.child_value()).wholePoint(p))
-                    return fail("frame \"" + f.name + "\" has a bad \"" + std::string(k.key) + "\" (want \"{w,h}\")");
+                    return fail("frame \"" + f.name + "\" has a bad \"" + std::string(k.key) +
+                                "\" (want \"{w,h}\")");
                 if (p[0] < 0 || p[1] < 0) return fail("frame \"" + f.name + "\" has a negative source size");
                 f.sourceSize = Size(float(p[0]), float(p[1]));
                 f.hasSourceSize = true;
             } else if (k.key == "rotated" || k.key == "textureRotated") {
                 std::string_view t = k.value.name();
                 if (t != "true" && t != "false")
-                    return fail("frame \"" + f.name + "\" has a \"" + std::string(k.key) + "\" that is not <true/> or <false/>");
+                    return fail("frame \"" + f.name + "\" has a \"" + std::string(k.key) +
+                                "\" that is not <true/> or <false/>");
                 f.rotated = t == "true";
             }
         }
@@ -213,7 +223,9 @@ private:
         return true;
     }
 
-    bool stringValue(const Entry& k, const std::string&) { return std::string_view(k.value.name()) == "string"; }
+    bool stringValue(const Entry& k, const std::string&) {
+        return std::string_view(k.value.name()) == "string";
+    }
 
     const std::string& source_;
 };
@@ -260,8 +272,8 @@ bool SpriteFrameCache::addSpriteFramesWithData(const std::string& xml, const std
         float w = f.rotated ? f.rect.size.height : f.rect.size.width;
         float h = f.rotated ? f.rect.size.width : f.rect.size.height;
         if (f.rect.origin.x + w > texW || f.rect.origin.y + h > texH)
-            return reader.fail("frame \"" + f.name + "\" reaches outside its " + std::to_string(int(texW)) + "x" +
-                               std::to_string(int(texH)) + " texture");
+            return reader.fail("frame \"" + f.name + "\" reaches outside its " + std::to_string(int(texW)) +
+                               "x" + std::to_string(int(texH)) + " texture");
     }
     for (const ParsedFrame& f : parsed) {
         SpriteFrame* frame = SpriteFrame::create(texture, f.rect, f.rotated, f.offset, f.sourceSize);

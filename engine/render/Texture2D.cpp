@@ -81,7 +81,8 @@ SDL_Texture* Texture2D::sdlTexture(SDL_Renderer* renderer) {
     copy.owner = renderer;
     copy.texture = SDL_CreateTextureFromSurface(renderer, surface_);
     if (!copy.texture) {
-        log("engine: texture %s (%dx%d) cannot be uploaded: %s", name_.c_str(), width_, height_, SDL_GetError());
+        log("engine: texture %s (%dx%d) cannot be uploaded: %s", name_.c_str(), width_, height_,
+            SDL_GetError());
         return nullptr;
     }
     SDL_SetTextureBlendMode(copy.texture, SDL_BLENDMODE_BLEND);

@@ -51,8 +51,12 @@ void TextureCache::removeUnusedTextures() {
     }
 }
 
-void TextureCache::removeAllTextures() { textures_.clear(); }
+void TextureCache::removeAllTextures() {
+    textures_.clear();
+}
 
-void TextureCache::dropGpuCopies() { Texture2D::dropSdlTextures(nullptr); }
+void TextureCache::dropGpuCopies() {
+    Texture2D::dropSdlTextures(nullptr);
+}
 
 }  // namespace engine

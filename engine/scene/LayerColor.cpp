@@ -4,7 +4,9 @@
 
 namespace engine {
 
-LayerColor* LayerColor::create(Color4B color) { return createRef<LayerColor>(color, -1.0f, -1.0f); }
+LayerColor* LayerColor::create(Color4B color) {
+    return createRef<LayerColor>(color, -1.0f, -1.0f);
+}
 
 LayerColor* LayerColor::create(Color4B color, float width, float height) {
     return createRef<LayerColor>(color, width, height);

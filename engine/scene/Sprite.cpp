@@ -137,10 +137,10 @@ void Sprite::fillQuad(const AffineTransform& world, Vertex out[4]) const {
             float top = rect_.origin.y / th, bottom = (rect_.origin.y + rect_.size.width) / th;
             if (flipX_) std::swap(top, bottom);
             if (flipY_) std::swap(left, right);
-            u[0] = left, v[0] = top;       // bottom-left
-            u[1] = left, v[1] = bottom;    // bottom-right
-            u[2] = right, v[2] = top;      // top-left
-            u[3] = right, v[3] = bottom;   // top-right
+            u[0] = left, v[0] = top;      // bottom-left
+            u[1] = left, v[1] = bottom;   // bottom-right
+            u[2] = right, v[2] = top;     // top-left
+            u[3] = right, v[3] = bottom;  // top-right
         } else {
             float left = rect_.origin.x / tw, right = (rect_.origin.x + rect_.size.width) / tw;
             float top = rect_.origin.y / th, bottom = (rect_.origin.y + rect_.size.height) / th;

@@ -160,6 +160,8 @@ void Label::layout() {
         }
     }
     setContentSize({width, height});
+    // Room for drawing the text now, so a label first shown during play allocates nothing.
+    vertices_.reserve(glyphs_.size() * 4);
 }
 
 void Label::draw(Renderer* renderer, const AffineTransform& world) {

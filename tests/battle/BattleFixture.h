@@ -41,7 +41,8 @@ protected:
     void TearDown() override { GameOptions::setAutoplay(false); }
 
     static levels::World* levelAt(int world, int number) {
-        return levels::LevelService::getInstance().getMainWorld()->innerWorldAt(world - 1)->innerWorldAt(number - 1);
+        return levels::LevelService::getInstance().getMainWorld()->innerWorldAt(world - 1)->innerWorldAt(
+            number - 1);
     }
     // Makes (world, number) the present level by completing every level before it.
     static void makePresent(int world, int number) {

@@ -123,8 +123,10 @@ TEST(PlayGameService, MakesNoInstanceAndItsDestructorDropsItsBridgeGroup) {
     EXPECT_TRUE(log.contains("Init PlayGameService"));
 
     auto& bridge = engine::DesktopJavaBridge::shared();
-    bridge.addCallback("PlayGameSelectors", "x", [](engine::Node*, const engine::BridgeParams*) {}, nullptr);
-    bridge.addCallback("Other", "x", [](engine::Node*, const engine::BridgeParams*) {}, nullptr);
+    bridge.addCallback(
+        "PlayGameSelectors", "x", [](engine::Node*, const engine::BridgeParams*) {}, nullptr);
+    bridge.addCallback(
+        "Other", "x", [](engine::Node*, const engine::BridgeParams*) {}, nullptr);
     {
         PlayGameService service;
         EXPECT_FALSE(service.isGPGAvailable());

@@ -20,9 +20,9 @@ protected:
 
 // Every getter, so a case can say what all ten fields hold.
 std::string fields(const UserProfile& p) {
-    return p.getID() + "|" + p.getUserName() + "|" + p.getEmail() + "|" + p.getPhoneNo() + "|" + p.getGender() +
-           "|" + p.getFirstName() + "|" + p.getLastName() + "|" + p.getPicture() + "|" + p.getLocation() + "|" +
-           p.getFacebookID();
+    return p.getID() + "|" + p.getUserName() + "|" + p.getEmail() + "|" + p.getPhoneNo() + "|" +
+           p.getGender() + "|" + p.getFirstName() + "|" + p.getLastName() + "|" + p.getPicture() + "|" +
+           p.getLocation() + "|" + p.getFacebookID();
 }
 
 TEST_F(UserProfileTest, FirstLaunchIsEmptyAndLogsTheEmptyProfileString) {
@@ -46,7 +46,8 @@ TEST_F(UserProfileTest, SavesOneCompactDocumentInTheFixedOrder) {
 
 TEST_F(UserProfileTest, EveryFieldLoadsBackExactlyWhateverItHolds) {
     const std::string longText(70000, 'x');
-    const std::string odd = std::string("quote \" back \\ slash / tab \t nl \n nul ") + '\0' + " end \xE2\x82\xAC";
+    const std::string odd =
+        std::string("quote \" back \\ slash / tab \t nl \n nul ") + '\0' + " end \xE2\x82\xAC";
     {
         UserProfile profile(settings());
         profile.setID("5f0c8a1b2c3d4e5f60718293");
@@ -106,12 +107,15 @@ INSTANTIATE_TEST_SUITE_P(
         StoredCase{"NoId", R"({"userName":"Ada","email":"e"})", "|||||||||"},
         // Ours always has ten strings; a missing or odd member reads as empty text.
         StoredCase{"OnlyId", R"({"id":"abc"})", "abc|||||||||"},
-        StoredCase{"WrongTypes", R"({"id":"abc","userName":7,"email":null,"gender":["m"],"location":{"name":"x"}})",
+        StoredCase{"WrongTypes",
+                   R"({"id":"abc","userName":7,"email":null,"gender":["m"],"location":{"name":"x"}})",
                    "abc|||||||||"},
         StoredCase{"IdNotText", R"({"id":42,"userName":"Ada"})", "|Ada||||||||"},
-        StoredCase{"DeeplyNested", R"({"id":"abc","x":)" + std::string(100000, '[') + std::string(100000, ']') + "}",
+        StoredCase{"DeeplyNested",
+                   R"({"id":"abc","x":)" + std::string(100000, '[') + std::string(100000, ']') + "}",
                    "|||||||||"},
-        StoredCase{"TooLarge", R"({"id":"abc","userName":")" + std::string(UserProfile::kMaxDocumentBytes, 'n') + "\"}",
+        StoredCase{"TooLarge",
+                   R"({"id":"abc","userName":")" + std::string(UserProfile::kMaxDocumentBytes, 'n') + "\"}",
                    "|||||||||"}),
     [](const testing::TestParamInfo<StoredCase>& info) { return info.param.name; });
 

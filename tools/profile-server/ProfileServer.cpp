@@ -279,8 +279,8 @@ void ProfileServer::updateProfile(const httplib::Request& req, httplib::Response
     }
     LinkOutcome outcome = LinkOutcome::OtherUser;
     std::optional<UserRecord> user =
-        store_.linkIdentity(*gameId, facebook ? IdentityKind::Facebook : IdentityKind::GooglePlay, *identityId,
-                            details, current ? &*current : nullptr, outcome, error);
+        store_.linkIdentity(*gameId, facebook ? IdentityKind::Facebook : IdentityKind::GooglePlay,
+                            *identityId, details, current ? &*current : nullptr, outcome, error);
     if (!user) {
         storeFailure(res, error, store_);
         return;

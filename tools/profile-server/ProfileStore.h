@@ -29,9 +29,9 @@ enum class IdentityKind { Facebook, GooglePlay };
 
 // Where a profile update's sign-in landed, seen from the user the caller plays as now.
 enum class LinkOutcome {
-    BoundToCurrent,   // a sign-in new to the server, now bound to the caller's user
-    AlreadyCurrent,   // the sign-in was the caller's user's already
-    OtherUser,        // the sign-in is another user's (or a fresh one's): the caller switches to it
+    BoundToCurrent,  // a sign-in new to the server, now bound to the caller's user
+    AlreadyCurrent,  // the sign-in was the caller's user's already
+    OtherUser,       // the sign-in is another user's (or a fresh one's): the caller switches to it
 };
 
 struct LeaderboardEntry {

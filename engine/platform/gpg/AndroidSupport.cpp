@@ -15,14 +15,24 @@ void note(const char* operation, jobject activity, jobject extra = nullptr) {
 void AndroidSupport::OnActivityCreated(jobject activity, jobject savedInstanceState) {
     note("AndroidSupport::OnActivityCreated", activity, savedInstanceState);
 }
-void AndroidSupport::OnActivityDestroyed(jobject activity) { note("AndroidSupport::OnActivityDestroyed", activity); }
-void AndroidSupport::OnActivityPaused(jobject activity) { note("AndroidSupport::OnActivityPaused", activity); }
-void AndroidSupport::OnActivityResumed(jobject activity) { note("AndroidSupport::OnActivityResumed", activity); }
+void AndroidSupport::OnActivityDestroyed(jobject activity) {
+    note("AndroidSupport::OnActivityDestroyed", activity);
+}
+void AndroidSupport::OnActivityPaused(jobject activity) {
+    note("AndroidSupport::OnActivityPaused", activity);
+}
+void AndroidSupport::OnActivityResumed(jobject activity) {
+    note("AndroidSupport::OnActivityResumed", activity);
+}
 void AndroidSupport::OnActivitySaveInstanceState(jobject activity, jobject outState) {
     note("AndroidSupport::OnActivitySaveInstanceState", activity, outState);
 }
-void AndroidSupport::OnActivityStarted(jobject activity) { note("AndroidSupport::OnActivityStarted", activity); }
-void AndroidSupport::OnActivityStopped(jobject activity) { note("AndroidSupport::OnActivityStopped", activity); }
+void AndroidSupport::OnActivityStarted(jobject activity) {
+    note("AndroidSupport::OnActivityStarted", activity);
+}
+void AndroidSupport::OnActivityStopped(jobject activity) {
+    note("AndroidSupport::OnActivityStopped", activity);
+}
 
 void AndroidSupport::OnActivityResult(JNIEnv* env, jobject activity, jint requestCode, jint resultCode,
                                       jobject result) {

@@ -12,7 +12,9 @@ SdkCallLog::Hook& hook() {
 }
 }  // namespace
 
-void SdkCallLog::setHook(Hook h) { hook() = std::move(h); }
+void SdkCallLog::setHook(Hook h) {
+    hook() = std::move(h);
+}
 
 void SdkCallLog::record(const SdkCall& call) {
     engine::log("gpg: %s (desktop, no game services)", call.operation.c_str());

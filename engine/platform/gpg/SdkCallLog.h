@@ -13,7 +13,8 @@ namespace gpg {
 struct SdkCall {
     explicit SdkCall(std::string name) : operation(std::move(name)) {}
 
-    std::string operation;  // "AndroidSupport::OnActivityPaused", "AndroidPlatformConfiguration::SetActivity", ...
+    std::string
+        operation;  // "AndroidSupport::OnActivityPaused", "AndroidPlatformConfiguration::SetActivity", ...
     JNIEnv* env = nullptr;
     jobject activity = nullptr;
     jobject extra = nullptr;  // the saved-state or out-state bundle, or the result's intent

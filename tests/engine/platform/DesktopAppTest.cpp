@@ -1,6 +1,5 @@
-#include <gtest/gtest.h>
-
 #include <SDL.h>
+#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <string>
@@ -28,6 +27,7 @@ struct Seen {
 class DesktopAppTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        setenv("SDL_VIDEODRIVER", "dummy", 0);  // a window without a display, unless one was chosen
         Director::getInstance()->reset();
         DesktopOptions o;
         o.width = 960;
@@ -40,7 +40,9 @@ protected:
         };
         touch->onTouchMoved = [this](Touch* t, Event*) { seen_.push_back({"moved", t->getLocation()}); };
         touch->onTouchEnded = [this](Touch* t, Event*) { seen_.push_back({"ended", t->getLocation()}); };
-        touch->onTouchCancelled = [this](Touch* t, Event*) { seen_.push_back({"cancelled", t->getLocation()}); };
+        touch->onTouchCancelled = [this](Touch* t, Event*) {
+            seen_.push_back({"cancelled", t->getLocation()});
+        };
         auto* keys = EventListenerKeyboard::create();
         keys->onKeyPressed = [this](EventKeyboard::KeyCode c, Event*) {
             seen_.push_back({"press " + std::to_string(int(c)), {}});
@@ -114,8 +116,8 @@ TEST_F(DesktopAppTest, OtherButtonsAndMadeUpMouseEventsAreNotTouches) {
 
 TEST_F(DesktopAppTest, OnlyTheFirstFingerCounts) {
     finger(SDL_FINGERDOWN, 7, 0.25f, 0.5f);
-    finger(SDL_FINGERDOWN, 8, 0.9f, 0.9f);    // a second finger while the first is down
-    mouse(SDL_MOUSEBUTTONDOWN, 10, 10);       // and the mouse
+    finger(SDL_FINGERDOWN, 8, 0.9f, 0.9f);  // a second finger while the first is down
+    mouse(SDL_MOUSEBUTTONDOWN, 10, 10);     // and the mouse
     finger(SDL_FINGERMOTION, 8, 0.8f, 0.8f);
     finger(SDL_FINGERMOTION, 7, 0.5f, 0.5f);
     finger(SDL_FINGERUP, 8, 0.8f, 0.8f);
@@ -205,7 +207,8 @@ TEST_F(DesktopAppTest, ResizeUpdatesTheFrameSize) {
 TEST_F(DesktopAppTest, RunStepsTheDirectorWithHooksUntilTheLimitOrTheEnd) {
     Director::getInstance()->runWithScene(Scene::create());
     std::vector<std::uint64_t> before, after;
-    std::uint64_t n = app_.run([&](std::uint64_t s) { before.push_back(s); }, [&](std::uint64_t s) { after.push_back(s); }, 3);
+    std::uint64_t n = app_.run([&](std::uint64_t s) { before.push_back(s); },
+                               [&](std::uint64_t s) { after.push_back(s); }, 3);
     EXPECT_EQ(n, 3u);
     EXPECT_EQ(before, (std::vector<std::uint64_t>{0, 1, 2}));
     EXPECT_EQ(after, before);
@@ -283,8 +286,8 @@ TEST(DesktopAppWindowSize, ParsesWidthByHeight) {
         bool ok;
         int w, h;
     } cases[] = {{"1280x720", true, 1280, 720}, {"800X600", true, 800, 600}, {"1280", false, 0, 0},
-                 {"x720", false, 0, 0},          {"1280x", false, 0, 0},      {"12a0x720", false, 0, 0},
-                 {"-1280x720", false, 0, 0},     {"10x10", false, 0, 0},      {"99999x720", false, 0, 0},
+                 {"x720", false, 0, 0},         {"1280x", false, 0, 0},      {"12a0x720", false, 0, 0},
+                 {"-1280x720", false, 0, 0},    {"10x10", false, 0, 0},      {"99999x720", false, 0, 0},
                  {"1280x720x3", false, 0, 0}};
     for (const Case& c : cases) {
         int w = 0, h = 0;

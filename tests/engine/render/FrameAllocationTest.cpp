@@ -3,12 +3,12 @@
 #include <cstdlib>
 #include <new>
 
+#include "RenderTestSupport.h"
 #include "engine/base/AutoreleasePool.h"
 #include "engine/render/NullRenderer.h"
 #include "engine/render/OffscreenRenderer.h"
 #include "engine/scene/Layer.h"
 #include "engine/scene/Sprite.h"
-#include "RenderTestSupport.h"
 
 // Every C++ allocation of this test program goes through here, so a frame can be checked for
 // allocating nothing (SDL's own C allocations are not counted: they are SDL's business).
@@ -21,26 +21,44 @@ void* operator new(std::size_t n) {
     if (void* p = std::malloc(n ? n : 1)) return p;
     throw std::bad_alloc();
 }
-void* operator new[](std::size_t n) { return operator new(n); }
+void* operator new[](std::size_t n) {
+    return operator new(n);
+}
 void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
     ++gNews;
     return std::malloc(n ? n : 1);
 }
-void* operator new[](std::size_t n, const std::nothrow_t&) noexcept { return operator new(n, std::nothrow); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void* operator new[](std::size_t n, const std::nothrow_t&) noexcept {
+    return operator new(n, std::nothrow);
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, const std::nothrow_t&) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, const std::nothrow_t&) noexcept {
+    std::free(p);
+}
 
 using namespace engine;
 
 namespace {
 
 TEST(FrameAllocation, DrawingAFrameOfSpritesAllocatesNothing) {
-    RefPtr<Texture2D> a = Texture2D::createWithSurface(rendertest::solidSurface(16, 16, {255, 0, 0, 255}), "a");
-    RefPtr<Texture2D> b = Texture2D::createWithSurface(rendertest::solidSurface(16, 16, {0, 255, 0, 255}), "b");
+    RefPtr<Texture2D> a =
+        Texture2D::createWithSurface(rendertest::solidSurface(16, 16, {255, 0, 0, 255}), "a");
+    RefPtr<Texture2D> b =
+        Texture2D::createWithSurface(rendertest::solidSurface(16, 16, {0, 255, 0, 255}), "b");
     RefPtr<Node> root = Node::create();
     root->addChild(LayerColor::create({0, 0, 40, 255}));
     for (int i = 0; i < 3000; ++i) {  // more than one batch's worth

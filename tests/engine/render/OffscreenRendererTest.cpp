@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "RenderTestSupport.h"
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/Log.h"
 #include "engine/render/OffscreenRenderer.h"
@@ -8,7 +9,6 @@
 #include "engine/scene/Layer.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
-#include "RenderTestSupport.h"
 
 using namespace engine;
 using rendertest::pixelAt;
@@ -31,8 +31,8 @@ std::string str(Color4B c) {
            std::to_string(c.a) + ")";
 }
 
-#define EXPECT_PIXEL(surface, x, y, colour)                                                          \
-    EXPECT_TRUE(near(pixelAt(surface, x, y), colour))                                               \
+#define EXPECT_PIXEL(surface, x, y, colour)                                                      \
+    EXPECT_TRUE(near(pixelAt(surface, x, y), colour))                                            \
         << "pixel (" << (x) << "," << (y) << ") is " << str(pixelAt(surface, x, y)) << ", want " \
         << str(colour)
 
@@ -58,7 +58,7 @@ TEST_F(OffscreenTest, AQuadLandsWhereDesignSpaceSaysWithYUp) {
     EXPECT_PIXEL(s, 100, 220, kRed);
     EXPECT_PIXEL(s, 51, 244, kRed);
     EXPECT_PIXEL(s, 149, 196, kRed);
-    EXPECT_PIXEL(s, 100, 50, kClear);   // the same x near the top stays clear
+    EXPECT_PIXEL(s, 100, 50, kClear);  // the same x near the top stays clear
     EXPECT_PIXEL(s, 48, 220, kClear);
     EXPECT_PIXEL(s, 152, 220, kClear);
     EXPECT_PIXEL(s, 100, 193, kClear);
@@ -119,7 +119,8 @@ void expectUprightQuadrants(SDL_Surface* s, int left, int top, int w, int h) {
 
 TEST_F(OffscreenTest, TextureTopRowShowsAtTheTop) {
     OffscreenRenderer r(480, 270);
-    RefPtr<Texture2D> t = Texture2D::createWithSurface(rendertest::makeSurface(40, 20, uprightPixel), "quads");
+    RefPtr<Texture2D> t =
+        Texture2D::createWithSurface(rendertest::makeSurface(40, 20, uprightPixel), "quads");
     RefPtr<Node> root = Node::create();
     Sprite* s = Sprite::createWithTexture(t.get());
     s->setAnchorPoint({0, 0});
@@ -132,7 +133,8 @@ TEST_F(OffscreenTest, TextureTopRowShowsAtTheTop) {
 
 TEST_F(OffscreenTest, RotatedFrameIsDrawnUpright) {
     // The same image stored turned a quarter clockwise: 20 wide, 40 tall.
-    SDL_Surface* stored = rendertest::makeSurface(20, 40, [](int x, int y) { return uprightPixel(y, 19 - x); });
+    SDL_Surface* stored =
+        rendertest::makeSurface(20, 40, [](int x, int y) { return uprightPixel(y, 19 - x); });
     RefPtr<Texture2D> t = Texture2D::createWithSurface(stored, "rotated");
     OffscreenRenderer r(480, 270);
     RefPtr<Node> root = Node::create();
@@ -153,7 +155,8 @@ TEST_F(OffscreenTest, RotatedFrameIsDrawnUpright) {
 
 TEST_F(OffscreenTest, MirroredAndTurnedNodesDrawTheirImageMirroredAndTurned) {
     OffscreenRenderer r(480, 270);
-    RefPtr<Texture2D> t = Texture2D::createWithSurface(rendertest::makeSurface(40, 20, uprightPixel), "quads");
+    RefPtr<Texture2D> t =
+        Texture2D::createWithSurface(rendertest::makeSurface(40, 20, uprightPixel), "quads");
     RefPtr<Node> root = Node::create();
     Sprite* s = Sprite::createWithTexture(t.get());
     s->setScale(10);

@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
+#include "RenderTestSupport.h"
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/Log.h"
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scene/Layer.h"
 #include "engine/scene/Sprite.h"
-#include "RenderTestSupport.h"
 
 using namespace engine;
 
@@ -183,7 +183,8 @@ TEST_F(SpriteQuadTest, ColourAndDisplayedOpacityGoOnEveryCorner) {
 }
 
 TEST_F(SpriteQuadTest, SettingAFrameOrTextureResetsSizeAndOffset) {
-    SpriteFrame* trimmed = SpriteFrame::create(texture_.get(), Rect(0, 0, 40, 20), false, {10, -5}, {100, 50});
+    SpriteFrame* trimmed =
+        SpriteFrame::create(texture_.get(), Rect(0, 0, 40, 20), false, {10, -5}, {100, 50});
     Sprite* s = Sprite::createWithSpriteFrame(trimmed);
     s->setTexture(texture_.get());
     EXPECT_EQ(s->getContentSize(), Size(128, 64));
@@ -218,7 +219,8 @@ TEST_F(SpriteQuadTest, SpriteFromFileAndFromFrameName) {
     EXPECT_EQ(s->getContentSize(), Size(20, 10));
     EXPECT_EQ(s->getAnchorPoint(), Vec2(0.5f, 0.5f));
 
-    SpriteFrameCache::getInstance().addSpriteFrame(SpriteFrame::create(texture_.get(), Rect(0, 0, 8, 4)), "hero/idle");
+    SpriteFrameCache::getInstance().addSpriteFrame(SpriteFrame::create(texture_.get(), Rect(0, 0, 8, 4)),
+                                                   "hero/idle");
     Sprite* f = Sprite::createWithSpriteFrameName("hero/idle");
     ASSERT_TRUE(f);
     EXPECT_EQ(f->getContentSize(), Size(8, 4));

@@ -5,11 +5,11 @@
 #include <sstream>
 #include <string>
 
+#include "RenderTestSupport.h"
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/Log.h"
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/render/TextureCache.h"
-#include "RenderTestSupport.h"
 
 using namespace engine;
 
@@ -17,7 +17,8 @@ namespace {
 
 std::string plist(const std::string& frames, const std::string& metadata) {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-           "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" \"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+           "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
+           "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
            "<plist version=\"1.0\"><dict>\n<key>frames</key><dict>\n" +
            frames + "</dict>\n<key>metadata</key><dict>\n" + metadata + "</dict>\n</dict></plist>\n";
 }
@@ -31,8 +32,9 @@ std::string frame(const std::string& name, const std::string& rect, bool rotated
     return s + "</dict>\n";
 }
 
-const std::string kMeta = "<key>format</key><integer>2</integer>\n"
-                          "<key>textureFileName</key><string>sheet.png</string>\n";
+const std::string kMeta =
+    "<key>format</key><integer>2</integer>\n"
+    "<key>textureFileName</key><string>sheet.png</string>\n";
 
 class SpriteSheetTest : public ::testing::Test {
 protected:
@@ -50,13 +52,14 @@ protected:
 };
 
 TEST_F(SpriteSheetTest, ReadsFramesOffsetsRotationAndTextureBesideTheSheet) {
-    assets_.writeText("ui/sheet.plist",
-                      plist(frame("bh/0001", "{{0,0},{32,16}}") +
-                                frame("bh/0002", "{{32, 0}, {10, 20}}", true) +
-                                frame("trimmed.png", "{{64,0},{40,20}}", false, "{3,-2.5}", "{50,30}"),
-                            kMeta));
+    assets_.writeText(
+        "ui/sheet.plist",
+        plist(frame("bh/0001", "{{0,0},{32,16}}") + frame("bh/0002", "{{32, 0}, {10, 20}}", true) +
+                  frame("trimmed.png", "{{64,0},{40,20}}", false, "{3,-2.5}", "{50,30}"),
+              kMeta));
     LogCapture log;
-    ASSERT_TRUE(SpriteFrameCache::getInstance().addSpriteFramesWithFile("ui/sheet.plist")) << log.lines().size();
+    ASSERT_TRUE(SpriteFrameCache::getInstance().addSpriteFramesWithFile("ui/sheet.plist"))
+        << log.lines().size();
     EXPECT_TRUE(SpriteFrameCache::getInstance().isSheetLoaded("ui/sheet.plist"));
 
     SpriteFrame* a = SpriteFrameCache::getInstance().getSpriteFrameByName("bh/0001");
@@ -77,10 +80,11 @@ TEST_F(SpriteSheetTest, ReadsFramesOffsetsRotationAndTextureBesideTheSheet) {
 }
 
 TEST_F(SpriteSheetTest, ReadsTheNewerKeyNames) {
-    std::string f = "<key>f</key><dict><key>textureRect</key><string>{{1,2},{3,4}}</string>"
-                    "<key>spriteOffset</key><string>{1,1}</string><key>textureRotated</key><true/>"
-                    "<key>spriteSourceSize</key><string>{5,6}</string>"
-                    "<key>aliases</key><array/></dict>";
+    std::string f =
+        "<key>f</key><dict><key>textureRect</key><string>{{1,2},{3,4}}</string>"
+        "<key>spriteOffset</key><string>{1,1}</string><key>textureRotated</key><true/>"
+        "<key>spriteSourceSize</key><string>{5,6}</string>"
+        "<key>aliases</key><array/></dict>";
     ASSERT_TRUE(SpriteFrameCache::getInstance().addSpriteFramesWithData(
         plist(f, "<key>format</key><integer>3</integer><key>textureFileName</key><string>sheet.png</string>"),
         "ui/", "mem"));
@@ -113,7 +117,9 @@ struct BadSheet {
     const char* logged;  // part of the line that must say what is wrong
 };
 
-void PrintTo(const BadSheet& b, std::ostream* os) { *os << b.what; }
+void PrintTo(const BadSheet& b, std::ostream* os) {
+    *os << b.what;
+}
 
 std::vector<BadSheet> badSheets() {
     const std::string good = frame("good", "{{0,0},{8,8}}");
@@ -124,13 +130,16 @@ std::vector<BadSheet> badSheets() {
         {"truncated", full.substr(0, full.size() / 2), "not well-formed XML"},
         {"empty", "", "not well-formed XML"},
         {"not a plist", "<html><body/></html>", "no <plist> root"},
-        {"no frames", "<plist><dict><key>metadata</key><dict>" + kMeta + "</dict></dict></plist>", "no \"frames\" dict"},
-        {"frames is an array", "<plist><dict><key>frames</key><array/><key>metadata</key><dict>" + kMeta +
-                                   "</dict></dict></plist>",
+        {"no frames", "<plist><dict><key>metadata</key><dict>" + kMeta + "</dict></dict></plist>",
+         "no \"frames\" dict"},
+        {"frames is an array",
+         "<plist><dict><key>frames</key><array/><key>metadata</key><dict>" + kMeta + "</dict></dict></plist>",
          "\"frames\" is not a dict"},
-        {"frame is an integer", plist(good + "<key>bad</key><integer>4</integer>", kMeta), "frame \"bad\" is not a dict"},
+        {"frame is an integer", plist(good + "<key>bad</key><integer>4</integer>", kMeta),
+         "frame \"bad\" is not a dict"},
         {"rect is an integer",
-         plist(good + "<key>bad</key><dict><key>frame</key><integer>4</integer></dict>", kMeta), "bad \"frame\""},
+         plist(good + "<key>bad</key><dict><key>frame</key><integer>4</integer></dict>", kMeta),
+         "bad \"frame\""},
         {"rect has three numbers", plist(good + frame("bad", "{{0,0},{8}}"), kMeta), "bad \"frame\""},
         {"rect has junk after it", plist(good + frame("bad", "{{0,0},{8,8}}x"), kMeta), "bad \"frame\""},
         {"rect is text", plist(good + frame("bad", "{{a,b},{c,d}}"), kMeta), "bad \"frame\""},
@@ -139,10 +148,12 @@ std::vector<BadSheet> badSheets() {
         {"infinite", plist(good + frame("bad", "{{0,0},{inf,8}}"), kMeta), "bad \"frame\""},
         {"not a number", plist(good + frame("bad", "{{0,0},{nan,8}}"), kMeta), "bad \"frame\""},
         {"negative size", plist(good + frame("bad", "{{0,0},{-8,8}}"), kMeta), "negative position or size"},
-        {"negative position", plist(good + frame("bad", "{{-1,0},{8,8}}"), kMeta), "negative position or size"},
+        {"negative position", plist(good + frame("bad", "{{-1,0},{8,8}}"), kMeta),
+         "negative position or size"},
         {"negative source size", plist(good + frame("bad", "{{0,0},{8,8}}", false, "{0,0}", "{-5,5}"), kMeta),
          "negative source size"},
-        {"bad offset", plist(good + frame("bad", "{{0,0},{8,8}}", false, "{{0,0}}"), kMeta), "bad \"offset\""},
+        {"bad offset", plist(good + frame("bad", "{{0,0},{8,8}}", false, "{{0,0}}"), kMeta),
+         "bad \"offset\""},
         {"outside the texture", plist(good + frame("bad", "{{120,0},{9,8}}"), kMeta), "reaches outside"},
         {"rotated outside the texture", plist(good + frame("bad", "{{0,0},{100,20}}", true), kMeta),
          "reaches outside"},
@@ -151,19 +162,24 @@ std::vector<BadSheet> badSheets() {
                       "<key>rotated</key><string>yes</string></dict>",
                kMeta),
          "not <true/> or <false/>"},
-        {"no rectangle", plist(good + "<key>bad</key><dict><key>offset</key><string>{0,0}</string></dict>", kMeta),
+        {"no rectangle",
+         plist(good + "<key>bad</key><dict><key>offset</key><string>{0,0}</string></dict>", kMeta),
          "no \"frame\" rectangle"},
         {"key without value", plist(good + "<key>dangling</key>", kMeta), "without a value"},
         {"value without key", plist(good + "<string>x</string>", kMeta), "where a <key> belongs"},
-        {"no metadata", "<plist><dict><key>frames</key><dict>" + good + "</dict></dict></plist>", "no \"metadata\""},
+        {"no metadata", "<plist><dict><key>frames</key><dict>" + good + "</dict></dict></plist>",
+         "no \"metadata\""},
         {"no texture name", plist(good, "<key>format</key><integer>2</integer>"), "names no texture"},
-        {"texture name is a number", plist(good, "<key>textureFileName</key><integer>1</integer>"), "is not a string"},
+        {"texture name is a number", plist(good, "<key>textureFileName</key><integer>1</integer>"),
+         "is not a string"},
         {"texture outside the folder", plist(good, "<key>textureFileName</key><string>../x.png</string>"),
          "outside its folder"},
-        {"absolute texture", plist(good, "<key>textureFileName</key><string>/etc/passwd</string>"), "outside its folder"},
+        {"absolute texture", plist(good, "<key>textureFileName</key><string>/etc/passwd</string>"),
+         "outside its folder"},
         {"missing texture", plist(good, "<key>textureFileName</key><string>nothere.png</string>"),
          "texture that cannot be loaded"},
-        {"unknown format", plist(good, "<key>format</key><integer>0</integer>" + kMeta.substr(kMeta.find("<key>tex"))),
+        {"unknown format",
+         plist(good, "<key>format</key><integer>0</integer>" + kMeta.substr(kMeta.find("<key>tex"))),
          "unsupported format"},
         {"deep nesting", "<plist><dict><key>frames</key>" + deep + "</plist>", "not well-formed XML"},
     };
@@ -200,11 +216,12 @@ TEST(ShippedSheets, EverySheetInResourcesLoads) {
         if (xml.find("<key>frames</key>") == std::string::npos) continue;  // particle plists
         const std::string name = fs::relative(entry.path(), root).string();
         LogCapture log;
-        EXPECT_TRUE(SpriteFrameCache::getInstance().addSpriteFramesWithFile(name)) << name << ": "
-                                                                                 << ::testing::PrintToString(log.lines());
+        EXPECT_TRUE(SpriteFrameCache::getInstance().addSpriteFramesWithFile(name))
+            << name << ": " << ::testing::PrintToString(log.lines());
         // Each frame key of the sheet is in the cache now.
         const std::string dictOpen = "<dict>";
-        for (std::size_t at = xml.find("<key>frames</key>"); (at = xml.find("<key>", at + 1)) != std::string::npos;) {
+        for (std::size_t at = xml.find("<key>frames</key>");
+             (at = xml.find("<key>", at + 1)) != std::string::npos;) {
             std::size_t end = xml.find("</key>", at);
             std::string key = xml.substr(at + 5, end - at - 5);
             std::size_t next = xml.find_first_not_of(" \t\r\n", end + 6);

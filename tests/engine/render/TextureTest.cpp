@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "RenderTestSupport.h"
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/Log.h"
 #include "engine/render/TextureCache.h"
-#include "RenderTestSupport.h"
 
 using namespace engine;
 

@@ -15,7 +15,8 @@ constexpr const char* kPicture = "https://graph.example/pic?asid=1&height=50&ext
 
 // What Facebook answers for "/me" with the fields the game asks for.
 std::string details(const std::string& id) {
-    return R"({"id":")" + id + R"(","name":"Ada & Bo = Lovelace+1 %20","email":"ada@example.org",)"
+    return R"({"id":")" + id +
+           R"(","name":"Ada & Bo = Lovelace+1 %20","email":"ada@example.org",)"
            R"("gender":"female","last_name":"Lovelace & Co","first_name":"Ada=1",)"
            R"("picture":{"data":{"url":"https://graph.example/pic?asid=1&height=50&ext=a=b"}},)"
            R"("location":{"id":"7","name":"Lagos & Abuja"}})";
@@ -31,19 +32,18 @@ protected:
         auto* events = engine::Director::getInstance()->getEventDispatcher();
         events->addCustomEventListener(DrelkoProfileManager::kScoresUploadedEvent,
                                        [this](engine::EventCustom*) { ++scoresUploaded_; });
-        events->addCustomEventListener(DrelkoProfileManager::kLeaderboardFetchedEvent,
-                                       [this](engine::EventCustom* e) {
-                                           auto* doc = static_cast<rapidjson::Document*>(e->getUserData());
-                                           ASSERT_NE(doc, nullptr);
-                                           ASSERT_TRUE(doc->IsObject() && doc->HasMember("scores") &&
-                                                       (*doc)["scores"].IsArray());
-                                           board_.clear();
-                                           for (auto& entry : (*doc)["scores"].GetArray()) {
-                                               board_.push_back(std::string(entry["userName"].GetString()) + ":" +
-                                                                std::to_string(entry["score"].GetInt64()));
-                                           }
-                                           ++boards_;
-                                       });
+        events->addCustomEventListener(
+            DrelkoProfileManager::kLeaderboardFetchedEvent, [this](engine::EventCustom* e) {
+                auto* doc = static_cast<rapidjson::Document*>(e->getUserData());
+                ASSERT_NE(doc, nullptr);
+                ASSERT_TRUE(doc->IsObject() && doc->HasMember("scores") && (*doc)["scores"].IsArray());
+                board_.clear();
+                for (auto& entry : (*doc)["scores"].GetArray()) {
+                    board_.push_back(std::string(entry["userName"].GetString()) + ":" +
+                                     std::to_string(entry["score"].GetInt64()));
+                }
+                ++boards_;
+            });
         sent_.clear();
     }
 
@@ -82,11 +82,13 @@ TEST_F(FacebookExchangeTest, SignInDetailsReachTheServerUnchangedAndTheBestPayou
 
     // The server decoded every detail back to what Facebook said.
     Rows row = query(
-        "SELECT user_name, picture, first_name, last_name, email, gender, location, fb_id FROM users WHERE id = ?1",
+        "SELECT user_name, picture, first_name, last_name, email, gender, location, fb_id FROM users WHERE "
+        "id = ?1",
         {userId_});
     ASSERT_EQ(row.rows.size(), 1u);
-    EXPECT_EQ(row.rows[0], (std::vector<std::string>{kName, kPicture, "Ada=1", "Lovelace & Co", "ada@example.org",
-                                                     "female", "Lagos & Abuja", "fb-" + game_}));
+    EXPECT_EQ(row.rows[0],
+              (std::vector<std::string>{kName, kPicture, "Ada=1", "Lovelace & Co", "ada@example.org",
+                                        "female", "Lagos & Abuja", "fb-" + game_}));
     Rows score = query("SELECT score FROM scores WHERE game_id = ?1 AND user_id = ?2", {game_, userId_});
     ASSERT_EQ(score.rows.size(), 1u);
     EXPECT_EQ(score.rows[0][0], "1250");

@@ -47,12 +47,14 @@ TEST_F(ProfileExchangeTest, FirstLaunchCreatesAUserStoresItAndLogsInThenTheNextL
     EXPECT_FALSE(manager_->uploadScoreAfterLogin());
 
     // Stored as the one document, id and name filled in.
-    EXPECT_EQ(engine::SettingsStore::getInstance().getStringForKey("UserProfile"),
-              R"({"id":")" + userId + R"(","userName":")" + userName +
-                  R"(","email":"","phoneNo":"","gender":"","firstName":"","lastName":"","picture":"","location":"","facebookId":""})");
+    EXPECT_EQ(
+        engine::SettingsStore::getInstance().getStringForKey("UserProfile"),
+        R"({"id":")" + userId + R"(","userName":")" + userName +
+            R"(","email":"","phoneNo":"","gender":"","firstName":"","lastName":"","picture":"","location":"","facebookId":""})");
 
     // The server's records: one user of this game, logged in.
-    Rows users = query("SELECT id, user_name, last_login_at IS NOT NULL FROM users WHERE game_id = ?1", {game_});
+    Rows users =
+        query("SELECT id, user_name, last_login_at IS NOT NULL FROM users WHERE game_id = ?1", {game_});
     ASSERT_TRUE(users.ok);
     ASSERT_EQ(users.rows.size(), 1u);
     EXPECT_EQ(users.rows[0], (std::vector<std::string>{userId, userName, "1"}));
@@ -68,8 +70,9 @@ TEST_F(ProfileExchangeTest, FirstLaunchCreatesAUserStoresItAndLogsInThenTheNextL
     EXPECT_EQ(profile_->getID(), userId);
     EXPECT_EQ(query("SELECT id FROM users WHERE game_id = ?1", {game_}).rows.size(), 1u);
 
-    ASSERT_TRUE(pumpUntil([&] { return countInServerLog("POST /apps/user/login 200 user=" + userId + "\n") == 2; }))
-        << serverLog();
+    ASSERT_TRUE(pumpUntil([&] {
+        return countInServerLog("POST /apps/user/login 200 user=" + userId + "\n") == 2;
+    })) << serverLog();
     EXPECT_NE(serverLog().find("POST /apps/" + game_ + "/user 200 user=" + userId), std::string::npos);
 }
 
@@ -122,7 +125,8 @@ TEST_F(ProfileExchangeTest, AFailedLoginKeepsTheUploadFlagForTheNextAcceptedLogi
     manager_->userLogin(true);
     ASSERT_TRUE(pumpUntil([&] { return h_->log().count("Login successful") == 2; }));
     EXPECT_FALSE(manager_->uploadScoreAfterLogin());
-    ASSERT_TRUE(pumpUntil([&] { return !query("SELECT 1 FROM scores WHERE user_id = ?1", {userId}).rows.empty(); }));
+    ASSERT_TRUE(
+        pumpUntil([&] { return !query("SELECT 1 FROM scores WHERE user_id = ?1", {userId}).rows.empty(); }));
     Rows score = query("SELECT score FROM scores WHERE game_id = ?1 AND user_id = ?2", {game_, userId});
     ASSERT_EQ(score.rows.size(), 1u);
     EXPECT_EQ(score.rows[0][0], "575");

@@ -84,7 +84,8 @@ void ProfileExchangeTest::pumpFor(std::chrono::milliseconds time) {
     pumpUntil([] { return false; }, time);
 }
 
-ProfileExchangeTest::Rows ProfileExchangeTest::query(const std::string& sql, const std::vector<std::string>& params) {
+ProfileExchangeTest::Rows ProfileExchangeTest::query(const std::string& sql,
+                                                     const std::vector<std::string>& params) {
     Rows out;
     sqlite3* db = nullptr;
     const std::string path = (*dir_ / "profiles.db").string();
@@ -95,16 +96,17 @@ ProfileExchangeTest::Rows ProfileExchangeTest::query(const std::string& sql, con
     sqlite3_stmt* stmt = nullptr;
     if (sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr) == SQLITE_OK) {
         for (std::size_t i = 0; i < params.size(); ++i) {
-            sqlite3_bind_text(stmt, static_cast<int>(i + 1), params[i].data(), static_cast<int>(params[i].size()),
-                              SQLITE_TRANSIENT);
+            sqlite3_bind_text(stmt, static_cast<int>(i + 1), params[i].data(),
+                              static_cast<int>(params[i].size()), SQLITE_TRANSIENT);
         }
         int step = 0;
         while ((step = sqlite3_step(stmt)) == SQLITE_ROW) {
             std::vector<std::string> row;
             for (int c = 0; c < sqlite3_column_count(stmt); ++c) {
                 const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, c));
-                row.emplace_back(text ? std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(stmt, c)))
-                                      : std::string("NULL"));
+                row.emplace_back(
+                    text ? std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(stmt, c)))
+                         : std::string("NULL"));
             }
             out.rows.push_back(std::move(row));
         }

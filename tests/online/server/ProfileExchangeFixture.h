@@ -30,7 +30,8 @@ protected:
     // its launch exchange. A second call is the next launch (the database is reopened first).
     void launch(const std::string& baseUrl = {});
     // Runs main-thread work until `done` holds or a few seconds pass; false on time-out.
-    bool pumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(5));
+    bool pumpUntil(const std::function<bool()>& done,
+                   std::chrono::milliseconds limit = std::chrono::seconds(5));
     // Runs main-thread work for a while, so that anything that would follow has the time to.
     void pumpFor(std::chrono::milliseconds time);
 

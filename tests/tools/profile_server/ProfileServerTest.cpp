@@ -211,8 +211,8 @@ TEST_F(ProfileServerTest, GooglePlayProfileMayClaimTheCurrentUser) {
     EXPECT_NE(fresh.str("newUserId"), anon);
 
     // ... with one, a sign-in not yet known is bound to that user, and the answer names no new one.
-    const std::string claim =
-        engine::encodeForm({{"gameId", game}, {"gp_id", "g-78"}, {"gp_token", "playgames_token"}, {"userId", anon}});
+    const std::string claim = engine::encodeForm(
+        {{"gameId", game}, {"gp_id", "g-78"}, {"gp_token", "playgames_token"}, {"userId", anon}});
     Answer claimed = post("apps/user", claim);
     ASSERT_TRUE(claimed.isSuccess()) << claimed.raw;
     EXPECT_EQ(claimed.str("newUserId"), "<missing>");
@@ -224,8 +224,8 @@ TEST_F(ProfileServerTest, ProfileUpdateTakesTheUserJustLoggedInFromTheSameAddres
     const std::string game = gameId(11);
     const std::string player = createUser(game);
     ASSERT_TRUE(login(player).isSuccess());
-    const std::string body =
-        engine::encodeForm({{"gameId", game}, {"userName", "Ify"}, {"fb_id", "fb-11"}, {"fb_token", "facebook_token"}});
+    const std::string body = engine::encodeForm(
+        {{"gameId", game}, {"userName", "Ify"}, {"fb_id", "fb-11"}, {"fb_token", "facebook_token"}});
     Answer bound = post("apps/user", body);
     ASSERT_TRUE(bound.isSuccess()) << bound.raw;
     EXPECT_EQ(bound.str("newUserId"), "<missing>");

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "engine/platform/JniTypes.h"
+
+// The native side of the Android activity "me/drelko/kobar/AppActivity": the app-init hook that the
+// engine's Android glue calls once the library is loaded, and the activity's native methods, which
+// hand its lifecycle to the game-services SDK. Exported under their JNI names.
+extern "C" {
+
+// Logs to the Android log, makes the application object and hands the Java VM to the plugin bridge.
+void kobar_app_init(JNIEnv* env, jobject activity);
+
+void Java_me_drelko_kobar_AppActivity_nativeInitGPGS(JNIEnv* env, jobject thiz, jobject activity);
+void Java_me_drelko_kobar_AppActivity_nativeOnActivityResult(JNIEnv* env, jobject thiz, jobject activity,
+                                                             jint requestCode, jint resultCode, jobject data);
+void Java_me_drelko_kobar_AppActivity_nativeOnActivityCreated(JNIEnv* env, jobject thiz, jobject activity,
+                                                              jobject savedInstanceState);
+void Java_me_drelko_kobar_AppActivity_nativeOnActivityDestroyed(JNIEnv* env, jobject thiz, jobject activity);
+void Java_me_drelko_kobar_AppActivity_nativeOnActivityPaused(JNIEnv* env, jobject thiz, jobject activity);
+void Java_me_drelko_kobar_AppActivity_nativeOnActivityResumed(JNIEnv* env, jobject thiz, jobject activity);
+void Java_me_drelko_kobar_AppActivity_nativeOnActivitySaveInstanceState(JNIEnv* env, jobject thiz,
+                                                                        jobject activity, jobject outState);
+void Java_me_drelko_kobar_AppActivity_nativeOnActivityStarted(JNIEnv* env, jobject thiz, jobject activity);
+void Java_me_drelko_kobar_AppActivity_nativeOnActivityStopped(JNIEnv* env, jobject thiz, jobject activity);
+
+}  // extern "C"

@@ -1,0 +1,40 @@
+package me.drelko.kobar;
+
+// The Java side of the activity as far as the native library sees it: the same native methods and
+// the static "fbLike". The test drives it from C++ through a real Java VM.
+public class AppActivity {
+    static {
+        // Linked into the test program itself: the VM finds JNI_OnLoad_kobar there and binds by name.
+        System.loadLibrary("kobar");
+    }
+
+    public static int likes = 0;
+
+    public static void fbLike() {
+        likes++;
+    }
+
+    public native void nativeInitGPGS(AppActivity activity);
+    public native void nativeOnActivityResult(AppActivity activity, int requestCode, int resultCode, Object data);
+    public native void nativeOnActivityCreated(AppActivity activity, Object savedInstanceState);
+    public native void nativeOnActivityDestroyed(AppActivity activity);
+    public native void nativeOnActivityPaused(AppActivity activity);
+    public native void nativeOnActivityResumed(AppActivity activity);
+    public native void nativeOnActivitySaveInstanceState(AppActivity activity, Object outState);
+    public native void nativeOnActivityStarted(AppActivity activity);
+    public native void nativeOnActivityStopped(AppActivity activity);
+
+    // Calls every native method once, in the order an activity's life would: the test checks each
+    // reaches the game-services layer with these arguments.
+    public void live(Object bundle, Object intent) {
+        nativeOnActivityCreated(this, bundle);
+        nativeInitGPGS(this);
+        nativeOnActivityStarted(this);
+        nativeOnActivityResumed(this);
+        nativeOnActivityResult(this, 9001, -1, intent);
+        nativeOnActivityPaused(this);
+        nativeOnActivitySaveInstanceState(this, bundle);
+        nativeOnActivityStopped(this);
+        nativeOnActivityDestroyed(this);
+    }
+}

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "PreviewContent.h"
+
+namespace preview {
+
+// A skeleton in its set-up pose, or --animation NAME (looped, as enemies walk) --time T seconds
+// in, played in steps of 1/60 s as the game plays it; --skin and --scale as the game sets them.
+bool buildSkeletonPreview(const PreviewInput& input, const PreviewOptions& options, PreviewContent& out,
+                          std::string& error);
+
+}  // namespace preview
