@@ -9,8 +9,8 @@
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Sprite.h"
-#include "engine/text/Label.h"
 #include "engine/testing/NodeDump.h"
+#include "engine/text/Label.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Helper.h"
 #include "engine/ui/LayoutLoader.h"
@@ -69,7 +69,9 @@ Scene* DrelkoScene::sceneWith(Layer* layer) {
     return scene;
 }
 
-Scene* DrelkoScene::createScene() { return sceneWith(DrelkoScene::create()); }
+Scene* DrelkoScene::createScene() {
+    return sceneWith(DrelkoScene::create());
+}
 
 DrelkoScene::~DrelkoScene() {
     if (!groupName_.empty()) JavaBridge::getInstance()->removeGroup(groupName_);
@@ -98,6 +100,8 @@ bool DrelkoScene::init() {
     notificationPanel_->setScaleY(0.5f);
     const Size panel = notificationPanel_->getContentSize();
     notificationPanel_->setPosition(s.width * 0.5f, -panel.height);
+    // Out of sight until the first message: a transition that shrinks the scene would show it.
+    notificationPanel_->setVisible(false);
 
     notificationText_ = Label::createWithBMFont(kFont, "", TextHAlignment::CENTER);
     notificationText_->setColor(Color3B::red());
@@ -143,17 +147,19 @@ bool DrelkoScene::init(const std::string& groupName) {
     bool ok = init();
     groupName_ = groupName;
     auto* bridge = JavaBridge::getInstance();
-    bridge->addCallback(groupName, "registerDevice",
-                        [this](Node* n, const BridgeParams* p) { registerDevice(n, p); }, this);
-    bridge->addCallback(groupName, "getPlayGameUserInfo",
-                        [this](Node* n, const BridgeParams* p) { getPlayGameUserInfo(n, p); }, this);
+    bridge->addCallback(
+        groupName, "registerDevice", [this](Node* n, const BridgeParams* p) { registerDevice(n, p); }, this);
+    bridge->addCallback(
+        groupName, "getPlayGameUserInfo",
+        [this](Node* n, const BridgeParams* p) { getPlayGameUserInfo(n, p); }, this);
     return ok;
 }
 
 void DrelkoScene::registerDevice(Node*, const BridgeParams*) {}
 
 void DrelkoScene::getPlayGameUserInfo(Node*, const BridgeParams* params) {
-    if (params && GPGSManager::isSignedIn) DrelkoProfileManager::getInstance()->uploadGooglePlayProfile(*params);
+    if (params && GPGSManager::isSignedIn)
+        DrelkoProfileManager::getInstance()->uploadGooglePlayProfile(*params);
 }
 
 Node* DrelkoScene::loadLayout(const std::string& file) {
@@ -251,7 +257,9 @@ void DrelkoScene::installTouchBlocker() {
     Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, this);
 }
 
-bool DrelkoScene::onTouchBegan(Touch*, Event*) { return true; }
+bool DrelkoScene::onTouchBegan(Touch*, Event*) {
+    return true;
+}
 void DrelkoScene::onTouchMoved(Touch*, Event*) {}
 void DrelkoScene::onTouchEnded(Touch*, Event*) {}
 void DrelkoScene::onTouchCancelled(Touch*, Event*) {}

@@ -65,10 +65,10 @@ public:
 
     static const char* const kCreditsText;
     static constexpr const char* kFont = "defenderfont.fnt";
-    static constexpr int kBaseZ = 1;           // dim overlay
-    static constexpr int kNotificationZ = 2;   // notification panel
-    static constexpr int kOverlayZ = 10;       // credits, home button
-    static constexpr float kCreditsStep = 2;   // units a frame
+    static constexpr int kBaseZ = 1;          // dim overlay
+    static constexpr int kNotificationZ = 2;  // notification panel
+    static constexpr int kOverlayZ = 10;      // credits, home button
+    static constexpr float kCreditsStep = 2;  // units a frame
     static constexpr float kAutoplayPause = 0.6f;
     static constexpr std::uint8_t kDimOpacity = 30;  // the dim overlay at rest
     static constexpr std::uint8_t kDimPeak = 128;    // and at the height of a notification

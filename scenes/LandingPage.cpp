@@ -18,9 +18,13 @@
 
 using namespace engine;
 
-Scene* LandingPage::createScene() { return sceneWith(LandingPage::create()); }
+Scene* LandingPage::createScene() {
+    return sceneWith(LandingPage::create());
+}
 
-Node* LandingPage::createNode() { return loadLayout("LandingPage2.csb"); }
+Node* LandingPage::createNode() {
+    return loadLayout("LandingPage2.csb");
+}
 
 bool LandingPage::init() {
     if (!DrelkoScene::init()) return false;
@@ -65,7 +69,8 @@ bool LandingPage::init() {
 
     installTouchBlocker();
     wireButton(root, "play_button", [this](Ref* sender, TouchEventType type) { playCallBack(sender, type); });
-    wireButton(root, "upgrade_button", [this](Ref* sender, TouchEventType type) { upgradeCallback(sender, type); });
+    wireButton(root, "upgrade_button",
+               [this](Ref* sender, TouchEventType type) { upgradeCallback(sender, type); });
 
     auto* entities = GameManager::Entities::getInstance();
     if (auto* arrow = ui::Helper::seekByName<ui::Text>(root, "arrow_upgrade_label"))
@@ -78,10 +83,14 @@ bool LandingPage::init() {
 std::string LandingPage::getWorldAchievementId(int world) {
     const auto& config = GameConfig::getInstance();
     switch (world) {
-        case 2: return config.nriDefeatedAchievementId();
-        case 3: return config.beninDefeatedAchievementId();
-        case 4: return config.sokotoDefeatedAchievementId();
-        default: return {};
+        case 2:
+            return config.nriDefeatedAchievementId();
+        case 3:
+            return config.beninDefeatedAchievementId();
+        case 4:
+            return config.sokotoDefeatedAchievementId();
+        default:
+            return {};
     }
 }
 

@@ -12,9 +12,13 @@
 using namespace engine;
 using engine::ui::Button;
 
-Scene* WorldSelect::createScene() { return sceneWith(WorldSelect::create()); }
+Scene* WorldSelect::createScene() {
+    return sceneWith(WorldSelect::create());
+}
 
-Node* WorldSelect::createNode() { return loadLayout("levelselect.csb"); }
+Node* WorldSelect::createNode() {
+    return loadLayout("levelselect.csb");
+}
 
 bool WorldSelect::init() {
     if (!DrelkoScene::init()) return false;
@@ -57,7 +61,8 @@ void WorldSelect::loadIntroPopup() {
 void WorldSelect::onEnterTransitionDidFinish() {
     DrelkoScene::onEnterTransitionDidFinish();
     if (StoreEngine::getInstance()->getDecision("not_new_user")) return;
-    auto* later = Sequence::create({DelayTime::create(kIntroDelay), CallFunc::create([this] { loadIntroPopup(); })});
+    auto* later =
+        Sequence::create({DelayTime::create(kIntroDelay), CallFunc::create([this] { loadIntroPopup(); })});
     later->setTag(kIntroActionTag);
     runAction(later);
 }

@@ -1,9 +1,9 @@
+#include "MenuFixture.h"
 #include "economy/GameManager.h"
 #include "economy/Market.h"
 #include "economy/StoreEngine.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scene/Sprite.h"
-#include "MenuFixture.h"
 #include "progression/LevelManager.h"
 #include "scenes/LandingPage.h"
 
@@ -14,7 +14,9 @@ namespace {
 class Landing : public MenuTest {
 protected:
     LandingPage* page() { return top<LandingPage>(); }
-    static Node* levelNode(int n) { return ui::Helper::seekNodeByName(running(), "battle" + std::to_string(n)); }
+    static Node* levelNode(int n) {
+        return ui::Helper::seekNodeByName(running(), "battle" + std::to_string(n));
+    }
     static Node* congrats(const char* name) {
         Node* layer = top<LandingPage>()->getCongratulations();
         return layer ? ui::Helper::seekNodeByName(layer, name) : nullptr;
@@ -77,10 +79,20 @@ TEST_F(Landing, CongratulationsByWorldAndOnlyOnce) {
         const char *defeated, *powerUp, *icon;
         std::vector<std::string> achievements;
     } cases[] = {
-        {2, "Nri has been defeated", "send enemies running", "idolicon.png", {config.nriDefeatedAchievementId()}},
-        {3, "Benin has been defeated", "destruction from above", "fireballicon.png",
+        {2,
+         "Nri has been defeated",
+         "send enemies running",
+         "idolicon.png",
+         {config.nriDefeatedAchievementId()}},
+        {3,
+         "Benin has been defeated",
+         "destruction from above",
+         "fireballicon.png",
          {config.beninDefeatedAchievementId(), config.beninExtraAchievementId()}},
-        {4, "Sokoto has been defeated", "strike from the gods", "lightningicon.png",
+        {4,
+         "Sokoto has been defeated",
+         "strike from the gods",
+         "lightningicon.png",
          {config.sokotoDefeatedAchievementId()}},
     };
     for (const Case& c : cases) {
@@ -94,7 +106,8 @@ TEST_F(Landing, CongratulationsByWorldAndOnlyOnce) {
         ASSERT_NE(page()->getCongratulations(), nullptr);
         EXPECT_EQ(congratsText("defeated_label"), c.defeated);
         EXPECT_EQ(congratsText("powerup_description_label"), c.powerUp);
-        for (const char* shown : {"defeated_label", "powerup_description_label", "powerup_sprite", "unlocked_label"})
+        for (const char* shown :
+             {"defeated_label", "powerup_description_label", "powerup_sprite", "unlocked_label"})
             EXPECT_TRUE(congrats(shown)->isVisible()) << shown;
         EXPECT_FALSE(congrats("game_completed_label")->isVisible());
         auto* icon = dynamic_cast<Sprite*>(congrats("powerup_sprite"));
@@ -138,7 +151,8 @@ TEST_F(Landing, TheCampaignStartsOverEveryTimeItIsFinished) {
         ASSERT_NE(page()->getCongratulations(), nullptr);
         EXPECT_EQ(congratsText("game_completed_label"), LandingPage::kCampaignCompleted);
         EXPECT_TRUE(congrats("game_completed_label")->isVisible());
-        for (const char* hidden : {"defeated_label", "powerup_description_label", "powerup_sprite", "unlocked_label"})
+        for (const char* hidden :
+             {"defeated_label", "powerup_description_label", "powerup_sprite", "unlocked_label"})
             EXPECT_FALSE(congrats(hidden)->isVisible()) << hidden;
         EXPECT_TRUE(unlocked().empty());
         // The page itself still shows world 5; the next look at the campaign finds 1-1.

@@ -1,10 +1,10 @@
+#include "MenuFixture.h"
 #include "economy/Market.h"
 #include "economy/StoreEngine.h"
 #include "engine/scene/Sprite.h"
 #include "engine/text/Label.h"
 #include "engine/ui/LayoutLoader.h"
 #include "engine/ui/PageView.h"
-#include "MenuFixture.h"
 #include "progression/LevelManager.h"
 #include "scenes/DrelkoScene.h"
 #include "scenes/IntroPopup.h"
@@ -29,16 +29,18 @@ Rect onScreen(const Node* n) {
     const bool ok = i.getMinX() >= o.getMinX() + margin && i.getMaxX() <= o.getMaxX() - margin &&
                     i.getMinY() >= o.getMinY() + margin && i.getMaxY() <= o.getMaxY() - margin;
     if (ok) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << what << ": (" << i.getMinX() << ", " << i.getMinY() << ")-("
-                                         << i.getMaxX() << ", " << i.getMaxY() << ") is not inside ("
-                                         << o.getMinX() + margin << ", " << o.getMinY() + margin << ")-("
-                                         << o.getMaxX() - margin << ", " << o.getMaxY() - margin << ")";
+    return ::testing::AssertionFailure()
+           << what << ": (" << i.getMinX() << ", " << i.getMinY() << ")-(" << i.getMaxX() << ", "
+           << i.getMaxY() << ") is not inside (" << o.getMinX() + margin << ", " << o.getMinY() + margin
+           << ")-(" << o.getMaxX() - margin << ", " << o.getMaxY() - margin << ")";
 }
 
 class LayoutFit : public MenuTest {
 protected:
     static constexpr float kBorder = 60;  // the parchment's leatherwork border
-    static ui::Text* text(Node* root, const char* name) { return ui::Helper::seekByName<ui::Text>(root, name); }
+    static ui::Text* text(Node* root, const char* name) {
+        return ui::Helper::seekByName<ui::Text>(root, name);
+    }
     static Node* node(Node* root, const char* name) { return ui::Helper::seekNodeByName(root, name); }
 };
 
@@ -78,7 +80,9 @@ TEST_F(LayoutFit, TheArmourysLabelsFitTheirCards) {
         const Market::Thing& thing = Market::kThings[i];
         SCOPED_TRACE(thing.panel);
         Node* page = node(pages, thing.page);
-        pages->setCurrentPageIndex(std::string(thing.page) == "weaponspage" ? 0 : std::string(thing.page) == "magicpage" ? 1 : 2);
+        pages->setCurrentPageIndex(std::string(thing.page) == "weaponspage" ? 0
+                                   : std::string(thing.page) == "magicpage" ? 1
+                                                                            : 2);
         Node* panel = node(page, thing.panel);
         ASSERT_NE(panel, nullptr);
         ui::Text* level = text(node(panel, "+1rock"), thing.levelLabel);
@@ -143,7 +147,8 @@ TEST_F(LayoutFit, TheLandingPagesLabelsAndTheNotificationsFit) {
 // Button titles stay inside their buttons, clear of the woven ends.
 TEST_F(LayoutFit, ButtonTitlesFitTheirButtons) {
     start("menu");
-    for (const char* file : {"MenuScene.csb", "levelselect.csb", "LevelInfo.csb", "LandingPage2.csb", "store.csb"}) {
+    for (const char* file :
+         {"MenuScene.csb", "levelselect.csb", "LevelInfo.csb", "LandingPage2.csb", "store.csb"}) {
         Node* root = ui::LayoutLoader::createNode(file);
         ASSERT_NE(root, nullptr) << file;
         std::vector<Node*> todo{root};

@@ -1,7 +1,7 @@
+#include "MenuFixture.h"
 #include "economy/Market.h"
 #include "engine/scene/TransitionScene.h"
 #include "engine/storage/SettingsStore.h"
-#include "MenuFixture.h"
 #include "scenes/MenuScene.h"
 #include "scenes/WorldSelect.h"
 
@@ -124,7 +124,8 @@ TEST_F(MainMenu, InfoOpensTheCreditsAndStoreSlidesInTheArmoury) {
 TEST_F(MainMenu, ButtonsActOnlyWhenTheTouchEndsOverThem) {
     start("menu");
     Node* startBtn = ui::Helper::seekNodeByName(running(), "StartBtn");
-    Vec2 centre = startBtn->convertToWorldSpace({startBtn->getContentSize().width / 2, startBtn->getContentSize().height / 2});
+    Vec2 centre = startBtn->convertToWorldSpace(
+        {startBtn->getContentSize().width / 2, startBtn->getContentSize().height / 2});
     h_.finger().down(centre);
     h_.finger().move({centre.x, centre.y + 300});
     h_.finger().up({centre.x, centre.y + 300});

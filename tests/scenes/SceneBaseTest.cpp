@@ -1,3 +1,4 @@
+#include "MenuFixture.h"
 #include "economy/Market.h"
 #include "engine/action/Actions.h"
 #include "engine/event/EventDispatcher.h"
@@ -5,7 +6,6 @@
 #include "engine/scene/Sprite.h"
 #include "engine/scene/TransitionScene.h"
 #include "engine/text/Label.h"
-#include "MenuFixture.h"
 #include "scenes/DrelkoScene.h"
 #include "scenes/IntroPopup.h"
 #include "scenes/LandingPage.h"
@@ -152,8 +152,8 @@ TEST_F(SceneBase, CreditsScrollTwoUnitsAFrameAndWrapAboveTheScreen) {
 TEST_F(SceneBase, CreditsNameTheSectionsTheFontAndItsLicence) {
     const std::string credits = DrelkoScene::kCreditsText;
     std::size_t at = 0;
-    for (const char* heading : {"--Credits--", "--Directors--", "--Graphics And Animations--", "--Programmers--",
-                                "--PR TEAM--", "--Sound Effects & Music--"}) {
+    for (const char* heading : {"--Credits--", "--Directors--", "--Graphics And Animations--",
+                                "--Programmers--", "--PR TEAM--", "--Sound Effects & Music--"}) {
         std::size_t found = credits.find(std::string(heading) + "\n", at);
         ASSERT_NE(found, std::string::npos) << heading;
         at = found;
@@ -172,6 +172,7 @@ TEST_F(SceneBase, TwoNotificationsAtOnceRunBothSlidesAndShowTheSecondText) {
     Sprite* panel = menu->getNotificationPanel();
     const float h = panel->getContentSize().height;
     EXPECT_FLOAT_EQ(panel->getPositionY(), -h);  // waiting below the screen
+    EXPECT_FALSE(panel->isVisible());
     menu->showNotification("first");
     h_.seconds(1.05f);
     EXPECT_NEAR(panel->getPositionY(), 540, 1);

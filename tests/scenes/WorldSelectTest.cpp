@@ -1,6 +1,6 @@
+#include "MenuFixture.h"
 #include "economy/StoreEngine.h"
 #include "engine/scene/TransitionScene.h"
-#include "MenuFixture.h"
 #include "progression/LevelManager.h"
 #include "scenes/IntroPopup.h"
 #include "scenes/LandingPage.h"
@@ -21,7 +21,9 @@ protected:
         h_.frames(2);
         ASSERT_NE(top<WorldSelect>(), nullptr);
     }
-    static ui::Button* button(const char* name) { return ui::Helper::seekByName<ui::Button>(running(), name); }
+    static ui::Button* button(const char* name) {
+        return ui::Helper::seekByName<ui::Button>(running(), name);
+    }
     void notNew() { StoreEngine::getInstance()->setDecision("not_new_user", true); }
 };
 

@@ -126,9 +126,12 @@ TEST_F(MenusScript, TheArmouryOpensWithFreshLevelsAndPrices) {
     struct Row {
         const char *panel, *level, *cost, *price;
     } rows[] = {
-        {"spearbg", "SpearUpgradeLvl", "SpearCost", "200"}, {"arrowbg", "ArrowUpgradeLvl", "ArrowCost", "4000"},
-        {"slingbg", "SlingUpgradeLvl", "SlingCost", "200"}, {"firebg", "UPGRADEN0", "FireScore", "15"},
-        {"icebg", "UPGRADEN0", "IceScore", "15"},           {"idolbg", "UPGRADEN0", "IdolScore", "15"},
+        {"spearbg", "SpearUpgradeLvl", "SpearCost", "200"},
+        {"arrowbg", "ArrowUpgradeLvl", "ArrowCost", "4000"},
+        {"slingbg", "SlingUpgradeLvl", "SlingCost", "200"},
+        {"firebg", "UPGRADEN0", "FireScore", "15"},
+        {"icebg", "UPGRADEN0", "IceScore", "15"},
+        {"idolbg", "UPGRADEN0", "IdolScore", "15"},
         {"wallbg", "UPGRADEN0", "WallScore", "50"},
     };
     for (const Row& r : rows) {

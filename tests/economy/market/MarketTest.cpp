@@ -88,7 +88,8 @@ TEST_F(Armoury, OneCoinShortFailsAndChangesNothing) {
     h_.log().clear();
     buy("spearbg");
     EXPECT_TRUE(h_.log().contains("Bad Error"));
-    EXPECT_EQ(m->getNotificationText()->getString(), "You do not have \n sufficient funds \n to buy this item");
+    EXPECT_EQ(m->getNotificationText()->getString(),
+              "You do not have \n sufficient funds \n to buy this item");
     h_.seconds(0.5f);
     EXPECT_EQ(store().getItem("coins"), 199);
     EXPECT_EQ(index("spear"), 10);
