@@ -1,6 +1,9 @@
 #include "economy/Market.h"
 
+#include <string_view>
+
 #include "economy/GameManager.h"
+#include "economy/KobarAssets.h"
 #include "economy/StoreEngine.h"
 #include "engine/base/Log.h"
 #include "engine/event/EventDispatcher.h"
@@ -216,6 +219,35 @@ void Market::notifySuccess() {
 void Market::notifyFail() {
     showNotification(kNoFunds);
     scheduleOnce([this](float dt) { updateCurrencies(dt); }, kContinuationDelay, "updateCurrencies");
+}
+
+// --- playing by itself -------------------------------------------------------------------------------------
+
+bool Market::isAffordable(ThingId id) {
+    const char* good = goodAt(id, GameManager::Entities::getInstance()->getUpgradeIndex(kThings[id].key));
+    if (!good) return false;
+    for (const auto& row : KobarAssets::kGoods)
+        if (std::string_view(row.itemId) == good)
+            return StoreEngine::getInstance()->getItem(row.currencyItemId) >= row.price;
+    return false;
+}
+
+bool Market::anyUpgradeAffordable() {
+    for (ThingId id : kAutoplayOrder)
+        if (isAffordable(id)) return true;
+    return false;
+}
+
+void Market::autoplay() {
+    for (bool bought = true; bought;) {
+        bought = false;
+        for (ThingId id : kAutoplayOrder) {
+            if (!isAffordable(id)) continue;
+            upgrade(id, TouchEventType::ENDED);
+            bought = true;
+        }
+    }
+    scheduleOnce([this](float) { backCallback(this, TouchEventType::ENDED); }, 1.0f, "autoplayBack");
 }
 
 // --- leaving ---------------------------------------------------------------------------------------------

@@ -1,5 +1,6 @@
 #include "scenes/DrelkoScene.h"
 
+#include "app/GameOptions.h"
 #include "app/Util.h"
 #include "engine/action/Actions.h"
 #include "engine/base/Log.h"
@@ -86,7 +87,7 @@ bool DrelkoScene::init() {
     const Size dimSize = dimOverlay_->getContentSize();
     if (dimSize.width > 0 && dimSize.height > 0)
         dimOverlay_->setScale(s.width / dimSize.width, s.height / dimSize.height);
-    dimOverlay_->setOpacity(30);
+    dimOverlay_->setOpacity(kDimOpacity);
     dimOverlay_->setColor(Color3B::black());
     dimOverlay_->setVisible(false);
     addChild(dimOverlay_, kBaseZ);
@@ -101,6 +102,9 @@ bool DrelkoScene::init() {
     notificationText_ = Label::createWithBMFont(kFont, "", TextHAlignment::CENTER);
     notificationText_->setColor(Color3B::red());
     notificationText_->setScale(0.8f, 1.6f);  // 0.8 both ways under the panel's half height
+    // Anchored at the same height as it is placed, so a message of three lines stays off the
+    // panel's border as well as one of one line.
+    notificationText_->setAnchorPoint({0.5f, 0.65f});
     notificationText_->setPosition(panel.width * 0.5f, panel.height * 0.65f);
     notificationPanel_->addChild(notificationText_, 1);
     addChild(notificationPanel_, kNotificationZ);
@@ -187,7 +191,9 @@ void DrelkoScene::showNotification(const std::string& text) {
     }));
     dimOverlay_->setCascadeOpacityEnabled(true);
     dimOverlay_->setVisible(true);
-    dimOverlay_->runAction(Sequence::create({FadeIn::create(2.0f), FadeOut::create(2.0f)}));
+    // Darkens the scene behind the message, but only half-way: fading in all the way would
+    // black out the whole scene, balances included, for seconds after every purchase.
+    dimOverlay_->runAction(Sequence::create({FadeTo::create(2.0f, kDimPeak), FadeOut::create(2.0f)}));
 }
 
 // --- credits --------------------------------------------------------------------------------------------
@@ -220,6 +226,11 @@ void DrelkoScene::exitCredits(Ref*, TouchEventType type) {
 void DrelkoScene::gotoRoot(Ref*, TouchEventType type) {
     if (type != TouchEventType::ENDED) return;
     Director::getInstance()->popToRootScene();
+}
+
+void DrelkoScene::onEnterTransitionDidFinish() {
+    Layer::onEnterTransitionDidFinish();
+    if (GameOptions::autoplay()) scheduleOnce([this](float) { autoplay(); }, kAutoplayPause, "autoplay");
 }
 
 void DrelkoScene::onKeyReleased(EventKeyboard::KeyCode code, Event*) {

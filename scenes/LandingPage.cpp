@@ -1,6 +1,7 @@
 #include "scenes/LandingPage.h"
 
 #include "app/GameConfig.h"
+#include "app/GameOptions.h"
 #include "app/SceneFactory.h"
 #include "economy/GameManager.h"
 #include "economy/Market.h"
@@ -123,6 +124,16 @@ void LandingPage::showCongratulations(int world) {
     layer.timeline->gotoFrameAndPlay(0, layer.timeline->getDuration(), false);
     layer.timeline->setTimeSpeed(kCongratulationsSpeed);
     congratulations_->runAction(layer.timeline);
+}
+
+void LandingPage::autoplay() {
+    if (Market::anyUpgradeAffordable()) {
+        upgradeCallback(this, TouchEventType::ENDED);
+        return;
+    }
+    if (autoplayStartedABattle_ && !GameOptions::campaign()) return;
+    autoplayStartedABattle_ = true;
+    playCallBack(this, TouchEventType::ENDED);
 }
 
 void LandingPage::playCallBack(Ref*, TouchEventType type) {

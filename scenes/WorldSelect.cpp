@@ -62,9 +62,18 @@ void WorldSelect::onEnterTransitionDidFinish() {
     runAction(later);
 }
 
+void WorldSelect::autoplay() {
+    if (StoreEngine::getInstance()->getDecision("not_new_user")) worldCallback(this, TouchEventType::ENDED);
+}
+
+// A second that had not run out when the player left starts again at the next arrival: kept, it
+// would push a second intro on top of the first, or push one over the scene just opened.
+void WorldSelect::onExitTransitionDidStart() {
+    stopActionByTag(kIntroActionTag);
+    DrelkoScene::onExitTransitionDidStart();
+}
+
 void WorldSelect::onExit() {
-    // A second that had not run out when the player left starts again at the next arrival; kept
-    // paused, it would push a second intro on top of the first.
     stopActionByTag(kIntroActionTag);
     DrelkoScene::onExit();
 }

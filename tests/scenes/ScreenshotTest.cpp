@@ -50,6 +50,12 @@ TEST_F(Screenshots, EveryScene) {
     tapAt(buttonIn("wallbg"));
     h_.seconds(1.2f);
     shot("market_notification");
+    h_.seconds(6.0f);
+    tap("WEAPONSBTN");
+    h_.seconds(0.5f);
+    tapAt(buttonIn("arrowbg"));
+    h_.seconds(2.0f);
+    shot("market_no_funds");
 }
 
 TEST_F(Screenshots, Congratulations) {
