@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "PreviewLog.h"
 #include "engine/particle/ParticleSystem.h"
@@ -50,7 +51,8 @@ bool buildParticlePreview(const PreviewInput& input, const PreviewOptions& optio
         const engine::ParticleSystem::Particle& p = probe->getParticle(i);
         if (p.size <= 0) continue;
         const engine::Vec2 at = p.startWorld + p.pos;
-        const float r = p.size * 0.7072f;  // half the diagonal: a turned square stays inside
+        // A turned particle reaches out to half its diagonal.
+        const float r = p.size * (std::fmod(p.rotation, 90.0f) == 0 ? 0.5f : 0.7072f);
         if (!any) {
             minX = at.x - r, maxX = at.x + r, minY = at.y - r, maxY = at.y + r;
             any = true;
@@ -61,7 +63,9 @@ bool buildParticlePreview(const PreviewInput& input, const PreviewOptions& optio
         maxY = std::max(maxY, at.y + r);
     }
     if (!any) {
-        PreviewLog::getInstance().note("no particle is alive " + std::to_string(time) + " s after the start");
+        char when[32];
+        std::snprintf(when, sizeof when, "%g", static_cast<double>(time));
+        PreviewLog::getInstance().note(std::string("no particle is alive ") + when + " s after the start");
         minX = minY = -64;
         maxX = maxY = 64;
     }
