@@ -7,7 +7,9 @@
 #include <fstream>
 #include <vector>
 
-#include "TempFolder.h"
+#include "engine/testing/TempFolder.h"
+
+using engine::TempFolder;
 #include "engine/audio/AudioEngine.h"
 #include "engine/audio/RecordingAudioEngine.h"
 #include "engine/audio/SdlAudioEngine.h"

@@ -6,7 +6,9 @@
 #include <functional>
 #include <sstream>
 
-#include "TempFolder.h"
+#include "engine/testing/TempFolder.h"
+
+using engine::TempFolder;
 #include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
 #include "engine/storage/Database.h"

@@ -3,7 +3,9 @@
 #include <memory>
 #include <set>
 
-#include "TempFolder.h"
+#include "engine/testing/TempFolder.h"
+
+using engine::TempFolder;
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/Log.h"
 #include "engine/storage/Database.h"

@@ -9,7 +9,9 @@
 #include <iostream>
 #include <random>
 
-#include "TempFolder.h"
+#include "engine/testing/TempFolder.h"
+
+using engine::TempFolder;
 #include "TestCatalogue.h"
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/Log.h"

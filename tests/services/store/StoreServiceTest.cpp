@@ -4,7 +4,9 @@
 #include <memory>
 #include <vector>
 
-#include "TempFolder.h"
+#include "engine/testing/TempFolder.h"
+
+using engine::TempFolder;
 #include "TestCatalogue.h"
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/Log.h"
