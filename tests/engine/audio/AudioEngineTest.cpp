@@ -8,13 +8,13 @@
 #include <vector>
 
 #include "engine/testing/TempFolder.h"
-
-using engine::TempFolder;
 #include "engine/audio/AudioEngine.h"
 #include "engine/audio/RecordingAudioEngine.h"
 #include "engine/audio/SdlAudioEngine.h"
 #include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
+
+using engine::TempFolder;
 
 namespace fs = std::filesystem;
 using engine::AudioEngine;

@@ -7,14 +7,14 @@
 #include <sstream>
 
 #include "engine/testing/TempFolder.h"
-
-using engine::TempFolder;
 #include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
 #include "engine/storage/Database.h"
 #include "engine/storage/SettingsStore.h"
 #include "engine/storage/Statement.h"
 #include "engine/storage/Transaction.h"
+
+using engine::TempFolder;
 
 namespace fs = std::filesystem;
 using engine::Database;

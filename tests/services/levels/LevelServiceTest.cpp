@@ -4,12 +4,12 @@
 #include <set>
 
 #include "engine/testing/TempFolder.h"
-
-using engine::TempFolder;
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/Log.h"
 #include "engine/storage/Database.h"
 #include "services/levels/LevelService.h"
+
+using engine::TempFolder;
 
 using levels::Level;
 using levels::LevelService;

@@ -10,8 +10,6 @@
 #include <random>
 
 #include "engine/testing/TempFolder.h"
-
-using engine::TempFolder;
 #include "TestCatalogue.h"
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/Log.h"
@@ -19,6 +17,8 @@ using engine::TempFolder;
 #include "engine/storage/Statement.h"
 #include "engine/storage/Transaction.h"
 #include "services/store/StoreService.h"
+
+using engine::TempFolder;
 
 using store::StoreService;
 

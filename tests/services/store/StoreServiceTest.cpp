@@ -5,8 +5,6 @@
 #include <vector>
 
 #include "engine/testing/TempFolder.h"
-
-using engine::TempFolder;
 #include "TestCatalogue.h"
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/Log.h"
@@ -16,6 +14,8 @@ using engine::TempFolder;
 #include "engine/storage/Database.h"
 #include "engine/storage/Statement.h"
 #include "services/store/StoreService.h"
+
+using engine::TempFolder;
 
 using store::StoreError;
 using store::StoreService;
