@@ -18,6 +18,7 @@
 #include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
 #include "engine/platform/DesktopApp.h"
+#include "engine/platform/UrlOpener.h"
 #include "engine/render/NullRenderer.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/Director.h"
@@ -93,6 +94,9 @@ int runGame(const LaunchOptions& o) {
         nullRenderer = std::make_unique<NullRenderer>();
         director->setRenderer(nullRenderer.get());
         director->setDrawEveryFrame(false);
+        // No browser window may open from a headless run: the addresses are only logged.
+        static RecordingUrlOpener urls;
+        UrlOpener::setInstance(&urls);
     } else {
         Clock::useWallClock();
         DesktopOptions wo;
@@ -115,6 +119,8 @@ int runGame(const LaunchOptions& o) {
     }
     AudioEngine::setInstance(audio.get());
 
+    GameOptions::setAutoplay(o.autoplay);
+    GameOptions::setCampaign(o.campaign);
     AppDelegate::getInstance().setConfigFile(o.configFile);
     GameOptions::setAutoplay(o.autoplay);
     GameOptions::setCampaign(o.campaign);

@@ -1,6 +1,9 @@
 #include "economy/Market.h"
 
+#include <string_view>
+
 #include "economy/GameManager.h"
+#include "economy/KobarAssets.h"
 #include "economy/StoreEngine.h"
 #include "engine/base/Log.h"
 #include "engine/event/EventDispatcher.h"
@@ -23,25 +26,53 @@ using engine::ui::Text;
 // Up to a thing's last purchase the cost text is the catalogue price of the good bought at that
 // index; after it, the label keeps showing the last price.
 const Market::Thing Market::kThings[kThingCount] = {
-    {"weaponspage", "spearbg", "SpearUpgradeLvl", "SpearCost", "spear",
+    {"weaponspage",
+     "spearbg",
+     "SpearUpgradeLvl",
+     "SpearCost",
+     "spear",
      {"Spear_2", "Spear_3", "Spear_4", "Spear_5", nullptr, nullptr},
      {"200", "300", "400", "500", "500", nullptr, nullptr}},
-    {"weaponspage", "arrowbg", "ArrowUpgradeLvl", "ArrowCost", "arrow",
+    {"weaponspage",
+     "arrowbg",
+     "ArrowUpgradeLvl",
+     "ArrowCost",
+     "arrow",
      {"Arrow_2", "Arrow_3", "Arrow_4", "Arrow_5", "Arrow_6", "Arrow_7"},
      {"4000", "8000", "10000", "12000", "15000", "20000", "20000"}},
-    {"weaponspage", "slingbg", "SlingUpgradeLvl", "SlingCost", "sling",
+    {"weaponspage",
+     "slingbg",
+     "SlingUpgradeLvl",
+     "SlingCost",
+     "sling",
      {"Sling_2", "Sling_3", "Sling_4", "Sling_5", nullptr, nullptr},
      {"200", "300", "400", "500", "500", nullptr, nullptr}},
-    {"magicpage", "firebg", "UPGRADEN0", "FireScore", "fireball",
+    {"magicpage",
+     "firebg",
+     "UPGRADEN0",
+     "FireScore",
+     "fireball",
      {"fireball_2", "fireball_3", "fireball_4", "fireball_5", nullptr, nullptr},
      {"15", "20", "25", "40", "40", nullptr, nullptr}},
-    {"magicpage", "icebg", "UPGRADEN0", "IceScore", "ice",
+    {"magicpage",
+     "icebg",
+     "UPGRADEN0",
+     "IceScore",
+     "ice",
      {"ice_2", "ice_3", "ice_4", "ice_5", nullptr, nullptr},
      {"15", "20", "25", "40", "40", nullptr, nullptr}},
-    {"magicpage", "idolbg", "UPGRADEN0", "IdolScore", "sango",
+    {"magicpage",
+     "idolbg",
+     "UPGRADEN0",
+     "IdolScore",
+     "sango",
      {"idol_2", "idol_3", "idol_4", "idol_5", nullptr, nullptr},
      {"15", "20", "25", "40", "40", nullptr, nullptr}},
-    {"wallpage", "wallbg", "UPGRADEN0", "WallScore", "wall",
+    {"wallpage",
+     "wallbg",
+     "UPGRADEN0",
+     "WallScore",
+     "wall",
      {"wall2", "wall3", "wall4", "wall5", nullptr, nullptr},
      {"50", "100", "150", "200", "200", nullptr, nullptr}},
 };
@@ -71,9 +102,13 @@ Scene* Market::createScene(int parent) {
     return sceneWith(layer);
 }
 
-Node* Market::createNode() { return loadLayout("store.csb"); }
+Node* Market::createNode() {
+    return loadLayout("store.csb");
+}
 
-Market::~Market() { stopListeningForBalances(); }
+Market::~Market() {
+    stopListeningForBalances();
+}
 
 bool Market::init() {
     if (!DrelkoScene::init()) return false;
@@ -88,10 +123,9 @@ bool Market::init() {
     wallTab_ = wireButton(root, "WALL", [this](Ref* s, TouchEventType t) { wall(s, t); });
 
     using Upgrade = void (Market::*)(Ref*, TouchEventType);
-    static constexpr Upgrade kHandlers[kThingCount] = {&Market::upgradeSpear, &Market::upgradeArrow,
-                                                       &Market::upgradeSling, &Market::upgradeFire,
-                                                       &Market::upgradeIce,   &Market::upgradeIdol,
-                                                       &Market::upgradeWall};
+    static constexpr Upgrade kHandlers[kThingCount] = {
+        &Market::upgradeSpear, &Market::upgradeArrow, &Market::upgradeSling, &Market::upgradeFire,
+        &Market::upgradeIce,   &Market::upgradeIdol,  &Market::upgradeWall};
     auto* entities = GameManager::Entities::getInstance();
     for (int i = 0; i < kThingCount; ++i) {
         const Thing& thing = kThings[i];
@@ -109,7 +143,8 @@ bool Market::init() {
         if (const char* cost = costAt(static_cast<ThingId>(i), index); cost && labels_[i].cost)
             labels_[i].cost->setString(cost);
         Upgrade handler = kHandlers[i];
-        wireButton(panel, "UPGRADEBTN", [this, handler](Ref* s, TouchEventType t) { (this->*handler)(s, t); });
+        wireButton(panel, "UPGRADEBTN",
+                   [this, handler](Ref* s, TouchEventType t) { (this->*handler)(s, t); });
     }
 
     cowrieScore_ = Helper::seekByName<Text>(root, "CowrieScore");
@@ -128,7 +163,8 @@ bool Market::init() {
 void Market::listenForBalances() {
     if (balanceListener_) return;
     balanceListener_ = Director::getInstance()->getEventDispatcher()->addCustomEventListener(
-        store::StoreService::EVENT_CURRENCY_BALANCE_CHANGED, [this](EventCustom* e) { onCurrencyBalanceChanged(e); });
+        store::StoreService::EVENT_CURRENCY_BALANCE_CHANGED,
+        [this](EventCustom* e) { onCurrencyBalanceChanged(e); });
     balanceListener_->retain();
 }
 
@@ -157,7 +193,9 @@ void Market::updateCurrencies(float) {
     if (goldScore_) goldScore_->setString(formatString("%d", store->getItem("gold")));
 }
 
-void Market::onCurrencyBalanceChanged(EventCustom*) { updateCurrencies(0); }
+void Market::onCurrencyBalanceChanged(EventCustom*) {
+    updateCurrencies(0);
+}
 
 // --- tabs ------------------------------------------------------------------------------------------------
 
@@ -216,6 +254,35 @@ void Market::notifySuccess() {
 void Market::notifyFail() {
     showNotification(kNoFunds);
     scheduleOnce([this](float dt) { updateCurrencies(dt); }, kContinuationDelay, "updateCurrencies");
+}
+
+// --- playing by itself -------------------------------------------------------------------------------------
+
+bool Market::isAffordable(ThingId id) {
+    const char* good = goodAt(id, GameManager::Entities::getInstance()->getUpgradeIndex(kThings[id].key));
+    if (!good) return false;
+    for (const auto& row : KobarAssets::kGoods)
+        if (std::string_view(row.itemId) == good)
+            return StoreEngine::getInstance()->getItem(row.currencyItemId) >= row.price;
+    return false;
+}
+
+bool Market::anyUpgradeAffordable() {
+    for (ThingId id : kAutoplayOrder)
+        if (isAffordable(id)) return true;
+    return false;
+}
+
+void Market::autoplay() {
+    for (bool bought = true; bought;) {
+        bought = false;
+        for (ThingId id : kAutoplayOrder) {
+            if (!isAffordable(id)) continue;
+            upgrade(id, TouchEventType::ENDED);
+            bought = true;
+        }
+    }
+    scheduleOnce([this](float) { backCallback(this, TouchEventType::ENDED); }, 1.0f, "autoplayBack");
 }
 
 // --- leaving ---------------------------------------------------------------------------------------------

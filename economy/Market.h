@@ -89,9 +89,20 @@ public:
     static const char* goodAt(ThingId id, int index);
     static const char* costAt(ThingId id, int index);
 
+    // Whether the next level of something the battle uses (arrow, wall, fireball, ice, idol) can be
+    // paid for now.
+    static bool isAffordable(ThingId id);
+    static bool anyUpgradeAffordable();
+    // What the game buys when it plays itself, most useful first.
+    static constexpr ThingId kAutoplayOrder[] = {ARROW, WALL, FIREBALL, ICE, IDOL};
+
     static constexpr float kContinuationDelay = 0.25f;
     static constexpr const char* kPurchased = "Item purchased";
     static constexpr const char* kNoFunds = "You do not have \n sufficient funds \n to buy this item";
+
+protected:
+    // Buys whatever it can afford, then leaves.
+    void autoplay() override;
 
 private:
     void upgrade(ThingId id, TouchEventType type);

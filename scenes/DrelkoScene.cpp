@@ -1,5 +1,6 @@
 #include "scenes/DrelkoScene.h"
 
+#include "app/GameOptions.h"
 #include "app/Util.h"
 #include "engine/action/Actions.h"
 #include "engine/base/Log.h"
@@ -8,8 +9,8 @@
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Sprite.h"
-#include "engine/text/Label.h"
 #include "engine/testing/NodeDump.h"
+#include "engine/text/Label.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Helper.h"
 #include "engine/ui/LayoutLoader.h"
@@ -68,7 +69,9 @@ Scene* DrelkoScene::sceneWith(Layer* layer) {
     return scene;
 }
 
-Scene* DrelkoScene::createScene() { return sceneWith(DrelkoScene::create()); }
+Scene* DrelkoScene::createScene() {
+    return sceneWith(DrelkoScene::create());
+}
 
 DrelkoScene::~DrelkoScene() {
     if (!groupName_.empty()) JavaBridge::getInstance()->removeGroup(groupName_);
@@ -86,7 +89,7 @@ bool DrelkoScene::init() {
     const Size dimSize = dimOverlay_->getContentSize();
     if (dimSize.width > 0 && dimSize.height > 0)
         dimOverlay_->setScale(s.width / dimSize.width, s.height / dimSize.height);
-    dimOverlay_->setOpacity(30);
+    dimOverlay_->setOpacity(kDimOpacity);
     dimOverlay_->setColor(Color3B::black());
     dimOverlay_->setVisible(false);
     addChild(dimOverlay_, kBaseZ);
@@ -97,10 +100,15 @@ bool DrelkoScene::init() {
     notificationPanel_->setScaleY(0.5f);
     const Size panel = notificationPanel_->getContentSize();
     notificationPanel_->setPosition(s.width * 0.5f, -panel.height);
+    // Out of sight until the first message: a transition that shrinks the scene would show it.
+    notificationPanel_->setVisible(false);
 
     notificationText_ = Label::createWithBMFont(kFont, "", TextHAlignment::CENTER);
     notificationText_->setColor(Color3B::red());
     notificationText_->setScale(0.8f, 1.6f);  // 0.8 both ways under the panel's half height
+    // Anchored at the same height as it is placed, so a message of three lines stays off the
+    // panel's border as well as one of one line.
+    notificationText_->setAnchorPoint({0.5f, 0.65f});
     notificationText_->setPosition(panel.width * 0.5f, panel.height * 0.65f);
     notificationPanel_->addChild(notificationText_, 1);
     addChild(notificationPanel_, kNotificationZ);
@@ -139,17 +147,19 @@ bool DrelkoScene::init(const std::string& groupName) {
     bool ok = init();
     groupName_ = groupName;
     auto* bridge = JavaBridge::getInstance();
-    bridge->addCallback(groupName, "registerDevice",
-                        [this](Node* n, const BridgeParams* p) { registerDevice(n, p); }, this);
-    bridge->addCallback(groupName, "getPlayGameUserInfo",
-                        [this](Node* n, const BridgeParams* p) { getPlayGameUserInfo(n, p); }, this);
+    bridge->addCallback(
+        groupName, "registerDevice", [this](Node* n, const BridgeParams* p) { registerDevice(n, p); }, this);
+    bridge->addCallback(
+        groupName, "getPlayGameUserInfo",
+        [this](Node* n, const BridgeParams* p) { getPlayGameUserInfo(n, p); }, this);
     return ok;
 }
 
 void DrelkoScene::registerDevice(Node*, const BridgeParams*) {}
 
 void DrelkoScene::getPlayGameUserInfo(Node*, const BridgeParams* params) {
-    if (params && GPGSManager::isSignedIn) DrelkoProfileManager::getInstance()->uploadGooglePlayProfile(*params);
+    if (params && GPGSManager::isSignedIn)
+        DrelkoProfileManager::getInstance()->uploadGooglePlayProfile(*params);
 }
 
 Node* DrelkoScene::loadLayout(const std::string& file) {
@@ -187,7 +197,9 @@ void DrelkoScene::showNotification(const std::string& text) {
     }));
     dimOverlay_->setCascadeOpacityEnabled(true);
     dimOverlay_->setVisible(true);
-    dimOverlay_->runAction(Sequence::create({FadeIn::create(2.0f), FadeOut::create(2.0f)}));
+    // Darkens the scene behind the message, but only half-way: fading in all the way would
+    // black out the whole scene, balances included, for seconds after every purchase.
+    dimOverlay_->runAction(Sequence::create({FadeTo::create(2.0f, kDimPeak), FadeOut::create(2.0f)}));
 }
 
 // --- credits --------------------------------------------------------------------------------------------
@@ -222,6 +234,11 @@ void DrelkoScene::gotoRoot(Ref*, TouchEventType type) {
     Director::getInstance()->popToRootScene();
 }
 
+void DrelkoScene::onEnterTransitionDidFinish() {
+    Layer::onEnterTransitionDidFinish();
+    if (GameOptions::autoplay()) scheduleOnce([this](float) { autoplay(); }, kAutoplayPause, "autoplay");
+}
+
 void DrelkoScene::onKeyReleased(EventKeyboard::KeyCode code, Event*) {
     log("Key press detected: %d", static_cast<int>(code));
     if (code == EventKeyboard::KeyCode::KEY_BACK || code == EventKeyboard::KeyCode::KEY_BACKSPACE)
@@ -240,7 +257,9 @@ void DrelkoScene::installTouchBlocker() {
     Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, this);
 }
 
-bool DrelkoScene::onTouchBegan(Touch*, Event*) { return true; }
+bool DrelkoScene::onTouchBegan(Touch*, Event*) {
+    return true;
+}
 void DrelkoScene::onTouchMoved(Touch*, Event*) {}
 void DrelkoScene::onTouchEnded(Touch*, Event*) {}
 void DrelkoScene::onTouchCancelled(Touch*, Event*) {}

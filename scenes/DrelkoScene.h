@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -44,6 +45,8 @@ public:
     void gotoRoot(engine::Ref* sender, TouchEventType type);
     void tick(float dt);
     void onKeyReleased(engine::EventKeyboard::KeyCode code, engine::Event* event) override;
+    // When the game plays itself, the scene takes its next step a moment after it has come in.
+    void onEnterTransitionDidFinish() override;
 
     // The modal touch blocker's handlers: it claims every touch that reaches it and does nothing.
     virtual bool onTouchBegan(engine::Touch* touch, engine::Event* event);
@@ -62,10 +65,13 @@ public:
 
     static const char* const kCreditsText;
     static constexpr const char* kFont = "defenderfont.fnt";
-    static constexpr int kBaseZ = 1;           // dim overlay
-    static constexpr int kNotificationZ = 2;   // notification panel
-    static constexpr int kOverlayZ = 10;       // credits, home button
-    static constexpr float kCreditsStep = 2;   // units a frame
+    static constexpr int kBaseZ = 1;          // dim overlay
+    static constexpr int kNotificationZ = 2;  // notification panel
+    static constexpr int kOverlayZ = 10;      // credits, home button
+    static constexpr float kCreditsStep = 2;  // units a frame
+    static constexpr float kAutoplayPause = 0.6f;
+    static constexpr std::uint8_t kDimOpacity = 30;  // the dim overlay at rest
+    static constexpr std::uint8_t kDimPeak = 128;    // and at the height of a notification
 
     // A new scene holding the layer as its only child; null when there is no layer (its init failed).
     static engine::Scene* sceneWith(engine::Layer* layer);
@@ -79,6 +85,9 @@ protected:
 
     // Claims every touch that reaches the layer, so nothing behind it gets one.
     void installTouchBlocker();
+    // The scene's step when the game plays itself (--autoplay); none by default.
+    virtual void autoplay() {}
+
     // Hides and disables the home button, for the scenes that have nowhere to go home to.
     void removeHomeButton();
 

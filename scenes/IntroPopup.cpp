@@ -6,9 +6,13 @@
 
 using namespace engine;
 
-Scene* IntroPopup::createScene() { return sceneWith(IntroPopup::create()); }
+Scene* IntroPopup::createScene() {
+    return sceneWith(IntroPopup::create());
+}
 
-Node* IntroPopup::createNode() { return loadLayout("LevelInfo.csb"); }
+Node* IntroPopup::createNode() {
+    return loadLayout("LevelInfo.csb");
+}
 
 bool IntroPopup::init() {
     if (!DrelkoScene::init()) return false;
@@ -24,7 +28,8 @@ bool IntroPopup::init() {
 void IntroPopup::playButtonCall(Ref*, TouchEventType type) {
     if (type != TouchEventType::ENDED) return;
     if (Scene* story = LevelInfo::createScene())
-        Director::getInstance()->pushScene(TransitionPageTurn::create(LevelInfo::kTransitionSeconds, story, false));
+        Director::getInstance()->pushScene(
+            TransitionPageTurn::create(LevelInfo::kTransitionSeconds, story, false));
 }
 
 void IntroPopup::backButtonCall(Ref*, TouchEventType type) {

@@ -1,6 +1,7 @@
 #include "scenes/LandingPage.h"
 
 #include "app/GameConfig.h"
+#include "app/GameOptions.h"
 #include "app/SceneFactory.h"
 #include "economy/GameManager.h"
 #include "economy/Market.h"
@@ -17,9 +18,13 @@
 
 using namespace engine;
 
-Scene* LandingPage::createScene() { return sceneWith(LandingPage::create()); }
+Scene* LandingPage::createScene() {
+    return sceneWith(LandingPage::create());
+}
 
-Node* LandingPage::createNode() { return loadLayout("LandingPage2.csb"); }
+Node* LandingPage::createNode() {
+    return loadLayout("LandingPage2.csb");
+}
 
 bool LandingPage::init() {
     if (!DrelkoScene::init()) return false;
@@ -64,7 +69,8 @@ bool LandingPage::init() {
 
     installTouchBlocker();
     wireButton(root, "play_button", [this](Ref* sender, TouchEventType type) { playCallBack(sender, type); });
-    wireButton(root, "upgrade_button", [this](Ref* sender, TouchEventType type) { upgradeCallback(sender, type); });
+    wireButton(root, "upgrade_button",
+               [this](Ref* sender, TouchEventType type) { upgradeCallback(sender, type); });
 
     auto* entities = GameManager::Entities::getInstance();
     if (auto* arrow = ui::Helper::seekByName<ui::Text>(root, "arrow_upgrade_label"))
@@ -77,10 +83,14 @@ bool LandingPage::init() {
 std::string LandingPage::getWorldAchievementId(int world) {
     const auto& config = GameConfig::getInstance();
     switch (world) {
-        case 2: return config.nriDefeatedAchievementId();
-        case 3: return config.beninDefeatedAchievementId();
-        case 4: return config.sokotoDefeatedAchievementId();
-        default: return {};
+        case 2:
+            return config.nriDefeatedAchievementId();
+        case 3:
+            return config.beninDefeatedAchievementId();
+        case 4:
+            return config.sokotoDefeatedAchievementId();
+        default:
+            return {};
     }
 }
 
@@ -123,6 +133,16 @@ void LandingPage::showCongratulations(int world) {
     layer.timeline->gotoFrameAndPlay(0, layer.timeline->getDuration(), false);
     layer.timeline->setTimeSpeed(kCongratulationsSpeed);
     congratulations_->runAction(layer.timeline);
+}
+
+void LandingPage::autoplay() {
+    if (Market::anyUpgradeAffordable()) {
+        upgradeCallback(this, TouchEventType::ENDED);
+        return;
+    }
+    if (autoplayStartedABattle_ && !GameOptions::campaign()) return;
+    autoplayStartedABattle_ = true;
+    playCallBack(this, TouchEventType::ENDED);
 }
 
 void LandingPage::playCallBack(Ref*, TouchEventType type) {

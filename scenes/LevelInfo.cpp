@@ -12,11 +12,16 @@
 
 using namespace engine;
 
-Scene* LevelInfo::createScene() { return sceneWith(LevelInfo::create()); }
+Scene* LevelInfo::createScene() {
+    return sceneWith(LevelInfo::create());
+}
 
-Node* LevelInfo::createNode() { return loadLayout("LevelInfo.csb"); }
+Node* LevelInfo::createNode() {
+    return loadLayout("LevelInfo.csb");
+}
 
-bool LevelInfo::fillStory(Node* root, const std::string& title, const std::string& story, bool moveStoryLine) {
+bool LevelInfo::fillStory(Node* root, const std::string& title, const std::string& story,
+                          bool moveStoryLine) {
     if (auto* t = ui::Helper::seekByName<ui::Text>(root, "StoryTitle")) t->setString(title);
     if (auto* line = ui::Helper::seekByName<ui::Text>(root, "StoryLine")) {
         if (moveStoryLine) line->setPosition(kStoryLineX, kStoryLineY);

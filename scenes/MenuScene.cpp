@@ -19,9 +19,13 @@
 using namespace engine;
 using engine::ui::Button;
 
-Scene* MenuScene::createScene() { return sceneWith(MenuScene::create()); }
+Scene* MenuScene::createScene() {
+    return sceneWith(MenuScene::create());
+}
 
-Node* MenuScene::createGameScene() { return loadLayout("MenuScene.csb"); }
+Node* MenuScene::createGameScene() {
+    return loadLayout("MenuScene.csb");
+}
 
 bool MenuScene::init() {
     auto* audio = AudioEngine::getInstance();

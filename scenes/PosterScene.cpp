@@ -8,7 +8,9 @@
 
 using namespace engine;
 
-Scene* PosterScene::createScene() { return sceneWith(PosterScene::create()); }
+Scene* PosterScene::createScene() {
+    return sceneWith(PosterScene::create());
+}
 
 bool PosterScene::init() {
     if (!DrelkoScene::init()) return false;

@@ -12,9 +12,13 @@
 using namespace engine;
 using engine::ui::Button;
 
-Scene* WorldSelect::createScene() { return sceneWith(WorldSelect::create()); }
+Scene* WorldSelect::createScene() {
+    return sceneWith(WorldSelect::create());
+}
 
-Node* WorldSelect::createNode() { return loadLayout("levelselect.csb"); }
+Node* WorldSelect::createNode() {
+    return loadLayout("levelselect.csb");
+}
 
 bool WorldSelect::init() {
     if (!DrelkoScene::init()) return false;
@@ -57,14 +61,24 @@ void WorldSelect::loadIntroPopup() {
 void WorldSelect::onEnterTransitionDidFinish() {
     DrelkoScene::onEnterTransitionDidFinish();
     if (StoreEngine::getInstance()->getDecision("not_new_user")) return;
-    auto* later = Sequence::create({DelayTime::create(kIntroDelay), CallFunc::create([this] { loadIntroPopup(); })});
+    auto* later =
+        Sequence::create({DelayTime::create(kIntroDelay), CallFunc::create([this] { loadIntroPopup(); })});
     later->setTag(kIntroActionTag);
     runAction(later);
 }
 
+void WorldSelect::autoplay() {
+    if (StoreEngine::getInstance()->getDecision("not_new_user")) worldCallback(this, TouchEventType::ENDED);
+}
+
+// A second that had not run out when the player left starts again at the next arrival: kept, it
+// would push a second intro on top of the first, or push one over the scene just opened.
+void WorldSelect::onExitTransitionDidStart() {
+    stopActionByTag(kIntroActionTag);
+    DrelkoScene::onExitTransitionDidStart();
+}
+
 void WorldSelect::onExit() {
-    // A second that had not run out when the player left starts again at the next arrival; kept
-    // paused, it would push a second intro on top of the first.
     stopActionByTag(kIntroActionTag);
     DrelkoScene::onExit();
 }

@@ -17,8 +17,14 @@ public:
 
     // Arrival: the end of the transition that brings the scene in, and every return to it.
     void onEnterTransitionDidFinish() override;
+    void onExitTransitionDidStart() override;
     void onExit() override;
 
+protected:
+    // A new player is taken on by the intro; anyone else goes on with the present kingdom.
+    void autoplay() override;
+
+public:
     static constexpr const char* kWorldButtons[4] = {"level1", "level2btn", "level3btn", "level4btn"};
     static constexpr float kIntroDelay = 1.0f;
     static constexpr float kTransitionSeconds = 0.5f;

@@ -61,6 +61,10 @@ ParticleSystem* ParticleSystem::createWithConfig(const ParticleConfig& config, T
 bool ParticleSystem::initWithConfig(const ParticleConfig& config, Texture2D* texture) {
     config_ = config;
     texture_ = texture;
+    // Each system its own stream, so two copies of one effect do not move in step; the count of
+    // systems made so far keeps a run repeatable.
+    static std::uint64_t made = 0;
+    rng_ = kDefaultSeed ^ (0x9E3779B97F4A7C15ULL * ++made);
     total_ = std::clamp(config.maxParticles, 1, ParticleConfig::kMaxParticles);
     particles_.assign(static_cast<std::size_t>(total_), Particle{});
     vertices_.clear();

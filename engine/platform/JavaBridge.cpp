@@ -25,9 +25,13 @@ DesktopJavaBridge& DesktopJavaBridge::shared() {
     return desktop;
 }
 
-JavaBridge* JavaBridge::getInstance() { return gInstance ? gInstance : &DesktopJavaBridge::shared(); }
+JavaBridge* JavaBridge::getInstance() {
+    return gInstance ? gInstance : &DesktopJavaBridge::shared();
+}
 
-void JavaBridge::setInstance(JavaBridge* bridge) { gInstance = bridge; }
+void JavaBridge::setInstance(JavaBridge* bridge) {
+    gInstance = bridge;
+}
 
 void DesktopJavaBridge::sendMessage(const std::string& name, const BridgeParams& params) {
     log("java bridge: message %s {%s}", name.c_str(), describe(params).c_str());
@@ -41,7 +45,9 @@ void DesktopJavaBridge::addCallback(const std::string& group, const std::string&
     groups_[group][name] = Entry{std::move(callback), target};
 }
 
-void DesktopJavaBridge::removeGroup(const std::string& group) { groups_.erase(group); }
+void DesktopJavaBridge::removeGroup(const std::string& group) {
+    groups_.erase(group);
+}
 
 bool DesktopJavaBridge::hasCallback(const std::string& group, const std::string& name) const {
     auto g = groups_.find(group);

@@ -44,12 +44,18 @@ bool callStatic(const std::string& className, const std::string& methodName, con
     return true;
 }
 #else
-bool callStatic(const std::string&, const std::string&, const std::string&) { return false; }
+bool callStatic(const std::string&, const std::string&, const std::string&) {
+    return false;
+}
 #endif
 }  // namespace
 
-void JniHelper::setJavaVM(void* javaVM) { gJavaVM = javaVM; }
-void* JniHelper::getJavaVM() { return gJavaVM; }
+void JniHelper::setJavaVM(void* javaVM) {
+    gJavaVM = javaVM;
+}
+void* JniHelper::getJavaVM() {
+    return gJavaVM;
+}
 
 bool JniHelper::callStaticVoidMethod(const std::string& className, const std::string& methodName,
                                      const std::string& signature) {
@@ -58,6 +64,8 @@ bool JniHelper::callStaticVoidMethod(const std::string& className, const std::st
     return found;
 }
 
-void JniHelper::setCallHook(CallHook hook) { gHook = std::move(hook); }
+void JniHelper::setCallHook(CallHook hook) {
+    gHook = std::move(hook);
+}
 
 }  // namespace engine

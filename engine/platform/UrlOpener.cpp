@@ -14,7 +14,9 @@ UrlOpener* UrlOpener::getInstance() {
     return gInstance ? gInstance : &sdl;
 }
 
-void UrlOpener::setInstance(UrlOpener* opener) { gInstance = opener; }
+void UrlOpener::setInstance(UrlOpener* opener) {
+    gInstance = opener;
+}
 
 void SdlUrlOpener::open(const std::string& url) {
     if (url.empty()) {

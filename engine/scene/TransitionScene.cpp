@@ -65,6 +65,8 @@ void TransitionScene::finish() {
             // Whether the outgoing scene goes for good (replace) or stays below (push).
             sendCleanupToOut_ = d->isSendCleanupToScene();
             d->replaceScene(inScene_.get());
+            // A pushed-over scene stays on the stack; it must show again when it comes back.
+            outScene_->setVisible(true);
         },
         0, "transition.finish");
 }

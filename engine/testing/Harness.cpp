@@ -8,6 +8,7 @@
 #include "engine/base/Clock.h"
 #include "engine/base/FileUtils.h"
 #include "engine/event/EventDispatcher.h"
+#include "engine/net/HttpClient.h"
 #include "engine/render/NullRenderer.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
@@ -44,6 +45,16 @@ Harness::Harness(std::time_t epoch)
     FileUtils::getInstance().setWritablePath(dataDir_);
     Database::getInstance().close();
     Database::getInstance().open(FileUtils::getInstance().getWritablePath() + "kobar.db");
+    // A test reaches the network only through a client or responder of its own: the game's own
+    // requests (the launch exchange) fail at once, as with no server, and reach nobody's server.
+    HttpClient::getInstance()->setResponder([](const HttpRequest& r) -> std::optional<HttpResponse> {
+        HttpResponse offline;
+        offline.errorText = "no network in tests";
+        offline.tag = r.tag;
+        offline.method = r.method;
+        offline.url = r.url;
+        return offline;
+    });
 }
 
 Harness::~Harness() {
@@ -51,6 +62,7 @@ Harness::~Harness() {
     Director::getInstance()->reset();
     Director::getInstance()->setRenderer(nullptr);
     AudioEngine::setInstance(nullptr);
+    HttpClient::getInstance()->setResponder(nullptr);
     Database::getInstance().close();
     std::error_code ec;
     if (!dataDir_.empty()) fs::remove_all(dataDir_, ec);

@@ -11,6 +11,7 @@
 #include "engine/scene/Director.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"
+#include "engine/ui/Widget.h"
 
 namespace engine {
 namespace {
@@ -31,6 +32,11 @@ void writeNode(Writer& w, const Node& n) {
     w.Double(static_cast<double>(n.getPositionX()));
     w.Key("y");
     w.Double(static_cast<double>(n.getPositionY()));
+    // Only a disabled widget says so: a button that looks there but does not answer.
+    if (auto* widget = dynamic_cast<const ui::Widget*>(&n); widget && !widget->isEnabled()) {
+        w.Key("enabled");
+        w.Bool(false);
+    }
     std::string text = n.getDumpText();
     if (!text.empty()) {
         w.Key("text");

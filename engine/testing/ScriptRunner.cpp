@@ -8,6 +8,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/event/EventDispatcher.h"
+#include "engine/platform/JavaBridge.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
 #include "engine/testing/NodeDump.h"
@@ -79,6 +80,14 @@ bool ScriptRunner::parse(const std::string& text, std::string* error) {
             if (!(in >> c.text)) return fail("screenshot needs a FILE");
         } else if (verb == "quit") {
             c.kind = Command::Kind::Quit;
+        } else if (verb == "java") {
+            c.kind = Command::Kind::Java;
+            if (!(in >> c.text)) return fail("java needs the NAME of the callback");
+            for (std::string kv; in >> kv;) {
+                auto eq = kv.find('=');
+                if (eq == std::string::npos || eq == 0) return fail("java parameters are KEY=VALUE, not \"" + kv + "\"");
+                c.params.emplace_back(kv.substr(0, eq), kv.substr(eq + 1));
+            }
         } else {
             return fail("unknown command \"" + verb + "\"");
         }
@@ -169,6 +178,17 @@ void ScriptRunner::run(const Command& c) {
         case Command::Kind::Quit:
             quit_ = true;
             break;
+        case Command::Kind::Java: {
+            auto* desktop = dynamic_cast<DesktopJavaBridge*>(JavaBridge::getInstance());
+            if (!desktop) {
+                log("script line %d: the Java side is real here; it cannot be played", c.line);
+                failed_ = true;
+                break;
+            }
+            BridgeParams params(c.params.begin(), c.params.end());
+            desktop->answer(c.text, c.params.empty() ? nullptr : &params);
+            break;
+        }
     }
 }
 

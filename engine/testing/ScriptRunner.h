@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/base/Geometry.h"
@@ -13,17 +14,19 @@ namespace engine {
 // Input scripts drive the real game from outside, one command a line:
 //   at FRAME tap X Y | at FRAME drag X1 Y1 X2 Y2 FRAMES | at FRAME tap-node NAME | at FRAME key back
 //   at FRAME dump | at FRAME screenshot FILE | at FRAME quit
+//   at FRAME java NAME [KEY=VALUE ...]   (the app's Java side answers through the bridge callback NAME)
 // Blank lines and lines starting with '#' are skipped. Commands of frame F run just before the
 // F-th frame step (the first step is frame 0), in the order they were written.
 class ScriptRunner {
 public:
     struct Command {
-        enum class Kind { Tap, Drag, TapNode, Key, Dump, Screenshot, Quit };
+        enum class Kind { Tap, Drag, TapNode, Key, Dump, Screenshot, Quit, Java };
         Kind kind;
         std::uint64_t frame;
         Vec2 from, to;
         int frames = 0;
-        std::string text;  // node name, key name or file
+        std::string text;  // node name, key name, file or bridge callback
+        std::vector<std::pair<std::string, std::string>> params;  // of a Java answer
         int line = 0;
     };
 

@@ -245,7 +245,7 @@ TEST_F(Enemies, TheRectangleIsTheScaledBodyStandingOnThePosition) {
 }
 
 TEST_F(Enemies, RandomHeightsRepeatWithinASecondAndComeFromTheSevenSteps) {
-    auto* e = Enemy::create();
+    engine::RefPtr<Enemy> e = Enemy::create();  // kept across frames
     e->initializeEnemy(1);
     const float first = e->getRandomHeight();
     EXPECT_EQ(e->getRandomHeight(), first);

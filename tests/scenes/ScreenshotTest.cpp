@@ -1,10 +1,10 @@
 #include <cstdlib>
 
+#include "MenuFixture.h"
 #include "economy/Market.h"
 #include "economy/StoreEngine.h"
 #include "engine/scene/Director.h"
 #include "scenes/LandingPage.h"
-#include "MenuFixture.h"
 
 // Pictures of every menu scene, for looking at: written only when KOBAR_SHOTS names a folder.
 class Screenshots : public MenuTest {
@@ -50,6 +50,12 @@ TEST_F(Screenshots, EveryScene) {
     tapAt(buttonIn("wallbg"));
     h_.seconds(1.2f);
     shot("market_notification");
+    h_.seconds(6.0f);
+    tap("WEAPONSBTN");
+    h_.seconds(0.5f);
+    tapAt(buttonIn("arrowbg"));
+    h_.seconds(2.0f);
+    shot("market_no_funds");
 }
 
 TEST_F(Screenshots, Congratulations) {

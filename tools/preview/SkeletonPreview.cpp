@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "PreviewLog.h"
 #include "engine/skeleton/SkeletonAnimation.h"
@@ -41,13 +42,21 @@ bool buildSkeletonPreview(const PreviewInput& input, const PreviewOptions& optio
     }
     node->setToSetupPose();
     if (options.animation) {
-        if (!node->hasAnimation(*options.animation) || !node->setAnimation(0, *options.animation, true)) {
+        // Played once: a time past the end shows the last pose (a fallen enemy stays down) and says so.
+        if (!node->hasAnimation(*options.animation) || !node->setAnimation(0, *options.animation, false)) {
             error = "skeleton " + input.path + " has no animation \"" + *options.animation + "\" (animations: " +
                     names(data->getAnimations()) + ")";
             return false;
         }
         // Whole frames as the game steps them, then the rest, so --time 0.4 is exactly 0.4 s in.
         const float time = options.time.value_or(0);
+        const float duration = data->findAnimation(*options.animation)->duration;
+        if (time > duration) {
+            char line[160];
+            std::snprintf(line, sizeof line, "%g s is past the end of \"%s\" (%g s): its last pose is shown",
+                          static_cast<double>(time), options.animation->c_str(), static_cast<double>(duration));
+            PreviewLog::getInstance().note(line);
+        }
         constexpr float kStep = 1.0f / 60;
         const int steps = static_cast<int>(std::floor(time * 60 + 1e-4f));
         for (int i = 0; i < steps; ++i) node->update(kStep);

@@ -56,7 +56,7 @@ void printHelp() {
         "what the file holds:\n"
         "  layout           resources/layouts/NAME.json, or NAME.csb as the game names it   --frame N\n"
         "  skeleton         NAME.json with NAME.atlas beside it, or the stem NAME\n"
-        "                   --animation NAME --time T (seconds) --skin NAME --scale S\n"
+        "                   --animation NAME --time T (seconds into it, played once) --skin NAME --scale S\n"
         "  particle system  a .plist with emitter keys     --time T (seconds, default 1, 1/60 s steps)\n"
         "  sprite sheet     a .plist with frames: every frame with its name\n"
         "  bitmap font      a .fnt                         --text \"...\" (\\n breaks a line) --scale S\n"

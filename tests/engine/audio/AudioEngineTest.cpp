@@ -7,12 +7,14 @@
 #include <fstream>
 #include <vector>
 
-#include "TempFolder.h"
+#include "engine/testing/TempFolder.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/audio/RecordingAudioEngine.h"
 #include "engine/audio/SdlAudioEngine.h"
 #include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
+
+using engine::TempFolder;
 
 namespace fs = std::filesystem;
 using engine::AudioEngine;

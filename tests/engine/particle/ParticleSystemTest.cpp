@@ -109,9 +109,18 @@ TEST_F(ParticleSystemTest, EmissionIsRepeatableAndLeavesTheGameRandomSequenceAlo
     srand48(1234);
     ParticleSystem* a = add("particles/steady.plist");
     ParticleSystem* b = add("particles/steady.plist");
+    ParticleSystem* other = add("particles/steady.plist");
+    // The same seed gives the same particles; two systems left to themselves do not clone each other.
+    a->setRandomSeed(7);
+    b->setRandomSeed(7);
+    a->resetSystem();
+    b->resetSystem();
+    other->resetSystem();
     harness.frames(40);
     EXPECT_EQ(lrand48(), expected);
     ASSERT_EQ(a->getParticleCount(), b->getParticleCount());
+    ASSERT_EQ(a->getParticleCount(), other->getParticleCount());
+    EXPECT_NE(a->getParticle(0).pos, other->getParticle(0).pos);
     for (int i = 0; i < a->getParticleCount(); ++i) {
         EXPECT_EQ(a->getParticle(i).pos, b->getParticle(i).pos);
         EXPECT_EQ(a->getParticle(i).size, b->getParticle(i).size);

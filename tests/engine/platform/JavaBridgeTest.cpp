@@ -6,6 +6,7 @@
 #include "engine/platform/JniHelper.h"
 #include "engine/platform/UrlOpener.h"
 #include "engine/scene/Node.h"
+#include "engine/testing/ScriptRunner.h"
 
 using namespace engine;
 
@@ -73,11 +74,14 @@ TEST(JavaBridgeTest, ACallbackMayRemoveItsOwnGroupWhileBeingCalled) {
     DesktopJavaBridge bridge;
     int calls = 0;
     for (const char* g : {"a", "b"})
-        bridge.addCallback(g, "x", [&](Node*, const BridgeParams*) {
-            ++calls;
-            bridge.removeGroup("a");
-            bridge.removeGroup("b");
-        }, nullptr);
+        bridge.addCallback(
+            g, "x",
+            [&](Node*, const BridgeParams*) {
+                ++calls;
+                bridge.removeGroup("a");
+                bridge.removeGroup("b");
+            },
+            nullptr);
     EXPECT_EQ(bridge.deliverNow("x"), 1);
     EXPECT_EQ(calls, 1);
 }
@@ -104,7 +108,8 @@ TEST(JavaBridgeTest, StandingAnswersPlayTheJavaSide) {
 TEST(JavaBridgeTest, AQueuedAnswerOutlivingItsBridgeIsHarmless) {
     {
         DesktopJavaBridge bridge;
-        bridge.addCallback("g", "x", [](Node*, const BridgeParams*) { FAIL(); }, nullptr);
+        bridge.addCallback(
+            "g", "x", [](Node*, const BridgeParams*) { FAIL(); }, nullptr);
         bridge.answer("x");
     }
     MainThreadQueue::getInstance().runPending();
@@ -140,6 +145,47 @@ TEST(UrlOpenerTest, RecordingOpenerKeepsTheAddressesAndOpensNothing) {
     UrlOpener::setInstance(nullptr);
     EXPECT_EQ(rec.opened(), std::vector<std::string>{"https://example.org/dev"});
     EXPECT_NE(dynamic_cast<SdlUrlOpener*>(UrlOpener::getInstance()), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// An input script plays the Java side: its answer arrives like the phone's, on the next frame.
+TEST(JavaBridgeScriptTest, AScriptAnswersForTheJavaSide) {
+    engine::DesktopJavaBridge bridge;
+    engine::JavaBridge::setInstance(&bridge);
+    std::vector<std::string> got;
+    bridge.addCallback(
+        "EarnLifeSelector1", "awardPointsForAdView",
+        [&](engine::Node*, const engine::BridgeParams* p) {
+            got.push_back(p ? p->at("points") + "," + p->at("kind") : "none");
+        },
+        nullptr);
+    engine::ScriptRunner script;
+    std::string error;
+    ASSERT_TRUE(script.parse(
+        "at 3 java awardPointsForAdView points=40 kind=wall\nat 4 java awardPointsForAdView\n", &error))
+        << error;
+    script.beforeFrame(2);
+    engine::MainThreadQueue::getInstance().runPending();
+    EXPECT_TRUE(got.empty());
+    script.beforeFrame(3);
+    engine::MainThreadQueue::getInstance().runPending();
+    script.beforeFrame(4);
+    engine::MainThreadQueue::getInstance().runPending();
+    engine::JavaBridge::setInstance(nullptr);
+    EXPECT_EQ(got, (std::vector<std::string>{"40,wall", "none"}));
+    EXPECT_FALSE(script.hadFailure());
+}
+
+TEST(JavaBridgeScriptTest, ABadJavaLineIsNamed) {
+    engine::ScriptRunner script;
+    std::string error;
+    EXPECT_FALSE(script.parse("at 1 dump\nat 2 java\n", &error));
+    EXPECT_NE(error.find("script line 2"), std::string::npos) << error;
+    EXPECT_FALSE(script.parse("at 2 java noAwards =x\n", &error));
+    EXPECT_NE(error.find("KEY=VALUE"), std::string::npos) << error;
 }
 
 }  // namespace

@@ -3,11 +3,13 @@
 #include <memory>
 #include <set>
 
-#include "TempFolder.h"
+#include "engine/testing/TempFolder.h"
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/Log.h"
 #include "engine/storage/Database.h"
 #include "services/levels/LevelService.h"
+
+using engine::TempFolder;
 
 using levels::Level;
 using levels::LevelService;

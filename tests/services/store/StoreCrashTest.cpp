@@ -9,7 +9,7 @@
 #include <iostream>
 #include <random>
 
-#include "TempFolder.h"
+#include "engine/testing/TempFolder.h"
 #include "TestCatalogue.h"
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/Log.h"
@@ -17,6 +17,8 @@
 #include "engine/storage/Statement.h"
 #include "engine/storage/Transaction.h"
 #include "services/store/StoreService.h"
+
+using engine::TempFolder;
 
 using store::StoreService;
 

@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include "TempFolder.h"
+#include "engine/testing/TempFolder.h"
 #include "TestCatalogue.h"
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/Log.h"
@@ -14,6 +14,8 @@
 #include "engine/storage/Database.h"
 #include "engine/storage/Statement.h"
 #include "services/store/StoreService.h"
+
+using engine::TempFolder;
 
 using store::StoreError;
 using store::StoreService;

@@ -270,6 +270,13 @@ TEST_F(PreviewTool, SkeletonSkinAnimationAndScale) {
     EXPECT_GT(end.width(), start.width());
     EXPECT_GT(end.countNear(kGreen), start.countNear(kGreen) * 3 / 2);
 
+    // Played once: past its end (1 s) the animation rests on its last pose, and a note says so.
+    draw({json, out("wave-end.png"), "--animation", "wave", "--time", "1"});
+    draw({json, out("wave-later.png"), "--animation", "wave", "--time", "4"});
+    EXPECT_EQ(readFile(out("wave-end.png")), readFile(out("wave-later.png")));
+    EXPECT_NE(last_.err.find("past the end of \"wave\" (1 s)"), std::string::npos) << last_.err;
+    EXPECT_NE(readFile(out("wave-end.png")), readFile(out("wave0.png")));
+
     Picture big = draw({json, out("big.png"), "--scale", "3"});
     EXPECT_NEAR(big.width() - 32, (setup.width() - 32) * 3, 3);
     EXPECT_NEAR(big.height() - 32, (setup.height() - 32) * 3, 3);

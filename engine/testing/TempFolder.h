@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <string>
 
+namespace engine {
+
 // A fresh folder under the system's temporary directory, removed with everything in it at the end.
 class TempFolder {
 public:
@@ -25,3 +27,5 @@ public:
 private:
     std::string path_;
 };
+
+}  // namespace engine

@@ -1,0 +1,271 @@
+#include "../../scenes/MenuFixture.h"
+#include "economy/GameManager.h"
+#include "economy/KobarAssets.h"
+#include "economy/Market.h"
+#include "economy/StoreEngine.h"
+#include "engine/event/EventDispatcher.h"
+#include "engine/ui/PageView.h"
+#include "scenes/LandingPage.h"
+#include "scenes/MenuScene.h"
+#include "services/store/StoreService.h"
+
+using namespace engine;
+
+namespace {
+
+class Armoury : public MenuTest {
+protected:
+    // The armoury pushed over the menu, as the menu's store button does (without its slide).
+    Market* open(int parent = MENU_SCENE) {
+        start("menu");
+        director()->pushScene(Market::createScene(parent));
+        h_.frames(2);
+        return top<Market>();
+    }
+    StoreEngine& store() { return *StoreEngine::getInstance(); }
+    int index(const char* key) { return GameManager::Entities::getInstance()->getUpgradeIndex(key); }
+    void setIndex(const char* key, int value) {
+        while (index(key) < value) GameManager::Entities::upgrade(key);
+    }
+    void buy(const char* panel) { tapAt(buttonIn(panel)); }
+};
+
+TEST_F(Armoury, AFreshInstallShowsLevelTenAndTheFirstPrices) {
+    Market* m = open();
+    ASSERT_NE(m, nullptr);
+    const char* prices[] = {"200", "4000", "200", "15", "15", "15", "50"};
+    for (int i = 0; i < Market::kThingCount; ++i) {
+        SCOPED_TRACE(Market::kThings[i].panel);
+        auto id = static_cast<Market::ThingId>(i);
+        ASSERT_NE(m->getLevelLabel(id), nullptr);
+        ASSERT_NE(m->getCostLabel(id), nullptr);
+        EXPECT_EQ(m->getLevelLabel(id)->getString(), "+10");
+        EXPECT_EQ(m->getCostLabel(id)->getString(), prices[i]);
+    }
+    EXPECT_EQ(ui::Helper::seekNodeByName(running(), "WEAPONSBTN")->getColor(), Color3B::red());
+    EXPECT_EQ(ui::Helper::seekNodeByName(running(), "magic_btn")->getColor(), Color3B::white());
+    EXPECT_FALSE(ui::Helper::seekNodeByName(running(), "playbtn")->isVisible());
+    EXPECT_EQ(textOf("CowrieScore"), "0");
+    EXPECT_EQ(textOf("GoldScore"), "0");
+}
+
+// The cost texts are the catalogue's prices of the goods each index buys.
+TEST_F(Armoury, CostTextsAreTheCataloguePricesOfTheGoodsBought) {
+    for (int i = 0; i < Market::kThingCount; ++i) {
+        auto id = static_cast<Market::ThingId>(i);
+        for (int index = 10; index <= 70; index += 10) {
+            const char* good = Market::goodAt(id, index);
+            if (!good) continue;
+            SCOPED_TRACE(good);
+            int price = -1;
+            for (const auto& row : KobarAssets::kGoods)
+                if (std::string(row.itemId) == good) price = row.price;
+            ASSERT_NE(Market::costAt(id, index), nullptr);
+            EXPECT_EQ(std::to_string(price), Market::costAt(id, index));
+        }
+    }
+}
+
+TEST_F(Armoury, ExactlyEnoughCoinsBuyTheSpear) {
+    ASSERT_TRUE(store().giveItem("coins", 200));
+    Market* m = open();
+    buy("spearbg");
+    // Paid at once and the index already raised; the labels follow a quarter of a second later.
+    EXPECT_EQ(store().getItem("coins"), 0);
+    EXPECT_EQ(store().getItem("Spear_2"), 1);
+    EXPECT_EQ(index("spear"), 20);
+    EXPECT_EQ(m->getLevelLabel(Market::SPEAR)->getString(), "+10");
+    h_.seconds(0.3f);
+    EXPECT_EQ(m->getLevelLabel(Market::SPEAR)->getString(), "+20");
+    EXPECT_EQ(m->getCostLabel(Market::SPEAR)->getString(), "300");
+    EXPECT_EQ(m->getNotificationText()->getString(), "Item purchased");
+    EXPECT_EQ(textOf("CowrieScore"), "0");
+}
+
+TEST_F(Armoury, OneCoinShortFailsAndChangesNothing) {
+    ASSERT_TRUE(store().giveItem("coins", 199));
+    Market* m = open();
+    h_.log().clear();
+    buy("spearbg");
+    EXPECT_TRUE(h_.log().contains("Bad Error"));
+    EXPECT_EQ(m->getNotificationText()->getString(),
+              "You do not have \n sufficient funds \n to buy this item");
+    h_.seconds(0.5f);
+    EXPECT_EQ(store().getItem("coins"), 199);
+    EXPECT_EQ(index("spear"), 10);
+    EXPECT_EQ(m->getLevelLabel(Market::SPEAR)->getString(), "+10");
+    EXPECT_EQ(m->getCostLabel(Market::SPEAR)->getString(), "200");
+    EXPECT_EQ(textOf("CowrieScore"), "199");
+}
+
+TEST_F(Armoury, TheIdolAtFiftyShowsItsLastPriceAndBuysNothing) {
+    setIndex("sango", 50);
+    ASSERT_TRUE(store().giveItem("gold", 1000));
+    Market* m = open();
+    EXPECT_EQ(m->getLevelLabel(Market::IDOL)->getString(), "+50");
+    EXPECT_EQ(m->getCostLabel(Market::IDOL)->getString(), "40");
+    tapAt(ui::Helper::seekNodeByName(running(), "magic_btn"));
+    h_.seconds(0.5f);
+    buy("idolbg");
+    h_.seconds(0.5f);
+    EXPECT_EQ(store().getItem("gold"), 1000);
+    EXPECT_EQ(index("sango"), 50);
+    EXPECT_EQ(m->getNotificationText()->getString(), "");
+}
+
+// The arrow's last level: its button does nothing, its price stays, also when opened anew.
+TEST_F(Armoury, TheArrowAtSeventy) {
+    setIndex("arrow", 70);
+    ASSERT_TRUE(store().giveItem("coins", 100000));
+    for (int visit = 0; visit < 2; ++visit) {
+        SCOPED_TRACE(visit);
+        director()->reset();
+        Market* m = open();
+        EXPECT_EQ(m->getLevelLabel(Market::ARROW)->getString(), "+70");
+        EXPECT_EQ(m->getCostLabel(Market::ARROW)->getString(), "20000");
+        buy("arrowbg");
+        h_.seconds(0.5f);
+        EXPECT_EQ(store().getItem("coins"), 100000);
+        EXPECT_EQ(index("arrow"), 70);
+        EXPECT_EQ(m->getCostLabel(Market::ARROW)->getString(), "20000");
+        EXPECT_EQ(m->getNotificationText()->getString(), "");
+    }
+}
+
+TEST_F(Armoury, BuyingTheArrowsLastLevelLeavesItsLastPrice) {
+    setIndex("arrow", 60);
+    ASSERT_TRUE(store().giveItem("coins", 20000));
+    Market* m = open();
+    EXPECT_EQ(m->getCostLabel(Market::ARROW)->getString(), "20000");
+    buy("arrowbg");
+    h_.seconds(0.3f);
+    EXPECT_EQ(store().getItem("Arrow_7"), 1);
+    EXPECT_EQ(m->getLevelLabel(Market::ARROW)->getString(), "+70");
+    EXPECT_EQ(m->getCostLabel(Market::ARROW)->getString(), "20000");
+}
+
+// Leaving at once after paying keeps the upgrade: it is raised with the purchase, not later.
+TEST_F(Armoury, LeavingRightAfterAPurchaseKeepsTheUpgrade) {
+    ASSERT_TRUE(store().giveItem("gold", 50));
+    open();
+    tapAt(ui::Helper::seekNodeByName(running(), "WALL"));
+    h_.seconds(0.5f);
+    buy("wallbg");
+    back();  // within the quarter second
+    h_.seconds(1.0f);
+    EXPECT_NE(top<MenuScene>(), nullptr);
+    EXPECT_EQ(store().getItem("gold"), 0);
+    EXPECT_EQ(index("wall"), 20);
+}
+
+// Two taps within a quarter second buy two levels, one after the other, never one level twice.
+TEST_F(Armoury, TwoQuickTapsBuyTwoDifferentLevels) {
+    ASSERT_TRUE(store().giveItem("coins", 500));
+    Market* m = open();
+    buy("spearbg");
+    buy("spearbg");
+    EXPECT_EQ(store().getItem("Spear_2"), 1);
+    EXPECT_EQ(store().getItem("Spear_3"), 1);
+    EXPECT_EQ(store().getItem("coins"), 0);
+    EXPECT_EQ(index("spear"), 30);
+    h_.seconds(0.4f);
+    EXPECT_EQ(m->getLevelLabel(Market::SPEAR)->getString(), "+30");
+    EXPECT_EQ(m->getCostLabel(Market::SPEAR)->getString(), "400");
+}
+
+TEST_F(Armoury, BackByParentScene) {
+    // From the menu and from the landing page: back to that very scene.
+    for (int parent : {MENU_SCENE, LANDING_SCENE}) {
+        SCOPED_TRACE(parent);
+        director()->reset();
+        start("menu");
+        if (parent == LANDING_SCENE) director()->pushScene(LandingPage::createScene());
+        h_.frames(1);
+        Scene* below = director()->getSceneStack().back();
+        director()->pushScene(Market::createScene(parent));
+        h_.frames(2);
+        ASSERT_TRUE(tap("backbtn"));
+        h_.frames(1);
+        EXPECT_EQ(running(), below);
+    }
+    // From the end of a battle it replaced the battle: back makes a new landing page.
+    director()->reset();
+    start("menu");
+    director()->pushScene(Market::createScene(GAME_SCENE));
+    h_.frames(2);
+    ASSERT_TRUE(tap("backbtn"));
+    h_.frames(2);
+    EXPECT_NE(top<LandingPage>(), nullptr);
+    EXPECT_EQ(depth(), 2u);
+    // Any other value: the back button does nothing.
+    director()->reset();
+    start("menu");
+    director()->pushScene(Market::createScene(7));
+    h_.frames(2);
+    ASSERT_TRUE(tap("backbtn"));
+    h_.frames(2);
+    EXPECT_NE(top<Market>(), nullptr);
+}
+
+TEST_F(Armoury, ABalanceChangeWhileOpenShowsAtOnce) {
+    open();
+    ASSERT_TRUE(store().giveItem("coins", 35));
+    EXPECT_EQ(textOf("CowrieScore"), "35");
+    ASSERT_TRUE(store().giveItem("gold", 7));
+    EXPECT_EQ(textOf("GoldScore"), "7");
+    EXPECT_EQ(textOf("CowrieScore"), "35");
+}
+
+// Once the armoury has left the stage no balance change reaches it, even before it is destroyed.
+TEST_F(Armoury, TheBalanceListenerGoesWithTheArmoury) {
+    RefPtr<Market> kept = open();
+    ASSERT_TRUE(kept->isListeningForBalances());
+    const std::size_t listeners = director()->getEventDispatcher()->listenerCount();
+    back();
+    h_.frames(1);
+    EXPECT_FALSE(kept->isListeningForBalances());
+    EXPECT_LT(director()->getEventDispatcher()->listenerCount(), listeners);
+    ASSERT_TRUE(store().giveItem("coins", 10));
+    EXPECT_EQ(kept->getChildrenCount() > 0, true);
+    auto* cowries = ui::Helper::seekByName<ui::Text>(kept.get(), "CowrieScore");
+    ASSERT_NE(cowries, nullptr);
+    EXPECT_EQ(cowries->getString(), "0");
+    kept.reset();
+    h_.frames(1);
+    ASSERT_TRUE(store().giveItem("coins", 10));  // the armoury is gone: nothing to reach
+}
+
+TEST_F(Armoury, TabsTurnThePagesAndOnlyTheTouchedTabIsRed) {
+    Market* m = open();
+    struct Case {
+        const char* tab;
+        int page;
+    } cases[] = {{"magic_btn", 1}, {"WALL", 2}, {"WEAPONSBTN", 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tab);
+        tapAt(ui::Helper::seekNodeByName(running(), c.tab));
+        h_.seconds(0.5f);
+        EXPECT_EQ(m->getPages()->getCurrentPageIndex(), c.page);
+        for (const char* tab : {"WEAPONSBTN", "magic_btn", "WALL"})
+            EXPECT_EQ(ui::Helper::seekNodeByName(running(), tab)->getColor(),
+                      std::string(tab) == c.tab ? Color3B::red() : Color3B::white())
+                << tab;
+    }
+}
+
+// A gold purchase on the magic page, reached by its tab, with its message.
+TEST_F(Armoury, BuyingMagicWithGold) {
+    ASSERT_TRUE(store().giveItem("gold", 15));
+    Market* m = open();
+    tapAt(ui::Helper::seekNodeByName(running(), "magic_btn"));
+    h_.seconds(0.5f);
+    buy("firebg");
+    h_.seconds(0.3f);
+    EXPECT_EQ(store().getItem("gold"), 0);
+    EXPECT_EQ(index("fireball"), 20);
+    EXPECT_EQ(m->getLevelLabel(Market::FIREBALL)->getString(), "+20");
+    EXPECT_EQ(m->getCostLabel(Market::FIREBALL)->getString(), "20");
+    EXPECT_EQ(textOf("GoldScore"), "0");
+}
+
+}  // namespace

@@ -1,0 +1,49 @@
+#include "MenuFixture.h"
+#include "app/GameOptions.h"
+#include "economy/GameManager.h"
+#include "economy/StoreEngine.h"
+#include "scenes/LandingPage.h"
+
+using namespace engine;
+
+namespace {
+
+// --autoplay --campaign: the menus walk themselves into the battle, through the armoury while
+// an upgrade can be paid for.
+class Autoplay : public MenuTest {
+protected:
+    void SetUp() override {
+        MenuTest::SetUp();
+        GameOptions::setAutoplay(true);
+        GameOptions::setCampaign(true);
+    }
+    void TearDown() override {
+        GameOptions::setAutoplay(false);
+        GameOptions::setCampaign(false);
+        MenuTest::TearDown();
+    }
+};
+
+TEST_F(Autoplay, FromTheMenuThroughTheIntroAndTheStoryIntoTheBattle) {
+    start("menu");
+    h_.seconds(6.0f);
+    ASSERT_NE(running(), nullptr);
+    EXPECT_EQ(running()->getTag(), 5);  // the battle scene
+    EXPECT_EQ(GameManager::Entities::getInstance()->getUpgradeIndex("arrow"), 10);
+}
+
+TEST_F(Autoplay, TheArmouryFirstWhenAnUpgradeIsAffordable) {
+    StoreEngine::getInstance()->giveItem("coins", 4000);
+    StoreEngine::getInstance()->giveItem("gold", 70);
+    start("landing");
+    h_.seconds(5.0f);
+    EXPECT_EQ(running()->getTag(), 5);
+    auto* entities = GameManager::Entities::getInstance();
+    EXPECT_EQ(entities->getUpgradeIndex("arrow"), 20);
+    EXPECT_EQ(entities->getUpgradeIndex("wall"), 20);      // 50 gold
+    EXPECT_EQ(entities->getUpgradeIndex("fireball"), 20);  // and 15 of the 20 left
+    EXPECT_EQ(StoreEngine::getInstance()->getItem("coins"), 0);
+    EXPECT_EQ(StoreEngine::getInstance()->getItem("gold"), 5);
+}
+
+}  // namespace

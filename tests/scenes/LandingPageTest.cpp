@@ -1,0 +1,211 @@
+#include "MenuFixture.h"
+#include "economy/GameManager.h"
+#include "economy/Market.h"
+#include "economy/StoreEngine.h"
+#include "engine/render/TextureCache.h"
+#include "engine/scene/Sprite.h"
+#include "progression/LevelManager.h"
+#include "scenes/LandingPage.h"
+
+using namespace engine;
+
+namespace {
+
+class Landing : public MenuTest {
+protected:
+    LandingPage* page() { return top<LandingPage>(); }
+    static Node* levelNode(int n) {
+        return ui::Helper::seekNodeByName(running(), "battle" + std::to_string(n));
+    }
+    static Node* congrats(const char* name) {
+        Node* layer = top<LandingPage>()->getCongratulations();
+        return layer ? ui::Helper::seekNodeByName(layer, name) : nullptr;
+    }
+    static std::string congratsText(const char* name) {
+        auto* t = dynamic_cast<ui::Text*>(congrats(name));
+        return t ? t->getString() : "<missing>";
+    }
+    std::vector<std::string> unlocked() const {
+        std::vector<std::string> ids;
+        for (const auto& c : gpgs_)
+            if (c.operation == "UnlockAchievement") ids.push_back(c.id);
+        return ids;
+    }
+};
+
+// Finished levels carry their mark, later ones are darkened, the present one keeps its look.
+TEST_F(Landing, LevelMarksAtOneOneAndThreeSeven) {
+    struct Case {
+        int completed, present;
+    } cases[] = {{0, 1}, {26, 7}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("level " + std::to_string(c.present));
+        director()->reset();
+        completeLevels(c.completed);
+        start("landing");
+        for (int n = 1; n <= 10; ++n) {
+            SCOPED_TRACE(n);
+            Node* node = levelNode(n);
+            ASSERT_NE(node, nullptr);
+            Node* good = ui::Helper::seekNodeByName(node, "good");
+            ASSERT_NE(good, nullptr);
+            EXPECT_EQ(good->getOpacity(), n < c.present ? 255 : 0);
+            const std::uint8_t shade = n > c.present ? 50 : 255;
+            EXPECT_EQ(node->getColor().r, shade);
+            EXPECT_EQ(node->getColor().g, shade);
+        }
+        EXPECT_EQ(page()->getCongratulations(), nullptr);
+    }
+}
+
+TEST_F(Landing, BuildsWithTheForestMusicAndNoHomeButton) {
+    GameManager::Entities::upgrade("arrow");
+    start("landing");
+    EXPECT_FALSE(page()->getHomeButton()->isVisible());
+    EXPECT_FALSE(page()->getHomeButton()->isEnabled());
+    auto plays = h_.audio().callsOf("playBackgroundMusic");
+    ASSERT_EQ(plays.size(), 1u);
+    EXPECT_EQ(plays[0].name, "sound/deep_forest.aac");
+    EXPECT_TRUE(plays[0].loop);
+    EXPECT_EQ(textOf("arrow_upgrade_label"), "+20");
+    EXPECT_EQ(textOf("wall_upgrade_label"), "+10");
+}
+
+// Worlds 2 to 4: the kingdom just beaten, its power-up and achievement, once only.
+TEST_F(Landing, CongratulationsByWorldAndOnlyOnce) {
+    const auto& config = GameConfig::getInstance();
+    struct Case {
+        int world;
+        const char *defeated, *powerUp, *icon;
+        std::vector<std::string> achievements;
+    } cases[] = {
+        {2,
+         "Nri has been defeated",
+         "send enemies running",
+         "idolicon.png",
+         {config.nriDefeatedAchievementId()}},
+        {3,
+         "Benin has been defeated",
+         "destruction from above",
+         "fireballicon.png",
+         {config.beninDefeatedAchievementId(), config.beninExtraAchievementId()}},
+        {4,
+         "Sokoto has been defeated",
+         "strike from the gods",
+         "lightningicon.png",
+         {config.sokotoDefeatedAchievementId()}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("world " + std::to_string(c.world));
+        director()->reset();
+        gpgs_.clear();
+        completeLevels((c.world - 1) * 10);
+        const std::string key = "world_" + std::to_string(c.world) + "_completed_shown";
+        EXPECT_FALSE(StoreEngine::getInstance()->getDecision(key));
+        start("landing");
+        ASSERT_NE(page()->getCongratulations(), nullptr);
+        EXPECT_EQ(congratsText("defeated_label"), c.defeated);
+        EXPECT_EQ(congratsText("powerup_description_label"), c.powerUp);
+        for (const char* shown :
+             {"defeated_label", "powerup_description_label", "powerup_sprite", "unlocked_label"})
+            EXPECT_TRUE(congrats(shown)->isVisible()) << shown;
+        EXPECT_FALSE(congrats("game_completed_label")->isVisible());
+        auto* icon = dynamic_cast<Sprite*>(congrats("powerup_sprite"));
+        ASSERT_NE(icon, nullptr);
+        EXPECT_EQ(icon->getTexture(), TextureCache::getInstance().addImage(c.icon));
+        EXPECT_EQ(unlocked(), c.achievements);
+        EXPECT_TRUE(StoreEngine::getInstance()->getDecision(key));
+        EXPECT_EQ(page()->getCongratulations()->getLocalZOrder(), LandingPage::kCongratulationsZ);
+
+        // The second arrival at the same level (say, after losing its battle) shows nothing.
+        director()->reset();
+        gpgs_.clear();
+        start("landing");
+        EXPECT_EQ(page()->getCongratulations(), nullptr);
+        EXPECT_TRUE(unlocked().empty());
+    }
+}
+
+TEST_F(Landing, NoCongratulationsInWorldOneOrPastLevelOne) {
+    for (int completed : {0, 11}) {
+        SCOPED_TRACE(completed);
+        director()->reset();
+        completeLevels(completed);
+        start("landing");
+        EXPECT_EQ(page()->getCongratulations(), nullptr);
+        EXPECT_TRUE(unlocked().empty());
+    }
+}
+
+// Every finished campaign starts over, whatever the flag of a first one says.
+TEST_F(Landing, TheCampaignStartsOverEveryTimeItIsFinished) {
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE("campaign " + std::to_string(round));
+        director()->reset();
+        gpgs_.clear();
+        completeLevels(40);
+        if (round == 2) {
+            EXPECT_TRUE(StoreEngine::getInstance()->getDecision("world_5_completed_shown"));
+        }
+        start("landing");
+        ASSERT_NE(page()->getCongratulations(), nullptr);
+        EXPECT_EQ(congratsText("game_completed_label"), LandingPage::kCampaignCompleted);
+        EXPECT_TRUE(congrats("game_completed_label")->isVisible());
+        for (const char* hidden :
+             {"defeated_label", "powerup_description_label", "powerup_sprite", "unlocked_label"})
+            EXPECT_FALSE(congrats(hidden)->isVisible()) << hidden;
+        EXPECT_TRUE(unlocked().empty());
+        // The page itself still shows world 5; the next look at the campaign finds 1-1.
+        EXPECT_EQ(LevelManager::getInstance()->getPresentWorldID(), 5);
+        LevelManager::getInstance()->getPresentLevel();
+        EXPECT_EQ(LevelManager::getInstance()->getPresentWorldID(), 1);
+        EXPECT_EQ(LevelManager::getInstance()->getPresentLevelID(), 1);
+    }
+}
+
+TEST_F(Landing, TheCongratulationsPlayTheirTimelineAtHalfSpeed) {
+    completeLevels(10);
+    start("landing");
+    Node* bg = congrats("world_completed_bg");
+    ASSERT_NE(bg, nullptr);
+    h_.frames(10);  // 5 timeline frames at half speed: still growing
+    EXPECT_LT(bg->getScale(), 0.9f);
+    h_.seconds(2.5f);
+    EXPECT_FLOAT_EQ(bg->getScale(), 1.0f);
+    // It takes no touches: play still answers through it.
+    ASSERT_TRUE(tap("play_button"));
+    h_.frames(2);
+    EXPECT_EQ(running()->getTag(), 5);  // the battle scene
+}
+
+TEST_F(Landing, UpgradeOpensTheArmouryOverThePageAndItsBackReturnsToIt) {
+    StoreEngine::getInstance()->giveItem("coins", 4000);
+    start("menu");
+    director()->pushScene(LandingPage::createScene());
+    h_.frames(2);
+    LandingPage* before = page();
+    ASSERT_TRUE(tap("upgrade_button"));
+    auto* market = top<Market>();
+    ASSERT_NE(market, nullptr);  // pushed without a transition
+    EXPECT_EQ(market->getParentScene(), LANDING_SCENE);
+    tapAt(buttonIn("arrowbg"));
+    h_.seconds(0.3f);
+    ASSERT_TRUE(tap("backbtn"));
+    h_.frames(1);
+    EXPECT_EQ(page(), before);
+    // The page shows what it read when it was built.
+    EXPECT_EQ(textOf("arrow_upgrade_label"), "+10");
+    EXPECT_EQ(GameManager::Entities::getInstance()->getUpgradeIndex("arrow"), 20);
+}
+
+TEST_F(Landing, PlayReplacesThePageWithTheBattle) {
+    start("menu");
+    director()->pushScene(LandingPage::createScene());
+    h_.frames(2);
+    ASSERT_TRUE(tap("play_button"));
+    h_.frames(2);
+    EXPECT_EQ(running()->getTag(), 5);
+    EXPECT_EQ(depth(), 2u);
+}
+
+}  // namespace

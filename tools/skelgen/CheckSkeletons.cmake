@@ -1,0 +1,23 @@
+# Run by CTest: skelgen into SCRATCH, then every file made must equal its committed copy.
+file(REMOVE_RECURSE ${SCRATCH})
+file(MAKE_DIRECTORY ${SCRATCH})
+execute_process(COMMAND ${SKELGEN} ${SOURCE_DIR}/assets-src/skeletons ${SCRATCH} RESULT_VARIABLE rc
+                OUTPUT_QUIET ERROR_VARIABLE err)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "skelgen failed: ${err}")
+endif()
+file(GLOB made RELATIVE ${SCRATCH} ${SCRATCH}/*)
+if(NOT made)
+  message(FATAL_ERROR "skelgen made nothing")
+endif()
+set(bad "")
+foreach(f ${made})
+  execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${SCRATCH}/${f} ${SOURCE_DIR}/resources/${f}
+                  RESULT_VARIABLE same)
+  if(NOT same EQUAL 0)
+    list(APPEND bad ${f})
+  endif()
+endforeach()
+if(bad)
+  message(FATAL_ERROR "differs from its sources (run scripts/skeletons): ${bad}")
+endif()
