@@ -5,11 +5,11 @@
 
 #include "app/GameConfig.h"
 #include "app/GameOptions.h"
-#include "app/SceneFactory.h"
 #include "app/Util.h"
 #include "battle/ActionReplay.h"
 #include "battle/DefenderMain.h"
 #include "battle/Shake.h"
+#include "economy/Market.h"
 #include "economy/StoreEngine.h"
 #include "engine/action/Actions.h"
 #include "engine/audio/AudioEngine.h"
@@ -23,6 +23,7 @@
 #include "hud/HudAutoPlayer.h"
 #include "online/DrelkoProfileManager.h"
 #include "progression/LevelManager.h"
+#include "scenes/LandingPage.h"
 #include "services/store/StoreService.h"
 
 using namespace engine;
@@ -476,7 +477,7 @@ void GameHUD::breach() {
 
 void GameHUD::next(Ref*, TouchEventType type) {
     if (type != TouchEventType::ENDED) return;
-    Scene* landing = SceneFactory::create("landing");
+    Scene* landing = LandingPage::createScene();
     if (!landing) {
         log("GameHUD: there is no landing page to go on to");
         return;
@@ -486,8 +487,8 @@ void GameHUD::next(Ref*, TouchEventType type) {
 
 void GameHUD::store(Ref*, TouchEventType type) {
     if (type != TouchEventType::ENDED) return;
-    // The armoury opened from the battle (it goes on to a new landing page when it is left).
-    Scene* armoury = SceneFactory::create("market");
+    // Opened from the battle, the armoury goes on to a new landing page when it is left.
+    Scene* armoury = Market::createScene(GAME_SCENE);
     if (!armoury) {
         log("GameHUD: there is no armoury to go to");
         return;

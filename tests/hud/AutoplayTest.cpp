@@ -9,10 +9,10 @@
 #include <sstream>
 
 #include "HudFixture.h"
-#include "app/SceneFactory.h"
 #include "engine/ui/Helper.h"
 #include "engine/ui/Text.h"
 #include "hud/HudAutoPlayer.h"
+#include "scenes/LandingPage.h"
 
 namespace fs = std::filesystem;
 
@@ -71,20 +71,17 @@ TEST_F(Autoplay, TheFirstBattlePlaysItselfThroughTheTutorialToVictoryAndStaysOnT
 }
 
 TEST_F(Autoplay, InACampaignItPressesTheButtonThatLeadsOn) {
-    static bool landed = false;
-    landed = false;
-    SceneFactory::add("landing", [] {
-        landed = true;
-        return engine::Scene::create();
-    });
     GameOptions::setAutoplay(true);
     GameOptions::setCampaign(true);
     start();
     battle_->gameOver(false);
     h_.frames(HudAutoPlayer::kDialogFrames - 1);
-    EXPECT_FALSE(landed);
-    h_.frames(1);
-    EXPECT_TRUE(landed);
+    EXPECT_EQ(Util::hudLayer(), hud_);
+    h_.frames(2);
+    engine::Scene* running = engine::Director::getInstance()->getRunningScene();
+    ASSERT_NE(running, nullptr);
+    ASSERT_FALSE(running->getChildren().empty());
+    EXPECT_NE(dynamic_cast<LandingPage*>(running->getChildren().front()), nullptr);
 }
 
 TEST_F(Autoplay, TheDensestGroupIsTheEnemyWithTheMostEnemiesInReach) {

@@ -1,10 +1,12 @@
 #include "HudFixture.h"
 #include "app/SceneFactory.h"
 #include "battle/Wall.h"
+#include "economy/Market.h"
 #include "engine/storage/SettingsStore.h"
 #include "engine/ui/Helper.h"
 #include "engine/ui/Text.h"
 #include "online/DrelkoProfileManager.h"
+#include "scenes/LandingPage.h"
 
 using engine::DesktopJavaBridge;
 using engine::ui::Helper;
@@ -88,46 +90,39 @@ TEST_F(EndDialogs, ALostBattleOpensTheBreachDialogAndPaysNothing) {
     EXPECT_NE(Helper::seekWidgetByName(dialog, "amouryBtn"), nullptr);
 }
 
-TEST_F(EndDialogs, TheDialogsLeadOnToTheLandingPageOrTheArmoury) {
+TEST_F(EndDialogs, TheDialogsLeadOnToTheLandingPageOrToTheArmouryOpenedFromTheBattle) {
     struct Case {
         bool won;
         const char* button;
-        const char* scene;
+        bool armoury;
     } cases[] = {
-        {true, "ContinueBtn", "landing"},
-        {true, "FreeBtn", "market"},
-        {false, "continueBtn", "landing"},
-        {false, "amouryBtn", "market"},
+        {true, "ContinueBtn", false},
+        {true, "FreeBtn", true},
+        {false, "continueBtn", false},
+        {false, "amouryBtn", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.button);
         engine::Director::getInstance()->reset();
-        static std::string made;  // the makers outlive the test
-        made.clear();
-        for (const char* name : {"landing", "market"}) {
-            SceneFactory::add(name, [name] {
-                made = name;
-                return engine::Scene::create();
-            });
-        }
         start();
         battle_->gameOver(c.won);
         h_.frames(16);
         ASSERT_TRUE(h_.tapNode(c.button));
-        h_.frames(1);
-        EXPECT_EQ(made, c.scene);
+        h_.frames(2);
         EXPECT_EQ(Util::hudLayer(), nullptr) << "the battle scene has been replaced";
+        engine::Scene* running = engine::Director::getInstance()->getRunningScene();
+        ASSERT_NE(running, nullptr);
+        ASSERT_FALSE(running->getChildren().empty());
+        engine::Node* layer = running->getChildren().front();
+        if (c.armoury) {
+            auto* market = dynamic_cast<Market*>(layer);
+            ASSERT_NE(market, nullptr) << layer->getTypeName();
+            EXPECT_EQ(market->getParentScene(), GAME_SCENE);
+        } else {
+            EXPECT_NE(dynamic_cast<LandingPage*>(layer), nullptr) << layer->getTypeName();
+        }
+        EXPECT_EQ(engine::Director::getInstance()->getSceneCount(), 1u) << "replaced, not pushed";
     }
-}
-
-TEST_F(EndDialogs, WithNothingToGoOnToTheDialogStays) {
-    SceneFactory::add("landing", [] { return static_cast<engine::Scene*>(nullptr); });
-    start();
-    battle_->gameOver(true);
-    h_.frames(16);
-    ASSERT_TRUE(h_.tapNode("ContinueBtn"));
-    h_.frames(1);
-    EXPECT_EQ(Util::hudLayer(), hud_);
 }
 
 TEST_F(EndDialogs, TheBridgeAnswersAreRegisteredAtStartAndRemovedWhenTheHudLeaves) {

@@ -1,0 +1,59 @@
+#include <cstdlib>
+
+#include "HudFixture.h"
+
+// Pictures of the HUD, its dialogs and the tutorial, for looking at: written only when KOBAR_SHOTS
+// names a folder.
+class HudScreenshots : public HudTest {
+protected:
+    void SetUp() override {
+        if (!std::getenv("KOBAR_SHOTS")) GTEST_SKIP() << "set KOBAR_SHOTS to a folder to write them";
+        HudTest::SetUp();
+    }
+    void shot(const std::string& name) {
+        ASSERT_TRUE(h_.screenshot(std::string(std::getenv("KOBAR_SHOTS")) + "/hud_" + name + ".png"));
+    }
+};
+
+TEST_F(HudScreenshots, TheFirstBattle) {
+    start({.newPlayer = true, .waves = true});
+    h_.frames(300);
+    shot("start");
+    h_.frames(130);
+    shot("tutorial_shoot");
+    ASSERT_TRUE(h_.tapNode("gotit_button"));
+    h_.frames(440);
+    shot("tutorial_drag");
+    ASSERT_TRUE(h_.tapNode("gotit_button"));
+    ASSERT_TRUE(h_.tapNode("pause_button"));
+    shot("paused");
+    ASSERT_TRUE(h_.tapNode("resume_button"));
+    battle_->getWall()->setLifeMeter(62);
+    battle_->gameOver(true);
+    h_.frames(20);
+    shot("victory");
+}
+
+TEST_F(HudScreenshots, TheFourthKingdom) {
+    start({4, 4});
+    chargeTo(3, 3601);
+    bringIn(0, {1300, 500});
+    bringIn(1, {1400, 420});
+    h_.finger().down(slotCentre(2));
+    h_.finger().move({1000, 600});
+    shot("dragging");
+    h_.finger().up({1320, 470});
+    h_.frames(12);
+    shot("fireball");
+    h_.frames(8);
+    shot("explosion");
+    hud_->incoming();
+    h_.frames(60);
+    shot("alert");
+    hud_->showAdDialog();
+    h_.frames(20);
+    shot("continue_offer");
+    ASSERT_TRUE(h_.tapNode("no_button"));
+    h_.frames(20);
+    shot("breach");
+}
