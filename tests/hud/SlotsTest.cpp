@@ -63,6 +63,7 @@ TEST_F(Slots, TheIceSlotSoundsOnFrame899TurnsWhiteOn900AndCanBePickedFrom901) {
     auto calls = h_.audio().callsOf("playEffect");
     ASSERT_FALSE(calls.empty());
     EXPECT_FALSE(calls.back().loop);
+    EXPECT_FALSE(calls.back().resolved.empty()) << "the sound is shipped";
     EXPECT_EQ(hud_->getSlotWidget(0)->getColor(), grey);
 
     h_.frames(1);  // 900: white, but not yet pickable
@@ -185,6 +186,7 @@ TEST_F(Slots, TheFireballFallsExplodesAndStrikesItsOwnDropPointOnTime) {
     EXPECT_TRUE(boom->isActive());
     EXPECT_EQ(boom->getPosition(), drop);
     EXPECT_EQ(effects("sound/explosion.aac"), 1);
+    EXPECT_FALSE(h_.audio().callsOf("playEffect").back().resolved.empty()) << "the sound is shipped";
     EXPECT_EQ(target->getState(), Enemy::MOVING) << "the strike comes later";
     h_.frames(3);
     EXPECT_EQ(fire->getPosition(), drop) << "the fall has ended";
