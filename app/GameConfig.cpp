@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "engine/base/BoundedJson.h"
 #include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
 
@@ -27,32 +28,6 @@ const GameConfig::Key GameConfig::kKeys[] = {
     {"sokotoDefeatedAchievementId", &GameConfig::sokotoDefeatedAchievementId_,
      "kobar.achievement.sokoto_defeated"},
 };
-
-namespace {
-// How deeply brackets nest outside strings; the parsed document is freed recursively, so a
-// hostile file must not nest without bound.
-int nestingDepth(const std::string& text) {
-    int depth = 0, deepest = 0;
-    bool inString = false, escaped = false;
-    for (char c : text) {
-        if (inString) {
-            if (escaped)
-                escaped = false;
-            else if (c == '\\')
-                escaped = true;
-            else if (c == '"')
-                inString = false;
-        } else if (c == '"') {
-            inString = true;
-        } else if (c == '{' || c == '[') {
-            deepest = std::max(deepest, ++depth);
-        } else if (c == '}' || c == ']') {
-            --depth;
-        }
-    }
-    return deepest;
-}
-}  // namespace
 
 GameConfig& GameConfig::getInstance() {
     static GameConfig config;
@@ -79,7 +54,7 @@ bool GameConfig::load(const std::string& path) {
                     path.c_str(), kMaxBytes);
         return false;
     }
-    if (nestingDepth(*text) > kMaxDepth) {
+    if (engine::bounded_json::nestingDepth(*text) > kMaxDepth) {
         engine::log("GameConfig: %s nests deeper than %d; keeping the built-in values", path.c_str(),
                     kMaxDepth);
         return false;

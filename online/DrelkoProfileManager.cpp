@@ -13,8 +13,10 @@
 #include "engine/platform/FacebookPlugin.h"
 #include "engine/scene/Director.h"
 #include "engine/storage/SettingsStore.h"
-#include "online/BoundedJson.h"
+#include "engine/base/BoundedJson.h"
 #include "online/UserProfile.h"
+
+namespace bounded_json = engine::bounded_json;
 
 namespace {
 

@@ -5,7 +5,9 @@
 
 #include "engine/base/Log.h"
 #include "engine/storage/SettingsStore.h"
-#include "online/BoundedJson.h"
+#include "engine/base/BoundedJson.h"
+
+namespace bounded_json = engine::bounded_json;
 
 UserProfile* UserProfile::getInstance() {
     static UserProfile* instance = new UserProfile(engine::SettingsStore::getInstance());

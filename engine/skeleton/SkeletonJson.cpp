@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <unordered_map>
 
+#include "engine/base/BoundedJson.h"
 #include "engine/base/Log.h"
 #include "engine/skeleton/SkeletonData.h"
 
@@ -16,28 +17,6 @@ namespace engine {
 using Value = rapidjson::Value;
 
 namespace {
-
-// Deepest bracket nesting outside strings; parsing stops counting once past `limit`.
-int nestingDepth(std::string_view s, int limit) {
-    int depth = 0, deepest = 0;
-    bool inString = false;
-    for (std::size_t i = 0; i < s.size(); ++i) {
-        char c = s[i];
-        if (inString) {
-            if (c == '\\') ++i;
-            else if (c == '"') inString = false;
-            continue;
-        }
-        if (c == '"') inString = true;
-        else if (c == '[' || c == '{') {
-            if (++depth > deepest) deepest = depth;
-            if (deepest > limit) return deepest;
-        } else if (c == ']' || c == '}') {
-            --depth;
-        }
-    }
-    return deepest;
-}
 
 int hexDigit(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -413,7 +392,7 @@ SkeletonData* SkeletonJson::read(std::string_view json, Atlas* atlas, const std:
         log("Skeleton: %s: larger than %zu bytes", sourceName.c_str(), SkeletonData::kMaxBytes);
         return nullptr;
     }
-    if (nestingDepth(json, kMaxNesting) > kMaxNesting) {
+    if (bounded_json::nestingDepth(json) > kMaxNesting) {
         log("Skeleton: %s: nested deeper than %d", sourceName.c_str(), kMaxNesting);
         return nullptr;
     }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/base/BoundedJson.h"
 #include "rapidjson/document.h"
 #include "rapidjson/error/en.h"
 
@@ -33,24 +34,6 @@ const char* layoutNodeTypeName(LayoutNodeType t) {
 namespace {
 
 using rapidjson::Value;
-
-// Deepest bracket nesting of a JSON text, strings skipped; checked before RapidJSON sees the text.
-int jsonNesting(std::string_view s) {
-    int depth = 0, deepest = 0;
-    bool inString = false, escaped = false;
-    for (char c : s) {
-        if (inString) {
-            if (escaped) escaped = false;
-            else if (c == '\\') escaped = true;
-            else if (c == '"') inString = false;
-            continue;
-        }
-        if (c == '"') inString = true;
-        else if (c == '[' || c == '{') deepest = std::max(deepest, ++depth);
-        else if (c == ']' || c == '}') --depth;
-    }
-    return deepest;
-}
 
 struct TypeName {
     const char* name;
@@ -461,7 +444,7 @@ std::optional<LayoutDocument> LayoutDocument::parse(std::string_view json, std::
         return std::nullopt;
     };
     if (json.size() > kMaxBytes) return failWith("file is larger than " + std::to_string(kMaxBytes) + " bytes");
-    if (jsonNesting(json) > kMaxJsonNesting)
+    if (bounded_json::nestingDepth(json) > kMaxJsonNesting)
         return failWith("JSON nested deeper than " + std::to_string(kMaxJsonNesting) + " levels");
 
     rapidjson::Document doc;

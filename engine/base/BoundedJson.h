@@ -6,10 +6,10 @@
 #include <string>
 #include <string_view>
 
-// Reading JSON that comes from outside (server answers, Facebook details, the stored profile):
+// Reading JSON that comes from outside (asset files, server answers, stored documents):
 // a size cap before parsing, bounded nesting (the document is freed recursively), and members
 // read only after checking that they are there and of the right type.
-namespace bounded_json {
+namespace engine::bounded_json {
 
 // Parses `text` into `doc`. False (with `why` set for a log line) when it is larger than
 // `maxBytes`, nests deeper than `maxDepth` or is not JSON.
@@ -26,4 +26,4 @@ const rapidjson::Value* member(const rapidjson::Value& object, const char* name)
 // How deeply brackets nest outside strings.
 int nestingDepth(std::string_view text);
 
-}  // namespace bounded_json
+}  // namespace engine::bounded_json

@@ -1,10 +1,10 @@
-#include "online/BoundedJson.h"
+#include "engine/base/BoundedJson.h"
 
 #include <rapidjson/error/en.h>
 
 #include <algorithm>
 
-namespace bounded_json {
+namespace engine::bounded_json {
 
 int nestingDepth(std::string_view text) {
     int depth = 0, deepest = 0;
@@ -61,4 +61,4 @@ std::string text(const rapidjson::Value& object, const char* name, std::size_t m
     return std::string(v->GetString(), v->GetStringLength());
 }
 
-}  // namespace bounded_json
+}  // namespace engine::bounded_json
