@@ -64,6 +64,20 @@ TEST_F(CommandLineTest, ScriptDumpsAreJsonLinesAndABadLineIsNamed) {
     EXPECT_NE(bad.out.find("script line 2: unknown command \"fly\""), std::string::npos) << bad.out;
 }
 
+// The same epoch replays the same battle: every enemy, arrow and balance at frame 3000 agrees.
+TEST_F(CommandLineTest, AHeadlessBattleReplaysBitForBit) {
+    std::ofstream(path("dump.txt")) << "at 3000 dump\nat 3001 quit\n";
+    auto play = [&](const char* data, const char* epoch) {
+        Outcome r = kobar(std::string("--headless --start battle --autoplay --epoch ") + epoch + " --data-dir " +
+                          path(data) + " --script " + path("dump.txt"));
+        EXPECT_EQ(r.code, 0);
+        return r.out.substr(r.out.find("{\"frame\":3000"));
+    };
+    std::string first = play("a", "1767225600");
+    EXPECT_NE(first.find("\"coins\":"), std::string::npos);
+    EXPECT_EQ(first, play("b", "1767225600"));
+}
+
 TEST_F(CommandLineTest, BadFlagsAndUnknownScenesAreRefused) {
     EXPECT_NE(kobar("--headless --window 12").code, 0);
     Outcome r = kobar("--headless --frames 1 --data-dir " + path("data") + " --start nowhere");
