@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <cctype>
+#include <cstring>
 #include <filesystem>
 #include <tuple>
 
@@ -65,9 +66,7 @@ bool Database::openDefault() {
 
 void Database::close() {
     if (!db_) return;
-    // close_v2 defers the real close until any statement still alive is finalised.
-    sqlite3_close_v2(db_);
-    db_ = nullptr;
+    closeHandle();
     path_.clear();
     transactionDepth_ = 0;
     damaged_ = false;
@@ -76,6 +75,72 @@ void Database::close() {
 sqlite3* Database::handle() {
     if (!db_ && !opening_) openDefault();
     return db_;
+}
+
+void Database::closeHandle() {
+    dropCachedStatements();
+    // close_v2 defers the real close until any statement still alive is finalised.
+    if (db_) sqlite3_close_v2(db_);
+    db_ = nullptr;
+}
+
+void Database::dropCachedStatements() {
+    for (CachedStatement& e : cache_) {
+        // One in use belongs to a live Statement now; it no longer finds it here and finalises it.
+        if (e.stmt && !e.inUse) sqlite3_finalize(e.stmt);
+        e = CachedStatement{};
+    }
+}
+
+int Database::acquireStatement(const char* sql, sqlite3_stmt** stmt, int* slot) {
+    *stmt = nullptr;
+    *slot = -1;
+    // The slot a new statement would take: an empty one first, then one whose address now holds
+    // other text (its statement can never be found again), then the least recently used.
+    const auto rank = [sql](const CachedStatement& c) { return !c.stmt ? 0 : c.key == sql ? 1 : 2; };
+    CachedStatement* victim = nullptr;
+    bool sameInUse = false;
+    for (CachedStatement& e : cache_) {
+        const bool sameText = e.stmt && e.key == sql && std::strcmp(sqlite3_sql(e.stmt), sql) == 0;
+        if (sameText && !e.inUse) {
+            e.inUse = true;
+            e.lastUse = ++useClock_;
+            *stmt = e.stmt;
+            *slot = static_cast<int>(&e - cache_.data());
+            return SQLITE_OK;
+        }
+        sameInUse = sameInUse || sameText;
+        if (e.inUse) continue;
+        if (!victim || rank(e) < rank(*victim) || (rank(e) == rank(*victim) && e.lastUse < victim->lastUse))
+            victim = &e;
+    }
+    // The checks of an opening run once, and a statement run inside another of the same text is
+    // rare: those are prepared for the one use and finalised after it.
+    if (opening_ || sameInUse || !victim) return sqlite3_prepare_v2(db_, sql, -1, stmt, nullptr);
+
+    sqlite3_stmt* fresh = nullptr;
+    const int rc = sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &fresh, nullptr);
+    if (rc != SQLITE_OK || !fresh) {
+        *stmt = fresh;
+        return rc;
+    }
+    if (victim->stmt) sqlite3_finalize(victim->stmt);
+    *victim = CachedStatement{sql, fresh, ++useClock_, true};
+    *stmt = fresh;
+    *slot = static_cast<int>(victim - cache_.data());
+    return rc;
+}
+
+void Database::releaseStatement(sqlite3_stmt* stmt, int slot) {
+    if (!stmt) return;
+    if (slot >= 0 && slot < kCachedStatements && cache_[static_cast<std::size_t>(slot)].stmt == stmt) {
+        // Reset ends its read or write at once, as finalising did; the bindings go with it.
+        sqlite3_reset(stmt);
+        sqlite3_clear_bindings(stmt);
+        cache_[static_cast<std::size_t>(slot)].inUse = false;
+        return;
+    }
+    sqlite3_finalize(stmt);
 }
 
 bool Database::run(const char* sql) {
@@ -88,8 +153,7 @@ bool Database::openInMemory() {
     int rc = sqlite3_open_v2(kInMemory, &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc != SQLITE_OK) {
         log("storage: cannot open even an in-memory database (%s)", sqlite3_errstr(rc));
-        if (db_) sqlite3_close_v2(db_);
-        db_ = nullptr;
+        closeHandle();
         opening_ = false;
         return false;
     }
@@ -105,8 +169,7 @@ bool Database::openFile(const std::string& path) {
     int rc = sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc != SQLITE_OK) {
         std::string why = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
-        if (db_) sqlite3_close_v2(db_);
-        db_ = nullptr;
+        closeHandle();
         opening_ = false;
         if (exists(path)) {
             path_ = path;
@@ -258,8 +321,7 @@ void Database::moveAsideAndReopen(const std::string& reason) {
         why += (c == '\n' || c == '\r') ? ' ' : c;
     }
     std::string path = path_;
-    if (db_) sqlite3_close_v2(db_);
-    db_ = nullptr;
+    closeHandle();
     path_.clear();
     transactionDepth_ = 0;
     damaged_ = false;
@@ -302,8 +364,7 @@ void Database::moveAsideAndReopen(const std::string& reason) {
     if (!again.empty()) {
         log("storage: cannot start a fresh %s (%s); this run keeps its data in memory only", path.c_str(),
             again.c_str());
-        if (db_) sqlite3_close_v2(db_);
-        db_ = nullptr;
+        closeHandle();
         path_.clear();
         openInMemory();
     }

@@ -1,9 +1,12 @@
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <string>
 #include <vector>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace engine {
 
@@ -16,6 +19,9 @@ namespace engine {
 //
 // Owners prepare their statements per call rather than keeping them, so the connection can be
 // reopened (a damaged file replaced, a test pointing it at a fresh folder) without anyone noticing.
+// The connection keeps the prepared forms itself, in a small table keyed by the address of the SQL
+// text (and checked against the text), so a statement run every kill is not parsed every kill; the
+// table is emptied whenever the connection goes. Like the connection, it is the main thread's.
 class Database {
 public:
     // The process-wide connection. It opens lazily on first use at openDefault()'s path.
@@ -63,8 +69,19 @@ public:
     // The application id written into every database of ours ('KOBR').
     static constexpr int kApplicationId = 0x4B4F4252;
 
+    // How many prepared statements the connection keeps for reuse.
+    static constexpr int kCachedStatements = 32;
+
 private:
     friend class Transaction;
+    friend class Statement;
+
+    struct CachedStatement {
+        const char* key = nullptr;  // where the SQL text was when it was prepared
+        sqlite3_stmt* stmt = nullptr;
+        std::uint64_t lastUse = 0;
+        bool inUse = false;
+    };
 
     struct TableSpec {
         std::string name;
@@ -80,6 +97,15 @@ private:
     void moveAsideAndReopen(const std::string& why);
     bool openInMemory();
     bool run(const char* sql);
+    // Statement's side of the table: a prepared statement for sql (reused when one is kept and
+    // free), its slot in the table or -1 for one prepared just for this use; SQLite's result code.
+    int acquireStatement(const char* sql, sqlite3_stmt** stmt, int* slot);
+    // Hands a statement back: kept ones are reset for their next user, the others finalised.
+    void releaseStatement(sqlite3_stmt* stmt, int slot);
+    // Before the connection closes: finalises what is kept; statements still in use are finalised by
+    // their Statement.
+    void dropCachedStatements();
+    void closeHandle();
 
     sqlite3* db_ = nullptr;
     std::string path_;
@@ -87,6 +113,8 @@ private:
     int transactionDepth_ = 0;
     bool damaged_ = false;
     bool opening_ = false;
+    std::array<CachedStatement, kCachedStatements> cache_{};
+    std::uint64_t useClock_ = 0;
 };
 
 }  // namespace engine

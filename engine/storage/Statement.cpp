@@ -7,7 +7,8 @@
 
 namespace engine {
 
-Statement::Statement(Database& db, const char* sql) : db_(db), sql_(sql ? sql : "") {
+Statement::Statement(Database& db, const char* sql) : db_(db) {
+    if (!sql) sql = "";
     if (db_.transactionDepth() == 0) db_.recoverIfDamaged();
     sqlite3* handle = db_.handle();
     if (!handle) {
@@ -15,21 +16,22 @@ Statement::Statement(Database& db, const char* sql) : db_(db), sql_(sql ? sql : 
         error_ = "no database";
         return;
     }
-    int rc = sqlite3_prepare_v2(handle, sql_.c_str(), -1, &stmt_, nullptr);
-    if (rc != SQLITE_OK) fail(rc, "prepare");
+    int rc = db_.acquireStatement(sql, &stmt_, &slot_);
+    if (rc != SQLITE_OK) fail(rc, "prepare", sql);
 }
 
 Statement::~Statement() {
-    if (stmt_) sqlite3_finalize(stmt_);
+    db_.releaseStatement(stmt_, slot_);
 }
 
-void Statement::fail(int resultCode, const char* what) {
+void Statement::fail(int resultCode, const char* what, const char* sql) {
     failed_ = true;
     hasRow_ = false;
     sqlite3* handle = stmt_ ? sqlite3_db_handle(stmt_) : db_.handle();
     error_ = handle ? sqlite3_errmsg(handle) : sqlite3_errstr(resultCode);
     db_.noteResult(resultCode);
-    if (!db_.isOpening()) log("storage: %s failed (%s): %s", what, error_.c_str(), sql_.c_str());
+    if (stmt_) sql = sqlite3_sql(stmt_);
+    if (!db_.isOpening()) log("storage: %s failed (%s): %s", what, error_.c_str(), sql ? sql : "");
 }
 
 Statement& Statement::bindInt(int index, int value) {

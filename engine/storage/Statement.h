@@ -9,11 +9,14 @@ namespace engine {
 
 class Database;
 
-// One prepared statement, finalised when it goes out of scope. Parameters and columns are numbered
-// as SQLite numbers them: parameters from 1, columns from 0. Errors are logged with the statement's
-// text and turn every later call into a harmless no-op.
+// One prepared statement, handed back to the connection when it goes out of scope (reset for the
+// next use of the same text, or finalised). Parameters and columns are numbered as SQLite numbers
+// them: parameters from 1, columns from 0. Errors are logged with the statement's text and turn
+// every later call into a harmless no-op.
 class Statement {
 public:
+    // sql needs to live only for the constructor; the same text at the same address (a literal)
+    // finds its prepared form again.
     Statement(Database& db, const char* sql);
     ~Statement();
     Statement(const Statement&) = delete;
@@ -44,12 +47,13 @@ public:
     const std::string& errorMessage() const { return error_; }
 
 private:
-    void fail(int resultCode, const char* what);
+    // sql: the text, while nothing is prepared yet to tell it.
+    void fail(int resultCode, const char* what, const char* sql = nullptr);
     bool hasRow() const { return stmt_ != nullptr && hasRow_; }
 
     Database& db_;
     sqlite3_stmt* stmt_ = nullptr;
-    std::string sql_;
+    int slot_ = -1;  // in the connection's table of kept statements; -1 for one of its own
     std::string error_;
     bool failed_ = false;
     bool hasRow_ = false;

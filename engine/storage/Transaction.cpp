@@ -1,27 +1,74 @@
 #include "engine/storage/Transaction.h"
 
-#include <string>
+#include <array>
+#include <cstdio>
 
 #include "engine/storage/Database.h"
 #include "engine/storage/Statement.h"
 
 namespace engine {
 namespace {
-bool runSql(Database& db, const std::string& sql) {
-    Statement s(db, sql.c_str());
+
+bool runSql(Database& db, const char* sql) {
+    Statement s(db, sql);
     return s.run();
 }
-std::string savepointName(int depth) {
-    return "kobar_sp" + std::to_string(depth);
+
+// The savepoint statements of the usual depths, made at compile time: static text is found again
+// in the connection's kept statements, and nothing is built per transaction.
+constexpr int kNamedDepths = 16;
+constexpr std::size_t kSqlSize = 32;
+struct SavepointSql {
+    char begin[kSqlSize] = {};
+    char release[kSqlSize] = {};
+    char rollbackTo[kSqlSize] = {};
+};
+
+constexpr void compose(char* out, const char* verb, int depth) {
+    std::size_t n = 0;
+    for (const char* c = verb; *c; ++c) out[n++] = *c;
+    for (const char* c = " kobar_sp"; *c; ++c) out[n++] = *c;
+    char digits[12] = {};
+    int d = 0;
+    do {
+        digits[d++] = static_cast<char>('0' + depth % 10);
+        depth /= 10;
+    } while (depth > 0);
+    while (d > 0) out[n++] = digits[--d];
+    out[n] = '\0';
 }
+
+constexpr std::array<SavepointSql, kNamedDepths> kSavepoints = [] {
+    std::array<SavepointSql, kNamedDepths> all{};
+    for (int depth = 0; depth < kNamedDepths; ++depth) {
+        compose(all[static_cast<std::size_t>(depth)].begin, "SAVEPOINT", depth);
+        compose(all[static_cast<std::size_t>(depth)].release, "RELEASE", depth);
+        compose(all[static_cast<std::size_t>(depth)].rollbackTo, "ROLLBACK TO", depth);
+    }
+    return all;
+}();
+
+enum class Step { Begin, Release, RollbackTo };
+
+// Runs one savepoint statement of the given depth ("SAVEPOINT kobar_sp<depth>", ...).
+bool runSavepoint(Database& db, Step step, int depth) {
+    if (depth >= 0 && depth < kNamedDepths) {
+        const SavepointSql& sql = kSavepoints[static_cast<std::size_t>(depth)];
+        return runSql(db, step == Step::Begin ? sql.begin : step == Step::Release ? sql.release : sql.rollbackTo);
+    }
+    const char* verb = step == Step::Begin ? "SAVEPOINT" : step == Step::Release ? "RELEASE" : "ROLLBACK TO";
+    char sql[kSqlSize];
+    std::snprintf(sql, sizeof sql, "%s kobar_sp%d", verb, depth);
+    return runSql(db, sql);
+}
+
 }  // namespace
 
 Transaction::Transaction(Database& db) : db_(db) {
     depth_ = db_.transactionDepth_;
     if (depth_ == 0) db_.recoverIfDamaged();
     // IMMEDIATE takes the write lock up front, so a transaction never fails half-way for want of it.
-    bool begun =
-        depth_ == 0 ? runSql(db_, "BEGIN IMMEDIATE") : runSql(db_, "SAVEPOINT " + savepointName(depth_));
+    bool begun = depth_ == 0 ? runSql(db_, "BEGIN IMMEDIATE") : runSavepoint(db_, Step::Begin, depth_);
     if (begun) {
         active_ = true;
         ++db_.transactionDepth_;
@@ -34,7 +81,7 @@ Transaction::~Transaction() {
 
 bool Transaction::commit() {
     if (!active_) return false;
-    bool done = depth_ == 0 ? runSql(db_, "COMMIT") : runSql(db_, "RELEASE " + savepointName(depth_));
+    bool done = depth_ == 0 ? runSql(db_, "COMMIT") : runSavepoint(db_, Step::Release, depth_);
     if (!done) {
         rollback();
         return false;
@@ -51,8 +98,8 @@ void Transaction::rollback() {
     if (depth_ == 0) {
         runSql(db_, "ROLLBACK");
     } else {
-        runSql(db_, "ROLLBACK TO " + savepointName(depth_));
-        runSql(db_, "RELEASE " + savepointName(depth_));
+        runSavepoint(db_, Step::RollbackTo, depth_);
+        runSavepoint(db_, Step::Release, depth_);
     }
     if (db_.transactionDepth_ > 0) --db_.transactionDepth_;
 }
