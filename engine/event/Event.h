@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "engine/base/Ref.h"
 
@@ -27,13 +28,21 @@ private:
 
 class EventCustom : public Event {
 public:
-    explicit EventCustom(std::string name) : Event(Type::Custom), name_(std::move(name)) {}
-    const std::string& getEventName() const { return name_; }
+    // Keeps its own copy of the name.
+    explicit EventCustom(std::string name) : Event(Type::Custom), owned_(std::move(name)), owns_(true) {}
+    // Refers to the caller's name, which must outlive the event: the dispatcher's events live for
+    // one dispatch, and a copy of a long name would cost a heap block per event.
+    struct BorrowName {};
+    EventCustom(BorrowName, std::string_view name) : Event(Type::Custom), borrowed_(name) {}
+
+    std::string_view getEventName() const { return owns_ ? std::string_view(owned_) : borrowed_; }
     void setUserData(void* data) { userData_ = data; }
     void* getUserData() const { return userData_; }
 
 private:
-    std::string name_;
+    std::string owned_;
+    std::string_view borrowed_;
+    bool owns_ = false;
     void* userData_ = nullptr;
 };
 

@@ -226,7 +226,10 @@ void EventDispatcher::dispatchEvent(Event* event) {
         return;
     }
     ++dispatching_;
+    // Borrowed for this dispatch (the handlers may dispatch again); handed back after it.
     std::vector<EventListener*> targets;
+    targets.swap(targets_);
+    targets.clear();
     if (event->getType() == Event::Type::Keyboard) {
         std::unordered_map<const Node*, int> order;
         int next = 0;
@@ -243,7 +246,7 @@ void EventDispatcher::dispatchEvent(Event* event) {
         std::stable_sort(graph.begin(), graph.end(), [&](EventListener* a, EventListener* b) {
             return order[a->getAssociatedNode()] > order[b->getAssociatedNode()];
         });
-        targets = graph;
+        targets.insert(targets.end(), graph.begin(), graph.end());
         targets.insert(targets.end(), fixed.begin(), fixed.end());
         auto* kev = static_cast<EventKeyboard*>(event);
         for (auto* base : targets) {
@@ -267,12 +270,14 @@ void EventDispatcher::dispatchEvent(Event* event) {
             if (event->isStopped()) break;
         }
     }
+    targets.clear();
+    if (targets.capacity() > targets_.capacity()) targets.swap(targets_);
     --dispatching_;
     flushPendingRemovals();
 }
 
-void EventDispatcher::dispatchCustomEvent(const std::string& name, void* userData) {
-    EventCustom ev(name);
+void EventDispatcher::dispatchCustomEvent(std::string_view name, void* userData) {
+    EventCustom ev(EventCustom::BorrowName{}, name);
     ev.retain();
     ev.setUserData(userData);
     dispatchEvent(&ev);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/base/Vector.h"
@@ -35,7 +36,8 @@ public:
     void removeAllEventListeners();
 
     void dispatchEvent(Event* event);
-    void dispatchCustomEvent(const std::string& name, void* userData = nullptr);
+    // The name is only read during the call; nothing of it is copied.
+    void dispatchCustomEvent(std::string_view name, void* userData = nullptr);
     // Delivers one touch phase; the main loop and the test harness call this.
     void dispatchTouch(EventTouch::EventCode code, Touch* touch);
     void dispatchKey(EventKeyboard::KeyCode code, bool pressed);
@@ -52,6 +54,9 @@ private:
 
     Vector<EventListener> listeners_;
     std::vector<EventListener*> toRemove_;
+    // The listeners one custom or key event goes to, kept between dispatches so that finding them
+    // allocates nothing once it has grown; a dispatch inside a handler makes its own.
+    std::vector<EventListener*> targets_;
     int dispatching_ = 0;
     bool enabled_ = true;
 };
