@@ -5,6 +5,8 @@
 // (schedules, actions, the skeletons' animation) without drawing; BM_DrawBattleOffscreen draws the
 // scene into a 1920 x 1080 surface with the offscreen (software) renderer, BM_VisitBattleNull
 // walks the same scene into the null renderer (the tree and vertex work without pixels).
+// BM_KillBooking is what one arrow kill books outside the battle: its coins through the store (a
+// read and an upsert in one committed transaction, then the balance event) and the kill achievements.
 
 #include <benchmark/benchmark.h>
 
@@ -17,6 +19,7 @@
 #include "app/StorePlugin.h"
 #include "app/Util.h"
 #include "battle/DefenderMain.h"
+#include "economy/StoreEngine.h"
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/Clock.h"
 #include "engine/base/FileUtils.h"
@@ -161,6 +164,16 @@ void BM_VisitBattleNull(benchmark::State& state) {
     director->setRenderer(before);
 }
 BENCHMARK(BM_VisitBattleNull);
+
+void BM_KillBooking(benchmark::State& state) {
+    Battlefield::get();  // the store and its listeners (the HUD's counters) as in a fight
+    StoreEngine* store = StoreEngine::getInstance();
+    for (auto _ : state) {
+        store->giveItem("coins", 2);
+        store->incrementEnemyKill();
+    }
+}
+BENCHMARK(BM_KillBooking);
 
 }  // namespace
 

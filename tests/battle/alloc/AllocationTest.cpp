@@ -1,8 +1,10 @@
 // Counts heap allocations while a full fight runs. This program replaces the global operator new
 // and delete, so it lives apart from the other battle tests; it also sets the engine up by hand,
-// because the test harness captures log lines into strings (which allocate).
+// because the test harness captures log lines into strings (which allocate). SQLite takes its memory
+// from malloc, past operator new, so its allocator is wrapped and counted on its own.
 #include <execinfo.h>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -48,6 +50,18 @@ void noteAllocation() {
         backtrace_symbols_fd(frames, n, 2);
         gCounting = true;
     }
+}
+
+// SQLite's own allocations, counted while the fight is.
+std::atomic<long> gSqliteAllocations{0};
+sqlite3_mem_methods gSqliteMemory;
+void* countedSqliteMalloc(int bytes) {
+    if (gCounting.load(std::memory_order_relaxed)) gSqliteAllocations.fetch_add(1, std::memory_order_relaxed);
+    return gSqliteMemory.xMalloc(bytes);
+}
+void* countedSqliteRealloc(void* p, int bytes) {
+    if (gCounting.load(std::memory_order_relaxed)) gSqliteAllocations.fetch_add(1, std::memory_order_relaxed);
+    return gSqliteMemory.xRealloc(p, bytes);
 }
 }  // namespace
 
@@ -127,6 +141,16 @@ TEST(BattleAllocations, AFullFightAllocatesNothingFrameToFrame) {
     void* warm[2];
     backtrace(warm, 2);  // loads the unwinder before anything is counted
 
+    // SQLite's allocator can only be changed while it is shut down, before any connection.
+    engine::Database::getInstance().close();
+    ASSERT_EQ(sqlite3_shutdown(), SQLITE_OK);
+    ASSERT_EQ(sqlite3_config(SQLITE_CONFIG_GETMALLOC, &gSqliteMemory), SQLITE_OK);
+    sqlite3_mem_methods counted = gSqliteMemory;
+    counted.xMalloc = countedSqliteMalloc;
+    counted.xRealloc = countedSqliteRealloc;
+    ASSERT_EQ(sqlite3_config(SQLITE_CONFIG_MALLOC, &counted), SQLITE_OK);
+    ASSERT_EQ(sqlite3_initialize(), SQLITE_OK);
+
     auto* director = engine::Director::getInstance();
     director->reset();
     engine::Clock::useVirtualClock(engine::Harness::kDefaultEpoch);
@@ -158,8 +182,8 @@ TEST(BattleAllocations, AFullFightAllocatesNothingFrameToFrame) {
 
     // Every enemy of the pool on the field at once, from the wall to the far side so that some strike
     // while arrows fly far to the others; the dead come back at once, the living are sent back now
-    // and then. The fight is warmed up for a few seconds first, so arrows, hits, strikes, deaths and
-    // respawns have all happened once before counting.
+    // and then. The fight is warmed up for a few seconds first, so arrows, hits, strikes, kills (with
+    // their coins booked), deaths and respawns have all happened once before counting.
     auto fillTheField = [&](bool sendBack) {
         int i = 0;
         for (Enemy* e : battle->getEnemies()) {
@@ -202,34 +226,29 @@ TEST(BattleAllocations, AFullFightAllocatesNothingFrameToFrame) {
         director->mainLoop();
     };
     for (int i = 0; i < 300; ++i) play(i);
+    ASSERT_GT(battle->getKills(), 0) << "the warm-up must have booked a kill";
 
-    // An arrow kill books its coins and achievement steps through the store, which writes them to
-    // the database in a transaction and announces the new balance: that is the store's own work
-    // and allocates. Measured here once, outside the battle, and allowed once per kill below.
-    StoreEngine* store = StoreEngine::getInstance();
-    store->giveItem("coins", 2);
-    store->incrementEnemyKill();
-    gAllocations = 0;
-    gCounting = true;
-    store->giveItem("coins", 2);
-    store->incrementEnemyKill();
-    gCounting = false;
-    const long perBooking = gAllocations.load();
-
+    // An arrow kill books its coins through the store (a read and an upsert in one transaction, then
+    // the balance event) and steps the kill achievements: all of it without a heap block of ours.
     const float wallBefore = battle->getWall()->getLifeMeter();
-    long deaths = 0, inQuietFrames = 0, inKillFrames = 0;
-    int mostArrows = 0, mostActive = 0, bookings = 0;
+    long deaths = 0, inQuietFrames = 0, inKillFrames = 0, sqliteInQuietFrames = 0, sqliteInKillFrames = 0;
+    int mostArrows = 0, mostActive = 0, bookings = 0, killFrames = 0;
+    int framesThatAllocated = 0, firstThatAllocated = -1;
     for (int frame = 0; frame < 600; ++frame) {
         const int killsBefore = battle->getKills();
         gAllocations = 0;
+        gSqliteAllocations = 0;
         gCounting = true;
         play(frame);
         gCounting = false;
         const int killed = battle->getKills() - killsBefore;
         bookings += killed;
+        killFrames += killed > 0;
         (killed ? inKillFrames : inQuietFrames) += gAllocations.load();
-        if (killed) {
-            EXPECT_EQ(gAllocations.load(), killed * perBooking) << "frame " << frame;
+        (killed ? sqliteInKillFrames : sqliteInQuietFrames) += gSqliteAllocations.load();
+        if (gAllocations.load() != 0) {
+            if (firstThatAllocated < 0) firstThatAllocated = frame;
+            ++framesThatAllocated;
         }
         int arrows = 0;
         for (Projectile* p : battle->getProjectiles()) arrows += !p->isIdle();
@@ -242,12 +261,17 @@ TEST(BattleAllocations, AFullFightAllocatesNothingFrameToFrame) {
         mostActive = std::max(mostActive, active);
     }
 
-    EXPECT_EQ(inQuietFrames, 0) << "run with KOBAR_ALLOC_TRACE=1 to see where they come from";
-    EXPECT_EQ(inKillFrames, bookings * perBooking) << "the store's bookings, and nothing of the battle's";
+    EXPECT_EQ(framesThatAllocated, 0) << "the first at frame " << firstThatAllocated << "; " << inQuietFrames
+                                      << " allocations in frames without a kill, " << inKillFrames
+                                      << " in kill frames; run with KOBAR_ALLOC_TRACE=1 to see where they come from";
+    // Frames without a kill do not touch the database at all. A kill's SQLite work does allocate
+    // (this system's SQLite is built without lookaside memory): counted, shown, not ours to remove.
+    EXPECT_EQ(sqliteInQuietFrames, 0) << "SQLite allocations in frames without a kill";
     std::printf(
-        "store allocations per kill booking: %ld; kills in the window: %d; most arrows in flight: %d; "
-        "shots: %u\n",
-        perBooking, bookings, mostArrows, audio.effects());
+        "allocations in kill frames: %ld, in the others: %ld; SQLite's in kill frames: %ld, in the others: "
+        "%ld; kills in the window: %d in %d frames; most arrows in flight: %d; shots: %u\n",
+        inKillFrames, inQuietFrames, sqliteInKillFrames, sqliteInQuietFrames, bookings, killFrames, mostArrows,
+        audio.effects());
     EXPECT_EQ(mostActive, 15);
     EXPECT_GE(mostArrows, 2);
     EXPECT_GT(deaths, 0);
@@ -262,6 +286,9 @@ TEST(BattleAllocations, AFullFightAllocatesNothingFrameToFrame) {
     engine::AudioEngine::setInstance(nullptr);
     engine::AutoreleasePool::getInstance().clear();
     engine::Database::getInstance().close();
+    // Back to SQLite's own allocator; the wrappers' counts end with this test.
+    sqlite3_shutdown();
+    sqlite3_config(SQLITE_CONFIG_MALLOC, &gSqliteMemory);
     std::error_code ec;
     fs::remove_all(dir, ec);
 }
