@@ -78,6 +78,8 @@ private:
         engine::FileUtils::getInstance().setWritablePath(dir_);
         engine::Database::getInstance().open(dir_ + "/kobar.db");
         initializeStorePlugin();
+        // A returning player: the first-battle tutorial would pause the fight 7 s in.
+        StoreEngine::getInstance()->setDecision("not_new_user", true);
         director->runWithScene(DefenderMain::createScene());
         for (int i = 0; i < 10; ++i) director->mainLoop();
         battle_ = dynamic_cast<DefenderMain*>(Util::gameLayer());
