@@ -72,18 +72,18 @@ bool GameConfig::load(const std::string& path) {
     }
     // Take every well-formed key; a wrong one is named and keeps its value.
     for (const Key& k : kKeys) {
-        auto it = doc.FindMember(k.name);
-        if (it == doc.MemberEnd()) {
+        const rapidjson::Value* value = engine::bounded_json::member(doc, k.name);
+        if (!value) {
             engine::log("GameConfig: %s has no \"%s\"; keeping \"%s\"", path.c_str(), k.name,
                         (this->*k.field).c_str());
             continue;
         }
-        if (!it->value.IsString()) {
+        if (!value->IsString()) {
             engine::log("GameConfig: \"%s\" in %s is not a string; keeping \"%s\"", k.name, path.c_str(),
                         (this->*k.field).c_str());
             continue;
         }
-        this->*k.field = std::string(it->value.GetString(), it->value.GetStringLength());
+        this->*k.field = std::string(value->GetString(), value->GetStringLength());
     }
     return true;
 }
