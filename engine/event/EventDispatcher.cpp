@@ -1,7 +1,6 @@
 #include "engine/event/EventDispatcher.h"
 
 #include <algorithm>
-#include <unordered_map>
 
 #include "engine/base/Log.h"
 #include "engine/scene/Director.h"
@@ -14,13 +13,37 @@ namespace {
 
 // Draw order of every node of the running scene: a node is drawn after its negative-z children and
 // before the others, so that is the order we number them in.
-void numberInDrawOrder(Node* node, std::unordered_map<const Node*, int>& order, int& next) {
+void numberInDrawOrder(Node* node, std::uint32_t pass, int& next) {
     node->sortAllChildren();
     const auto& kids = node->getChildren().raw();
     std::size_t i = 0;
-    for (; i < kids.size() && kids[i]->getLocalZOrder() < 0; ++i) numberInDrawOrder(kids[i], order, next);
-    order[node] = next++;
-    for (; i < kids.size(); ++i) numberInDrawOrder(kids[i], order, next);
+    for (; i < kids.size() && kids[i]->getLocalZOrder() < 0; ++i) numberInDrawOrder(kids[i], pass, next);
+    node->setEventOrder(pass, next++);
+    for (; i < kids.size(); ++i) numberInDrawOrder(kids[i], pass, next);
+}
+
+// Where a listener goes in delivery order: negative fixed priorities, then the scene graph
+// (front-most first), then the other fixed priorities; ties keep the order of registration.
+int rankGroup(const EventListener* l) {
+    if (l->getAssociatedNode()) return 1;
+    return l->getFixedPriority() < 0 ? 0 : 2;
+}
+
+bool deliveredBefore(const EventListener* a, const EventListener* b) {
+    int ga = rankGroup(a), gb = rankGroup(b);
+    if (ga != gb) return ga < gb;
+    if (ga == 1) return a->getAssociatedNode()->getEventOrder() > b->getAssociatedNode()->getEventOrder();
+    return a->getFixedPriority() < b->getFixedPriority();
+}
+
+// Stable and allocation-free; listener lists are short.
+void insertionSort(std::vector<EventListener*>& v) {
+    for (std::size_t i = 1; i < v.size(); ++i) {
+        EventListener* x = v[i];
+        std::size_t j = i;
+        for (; j > 0 && deliveredBefore(x, v[j - 1]); --j) v[j] = v[j - 1];
+        v[j] = x;
+    }
 }
 
 bool isUnder(const Node* n, const Node* ancestor) {
@@ -126,39 +149,34 @@ bool EventDispatcher::listenerActive(EventListener* l) const {
     return !l->isPaused() && n->isRunning();
 }
 
-std::vector<EventListener*> EventDispatcher::sortedTouchListeners() {
-    std::vector<EventListener*> negative, graph, positive;
-    for (auto* l : listeners_) {
-        if (l->getType() != EventListener::Type::TouchOneByOne || !l->isRegistered()) continue;
-        if (l->getAssociatedNode())
-            graph.push_back(l);
-        else if (l->getFixedPriority() < 0)
-            negative.push_back(l);
-        else
-            positive.push_back(l);
-    }
-    auto byPriority = [](EventListener* a, EventListener* b) { return a->getFixedPriority() < b->getFixedPriority(); };
-    std::stable_sort(negative.begin(), negative.end(), byPriority);
-    std::stable_sort(positive.begin(), positive.end(), byPriority);
+void EventDispatcher::numberRunningScene() {
+    if (++pass_ == 0) pass_ = 1;  // 0 is what a fresh node has
+    int next = 0;
+    if (Scene* running = Director::getInstance()->getRunningScene()) numberInDrawOrder(running, pass_, next);
+}
 
-    if (!graph.empty()) {
-        std::unordered_map<const Node*, int> order;
-        int next = 0;
-        if (Scene* running = Director::getInstance()->getRunningScene()) numberInDrawOrder(running, order, next);
-        // Only listeners of nodes in the running scene take part; the front-most comes first.
-        graph.erase(std::remove_if(graph.begin(), graph.end(),
-                                   [&](EventListener* l) { return !order.count(l->getAssociatedNode()); }),
-                    graph.end());
-        std::stable_sort(graph.begin(), graph.end(), [&](EventListener* a, EventListener* b) {
-            return order[a->getAssociatedNode()] > order[b->getAssociatedNode()];
-        });
+void EventDispatcher::collectInOrder(EventListener::Type type, std::vector<EventListener*>& out) {
+    out.clear();
+    numberRunningScene();
+    for (auto* l : listeners_) {
+        if (l->getType() != type || !l->isRegistered()) continue;
+        // Scene-graph listeners take part only while their node is in the running scene.
+        if (Node* n = l->getAssociatedNode(); n && !n->hasEventOrder(pass_)) continue;
+        out.push_back(l);
     }
-    std::vector<EventListener*> all;
-    all.reserve(negative.size() + graph.size() + positive.size());
-    all.insert(all.end(), negative.begin(), negative.end());
-    all.insert(all.end(), graph.begin(), graph.end());
-    all.insert(all.end(), positive.begin(), positive.end());
-    return all;
+    insertionSort(out);
+}
+
+std::vector<EventListener*> EventDispatcher::borrowList() {
+    std::vector<EventListener*> list;
+    list.swap(targets_);
+    list.clear();
+    return list;
+}
+
+void EventDispatcher::returnList(std::vector<EventListener*>& list) {
+    list.clear();
+    if (list.capacity() > targets_.capacity()) list.swap(targets_);
 }
 
 void EventDispatcher::dispatchTouch(EventTouch::EventCode code, Touch* touch) {
@@ -172,7 +190,8 @@ void EventDispatcher::dispatchTouch(EventTouch::EventCode code, Touch* touch) {
 
 void EventDispatcher::dispatchTouchEvent(EventTouch* ev, Touch* touch) {
     ++dispatching_;
-    std::vector<EventListener*> order = sortedTouchListeners();
+    std::vector<EventListener*> order = borrowList();
+    collectInOrder(EventListener::Type::TouchOneByOne, order);
     const auto code = ev->getEventCode();
     for (auto* base : order) {
         auto* l = static_cast<EventListenerTouchOneByOne*>(base);
@@ -208,6 +227,7 @@ void EventDispatcher::dispatchTouchEvent(EventTouch* ev, Touch* touch) {
         }
         if (swallowNow || ev->isStopped()) break;
     }
+    returnList(order);
     --dispatching_;
     flushPendingRemovals();
 }
@@ -227,27 +247,9 @@ void EventDispatcher::dispatchEvent(Event* event) {
     }
     ++dispatching_;
     // Borrowed for this dispatch (the handlers may dispatch again); handed back after it.
-    std::vector<EventListener*> targets;
-    targets.swap(targets_);
-    targets.clear();
+    std::vector<EventListener*> targets = borrowList();
     if (event->getType() == Event::Type::Keyboard) {
-        std::unordered_map<const Node*, int> order;
-        int next = 0;
-        if (Scene* running = Director::getInstance()->getRunningScene()) numberInDrawOrder(running, order, next);
-        std::vector<EventListener*> graph, fixed;
-        for (auto* l : listeners_) {
-            if (l->getType() != EventListener::Type::Keyboard) continue;
-            if (l->getAssociatedNode()) {
-                if (order.count(l->getAssociatedNode())) graph.push_back(l);
-            } else {
-                fixed.push_back(l);
-            }
-        }
-        std::stable_sort(graph.begin(), graph.end(), [&](EventListener* a, EventListener* b) {
-            return order[a->getAssociatedNode()] > order[b->getAssociatedNode()];
-        });
-        targets.insert(targets.end(), graph.begin(), graph.end());
-        targets.insert(targets.end(), fixed.begin(), fixed.end());
+        collectInOrder(EventListener::Type::Keyboard, targets);
         auto* kev = static_cast<EventKeyboard*>(event);
         for (auto* base : targets) {
             if (!listenerActive(base)) continue;
@@ -270,8 +272,7 @@ void EventDispatcher::dispatchEvent(Event* event) {
             if (event->isStopped()) break;
         }
     }
-    targets.clear();
-    if (targets.capacity() > targets_.capacity()) targets.swap(targets_);
+    returnList(targets);
     --dispatching_;
     flushPendingRemovals();
 }

@@ -48,15 +48,22 @@ public:
 
 private:
     void dispatchTouchEvent(EventTouch* ev, Touch* touch);
-    std::vector<EventListener*> sortedTouchListeners();
+    // Numbers the running scene's nodes in draw order for this pass.
+    void numberRunningScene();
+    // The listeners of one type in delivery order, into `out`; nothing is allocated once `out`
+    // has grown to the listener count.
+    void collectInOrder(EventListener::Type type, std::vector<EventListener*>& out);
+    std::vector<EventListener*> borrowList();
+    void returnList(std::vector<EventListener*>& list);
     bool listenerActive(EventListener* l) const;
     void flushPendingRemovals();
 
     Vector<EventListener> listeners_;
     std::vector<EventListener*> toRemove_;
-    // The listeners one custom or key event goes to, kept between dispatches so that finding them
-    // allocates nothing once it has grown; a dispatch inside a handler makes its own.
+    // The listeners one event goes to, kept between dispatches so that finding them allocates
+    // nothing once it has grown; a dispatch inside a handler makes its own.
     std::vector<EventListener*> targets_;
+    std::uint32_t pass_ = 0;
     int dispatching_ = 0;
     bool enabled_ = true;
 };

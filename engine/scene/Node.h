@@ -140,6 +140,15 @@ public:
     // The scene this node is in, or null.
     Scene* getScene() const;
 
+    // Draw-order rank written by the event dispatcher as it numbers the running scene; it counts only
+    // while `pass` is the dispatcher's current pass (nodes outside the running scene keep an old one).
+    void setEventOrder(std::uint32_t pass, int order) {
+        eventPass_ = pass;
+        eventOrder_ = order;
+    }
+    bool hasEventOrder(std::uint32_t pass) const { return eventPass_ == pass; }
+    int getEventOrder() const { return eventOrder_; }
+
     // --- life cycle ------------------------------------------------------------------------------
     virtual void onEnter();
     virtual void onEnterTransitionDidFinish();
@@ -213,6 +222,8 @@ private:
     int localZOrder_ = 0;
     std::uint64_t orderOfArrival_ = 0;
     bool running_ = false;
+    std::uint32_t eventPass_ = 0;
+    int eventOrder_ = 0;
 };
 
 }  // namespace engine
