@@ -1,0 +1,201 @@
+#include "hud/GameHUD.h"
+
+#include "battle/DefenderMain.h"
+#include "economy/Market.h"
+#include "economy/StoreEngine.h"
+#include "engine/base/Log.h"
+#include "engine/scene/Director.h"
+#include "engine/text/StringFormat.h"
+#include "engine/ui/Helper.h"
+#include "engine/ui/LayoutLoader.h"
+#include "online/DrelkoProfileManager.h"
+#include "scenes/LandingPage.h"
+
+using namespace engine;
+using engine::ui::Helper;
+using engine::ui::LayoutLoader;
+using engine::ui::Widget;
+
+// The end of the battle: the victory and breach dialogs, and the offer to watch an ad to go on.
+
+namespace {
+constexpr const char* kAdsName = "ads";
+constexpr float kResumeAfterAd = 1.0f;
+constexpr int kDialogOpenFrames = 15;
+}  // namespace
+
+// --- end of the battle -----------------------------------------------------------------------------
+
+int GameHUD::wallBonus(float wallLife) {
+    const int bonus = static_cast<int>(static_cast<double>(wallLife) * 0.5);
+    return bonus < 0 ? 0 : bonus;
+}
+
+int GameHUD::victoryCoins(int code, float wallLife) {
+    return code * kCoinsPerLevelCode + wallBonus(wallLife);
+}
+
+void GameHUD::wire(Node* root, const char* widgetName, void (GameHUD::*handler)(Ref*, TouchEventType)) {
+    Widget* w = Helper::seekWidgetByName(root, widgetName);
+    if (!w) {
+        log("GameHUD: %s has no %s", root->getName().c_str(), widgetName);
+        return;
+    }
+    w->addTouchEventListener(
+        [this, handler](Ref* sender, TouchEventType type) { (this->*handler)(sender, type); });
+}
+
+Node* GameHUD::openDialog(const std::string& file, const std::string& name) {
+    ui::LoadedLayout dialog = LayoutLoader::load(file);
+    if (!dialog) {
+        log("%s", "couldnt load csb");
+        return nullptr;
+    }
+    if (name.empty())
+        addChild(dialog.root, kDialogZ);
+    else
+        addChild(dialog.root, kDialogZ, name);
+    dialog.root->runAction(dialog.timeline);
+    dialog.timeline->play(0, kDialogOpenFrames, false);
+    return dialog.root;
+}
+
+void GameHUD::victory() {
+    log("GameHUD: victory");
+    DefenderMain* b = battle();
+    const float wallLife = b ? b->getGameWallMeter() : 0;
+    const int bonus = wallBonus(wallLife);
+    const int coins = levelCode * kCoinsPerLevelCode + bonus;
+    StoreEngine* store = StoreEngine::getInstance();
+    store->giveItem("coins", coins);
+    store->giveItem("gold", kVictoryGold);
+    // The best payout so far is the score the profile server gets after a login with upload.
+    DrelkoProfileManager::recordVictoryPayout(coins);
+
+    Node* dialog = openDialog("Victory.csb", "");
+    if (!dialog) return;
+    endDialog_ = dialog;
+    wire(dialog, "ContinueBtn", &GameHUD::next);
+    wire(dialog, "FreeBtn", &GameHUD::store);
+    endDialogNext_ = Helper::seekWidgetByName(dialog, "ContinueBtn");
+    auto setText = [dialog](const char* label, int value) {
+        if (auto* t = Helper::seekByName<ui::Text>(dialog, label))
+            t->setString(formatString("+%d", value));
+        else
+            log("GameHUD: Victory.csb has no %s", label);
+    };
+    setText("level_score", levelCode * kCoinsPerLevelCode);
+    setText("wall_score", bonus);
+    setText("gold_score", kVictoryGold);
+}
+
+void GameHUD::breach() {
+    log("GameHUD: breach");
+    Node* dialog = openDialog("Breach.csb", "");
+    if (!dialog) return;
+    endDialog_ = dialog;
+    wire(dialog, "continueBtn", &GameHUD::next);
+    wire(dialog, "amouryBtn", &GameHUD::store);
+    endDialogNext_ = Helper::seekWidgetByName(dialog, "continueBtn");
+}
+
+void GameHUD::next(Ref*, TouchEventType type) {
+    if (type != TouchEventType::ENDED) return;
+    Scene* landing = LandingPage::createScene();
+    if (!landing) {
+        log("GameHUD: there is no landing page to go on to");
+        return;
+    }
+    Director::getInstance()->replaceScene(landing);
+}
+
+void GameHUD::store(Ref*, TouchEventType type) {
+    if (type != TouchEventType::ENDED) return;
+    // Opened from the battle, the armoury goes on to a new landing page when it is left.
+    Scene* armoury = Market::createScene(GAME_SCENE);
+    if (!armoury) {
+        log("GameHUD: there is no armoury to go to");
+        return;
+    }
+    Director::getInstance()->replaceScene(armoury);
+}
+
+// --- the continue offer ----------------------------------------------------------------------------
+
+Node* GameHUD::openAdDialog() const {
+    // Hidden is closed: an answer that comes after the offer was declined or answered changes nothing.
+    Node* ads = getChildByName(kAdsName);
+    return ads && ads->isVisible() ? ads : nullptr;
+}
+
+void GameHUD::showAdDialog() {
+    if (openAdDialog()) return;
+    if (Node* old = getChildByName(kAdsName)) removeChild(old);
+    pauseToggle(this, TouchEventType::ENDED);
+    Node* dialog = openDialog("ShowAds.csb", kAdsName);
+    if (!dialog) return;
+    wire(dialog, "yes_button", &GameHUD::adsCallbackYes);
+    wire(dialog, "no_button", &GameHUD::adsCallbackNo);
+}
+
+void GameHUD::adsCallbackYes(Ref*, TouchEventType type) {
+    if (type != TouchEventType::ENDED) return;
+    launchAd();
+}
+
+void GameHUD::launchAd() {
+    log("Show interstitial button pressed");
+    JavaBridge::getInstance()->sendMessage("showInterstitial", {});
+}
+
+void GameHUD::adsCallbackNo(Ref*, TouchEventType type) {
+    if (type != TouchEventType::ENDED) return;
+    Node* ads = openAdDialog();
+    if (!ads) return;
+    ads->setVisible(false);
+    if (DefenderMain* b = battle()) b->gameOver(false);
+}
+
+void GameHUD::awardPointsForAdView(Node*, const BridgeParams*) {
+    Node* ads = openAdDialog();
+    if (!ads) return;
+    ads->setVisible(false);
+    scheduleOnce([this](float) { resumeFromGameOver(); }, kResumeAfterAd, "resumeFromGameOver");
+}
+
+void GameHUD::noAwards(Node*, const BridgeParams*) {
+    Node* ads = openAdDialog();
+    if (!ads) return;
+    ads->setVisible(false);
+    if (DefenderMain* b = battle()) b->gameOver(false);
+}
+
+void GameHUD::resumeFromGameOver() {
+    if (DefenderMain* b = battle()) b->replayGame();
+    pauseToggle(this, TouchEventType::ENDED);
+}
+
+void GameHUD::registerBridgeCallbacks() {
+    JavaBridge* bridge = JavaBridge::getInstance();
+    bridge->addCallback(
+        kAwardGroup, kAwardCallback,
+        [](Node* target, const BridgeParams* data) {
+            if (auto* hud = dynamic_cast<GameHUD*>(target)) hud->awardPointsForAdView(target, data);
+        },
+        this);
+    bridge->addCallback(
+        kNoAwardGroup, kNoAwardCallback,
+        [](Node* target, const BridgeParams* data) {
+            if (auto* hud = dynamic_cast<GameHUD*>(target)) hud->noAwards(target, data);
+        },
+        this);
+    bridgeRegistered_ = true;
+}
+
+void GameHUD::removeBridgeCallbacks() {
+    if (!bridgeRegistered_) return;
+    JavaBridge* bridge = JavaBridge::getInstance();
+    bridge->removeGroup(kAwardGroup);
+    bridge->removeGroup(kNoAwardGroup);
+    bridgeRegistered_ = false;
+}

@@ -1,0 +1,73 @@
+#include "hud/GameHUD.h"
+
+#include "battle/DefenderMain.h"
+#include "economy/StoreEngine.h"
+#include "engine/base/Log.h"
+#include "engine/ui/Helper.h"
+#include "engine/ui/LayoutLoader.h"
+
+using namespace engine;
+using engine::ui::Helper;
+using engine::ui::LayoutLoader;
+
+namespace {
+constexpr float kTutorialSpeed = 0.4f;
+}  // namespace
+
+// --- the first battle's tutorial -------------------------------------------------------------------
+
+void GameHUD::setUpTutorial() {
+    tutorialStep = 1;
+    ui::LoadedLayout layout = LayoutLoader::load("TutorialLayer.csb");
+    if (layout) {
+        tutorialLayer = layout.root;
+        tutorialTimeline = layout.timeline;
+        wire(tutorialLayer.get(), "gotit_button", &GameHUD::tutorialGotIt);
+        tutorialLayer->setVisible(false);
+        addChild(tutorialLayer.get(), kTutorialZ);
+        tutorialLayer->runAction(tutorialTimeline.get());
+        tutorialTimeline->setTimeSpeed(kTutorialSpeed);
+    } else {
+        log("%s", "couldnt load csb");
+    }
+    scheduleOnce([this](float dt) { tutorialStart(dt); }, kTutorialDelay, "tutorialStart");
+    // At once: the tutorial never comes back, even when this battle is left before it shows.
+    StoreEngine::getInstance()->setDecision("not_new_user", true);
+}
+
+void GameHUD::closeTutorial() {
+    tutorialStep = 0;
+    if (tutorialLayer) tutorialLayer->setVisible(false);
+}
+
+void GameHUD::tutorialStart(float) {
+    // An ended battle is not paused and resumed again for a lesson it no longer needs.
+    DefenderMain* b = battle();
+    if (b && b->isGameOver()) return closeTutorial();
+    pauseToggle(this, TouchEventType::ENDED);
+    if (!tutorialLayer) return;
+    tutorialLayer->setVisible(true);
+    tutorialTimeline->gotoFrameAndPlay(15, 65, 0, true);
+}
+
+void GameHUD::tutorialGotIt(Ref*, TouchEventType type) {
+    if (type != TouchEventType::ENDED) return;
+    if (tutorialStep != 1 && tutorialStep != 2) return;
+    pauseToggle(this, TouchEventType::ENDED);
+    if (tutorialStep == 1) {
+        if (tutorialLayer) tutorialLayer->setVisible(false);
+        scheduleOnce([this](float dt) { tutorialEnd(dt); }, kTutorialDelay, "tutorialEnd");
+        tutorialStep = 2;
+    } else {
+        closeTutorial();
+    }
+}
+
+void GameHUD::tutorialEnd(float) {
+    DefenderMain* b = battle();
+    if (b && b->isGameOver()) return closeTutorial();
+    pauseToggle(this, TouchEventType::ENDED);
+    if (!tutorialLayer) return;
+    tutorialLayer->setVisible(true);
+    tutorialTimeline->gotoFrameAndPlay(85, 102, 70, true);
+}
