@@ -1,5 +1,5 @@
-// Counts heap allocations while a full fight runs. This program replaces the global operator new
-// and delete, so it lives apart from the other battle tests; it also sets the engine up by hand,
+// Counts heap allocations while a full fight runs. This program counts every global operator new
+// (tests/support), so it lives apart from the other battle tests; it also sets the engine up by hand,
 // because the test harness captures log lines into strings (which allocate). SQLite takes its memory
 // from malloc, past operator new, so its allocator is wrapped and counted on its own.
 #include <execinfo.h>
@@ -29,6 +29,7 @@
 #include "engine/storage/Database.h"
 #include "engine/testing/Harness.h"
 #include "hud/GameHUD.h"
+#include "support/AllocationCounter.h"
 
 namespace {
 std::atomic<bool> gCounting{false};
@@ -52,6 +53,9 @@ void noteAllocation() {
     }
 }
 
+// Every operator new of this program reaches noteAllocation.
+[[maybe_unused]] const bool kHooked = (engine::test::setAllocationHook(&noteAllocation), true);
+
 // SQLite's own allocations, counted while the fight is.
 std::atomic<long> gSqliteAllocations{0};
 sqlite3_mem_methods gSqliteMemory;
@@ -65,46 +69,6 @@ void* countedSqliteRealloc(void* p, int bytes) {
 }
 }  // namespace
 
-void* operator new(std::size_t size) {
-    noteAllocation();
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) {
-    noteAllocation();
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    noteAllocation();
-    return std::malloc(size ? size : 1);
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-    noteAllocation();
-    return std::malloc(size ? size : 1);
-}
-// GCC takes free() inside a replaced delete for a mismatch with new; here they are the pair.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, const std::nothrow_t&) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, const std::nothrow_t&) noexcept {
-    std::free(p);
-}
 
 namespace fs = std::filesystem;
 

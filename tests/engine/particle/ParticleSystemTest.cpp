@@ -10,7 +10,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/testing/Harness.h"
 
-#include "AllocationCounter.h"
+#include "support/AllocationCounter.h"
 
 namespace engine {
 namespace {

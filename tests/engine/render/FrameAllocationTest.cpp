@@ -9,46 +9,11 @@
 #include "engine/render/OffscreenRenderer.h"
 #include "engine/scene/Layer.h"
 #include "engine/scene/Sprite.h"
+#include "support/AllocationCounter.h"
 
-// Every C++ allocation of this test program goes through here, so a frame can be checked for
-// allocating nothing (SDL's own C allocations are not counted: they are SDL's business).
-namespace {
-long gNews = 0;
-}
+// Every C++ allocation of this test program is counted, so a frame can be checked for allocating
+// nothing (SDL's own C allocations are not counted: they are SDL's business).
 
-void* operator new(std::size_t n) {
-    ++gNews;
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) {
-    return operator new(n);
-}
-void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
-    ++gNews;
-    return std::malloc(n ? n : 1);
-}
-void* operator new[](std::size_t n, const std::nothrow_t&) noexcept {
-    return operator new(n, std::nothrow);
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, const std::nothrow_t&) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, const std::nothrow_t&) noexcept {
-    std::free(p);
-}
 
 using namespace engine;
 
@@ -80,9 +45,9 @@ TEST(FrameAllocation, DrawingAFrameOfSpritesAllocatesNothing) {
         };
         frame();  // the first frame sorts children and uploads textures
         for (Node* child : root->getChildren()) child->setRotation(child->getRotation() + 1);
-        const long before = gNews;
+        const long before = test::allocationCount();
         frame();
-        EXPECT_EQ(gNews - before, 0) << r->name();
+        EXPECT_EQ(test::allocationCount() - before, 0) << r->name();
         EXPECT_EQ(r->quadsDrawn(), 3001) << r->name();
     }
 }

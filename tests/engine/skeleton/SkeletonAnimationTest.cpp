@@ -12,21 +12,8 @@
 #include "engine/scene/Scene.h"
 #include "engine/skeleton/SkeletonAnimation.h"
 #include "engine/skeleton/SkeletonDataCache.h"
+#include "support/AllocationCounter.h"
 
-// Counts heap allocations so a test can show the per-frame path makes none.
-static std::atomic<long> gAllocations{0};
-void* operator new(std::size_t n) {
-    ++gAllocations;
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
-    ++gAllocations;
-    return std::malloc(n ? n : 1);
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
 
 using namespace engine;
 
@@ -184,12 +171,12 @@ TEST_F(SkeletonAnimationTest, FramesAllocateNothing) {
     Vertex v[12];
     Texture2D* tex[3];
     for (int i = 0; i < 5; ++i) node->update(1.0f / 60);
-    long before = gAllocations.load();
+    long before = test::allocationCount();
     for (int i = 0; i < 600; ++i) {
         node->update(1.0f / 60);
         node->fillVertices(AffineTransform{}, v, tex);
     }
-    EXPECT_EQ(gAllocations.load() - before, 0);
+    EXPECT_EQ(test::allocationCount() - before, 0);
 }
 
 TEST_F(SkeletonAnimationTest, MissingFilesGiveNoNodeAndALogLine) {

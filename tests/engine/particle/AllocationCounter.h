@@ -1,8 +1,0 @@
-#pragma once
-
-namespace engine::test {
-
-// Allocations made through operator new in this test program so far.
-long allocationCount();
-
-}  // namespace engine::test
