@@ -1,49 +1,33 @@
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
+
+#include "support/Files.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-struct Outcome {
-    int code;
-    std::string out;
-};
+using Outcome = engine::test::CommandResult;
 
 // Runs the real game binary headless and collects its stdout (stderr joins it).
 Outcome kobar(const std::string& args, const std::string& env = {}) {
     std::string cmd = env + " " + std::string(KOBAR_BINARY_DIR) + "/kobar " + args + " 2>&1";
-    Outcome r{-1, {}};
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return r;
-    char buf[4096];
-    while (size_t n = fread(buf, 1, sizeof buf, p)) r.out.append(buf, n);
-    int status = pclose(p);
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
+    return engine::test::runCommand(cmd);
 }
 
 class CommandLineTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir = fs::temp_directory_path() / ("kobar-cli-" + std::to_string(::getpid()));
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
     std::string path(const char* name) { return (dir / name).string(); }
-    fs::path dir;
+    engine::test::ScratchDir dir;
 };
 
 TEST_F(CommandLineTest, HeadlessFramesWriteAScreenshotOfTheSplash) {
     Outcome r = kobar("--headless --frames 120 --data-dir " + path("data") + " --screenshot " + path("out.png"));
-    EXPECT_EQ(r.code, 0) << r.out;
-    EXPECT_NE(r.out.find("Starting splash screen"), std::string::npos);
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find("Starting splash screen"), std::string::npos);
     ASSERT_TRUE(fs::exists(path("out.png")));
     std::ifstream png(path("out.png"), std::ios::binary);
     char magic[4] = {};
@@ -54,14 +38,14 @@ TEST_F(CommandLineTest, HeadlessFramesWriteAScreenshotOfTheSplash) {
 TEST_F(CommandLineTest, ScriptDumpsAreJsonLinesAndABadLineIsNamed) {
     std::ofstream(path("good.txt")) << "at 5 dump\nat 6 quit\n";
     Outcome good = kobar("--headless --data-dir " + path("data") + " --script " + path("good.txt"));
-    EXPECT_EQ(good.code, 0) << good.out;
-    EXPECT_NE(good.out.find("{\"frame\":5,\"scenes\":[\"Splash\"]"), std::string::npos) << good.out;
-    EXPECT_NE(good.out.find("\"game\":{\"world\":1,\"level\":1,\"coins\":0,\"gold\":0"), std::string::npos);
+    EXPECT_EQ(good.status, 0) << good.output;
+    EXPECT_NE(good.output.find("{\"frame\":5,\"scenes\":[\"Splash\"]"), std::string::npos) << good.output;
+    EXPECT_NE(good.output.find("\"game\":{\"world\":1,\"level\":1,\"coins\":0,\"gold\":0"), std::string::npos);
 
     std::ofstream(path("bad.txt")) << "at 5 dump\nat 6 fly 3\n";
     Outcome bad = kobar("--headless --data-dir " + path("data") + " --script " + path("bad.txt"));
-    EXPECT_EQ(bad.code, 2);
-    EXPECT_NE(bad.out.find("script line 2: unknown command \"fly\""), std::string::npos) << bad.out;
+    EXPECT_EQ(bad.status, 2);
+    EXPECT_NE(bad.output.find("script line 2: unknown command \"fly\""), std::string::npos) << bad.output;
 }
 
 // The same epoch replays the same battle: every enemy, arrow and balance at frame 3000 agrees.
@@ -70,8 +54,8 @@ TEST_F(CommandLineTest, AHeadlessBattleReplaysBitForBit) {
     auto play = [&](const char* data, const char* epoch) {
         Outcome r = kobar(std::string("--headless --start battle --autoplay --epoch ") + epoch + " --data-dir " +
                           path(data) + " --script " + path("dump.txt"));
-        EXPECT_EQ(r.code, 0);
-        return r.out.substr(r.out.find("{\"frame\":3000"));
+        EXPECT_EQ(r.status, 0);
+        return r.output.substr(r.output.find("{\"frame\":3000"));
     };
     std::string first = play("a", "1767225600");
     EXPECT_NE(first.find("\"coins\":"), std::string::npos);
@@ -79,17 +63,17 @@ TEST_F(CommandLineTest, AHeadlessBattleReplaysBitForBit) {
 }
 
 TEST_F(CommandLineTest, BadFlagsAndUnknownScenesAreRefused) {
-    EXPECT_NE(kobar("--headless --window 12").code, 0);
+    EXPECT_NE(kobar("--headless --window 12").status, 0);
     Outcome r = kobar("--headless --frames 1 --data-dir " + path("data") + " --start nowhere");
-    EXPECT_EQ(r.code, 2);
-    EXPECT_NE(r.out.find("Unknown scene \"nowhere\""), std::string::npos);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.output.find("Unknown scene \"nowhere\""), std::string::npos);
 }
 
 TEST_F(CommandLineTest, WithoutADisplayTheWindowedGameSaysWhatToDo) {
     Outcome r = kobar("--frames 1 --data-dir " + path("data"), "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER");
-    EXPECT_EQ(r.code, 1);
-    EXPECT_NE(r.out.find("--headless"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("xvfb-run"), std::string::npos) << r.out;
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.output.find("--headless"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("xvfb-run"), std::string::npos) << r.output;
 }
 
 }  // namespace

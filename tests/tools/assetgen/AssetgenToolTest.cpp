@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "support/Files.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -23,51 +25,17 @@ namespace {
 const std::string kTool = std::string(KOBAR_BINARY_DIR) + "/assetgen";
 const std::string kSource = KOBAR_SOURCE_DIR;
 
-struct RunResult {
-    int status = -1;
-    std::string output;  // stdout and stderr together
-};
+using RunResult = engine::test::CommandResult;
 
 RunResult runTool(const std::string& args) {
-    RunResult r;
-    std::string command = "'" + kTool + "' " + args + " 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return r;
-    std::array<char, 4096> buf{};
-    size_t n = 0;
-    while ((n = fread(buf.data(), 1, buf.size(), pipe)) > 0) r.output.append(buf.data(), n);
-    int status = pclose(pipe);
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
+    return engine::test::runCommand("'" + kTool + "' " + args + " 2>&1");
 }
 
-std::string readFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
 
-void writeFile(const fs::path& p, const std::string& text) {
-    fs::create_directories(p.parent_path());
-    std::ofstream(p, std::ios::binary) << text;
-}
 
-class TempDir {
-public:
-    TempDir() {
-        char tmpl[] = "/tmp/assetgen-test-XXXXXX";
-        path_ = mkdtemp(tmpl);
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
+using TempDir = engine::test::ScratchDir;
+using engine::test::readFile;
+using engine::test::writeFile;
 
 TEST(AssetgenTool, CommittedResourcesAreWhatTheSourcesMake) {
     ASSERT_TRUE(fs::exists(kTool)) << "build the assetgen target first";

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "support/Files.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -36,34 +38,11 @@ std::string quote(const std::string& s) {
     return q + "'";
 }
 
-std::string readFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
 
-void writeFile(const fs::path& p, const std::string& text) {
-    fs::create_directories(p.parent_path());
-    std::ofstream(p, std::ios::binary) << text;
-}
 
-class TempDir {
-public:
-    TempDir() {
-        char tmpl[] = "/tmp/kobar-preview-test-XXXXXX";
-        path_ = mkdtemp(tmpl);
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    fs::path operator/(const std::string& name) const { return path_ / name; }
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
+using TempDir = engine::test::ScratchDir;
+using engine::test::readFile;
+using engine::test::writeFile;
 
 RunResult runPreview(const std::vector<std::string>& args) {
     TempDir logs;
