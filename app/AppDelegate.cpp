@@ -1,9 +1,10 @@
 #include "app/AppDelegate.h"
 
-#include "app/GameConfig.h"
-#include "app/SceneFactory.h"
+#include "common/GameConfig.h"
+#include "app/GameScenes.h"
+#include "common/SceneFactory.h"
 #include "app/StorePlugin.h"
-#include "app/Sound.h"
+#include "common/Sound.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/Log.h"
 #include "engine/platform/AdsPlugin.h"
@@ -28,7 +29,7 @@ bool AppDelegate::applicationDidFinishLaunching(const std::string& startScene) {
     initializeStorePlugin();
     // Every text widget and button title of the game is in the one bitmap font.
     ui::Text::setDefaultFontName("defenderfont.fnt");
-    SceneFactory::registerGameScenes();
+    registerGameScenes();
     director->setDisplayStats(false);
     director->setAnimationInterval(1.0 / 60.0);
 

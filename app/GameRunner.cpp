@@ -9,8 +9,8 @@
 
 #include "app/AppDelegate.h"
 #include "app/GameDump.h"
-#include "app/GameOptions.h"
-#include "app/SceneFactory.h"
+#include "common/GameOptions.h"
+#include "common/SceneFactory.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/audio/RecordingAudioEngine.h"
 #include "engine/audio/SdlAudioEngine.h"
@@ -21,6 +21,7 @@
 #include "engine/platform/UrlOpener.h"
 #include "engine/render/NullRenderer.h"
 #include "engine/render/Renderer.h"
+#include "engine/scene/SceneScreenshot.h"
 #include "engine/scene/Director.h"
 #include "engine/storage/Database.h"
 #include "engine/testing/ScriptRunner.h"
@@ -29,6 +30,12 @@ using namespace engine;
 namespace fs = std::filesystem;
 
 namespace {
+
+// What the game is called where the platform shows it or keeps its files.
+constexpr const char* kWindowTitle = "Kobar";
+constexpr const char* kDatabaseFileName = "kobar.db";
+constexpr const char* kPrefOrganisation = "Drelko";
+constexpr const char* kPrefApplication = "Kobar";
 
 std::string resourceDir() {
     if (const char* env = std::getenv("KOBAR_RESOURCES")) return env;
@@ -48,7 +55,7 @@ std::string resourceDir() {
 
 std::string dataDir(const LaunchOptions& o) {
     if (!o.dataDir.empty()) return o.dataDir;
-    if (char* pref = SDL_GetPrefPath("Drelko", "Kobar")) {
+    if (char* pref = SDL_GetPrefPath(kPrefOrganisation, kPrefApplication)) {
         std::string p = pref;
         SDL_free(pref);
         return p;
@@ -67,7 +74,8 @@ bool saveScreenshot(const std::string& path) {
 int runGame(const LaunchOptions& o) {
     FileUtils::getInstance().setSearchPaths({resourceDir()});
     FileUtils::getInstance().setWritablePath(dataDir(o));
-    if (!Database::getInstance().open(FileUtils::getInstance().getWritablePath() + "kobar.db")) {
+    Database::setDefaultFileName(kDatabaseFileName);
+    if (!Database::getInstance().open(FileUtils::getInstance().getWritablePath() + kDatabaseFileName)) {
         std::fprintf(stderr, "Cannot open the game database in %s\n", FileUtils::getInstance().getWritablePath().c_str());
         return 1;
     }
@@ -100,7 +108,7 @@ int runGame(const LaunchOptions& o) {
     } else {
         Clock::useWallClock();
         DesktopOptions wo;
-        wo.title = "Kobar";
+        wo.title = kWindowTitle;
         wo.width = o.windowWidth;
         wo.height = o.windowHeight;
         wo.fullscreen = o.fullscreen;

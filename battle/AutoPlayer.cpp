@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/Util.h"
+#include "common/Util.h"
 #include "battle/DefenderMain.h"
 #include "battle/Enemy.h"
 

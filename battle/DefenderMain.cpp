@@ -1,8 +1,9 @@
 #include "battle/DefenderMain.h"
 
-#include "app/GameOptions.h"
-#include "app/Util.h"
-#include "battle/ActionReplay.h"
+#include "common/GameOptions.h"
+#include "common/Util.h"
+#include "battle/BattleHud.h"
+#include "engine/action/ActionReplay.h"
 #include "battle/AutoPlayer.h"
 #include "economy/GameManager.h"
 #include "economy/StoreEngine.h"
@@ -14,7 +15,6 @@
 #include "engine/scene/Director.h"
 #include "engine/scene/Scheduler.h"
 #include "engine/ui/LayoutLoader.h"
-#include "hud/GameHUD.h"
 #include "services/levels/Level.h"
 
 using namespace engine;
@@ -32,24 +32,22 @@ void playEffect(int which) {
     AudioEngine::getInstance()->playEffect(soundName(which), false, 1.0f, 0.0f, 1.0f);
 }
 
-GameHUD* hud() {
-    return dynamic_cast<GameHUD*>(Util::hudLayer());
-}
-
 constexpr const char* kAdName = "gameover_ad";
 }  // namespace
 
-Scene* DefenderMain::createScene() {
-    Scene* scene = Scene::create();
-    if (!scene) return nullptr;
-    scene->setTag(Util::kBattleSceneTag);
-    DefenderMain* layer = DefenderMain::create();
+Scene* DefenderMain::createScene() { return createScene(DefenderMain::create()); }
+
+Scene* DefenderMain::createScene(DefenderMain* layer) {
     if (!layer) {
         log("DefenderMain: the battle layer could not be made");
         return nullptr;
     }
+    Scene* scene = Scene::create();
+    if (!scene) return nullptr;
+    scene->setTag(Util::kBattleSceneTag);
     scene->addChild(layer, 0, Util::kGameLayerTag);
-    if (GameHUD* overlay = GameHUD::create()) scene->addChild(overlay, 0, Util::kHudLayerTag);
+    if (BattleHud::Maker make = BattleHud::maker())
+        if (Node* overlay = make()) scene->addChild(overlay, 0, Util::kHudLayerTag);
     return scene;
 }
 
@@ -59,12 +57,7 @@ DefenderMain::~DefenderMain() = default;
 bool DefenderMain::init() {
     if (!GameWave::init()) return false;
 
-    touchListener_ = EventListenerTouchOneByOne::create();
-    touchListener_->setSwallowTouches(true);
-    touchListener_->onTouchBegan = [this](Touch* t, Event* e) { return onTouchBegan(t, e); };
-    touchListener_->onTouchMoved = [this](Touch* t, Event* e) { onTouchMoved(t, e); };
-    touchListener_->onTouchEnded = [this](Touch* t, Event* e) { onTouchEnded(t, e); };
-    touchListener_->onTouchCancelled = [this](Touch* t, Event* e) { onTouchCancelled(t, e); };
+    touchListener_ = EventListenerTouchOneByOne::createFor(this, true);
     Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(
         touchListener_.get(), this);
 
@@ -355,17 +348,17 @@ void DefenderMain::gameOver(bool won) {
     AdsPlugin::getInstance()->show(kAdName);
     if (won) {
         playEffect(kVictorySound);
-        if (GameHUD* h = hud()) h->victory();
+        if (BattleHud* h = BattleHud::running()) h->victory();
     } else {
         playEffect(kLoseSound);
-        if (GameHUD* h = hud()) h->breach();
+        if (BattleHud* h = BattleHud::running()) h->breach();
     }
 }
 
 void DefenderMain::replayGame() {
     if (!wall) return;
     wall->setLifeMeter(40);
-    if (GameHUD* h = hud()) h->setWallPercentage(40 / wall->getFullLife() * 100);
+    if (BattleHud* h = BattleHud::running()) h->setWallPercentage(40 / wall->getFullLife() * 100);
 }
 
 float DefenderMain::getGameWallMeter() const {
@@ -431,5 +424,5 @@ void DefenderMain::firePowerUp(Vec2 point, PowerUpType type) {
 
 void DefenderMain::alert(float) {
     if (!bossCalled) return;
-    if (GameHUD* h = hud()) h->incoming();
+    if (BattleHud* h = BattleHud::running()) h->incoming();
 }

@@ -31,6 +31,10 @@ public:
     static constexpr float kFieldTop = 1150;
 
     static engine::Scene* createScene();
+    // The battle scene around a given battle layer (tests pass a probe derived from this class): tag
+    // 5, the layer as tag 1 and the installed HUD (BattleHud::setMaker) as tag 2. Null, with a log
+    // line, when the layer is null.
+    static engine::Scene* createScene(DefenderMain* layer);
     ENGINE_CREATE_FUNC(DefenderMain)
     DefenderMain();
     ~DefenderMain() override;

@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "app/Util.h"
-#include "battle/ActionReplay.h"
+#include "common/Util.h"
+#include "engine/action/ActionReplay.h"
 #include "battle/Shake.h"
 #include "battle/Wall.h"
 #include "engine/audio/AudioEngine.h"

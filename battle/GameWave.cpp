@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "app/Util.h"
+#include "common/Util.h"
 #include "economy/GameManager.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Log.h"

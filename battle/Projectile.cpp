@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "battle/ActionReplay.h"
+#include "engine/action/ActionReplay.h"
 
 using namespace engine;
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "app/Util.h"
-#include "hud/GameHUD.h"
+#include "common/Util.h"
+#include "battle/BattleHud.h"
 
 using namespace engine;
 
@@ -47,7 +47,7 @@ void Wall::update(float) {
 
 void Wall::reduceLifeMeter(float damage) {
     lifeMeter_ -= damage;
-    if (auto* hud = dynamic_cast<GameHUD*>(Util::hudLayer()))
+    if (BattleHud* hud = BattleHud::running())
         hud->setWallPercentage(fullLife_ != 0 ? lifeMeter_ / fullLife_ * 100 : 0);
 }
 

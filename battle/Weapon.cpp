@@ -1,6 +1,6 @@
 #include "battle/Weapon.h"
 
-#include "app/Util.h"
+#include "common/Util.h"
 #include "battle/Projectile.h"
 
 using namespace engine;

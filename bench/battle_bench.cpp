@@ -16,8 +16,9 @@
 #include <memory>
 #include <string>
 
+#include "app/GameScenes.h"
 #include "app/StorePlugin.h"
-#include "app/Util.h"
+#include "common/Util.h"
 #include "battle/DefenderMain.h"
 #include "economy/StoreEngine.h"
 #include "engine/base/AutoreleasePool.h"
@@ -78,6 +79,7 @@ private:
         engine::FileUtils::getInstance().setWritablePath(dir_);
         engine::Database::getInstance().open(dir_ + "/kobar.db");
         initializeStorePlugin();
+        registerGameScenes();
         // A returning player: the first-battle tutorial would pause the fight 7 s in.
         StoreEngine::getInstance()->setDecision("not_new_user", true);
         director->runWithScene(DefenderMain::createScene());

@@ -2,7 +2,7 @@
 
 #include <climits>
 
-#include "app/GameConfig.h"
+#include "common/GameConfig.h"
 #include "engine/base/Log.h"
 #include "engine/storage/SettingsStore.h"
 #include "online/GPGSManager.h"

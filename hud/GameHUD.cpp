@@ -1,9 +1,9 @@
 #include "hud/GameHUD.h"
 
-#include "app/GameConfig.h"
-#include "app/GameOptions.h"
-#include "app/Util.h"
-#include "battle/ActionReplay.h"
+#include "common/GameConfig.h"
+#include "common/GameOptions.h"
+#include "common/Util.h"
+#include "engine/action/ActionReplay.h"
 #include "battle/DefenderMain.h"
 #include "battle/Shake.h"
 #include "economy/StoreEngine.h"
@@ -63,6 +63,10 @@ void playEffect(int which) {
 }
 }  // namespace
 
+void GameHUD::attachToBattles() {
+    BattleHud::setMaker([]() -> engine::Node* { return GameHUD::create(); });
+}
+
 GameHUD::GameHUD() = default;
 
 GameHUD::~GameHUD() {
@@ -81,12 +85,7 @@ Node* GameHUD::createGameScene() {
 bool GameHUD::init() {
     if (!Layer::init()) return false;
 
-    touchListener_ = EventListenerTouchOneByOne::create();
-    touchListener_->setSwallowTouches(true);
-    touchListener_->onTouchBegan = [this](Touch* t, Event* e) { return onTouchBegan(t, e); };
-    touchListener_->onTouchMoved = [this](Touch* t, Event* e) { onTouchMoved(t, e); };
-    touchListener_->onTouchEnded = [this](Touch* t, Event* e) { onTouchEnded(t, e); };
-    touchListener_->onTouchCancelled = [this](Touch* t, Event* e) { onTouchCancelled(t, e); };
+    touchListener_ = EventListenerTouchOneByOne::createFor(this, true);
     Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(
         touchListener_.get(), this);
 

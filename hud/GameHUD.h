@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "battle/BattleHud.h"
 #include "battle/PowerUpType.h"
 #include "engine/base/RefPtr.h"
 #include "engine/event/EventListener.h"
@@ -31,7 +32,7 @@ class MoveTo;
 // touching it, dragging and lifting the finger over the field, which fires its power-up there.
 // The HUD also opens the end-of-battle dialogs, holds the continue offer and runs the tutorial of
 // the player's first battle.
-class GameHUD : public engine::Layer {
+class GameHUD : public engine::Layer, public BattleHud {
 public:
     using TouchEventType = engine::ui::Widget::TouchEventType;
 
@@ -57,6 +58,8 @@ public:
     static constexpr int kCoinsPerLevelCode = 25;
 
     ENGINE_CREATE_FUNC(GameHUD)
+    // Makes every battle scene carry this HUD (DefenderMain::createScene); called at launch.
+    static void attachToBattles();
     GameHUD();
     ~GameHUD() override;
     bool init() override;
@@ -73,13 +76,13 @@ public:
     void onTouchCancelled(engine::Touch* touch, engine::Event* event);
     void callExplosion(float dt);
     void callFirePowerUp(float dt);
-    void setWallPercentage(float percent);
-    void incoming();
+    void setWallPercentage(float percent) override;
+    void incoming() override;
     void pauseToggle(engine::Ref* sender, TouchEventType type);
 
     // --- end of the battle, the continue offer, the tutorial -------------------------------------
-    void victory();
-    void breach();
+    void victory() override;
+    void breach() override;
     void next(engine::Ref* sender, TouchEventType type);
     void store(engine::Ref* sender, TouchEventType type);
     void showAdDialog();

@@ -1,7 +1,7 @@
 #include "hud/GameHUD.h"
 
 #include "battle/DefenderMain.h"
-#include "economy/Market.h"
+#include "common/SceneFactory.h"
 #include "economy/StoreEngine.h"
 #include "engine/base/Log.h"
 #include "engine/scene/Director.h"
@@ -9,7 +9,6 @@
 #include "engine/ui/Helper.h"
 #include "engine/ui/LayoutLoader.h"
 #include "online/DrelkoProfileManager.h"
-#include "scenes/LandingPage.h"
 
 using namespace engine;
 using engine::ui::Helper;
@@ -101,7 +100,8 @@ void GameHUD::breach() {
 
 void GameHUD::next(Ref*, TouchEventType type) {
     if (type != TouchEventType::ENDED) return;
-    Scene* landing = LandingPage::createScene();
+    // The landing page sits a storey above the HUD: it is reached by name.
+    Scene* landing = SceneFactory::create(scene_names::kLanding);
     if (!landing) {
         log("GameHUD: there is no landing page to go on to");
         return;
@@ -112,7 +112,7 @@ void GameHUD::next(Ref*, TouchEventType type) {
 void GameHUD::store(Ref*, TouchEventType type) {
     if (type != TouchEventType::ENDED) return;
     // Opened from the battle, the armoury goes on to a new landing page when it is left.
-    Scene* armoury = Market::createScene(GAME_SCENE);
+    Scene* armoury = SceneFactory::create(scene_names::kMarketAfterBattle);
     if (!armoury) {
         log("GameHUD: there is no armoury to go to");
         return;

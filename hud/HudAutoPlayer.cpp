@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "app/GameOptions.h"
-#include "app/Util.h"
+#include "common/GameOptions.h"
+#include "common/Util.h"
 #include "battle/DefenderMain.h"
 #include "battle/Enemy.h"
 #include "economy/GameManager.h"

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <utility>
 
-#include "app/GameConfig.h"
+#include "common/GameConfig.h"
 #include "engine/base/Log.h"
 #include "engine/event/EventDispatcher.h"
 #include "engine/net/FormEncoding.h"

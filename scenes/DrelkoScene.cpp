@@ -1,7 +1,7 @@
 #include "scenes/DrelkoScene.h"
 
-#include "app/GameOptions.h"
-#include "app/Util.h"
+#include "common/GameOptions.h"
+#include "common/Util.h"
 #include "engine/action/Actions.h"
 #include "engine/base/Log.h"
 #include "engine/event/EventDispatcher.h"
@@ -248,12 +248,7 @@ void DrelkoScene::onKeyReleased(EventKeyboard::KeyCode code, Event*) {
 // --- the modal touch blocker -------------------------------------------------------------------------------
 
 void DrelkoScene::installTouchBlocker() {
-    auto* listener = EventListenerTouchOneByOne::create();
-    listener->setSwallowTouches(true);
-    listener->onTouchBegan = [this](Touch* t, Event* e) { return onTouchBegan(t, e); };
-    listener->onTouchMoved = [this](Touch* t, Event* e) { onTouchMoved(t, e); };
-    listener->onTouchEnded = [this](Touch* t, Event* e) { onTouchEnded(t, e); };
-    listener->onTouchCancelled = [this](Touch* t, Event* e) { onTouchCancelled(t, e); };
+    auto* listener = EventListenerTouchOneByOne::createFor(this, true);
     Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, this);
 }
 

@@ -49,6 +49,7 @@ public:
     void onEnterTransitionDidFinish() override;
 
     // The modal touch blocker's handlers: it claims every touch that reaches it and does nothing.
+    friend class engine::EventListenerTouchOneByOne;
     virtual bool onTouchBegan(engine::Touch* touch, engine::Event* event);
     virtual void onTouchMoved(engine::Touch* touch, engine::Event* event);
     virtual void onTouchEnded(engine::Touch* touch, engine::Event* event);

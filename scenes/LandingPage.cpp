@@ -1,10 +1,10 @@
 #include "scenes/LandingPage.h"
 
-#include "app/GameConfig.h"
-#include "app/GameOptions.h"
-#include "app/SceneFactory.h"
+#include "common/GameConfig.h"
+#include "battle/DefenderMain.h"
+#include "common/GameOptions.h"
 #include "economy/GameManager.h"
-#include "economy/Market.h"
+#include "scenes/Market.h"
 #include "economy/StoreEngine.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/Log.h"
@@ -147,7 +147,7 @@ void LandingPage::autoplay() {
 
 void LandingPage::playCallBack(Ref*, TouchEventType type) {
     if (type != TouchEventType::ENDED) return;
-    Scene* battle = SceneFactory::create("battle");
+    Scene* battle = DefenderMain::createScene();
     if (!battle) {
         log("No battle scene to start");
         return;

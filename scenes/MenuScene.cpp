@@ -1,8 +1,8 @@
 #include "scenes/MenuScene.h"
 
-#include "app/GameConfig.h"
-#include "app/Sound.h"
-#include "economy/Market.h"
+#include "common/GameConfig.h"
+#include "common/Sound.h"
+#include "scenes/Market.h"
 #include "economy/StoreEngine.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/Log.h"

@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <vector>
 
-#include "app/SceneFactory.h"
-#include "app/Util.h"
+#include "scenes/PosterScene.h"
+#include "common/Util.h"
 #include "engine/action/Actions.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/Log.h"
@@ -52,7 +52,7 @@ bool Splash::init() {
 }
 
 void Splash::GoToPosterScene(float) {
-    Scene* next = SceneFactory::create("poster");
-    if (!next) next = Scene::create();  // until the poster exists: hand over to an empty scene
+    Scene* next = PosterScene::createScene();
+    if (!next) next = Scene::create();  // the poster failed to build: hand over to an empty scene
     Director::getInstance()->replaceScene(TransitionFade::create(0.5f, next));
 }

@@ -49,6 +49,11 @@ private:
 class EventListenerTouchOneByOne : public EventListener {
 public:
     static EventListenerTouchOneByOne* create();
+    // A listener whose four callbacks go to the handler's member functions of the same names
+    // (onTouchBegan, onTouchMoved, onTouchEnded, onTouchCancelled). The handler must outlive it:
+    // register it with the handler's node.
+    template <class Handler>
+    static EventListenerTouchOneByOne* createFor(Handler* handler, bool swallowTouches);
     EventListenerTouchOneByOne() : EventListener(Type::TouchOneByOne) {}
 
     std::function<bool(Touch*, Event*)> onTouchBegan;
@@ -65,6 +70,18 @@ private:
     bool swallow_ = false;
     std::vector<Touch*> claimed_;
 };
+
+template <class Handler>
+EventListenerTouchOneByOne* EventListenerTouchOneByOne::createFor(Handler* handler, bool swallowTouches) {
+    EventListenerTouchOneByOne* l = create();
+    if (!l) return nullptr;
+    l->setSwallowTouches(swallowTouches);
+    l->onTouchBegan = [handler](Touch* t, Event* e) { return handler->onTouchBegan(t, e); };
+    l->onTouchMoved = [handler](Touch* t, Event* e) { handler->onTouchMoved(t, e); };
+    l->onTouchEnded = [handler](Touch* t, Event* e) { handler->onTouchEnded(t, e); };
+    l->onTouchCancelled = [handler](Touch* t, Event* e) { handler->onTouchCancelled(t, e); };
+    return l;
+}
 
 class EventListenerKeyboard : public EventListener {
 public:

@@ -17,7 +17,7 @@ namespace engine {
 class SdlRenderer;
 
 struct DesktopOptions {
-    std::string title = "Kobar";
+    std::string title;  // the game names its window
     int width = 1280;
     int height = 720;
     bool fullscreen = false;

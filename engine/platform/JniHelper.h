@@ -15,7 +15,7 @@ public:
     static void setJavaVM(void* javaVM);
     static void* getJavaVM();
 
-    // Looks up `className` ("me/drelko/kobar/AppActivity"), then its static `methodName` with
+    // Looks up `className` (say "org/example/MainActivity"), then its static `methodName` with
     // `signature` ("()V"), and calls it. False when any step of the lookup fails; a pending Java
     // exception is cleared so that the next call starts clean.
     static bool callStaticVoidMethod(const std::string& className, const std::string& methodName,

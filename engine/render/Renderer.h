@@ -54,7 +54,4 @@ protected:
 // Writes an RGBA surface as PNG; false (and a log line) on failure.
 bool savePng(SDL_Surface* surface, const std::string& path);
 
-// Draws the director's running scene offscreen at the given size and writes it as PNG.
-bool saveSceneScreenshot(const std::string& path, int width = 1920, int height = 1080);
-
 }  // namespace engine

@@ -18,7 +18,6 @@ namespace engine {
 namespace {
 
 constexpr const char* kInMemory = ":memory:";
-constexpr const char* kDefaultFileName = "kobar.db";
 // The side files SQLite keeps next to a WAL database; they move with it.
 constexpr const char* kSideSuffixes[] = {"-wal", "-shm"};
 
@@ -61,7 +60,7 @@ bool Database::openDefault() {
         close();
         return openInMemory();
     }
-    return open(dir + kDefaultFileName);
+    return open(dir + defaultFileName_);
 }
 
 void Database::close() {
@@ -252,7 +251,7 @@ Database::TableCheck Database::checkTable(const TableSpec& table, bool createMis
         return run(sql.c_str()) ? TableCheck::Created : TableCheck::Failed;
     }
     // Compare the stored table with one made from our definition, column by column.
-    std::string probe = "CREATE TEMP TABLE kobar_probe " + table.columns;
+    std::string probe = "CREATE TEMP TABLE engine_schema_probe " + table.columns;
     if (!run(probe.c_str())) return TableCheck::Failed;
     auto columnsOf = [this](const std::string& name, const char* schema) {
         std::vector<ColumnRow> rows;
@@ -266,8 +265,8 @@ Database::TableCheck Database::checkTable(const TableSpec& table, bool createMis
                               s.columnText(4), s.columnInt(5));
         return rows;
     };
-    bool same = columnsOf(table.name, "main") == columnsOf("kobar_probe", "temp");
-    run("DROP TABLE temp.kobar_probe");
+    bool same = columnsOf(table.name, "main") == columnsOf("engine_schema_probe", "temp");
+    run("DROP TABLE temp.engine_schema_probe");
     return same ? TableCheck::Matches : TableCheck::Differs;
 }
 

@@ -35,8 +35,12 @@ public:
     // Opens (or creates) the file; closes any connection held before. False only when even the
     // fallback to an in-memory database failed.
     bool open(const std::string& path);
-    // FileUtils' writable path + "kobar.db"; in memory, with a log line, when no writable path is set.
+    // FileUtils' writable path + defaultFileName(); in memory, with a log line, when no writable path
+    // is set.
     bool openDefault();
+    // The file name openDefault() uses inside the writable folder; the game sets its own at launch.
+    static void setDefaultFileName(const std::string& name) { defaultFileName_ = name; }
+    static const std::string& defaultFileName() { return defaultFileName_; }
     void close();
     bool isOpen() const { return db_ != nullptr; }
     // The file in use; ":memory:" for the in-memory fallback; empty when closed.
@@ -115,6 +119,7 @@ private:
     bool opening_ = false;
     std::array<CachedStatement, kCachedStatements> cache_{};
     std::uint64_t useClock_ = 0;
+    static inline std::string defaultFileName_ = "game.db";
 };
 
 }  // namespace engine

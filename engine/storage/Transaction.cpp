@@ -27,7 +27,7 @@ struct SavepointSql {
 constexpr void compose(char* out, const char* verb, int depth) {
     std::size_t n = 0;
     for (const char* c = verb; *c; ++c) out[n++] = *c;
-    for (const char* c = " kobar_sp"; *c; ++c) out[n++] = *c;
+    for (const char* c = " engine_sp"; *c; ++c) out[n++] = *c;
     char digits[12] = {};
     int d = 0;
     do {
@@ -50,7 +50,7 @@ constexpr std::array<SavepointSql, kNamedDepths> kSavepoints = [] {
 
 enum class Step { Begin, Release, RollbackTo };
 
-// Runs one savepoint statement of the given depth ("SAVEPOINT kobar_sp<depth>", ...).
+// Runs one savepoint statement of the given depth ("SAVEPOINT engine_sp<depth>", ...).
 bool runSavepoint(Database& db, Step step, int depth) {
     if (depth >= 0 && depth < kNamedDepths) {
         const SavepointSql& sql = kSavepoints[static_cast<std::size_t>(depth)];
@@ -58,7 +58,7 @@ bool runSavepoint(Database& db, Step step, int depth) {
     }
     const char* verb = step == Step::Begin ? "SAVEPOINT" : step == Step::Release ? "RELEASE" : "ROLLBACK TO";
     char sql[kSqlSize];
-    std::snprintf(sql, sizeof sql, "%s kobar_sp%d", verb, depth);
+    std::snprintf(sql, sizeof sql, "%s engine_sp%d", verb, depth);
     return runSql(db, sql);
 }
 

@@ -12,6 +12,7 @@
 #include "engine/render/NullRenderer.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
+#include "engine/scene/SceneScreenshot.h"
 #include "engine/storage/Database.h"
 #include "engine/testing/NodeDump.h"
 
@@ -39,12 +40,12 @@ Harness::Harness(std::time_t epoch)
     d->setDesignResolutionSize(1920, 1080);
     d->setFrameSize(1920, 1080);
 
-    std::string tmpl = (fs::temp_directory_path() / "kobar-test-XXXXXX").string();
+    std::string tmpl = (fs::temp_directory_path() / "engine-test-XXXXXX").string();
     if (char* made = mkdtemp(tmpl.data())) dataDir_ = made;
     FileUtils::getInstance().setSearchPaths({defaultResourceDir()});
     FileUtils::getInstance().setWritablePath(dataDir_);
     Database::getInstance().close();
-    Database::getInstance().open(FileUtils::getInstance().getWritablePath() + "kobar.db");
+    Database::getInstance().open(FileUtils::getInstance().getWritablePath() + Database::defaultFileName());
     // A test reaches the network only through a client or responder of its own: the game's own
     // requests (the launch exchange) fail at once, as with no server, and reach nobody's server.
     HttpClient::getInstance()->setResponder([](const HttpRequest& r) -> std::optional<HttpResponse> {
@@ -91,7 +92,7 @@ void Harness::pressBack() {
 }
 
 void Harness::reopenDatabase() {
-    std::string path = FileUtils::getInstance().getWritablePath() + "kobar.db";
+    std::string path = FileUtils::getInstance().getWritablePath() + Database::defaultFileName();
     Database::getInstance().close();
     Database::getInstance().open(path);
 }

@@ -10,7 +10,7 @@ namespace engine {
 class TempFolder {
 public:
     TempFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "kobar-test-XXXXXX").string();
+        std::string pattern = (std::filesystem::temp_directory_path() / "engine-test-XXXXXX").string();
         char* made = mkdtemp(pattern.data());
         path_ = made ? made : "";
     }

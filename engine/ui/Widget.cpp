@@ -30,12 +30,7 @@ void Widget::setTouchEnabled(bool enabled) {
         return;
     }
     if (!listener_) {
-        listener_ = EventListenerTouchOneByOne::create();
-        listener_->setSwallowTouches(swallow_);
-        listener_->onTouchBegan = [this](Touch* t, Event* e) { return onTouchBegan(t, e); };
-        listener_->onTouchMoved = [this](Touch* t, Event* e) { onTouchMoved(t, e); };
-        listener_->onTouchEnded = [this](Touch* t, Event* e) { onTouchEnded(t, e); };
-        listener_->onTouchCancelled = [this](Touch* t, Event* e) { onTouchCancelled(t, e); };
+        listener_ = EventListenerTouchOneByOne::createFor(this, swallow_);
     }
     dispatcher->addEventListenerWithSceneGraphPriority(listener_.get(), this);
 }

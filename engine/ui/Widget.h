@@ -102,6 +102,8 @@ protected:
     Widget* getParentWidget() const;
     void refreshState();
 
+    // Reached through the widget's own listener (EventListenerTouchOneByOne::createFor).
+    friend class engine::EventListenerTouchOneByOne;
     virtual bool onTouchBegan(Touch* touch, Event* event);
     virtual void onTouchMoved(Touch* touch, Event* event);
     virtual void onTouchEnded(Touch* touch, Event* event);

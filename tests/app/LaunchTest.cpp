@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app/AppDelegate.h"
-#include "app/Sound.h"
+#include "common/Sound.h"
 #include "engine/audio/RecordingAudioEngine.h"
 #include "engine/scene/Director.h"
 #include "engine/storage/SettingsStore.h"

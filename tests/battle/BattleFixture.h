@@ -6,9 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "app/GameOptions.h"
+#include "common/GameOptions.h"
+#include "app/GameScenes.h"
 #include "app/StorePlugin.h"
-#include "app/Util.h"
+#include "common/Util.h"
 #include "battle/DefenderMain.h"
 #include "economy/StoreEngine.h"
 #include "engine/audio/RecordingAudioEngine.h"
@@ -30,12 +31,13 @@ public:
     void setWaveSlot(int s) { waveSlot = s; }
 };
 
-// A fresh data folder, the store and the campaign as at launch, and a battle scene built the way
-// DefenderMain::createScene builds it, around the probe.
+// A fresh data folder, the store and the campaign as at launch, and the battle scene the game builds,
+// around the probe.
 class BattleTest : public ::testing::Test {
 protected:
     void SetUp() override {
         initializeStorePlugin();
+        registerGameScenes();
         GameOptions::setAutoplay(false);
         // A returning player: the first battle's tutorial would pause the battle 7 s in.
         StoreEngine::getInstance()->setDecision("not_new_user", true);
@@ -57,13 +59,9 @@ protected:
     BattleProbe* start(int world = 1, int number = 1, bool arm = true, bool waves = true) {
         makePresent(world, number);
         h_.audio().clear();
-        engine::Scene* scene = engine::Scene::create();
-        scene->setTag(Util::kBattleSceneTag);
         battle_ = BattleProbe::create();
         EXPECT_NE(battle_, nullptr);
-        scene->addChild(battle_, 0, Util::kGameLayerTag);
-        scene->addChild(GameHUD::create(), 0, Util::kHudLayerTag);
-        engine::Director::getInstance()->runWithScene(scene);
+        engine::Director::getInstance()->runWithScene(DefenderMain::createScene(battle_));
         h_.frames(1);
         if (arm) {
             h_.frames(7);

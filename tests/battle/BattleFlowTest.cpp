@@ -1,5 +1,6 @@
 #include "BattleFixture.h"
-#include "app/SceneFactory.h"
+#include "app/GameScenes.h"
+#include "common/SceneFactory.h"
 #include "battle/AutoPlayer.h"
 #include "engine/platform/AdsPlugin.h"
 #include "engine/storage/SettingsStore.h"
@@ -237,6 +238,6 @@ TEST_F(BattleFlow, TheSelfPlayerAimsAheadOfAWalkingEnemy) {
 }
 
 TEST_F(BattleFlow, TheBattleIsRegisteredForTheStartFlag) {
-    SceneFactory::registerGameScenes();
+    registerGameScenes();
     EXPECT_TRUE(SceneFactory::has("battle"));
 }

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "app/GameConfig.h"
+#include "common/GameConfig.h"
 #include "economy/KobarAssets.h"
 #include "economy/StoreEngine.h"
 #include "engine/event/Event.h"

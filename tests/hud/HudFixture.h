@@ -6,10 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "app/GameConfig.h"
-#include "app/GameOptions.h"
+#include "common/GameConfig.h"
+#include "common/GameOptions.h"
+#include "app/GameScenes.h"
 #include "app/StorePlugin.h"
-#include "app/Util.h"
+#include "common/Util.h"
 #include "battle/DefenderMain.h"
 #include "battle/Enemy.h"
 #include "economy/StoreEngine.h"
@@ -28,6 +29,7 @@ class HudTest : public ::testing::Test {
 protected:
     void SetUp() override {
         initializeStorePlugin();
+        registerGameScenes();
         GameOptions::setAutoplay(false);
         GameOptions::setCampaign(false);
         engine::DesktopJavaBridge::shared().reset();

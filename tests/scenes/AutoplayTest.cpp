@@ -1,5 +1,5 @@
 #include "MenuFixture.h"
-#include "app/GameOptions.h"
+#include "common/GameOptions.h"
 #include "economy/GameManager.h"
 #include "economy/StoreEngine.h"
 #include "scenes/LandingPage.h"

@@ -1,6 +1,6 @@
 #include "MenuFixture.h"
 #include "economy/GameManager.h"
-#include "economy/Market.h"
+#include "scenes/Market.h"
 #include "economy/StoreEngine.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scene/Sprite.h"

@@ -1,5 +1,5 @@
 #include "MenuFixture.h"
-#include "economy/Market.h"
+#include "scenes/Market.h"
 #include "economy/StoreEngine.h"
 #include "engine/scene/Sprite.h"
 #include "engine/text/Label.h"

@@ -5,8 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "app/GameConfig.h"
-#include "app/SceneFactory.h"
+#include "common/GameConfig.h"
+#include "app/GameScenes.h"
+#include "common/SceneFactory.h"
 #include "app/StorePlugin.h"
 #include "engine/audio/RecordingAudioEngine.h"
 #include "engine/platform/JavaBridge.h"
@@ -29,7 +30,7 @@ protected:
     void SetUp() override {
         initializeStorePlugin();
         GameConfig::getInstance().load();
-        SceneFactory::registerGameScenes();
+        registerGameScenes();
         engine::JavaBridge::setInstance(&bridge_);
         engine::UrlOpener::setInstance(&urls_);
         GPGSManager::setCallHook([this](const GPGSManager::Call& c) { gpgs_.push_back(c); });

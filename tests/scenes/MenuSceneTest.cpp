@@ -1,5 +1,5 @@
 #include "MenuFixture.h"
-#include "economy/Market.h"
+#include "scenes/Market.h"
 #include "engine/scene/TransitionScene.h"
 #include "engine/storage/SettingsStore.h"
 #include "scenes/MenuScene.h"

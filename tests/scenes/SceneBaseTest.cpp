@@ -1,5 +1,5 @@
 #include "MenuFixture.h"
-#include "economy/Market.h"
+#include "scenes/Market.h"
 #include "engine/action/Actions.h"
 #include "engine/event/EventDispatcher.h"
 #include "engine/event/EventListener.h"

@@ -1,7 +1,7 @@
 #include <cstdlib>
 
 #include "MenuFixture.h"
-#include "economy/Market.h"
+#include "scenes/Market.h"
 #include "economy/StoreEngine.h"
 #include "engine/scene/Director.h"
 #include "scenes/LandingPage.h"

@@ -14,8 +14,9 @@
 #include <filesystem>
 #include <new>
 
+#include "app/GameScenes.h"
 #include "app/StorePlugin.h"
-#include "app/Util.h"
+#include "common/Util.h"
 #include "battle/DefenderMain.h"
 #include "economy/StoreEngine.h"
 #include "engine/audio/AudioEngine.h"
@@ -133,6 +134,7 @@ TEST(BattleAllocations, AFullFightAllocatesNothingFrameToFrame) {
     engine::Database::getInstance().open(engine::FileUtils::getInstance().getWritablePath() + "kobar.db");
     engine::setLogToStderr(false);
     initializeStorePlugin();
+    registerGameScenes();
     // A returning player: the first battle's tutorial would pause the fight 7 s in.
     StoreEngine::getInstance()->setDecision("not_new_user", true);
 

@@ -67,7 +67,7 @@ int countStorageLines(const LogCapture& logs) {
 TEST(Database, UsesAWalJournalAndMarksTheFileAsOurs) {
     TempFolder dir;
     Database db;
-    ASSERT_TRUE(db.open(dir.file("kobar.db")));
+    ASSERT_TRUE(db.open(dir.file("save.db")));
     Statement mode(db, "PRAGMA journal_mode");
     ASSERT_TRUE(mode.step());
     EXPECT_EQ(mode.columnText(0), "wal");
@@ -80,7 +80,7 @@ TEST(Database, SettingsSurviveAReopen) {
     TempFolder dir;
     {
         Database db;
-        ASSERT_TRUE(db.open(dir.file("kobar.db")));
+        ASSERT_TRUE(db.open(dir.file("save.db")));
         SettingsStore settings(db);
         settings.setBoolForKey("sound", false);
         settings.setIntegerForKey("total_number_of_kills", 12);
@@ -89,7 +89,7 @@ TEST(Database, SettingsSurviveAReopen) {
         settings.setStringForKey("UserProfile", std::string("{\"a\":\"\xc3\xa9\"}\0tail", 14));
     }
     Database db;
-    ASSERT_TRUE(db.open(dir.file("kobar.db")));
+    ASSERT_TRUE(db.open(dir.file("save.db")));
     SettingsStore settings(db);
     EXPECT_FALSE(settings.getBoolForKey("sound", true));
     EXPECT_EQ(settings.getIntegerForKey("total_number_of_kills", 0), 12);
@@ -101,7 +101,7 @@ TEST(Database, SettingsSurviveAReopen) {
 TEST(Database, AbsentOrOtherTypedKeysReadAsTheDefault) {
     TempFolder dir;
     Database db;
-    ASSERT_TRUE(db.open(dir.file("kobar.db")));
+    ASSERT_TRUE(db.open(dir.file("save.db")));
     SettingsStore settings(db);
     EXPECT_TRUE(settings.getBoolForKey("sound", true));
     EXPECT_EQ(settings.getIntegerForKey("arrow", 10), 10);
@@ -121,7 +121,7 @@ TEST(Database, AbsentOrOtherTypedKeysReadAsTheDefault) {
 TEST(Database, AnUncommittedTransactionLeavesNothing) {
     TempFolder dir;
     Database db;
-    ASSERT_TRUE(db.open(dir.file("kobar.db")));
+    ASSERT_TRUE(db.open(dir.file("save.db")));
     SettingsStore settings(db);
     {
         Transaction outer(db);
@@ -154,7 +154,7 @@ class DamagedFile : public ::testing::TestWithParam<Damage> {};
 
 TEST_P(DamagedFile, IsMovedAsideAndAFreshOneStarted) {
     TempFolder dir;
-    std::string path = dir.file("kobar.db");
+    std::string path = dir.file("save.db");
     GetParam().make(path);
     ASSERT_TRUE(fs::exists(path));
     std::string before = readFile(path);
@@ -218,7 +218,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Database, EachDamagedFileGetsTheNextFreeName) {
     TempFolder dir;
-    std::string path = dir.file("kobar.db");
+    std::string path = dir.file("save.db");
     writeFile(path + ".broken-1", "earlier");
     writeFile(path, garbage(4096));
     Database db;
@@ -233,7 +233,7 @@ TEST(Database, AFileThatCannotBeCreatedFallsBackToMemory) {
     writeFile(dir.file("not-a-folder"), "x");
     LogCapture logs;
     Database db;
-    ASSERT_TRUE(db.open(dir.file("not-a-folder/kobar.db")));
+    ASSERT_TRUE(db.open(dir.file("not-a-folder/save.db")));
     EXPECT_EQ(db.path(), ":memory:");
     EXPECT_TRUE(logs.containsSubstring("this run keeps its data in memory only"));
     SettingsStore settings(db);
@@ -247,10 +247,13 @@ TEST(Database, OpenDefaultUsesTheWritablePath) {
     auto& files = engine::FileUtils::getInstance();
     std::string saved = files.getWritablePath();
     files.setWritablePath(dir.path());
+    const std::string before = Database::defaultFileName();
+    Database::setDefaultFileName("save.db");
     Database db;
     ASSERT_TRUE(db.openDefault());
-    EXPECT_EQ(db.path(), dir.path() + "/kobar.db");
-    EXPECT_TRUE(fs::exists(dir.file("kobar.db")));
+    EXPECT_EQ(db.path(), dir.path() + "/save.db");
+    EXPECT_TRUE(fs::exists(dir.file("save.db")));
+    Database::setDefaultFileName(before);
     files.setWritablePath(saved);
 }
 
@@ -268,7 +271,7 @@ TEST(Database, TablesDeclaredBeforeOpeningAreMadeAtEveryOpen) {
 
 TEST(Database, ATableWithOtherColumnsFoundAfterOpeningMovesTheFileAside) {
     TempFolder dir;
-    std::string path = dir.file("kobar.db");
+    std::string path = dir.file("save.db");
     {
         Database db;
         ASSERT_TRUE(db.open(path));

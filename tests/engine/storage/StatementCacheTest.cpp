@@ -101,7 +101,7 @@ TEST(StatementCache, AReusedStatementStartsWithoutTheLastBindings) {
 TEST(StatementCache, NothingKeptStaysBusyOnceItsStatementEnds) {
     TempFolder dir;
     Database db;
-    ASSERT_TRUE(db.open(dir.file("kobar.db")));
+    ASSERT_TRUE(db.open(dir.file("save.db")));
     makeNumbers(db, {1, 2, 3});
     {
         Statement s(db, kReadValue);
@@ -119,7 +119,7 @@ TEST(StatementCache, NothingKeptStaysBusyOnceItsStatementEnds) {
     EXPECT_TRUE(sqlite3_get_autocommit(db.handle()));
     // Another connection can empty the journal, which no open read of ours would allow.
     sqlite3* other = nullptr;
-    ASSERT_EQ(sqlite3_open(dir.file("kobar.db").c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_open(dir.file("save.db").c_str(), &other), SQLITE_OK);
     EXPECT_EQ(sqlite3_wal_checkpoint_v2(other, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr), SQLITE_OK)
         << sqlite3_errmsg(other);
     sqlite3_close(other);

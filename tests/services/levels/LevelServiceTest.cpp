@@ -38,7 +38,7 @@ protected:
     void launch() {
         service_.reset();
         db_ = std::make_unique<engine::Database>();
-        ASSERT_TRUE(db_->open(dir_.file("kobar.db")));
+        ASSERT_TRUE(db_->open(dir_.file("save.db")));
         service_ = std::make_unique<LevelService>(*db_);
         service_->initialize(buildTree());
     }
@@ -140,7 +140,7 @@ TEST_F(Levels, WorldsAddedAfterInitialisingArePartOfTheTree) {
 TEST(LevelsBeforeInitialising, KeepCompletionInMemoryOnly) {
     TempFolder dir;
     engine::Database db;
-    ASSERT_TRUE(db.open(dir.file("kobar.db")));
+    ASSERT_TRUE(db.open(dir.file("save.db")));
     LevelService service(db);
     World* w = World::create("loose");
     w->setCompleted(true);

@@ -88,7 +88,7 @@ Balances readAll(StoreService& s) {
 // was paid without its good, and none given without its booking.
 TEST(StoreCrash, BalancesStayConsistentAcrossManyKills) {
     TempFolder dir;
-    const std::string path = dir.file("kobar.db");
+    const std::string path = dir.file("save.db");
     {
         engine::Database db;
         ASSERT_TRUE(db.open(path));

@@ -45,7 +45,7 @@ protected:
     void reopen() {
         service_.reset();
         db_ = std::make_unique<engine::Database>();
-        ASSERT_TRUE(db_->open(dir_.file("kobar.db")));
+        ASSERT_TRUE(db_->open(dir_.file("save.db")));
         service_ = std::make_unique<StoreService>(*db_);
         service_->initialize();
         service_->initialize(TestCatalogue::create());
@@ -210,7 +210,7 @@ TEST_F(Store, AListenerSeesTheNewBalanceAlreadyStored) {
 TEST(StoreWithoutCatalogue, AnswersNotInitialisedAndChangesNothing) {
     TempFolder dir;
     engine::Database db;
-    ASSERT_TRUE(db.open(dir.file("kobar.db")));
+    ASSERT_TRUE(db.open(dir.file("save.db")));
     StoreService service(db);
     StoreError e;
     service.giveItem("coins", 5, &e);

@@ -1,3 +1,5 @@
+#include "engine/scene/SceneScreenshot.h"
+
 #include <SDL.h>
 
 #include "engine/render/OffscreenRenderer.h"

@@ -1,4 +1,4 @@
-#include "app/Sound.h"
+#include "common/Sound.h"
 
 #include "engine/audio/AudioEngine.h"
 #include "engine/storage/SettingsStore.h"

@@ -1,4 +1,4 @@
-#include "app/Util.h"
+#include "common/Util.h"
 
 #include <cstdio>
 #include <vector>

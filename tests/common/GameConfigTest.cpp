@@ -3,7 +3,7 @@
 #include <fstream>
 #include <string>
 
-#include "app/GameConfig.h"
+#include "common/GameConfig.h"
 #include "engine/base/FileUtils.h"
 #include "engine/testing/Harness.h"
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/Util.h"
+#include "common/Util.h"
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/render/Texture2D.h"
 #include "engine/scene/Director.h"

@@ -1,7 +1,7 @@
 #include "../../scenes/MenuFixture.h"
 #include "economy/GameManager.h"
 #include "economy/KobarAssets.h"
-#include "economy/Market.h"
+#include "scenes/Market.h"
 #include "economy/StoreEngine.h"
 #include "engine/event/EventDispatcher.h"
 #include "engine/ui/PageView.h"

@@ -1,4 +1,4 @@
-#include "app/GameConfig.h"
+#include "common/GameConfig.h"
 
 #include <rapidjson/document.h>
 #include <rapidjson/error/en.h>

@@ -1,4 +1,4 @@
-#include "economy/Market.h"
+#include "scenes/Market.h"
 
 #include <string_view>
 

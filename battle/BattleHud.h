@@ -1,0 +1,31 @@
+#pragma once
+
+namespace engine {
+class Node;
+}
+
+// What the battle asks of the overlay drawn over it. The HUD sits a storey above the battle and
+// implements this; the battle never sees more of it. Every call is a no-op when the running scene
+// has no HUD (a test that builds the battle alone).
+class BattleHud {
+public:
+    virtual void incoming() = 0;                         // the boss is on its way
+    virtual void setWallPercentage(float percent) = 0;  // the wall's life, 0..100
+    virtual void victory() = 0;
+    virtual void breach() = 0;
+
+    // The HUD of the running battle scene, or null.
+    static BattleHud* running();
+
+    // Makes the node that the battle scene carries as its HUD (tag 2). The HUD's storey installs
+    // it at launch; with none installed, the battle scene has no HUD.
+    using Maker = engine::Node* (*)();
+    static void setMaker(Maker maker) { maker_ = maker; }
+    static Maker maker() { return maker_; }
+
+protected:
+    ~BattleHud() = default;
+
+private:
+    static inline Maker maker_ = nullptr;
+};

@@ -1,0 +1,11 @@
+# A wrong include across storeys fails to build. Two probes compiled as if they were battle code: one
+# reads a lower storey and must build, one reads the HUD above and must fail for want of the header.
+foreach(probe BattleReadsTheEconomy BattleReadsTheHud)
+  add_library(storey_probe_${probe} OBJECT EXCLUDE_FROM_ALL ${CMAKE_CURRENT_LIST_DIR}/${probe}.cpp)
+  target_link_libraries(storey_probe_${probe} PRIVATE kobar_battle)
+  add_test(NAME Storeys.${probe}
+           COMMAND ${CMAKE_COMMAND} --build ${CMAKE_BINARY_DIR} --target storey_probe_${probe})
+  # One build tool at a time in the build folder.
+  set_tests_properties(Storeys.${probe} PROPERTIES RESOURCE_LOCK build_folder)
+endforeach()
+set_tests_properties(Storeys.BattleReadsTheHud PROPERTIES PASS_REGULAR_EXPRESSION "hud/GameHUD\\.h: No such file")
