@@ -1,15 +1,15 @@
 #include "app/AppDelegate.h"
 
-#include "common/GameConfig.h"
 #include "app/GameScenes.h"
-#include "common/SceneFactory.h"
 #include "app/StorePlugin.h"
+#include "common/GameConfig.h"
+#include "common/SceneFactory.h"
 #include "common/Sound.h"
+#include "economy/StoreEngine.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/Log.h"
 #include "engine/platform/AdsPlugin.h"
 #include "engine/scene/Director.h"
-#include "economy/StoreEngine.h"
 #include "engine/storage/SettingsStore.h"
 #include "engine/ui/Text.h"
 #include "online/DrelkoProfileManager.h"
@@ -54,4 +54,6 @@ void AppDelegate::applicationDidEnterBackground() {
     SettingsStore::getInstance().flush();
 }
 
-void AppDelegate::applicationWillEnterForeground() { Director::getInstance()->resume(); }
+void AppDelegate::applicationWillEnterForeground() {
+    Director::getInstance()->resume();
+}

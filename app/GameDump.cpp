@@ -11,7 +11,8 @@
 #include "progression/LevelManager.h"
 
 namespace {
-constexpr const char* kUpgradeKeys[] = {"arrow", "spear", "sling", "fireball", "ice", "sango", "lightning", "wall"};
+constexpr const char* kUpgradeKeys[] = {"arrow", "spear", "sling",     "fireball",
+                                        "ice",   "sango", "lightning", "wall"};
 constexpr const char* kCountKeys[] = {"total_number_of_kills"};
 constexpr int kLastWorld = 5;
 }  // namespace

@@ -21,8 +21,8 @@
 #include "engine/platform/UrlOpener.h"
 #include "engine/render/NullRenderer.h"
 #include "engine/render/Renderer.h"
-#include "engine/scene/SceneScreenshot.h"
 #include "engine/scene/Director.h"
+#include "engine/scene/SceneScreenshot.h"
 #include "engine/storage/Database.h"
 #include "engine/testing/ScriptRunner.h"
 
@@ -76,7 +76,8 @@ int runGame(const LaunchOptions& o) {
     FileUtils::getInstance().setWritablePath(dataDir(o));
     Database::setDefaultFileName(kDatabaseFileName);
     if (!Database::getInstance().open(FileUtils::getInstance().getWritablePath() + kDatabaseFileName)) {
-        std::fprintf(stderr, "Cannot open the game database in %s\n", FileUtils::getInstance().getWritablePath().c_str());
+        std::fprintf(stderr, "Cannot open the game database in %s\n",
+                     FileUtils::getInstance().getWritablePath().c_str());
         return 1;
     }
 

@@ -9,7 +9,8 @@ std::optional<int> parseLaunchOptions(int argc, char** argv, LaunchOptions& o) {
     std::string window;
     std::uint64_t frames = 0;
     long long epoch = o.epoch;
-    app.add_option("--data-dir", o.dataDir, "Folder for the game's database (default: the user's data folder)");
+    app.add_option("--data-dir", o.dataDir,
+                   "Folder for the game's database (default: the user's data folder)");
     app.add_option("--config", o.configFile, "Configuration file (default: resources/config.json)");
     app.add_option("--window", window, "Window size in pixels, WxH (default 1280x720)");
     app.add_flag("--fullscreen", o.fullscreen, "Fill the screen");

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "common/Util.h"
 #include "battle/DefenderMain.h"
 #include "battle/Enemy.h"
+#include "common/Util.h"
 
 using namespace engine;
 

@@ -2,4 +2,6 @@
 
 #include "common/Util.h"
 
-BattleHud* BattleHud::running() { return dynamic_cast<BattleHud*>(Util::hudLayer()); }
+BattleHud* BattleHud::running() {
+    return dynamic_cast<BattleHud*>(Util::hudLayer());
+}

@@ -9,7 +9,7 @@ class Node;
 // has no HUD (a test that builds the battle alone).
 class BattleHud {
 public:
-    virtual void incoming() = 0;                         // the boss is on its way
+    virtual void incoming() = 0;                        // the boss is on its way
     virtual void setWallPercentage(float percent) = 0;  // the wall's life, 0..100
     virtual void victory() = 0;
     virtual void breach() = 0;

@@ -1,13 +1,13 @@
 #include "battle/DefenderMain.h"
 
+#include "battle/AutoPlayer.h"
+#include "battle/BattleHud.h"
 #include "common/GameOptions.h"
 #include "common/Util.h"
-#include "battle/BattleHud.h"
-#include "engine/action/ActionReplay.h"
-#include "battle/AutoPlayer.h"
 #include "economy/GameManager.h"
 #include "economy/StoreEngine.h"
 #include "engine/action/ActionManager.h"
+#include "engine/action/ActionReplay.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/Log.h"
 #include "engine/event/EventDispatcher.h"
@@ -35,7 +35,9 @@ void playEffect(int which) {
 constexpr const char* kAdName = "gameover_ad";
 }  // namespace
 
-Scene* DefenderMain::createScene() { return createScene(DefenderMain::create()); }
+Scene* DefenderMain::createScene() {
+    return createScene(DefenderMain::create());
+}
 
 Scene* DefenderMain::createScene(DefenderMain* layer) {
     if (!layer) {

@@ -4,10 +4,10 @@
 #include <cstdlib>
 #include <vector>
 
-#include "common/Util.h"
-#include "engine/action/ActionReplay.h"
 #include "battle/Shake.h"
 #include "battle/Wall.h"
+#include "common/Util.h"
+#include "engine/action/ActionReplay.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Log.h"

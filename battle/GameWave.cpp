@@ -54,18 +54,12 @@ void GameWave::setWorldBackground(int world) {
 
 int GameWave::getWallStrength(int upgradeIndex) {
     switch (upgradeIndex) {
-        case 10:
-            return 100;
-        case 20:
-            return 120;
-        case 30:
-            return 130;
-        case 40:
-            return 140;
-        case 50:
-            return 150;
-        default:
-            return upgradeIndex < 30 ? 120 : 150;
+        case 10: return 100;
+        case 20: return 120;
+        case 30: return 130;
+        case 40: return 140;
+        case 50: return 150;
+        default: return upgradeIndex < 30 ? 120 : 150;
     }
 }
 

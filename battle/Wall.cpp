@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "common/Util.h"
 #include "battle/BattleHud.h"
+#include "common/Util.h"
 
 using namespace engine;
 

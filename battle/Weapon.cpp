@@ -1,7 +1,7 @@
 #include "battle/Weapon.h"
 
-#include "common/Util.h"
 #include "battle/Projectile.h"
+#include "common/Util.h"
 
 using namespace engine;
 

@@ -18,8 +18,8 @@
 
 #include "app/GameScenes.h"
 #include "app/StorePlugin.h"
-#include "common/Util.h"
 #include "battle/DefenderMain.h"
+#include "common/Util.h"
 #include "economy/StoreEngine.h"
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/Clock.h"

@@ -27,7 +27,7 @@ inline constexpr const char* kWorldSelect = "worldselect";
 inline constexpr const char* kLevelInfo = "levelinfo";
 inline constexpr const char* kIntro = "intro";
 inline constexpr const char* kLanding = "landing";
-inline constexpr const char* kMarket = "market";                 // the armoury opened from the menu
+inline constexpr const char* kMarket = "market";                          // the armoury opened from the menu
 inline constexpr const char* kMarketAfterBattle = "market-after-battle";  // ... from the battle's dialogs
 inline constexpr const char* kBattle = "battle";
 }  // namespace scene_names

@@ -16,7 +16,9 @@ Node* Util::layerWithTag(int tag) {
     return running->getChildByTag(tag);
 }
 
-Size Util::screenSize() { return Director::getInstance()->getVisibleSize(); }
+Size Util::screenSize() {
+    return Director::getInstance()->getVisibleSize();
+}
 
 void Util::scaleSprite(Sprite* sprite) {
     if (!sprite) return;

@@ -26,7 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!font) return 0;
     engine::BitmapFont* bitmap = engine::BitmapFont::createWithData(std::move(*font), {});
     if (!bitmap) return 0;
-    engine::Label* label = engine::Label::createWithFont(bitmap, "AB +10\n1-1\n\n\xC3\xA9 Wall", engine::TextHAlignment::LEFT);
+    engine::Label* label =
+        engine::Label::createWithFont(bitmap, "AB +10\n1-1\n\n\xC3\xA9 Wall", engine::TextHAlignment::LEFT);
     label->setAlignment(engine::TextHAlignment::CENTER);
     label->setAlignment(engine::TextHAlignment::RIGHT);
     label->setString(std::string(text.substr(0, 64)));

@@ -35,7 +35,8 @@ void exercise(engine::SkeletonData* data) {
             state.update(0.37f);
             state.apply(skeleton);
             skeleton.updateWorldTransform();
-            skeleton.fillVertices(engine::AffineTransform{}, engine::Color4F{}, vertices.data(), textures.data());
+            skeleton.fillVertices(engine::AffineTransform{}, engine::Color4F{}, vertices.data(),
+                                  textures.data());
         }
     }
     skeleton.getBounds();
@@ -51,8 +52,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     (void)quiet;
     std::string_view text(reinterpret_cast<const char*>(bytes), size);
     engine::RefPtr<engine::Atlas> own = engine::Atlas::createFromText(text, "", false, "fuzz.atlas");
-    static engine::RefPtr<engine::Atlas> fixed = engine::Atlas::createFromText(kAtlas, "", false, "fixed.atlas");
-    engine::RefPtr<engine::SkeletonData> data = engine::SkeletonData::createFromJson(text, fixed.get(), "fuzz.json");
+    static engine::RefPtr<engine::Atlas> fixed =
+        engine::Atlas::createFromText(kAtlas, "", false, "fixed.atlas");
+    engine::RefPtr<engine::SkeletonData> data =
+        engine::SkeletonData::createFromJson(text, fixed.get(), "fuzz.json");
     if (data) exercise(data.get());
     engine::AutoreleasePool::getInstance().clear();
     return 0;

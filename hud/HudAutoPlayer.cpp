@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "common/GameOptions.h"
-#include "common/Util.h"
 #include "battle/DefenderMain.h"
 #include "battle/Enemy.h"
+#include "common/GameOptions.h"
+#include "common/Util.h"
 #include "economy/GameManager.h"
 #include "hud/GameHUD.h"
 

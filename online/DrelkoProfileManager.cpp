@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "common/GameConfig.h"
+#include "engine/base/BoundedJson.h"
 #include "engine/base/Log.h"
 #include "engine/event/EventDispatcher.h"
 #include "engine/net/FormEncoding.h"
@@ -13,7 +14,6 @@
 #include "engine/platform/FacebookPlugin.h"
 #include "engine/scene/Director.h"
 #include "engine/storage/SettingsStore.h"
-#include "engine/base/BoundedJson.h"
 #include "online/UserProfile.h"
 
 namespace bounded_json = engine::bounded_json;

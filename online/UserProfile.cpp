@@ -3,9 +3,9 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
+#include "engine/base/BoundedJson.h"
 #include "engine/base/Log.h"
 #include "engine/storage/SettingsStore.h"
-#include "engine/base/BoundedJson.h"
 
 namespace bounded_json = engine::bounded_json;
 

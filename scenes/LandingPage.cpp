@@ -1,10 +1,9 @@
 #include "scenes/LandingPage.h"
 
-#include "common/GameConfig.h"
 #include "battle/DefenderMain.h"
+#include "common/GameConfig.h"
 #include "common/GameOptions.h"
 #include "economy/GameManager.h"
-#include "scenes/Market.h"
 #include "economy/StoreEngine.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/Log.h"
@@ -15,6 +14,7 @@
 #include "engine/ui/LayoutLoader.h"
 #include "engine/ui/Text.h"
 #include "progression/LevelManager.h"
+#include "scenes/Market.h"
 
 using namespace engine;
 
@@ -83,14 +83,10 @@ bool LandingPage::init() {
 std::string LandingPage::getWorldAchievementId(int world) {
     const auto& config = GameConfig::getInstance();
     switch (world) {
-        case 2:
-            return config.nriDefeatedAchievementId();
-        case 3:
-            return config.beninDefeatedAchievementId();
-        case 4:
-            return config.sokotoDefeatedAchievementId();
-        default:
-            return {};
+        case 2: return config.nriDefeatedAchievementId();
+        case 3: return config.beninDefeatedAchievementId();
+        case 4: return config.sokotoDefeatedAchievementId();
+        default: return {};
     }
 }
 

@@ -291,14 +291,11 @@ void Market::backCallback(Ref*, TouchEventType type) {
     if (type != TouchEventType::ENDED) return;
     switch (parent_) {
         case MENU_SCENE:
-        case LANDING_SCENE:
-            Director::getInstance()->popScene();
-            break;
+        case LANDING_SCENE: Director::getInstance()->popScene(); break;
         case GAME_SCENE:
             if (Scene* landing = LandingPage::createScene()) Director::getInstance()->replaceScene(landing);
             break;
-        default:
-            break;
+        default: break;
     }
 }
 

@@ -2,7 +2,6 @@
 
 #include "common/GameConfig.h"
 #include "common/Sound.h"
-#include "scenes/Market.h"
 #include "economy/StoreEngine.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/Log.h"
@@ -14,6 +13,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/LayoutLoader.h"
 #include "online/FBManager.h"
+#include "scenes/Market.h"
 #include "scenes/WorldSelect.h"
 
 using namespace engine;

@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <vector>
 
-#include "scenes/PosterScene.h"
 #include "common/Util.h"
 #include "engine/action/Actions.h"
 #include "engine/audio/AudioEngine.h"
@@ -12,6 +11,7 @@
 #include "engine/scene/Director.h"
 #include "engine/scene/Sprite.h"
 #include "engine/scene/TransitionScene.h"
+#include "scenes/PosterScene.h"
 
 using namespace engine;
 

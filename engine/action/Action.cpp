@@ -9,7 +9,9 @@ void Action::startWithTarget(Node* target) {
     originalTarget_ = target;
 }
 
-void Action::stop() { target_ = nullptr; }
+void Action::stop() {
+    target_ = nullptr;
+}
 
 bool ActionInterval::initWithDuration(float d) {
     // A zero duration would divide by zero; treat it as "done on the first step".
@@ -38,7 +40,9 @@ void ActionInterval::step(float dt) {
     update(t);
 }
 
-bool ActionInterval::isDone() const { return !firstTick_ && elapsed_ >= duration_ - 1e-6f; }
+bool ActionInterval::isDone() const {
+    return !firstTick_ && elapsed_ >= duration_ - 1e-6f;
+}
 
 void ActionInstant::startWithTarget(Node* target) {
     Action::startWithTarget(target);

@@ -7,7 +7,9 @@
 
 namespace engine {
 
-ActionManager::~ActionManager() { removeAllActions(); }
+ActionManager::~ActionManager() {
+    removeAllActions();
+}
 
 ActionManager::Entry* ActionManager::find(const Node* target) {
     for (auto& e : entries_)
@@ -87,7 +89,8 @@ Action* ActionManager::getActionByTag(int tag, const Node* target) const {
 std::size_t ActionManager::getNumberOfRunningActionsInTarget(const Node* target) const {
     const Entry* e = find(target);
     if (!e) return 0;
-    return static_cast<std::size_t>(std::count_if(e->actions.begin(), e->actions.end(), [](auto& a) { return a; }));
+    return static_cast<std::size_t>(
+        std::count_if(e->actions.begin(), e->actions.end(), [](auto& a) { return a; }));
 }
 
 void ActionManager::pauseTarget(Node* target) {
@@ -153,8 +156,9 @@ void ActionManager::purgeEmpty() {
             if (e.actions.capacity() > 0) spareLists_.push_back(std::move(e.actions));
         }
     }
-    entries_.erase(std::remove_if(entries_.begin(), entries_.end(), [](auto& e) { return e.actions.empty(); }),
-                   entries_.end());
+    entries_.erase(
+        std::remove_if(entries_.begin(), entries_.end(), [](auto& e) { return e.actions.empty(); }),
+        entries_.end());
     // Released last: a node's destructor may touch the action manager.
     for (Node* n : releasing) n->release();
     releasing.clear();

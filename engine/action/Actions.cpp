@@ -19,7 +19,9 @@ std::uint8_t lerpByte(std::uint8_t a, std::uint8_t b, float t) {
 
 // --- move ----------------------------------------------------------------------------------------------
 
-MoveBy* MoveBy::create(float d, Vec2 delta) { return make<MoveBy>(d, delta); }
+MoveBy* MoveBy::create(float d, Vec2 delta) {
+    return make<MoveBy>(d, delta);
+}
 bool MoveBy::init(float d, Vec2 delta) {
     delta_ = delta;
     return initWithDuration(d);
@@ -38,7 +40,9 @@ void MoveBy::update(float t) {
     previous_ = p;
 }
 
-MoveTo* MoveTo::create(float d, Vec2 position) { return make<MoveTo>(d, position); }
+MoveTo* MoveTo::create(float d, Vec2 position) {
+    return make<MoveTo>(d, position);
+}
 bool MoveTo::init(float d, Vec2 position) {
     end_ = position;
     return MoveBy::init(d, Vec2{});
@@ -50,7 +54,9 @@ void MoveTo::startWithTarget(Node* target) {
 
 // --- rotate --------------------------------------------------------------------------------------------
 
-RotateTo* RotateTo::create(float d, float deg) { return make<RotateTo>(d, deg); }
+RotateTo* RotateTo::create(float d, float deg) {
+    return make<RotateTo>(d, deg);
+}
 bool RotateTo::init(float d, float deg) {
     end_ = deg;
     return initWithDuration(d);
@@ -67,7 +73,9 @@ void RotateTo::update(float t) {
     if (target_) target_->setRotation(start_ + diff_ * t);
 }
 
-RotateBy* RotateBy::create(float d, float deg) { return make<RotateBy>(d, deg); }
+RotateBy* RotateBy::create(float d, float deg) {
+    return make<RotateBy>(d, deg);
+}
 bool RotateBy::init(float d, float deg) {
     delta_ = deg;
     return initWithDuration(d);
@@ -82,7 +90,9 @@ void RotateBy::update(float t) {
 
 // --- scale / fade / tint -----------------------------------------------------------------------------
 
-ScaleTo* ScaleTo::create(float d, float sx, float sy) { return make<ScaleTo>(d, sx, sy); }
+ScaleTo* ScaleTo::create(float d, float sx, float sy) {
+    return make<ScaleTo>(d, sx, sy);
+}
 bool ScaleTo::init(float d, float sx, float sy) {
     endX_ = sx;
     endY_ = sy;
@@ -97,7 +107,9 @@ void ScaleTo::update(float t) {
     if (target_) target_->setScale(startX_ + (endX_ - startX_) * t, startY_ + (endY_ - startY_) * t);
 }
 
-FadeTo* FadeTo::create(float d, std::uint8_t o) { return make<FadeTo>(d, o); }
+FadeTo* FadeTo::create(float d, std::uint8_t o) {
+    return make<FadeTo>(d, o);
+}
 bool FadeTo::init(float d, std::uint8_t o) {
     to_ = o;
     return initWithDuration(d);
@@ -130,7 +142,9 @@ FadeOut* FadeOut::create(float d) {
     return nullptr;
 }
 
-TintTo* TintTo::create(float d, Color3B c) { return make<TintTo>(d, c); }
+TintTo* TintTo::create(float d, Color3B c) {
+    return make<TintTo>(d, c);
+}
 bool TintTo::init(float d, Color3B c) {
     to_ = c;
     return initWithDuration(d);
@@ -141,12 +155,15 @@ void TintTo::startWithTarget(Node* target) {
 }
 void TintTo::update(float t) {
     if (target_)
-        target_->setColor(Color3B{lerpByte(from_.r, to_.r, t), lerpByte(from_.g, to_.g, t), lerpByte(from_.b, to_.b, t)});
+        target_->setColor(
+            Color3B{lerpByte(from_.r, to_.r, t), lerpByte(from_.g, to_.g, t), lerpByte(from_.b, to_.b, t)});
 }
 
 // --- jump ----------------------------------------------------------------------------------------------
 
-JumpBy* JumpBy::create(float d, Vec2 delta, float h, int jumps) { return make<JumpBy>(d, delta, h, jumps); }
+JumpBy* JumpBy::create(float d, Vec2 delta, float h, int jumps) {
+    return make<JumpBy>(d, delta, h, jumps);
+}
 bool JumpBy::init(float d, Vec2 delta, float h, int jumps) {
     delta_ = delta;
     height_ = h;
@@ -186,7 +203,9 @@ DelayTime* DelayTime::create(float d) {
 Sequence* Sequence::create(std::initializer_list<FiniteTimeAction*> actions) {
     return create(std::vector<FiniteTimeAction*>(actions));
 }
-Sequence* Sequence::create(const std::vector<FiniteTimeAction*>& actions) { return make<Sequence>(actions); }
+Sequence* Sequence::create(const std::vector<FiniteTimeAction*>& actions) {
+    return make<Sequence>(actions);
+}
 
 bool Sequence::init(const std::vector<FiniteTimeAction*>& actions) {
     float total = 0;
@@ -288,7 +307,9 @@ Action* Spawn::clone() const {
     return make<Spawn>(copies);
 }
 
-Repeat* Repeat::create(FiniteTimeAction* action, unsigned times) { return make<Repeat>(action, times); }
+Repeat* Repeat::create(FiniteTimeAction* action, unsigned times) {
+    return make<Repeat>(action, times);
+}
 bool Repeat::init(FiniteTimeAction* action, unsigned times) {
     if (!action || times == 0) return false;
     inner_ = action;
@@ -318,7 +339,9 @@ Action* Repeat::clone() const {
     return create(static_cast<FiniteTimeAction*>(inner_->clone()), times_);
 }
 
-RepeatForever* RepeatForever::create(ActionInterval* action) { return make<RepeatForever>(action); }
+RepeatForever* RepeatForever::create(ActionInterval* action) {
+    return make<RepeatForever>(action);
+}
 bool RepeatForever::init(ActionInterval* action) {
     if (!action) return false;
     inner_ = action;
@@ -337,15 +360,19 @@ void RepeatForever::step(float dt) {
     if (inner_->isDone()) {
         float over = inner_->getElapsed() - inner_->getDuration();
         inner_->startWithTarget(target_);
-        inner_->step(0);                    // first tick
-        if (over > 0) inner_->step(over);   // carry the overshoot into the next round
+        inner_->step(0);                   // first tick
+        if (over > 0) inner_->step(over);  // carry the overshoot into the next round
     }
 }
-Action* RepeatForever::clone() const { return create(static_cast<ActionInterval*>(inner_->clone())); }
+Action* RepeatForever::clone() const {
+    return create(static_cast<ActionInterval*>(inner_->clone()));
+}
 
 // --- instant ------------------------------------------------------------------------------------------
 
-CallFunc* CallFunc::create(std::function<void()> fn) { return make<CallFunc>(std::move(fn)); }
+CallFunc* CallFunc::create(std::function<void()> fn) {
+    return make<CallFunc>(std::move(fn));
+}
 bool CallFunc::init(std::function<void()> fn) {
     fn_ = std::move(fn);
     return true;
@@ -357,15 +384,21 @@ void CallFunc::update(float) {
     }
 }
 
-Show* Show::create() { return make<Show>(); }
+Show* Show::create() {
+    return make<Show>();
+}
 void Show::update(float) {
     if (target_) target_->setVisible(true);
 }
-Hide* Hide::create() { return make<Hide>(); }
+Hide* Hide::create() {
+    return make<Hide>();
+}
 void Hide::update(float) {
     if (target_) target_->setVisible(false);
 }
-RemoveSelf* RemoveSelf::create() { return make<RemoveSelf>(); }
+RemoveSelf* RemoveSelf::create() {
+    return make<RemoveSelf>();
+}
 void RemoveSelf::update(float) {
     if (target_) target_->removeFromParentAndCleanup(true);
 }
@@ -382,7 +415,9 @@ bool Animation::init(const std::vector<SpriteFrame*>& frames, float delay, unsig
     return true;
 }
 
-Animate* Animate::create(Animation* animation) { return make<Animate>(animation); }
+Animate* Animate::create(Animation* animation) {
+    return make<Animate>(animation);
+}
 bool Animate::init(Animation* animation) {
     if (!animation) return false;
     animation_ = animation;

@@ -236,7 +236,9 @@ public:
     const Vector<SpriteFrame>& getFrames() const { return frames_; }
     float getDelayPerUnit() const { return delay_; }
     unsigned getLoops() const { return loops_; }
-    float getDuration() const { return delay_ * static_cast<float>(frames_.size()) * static_cast<float>(loops_); }
+    float getDuration() const {
+        return delay_ * static_cast<float>(frames_.size()) * static_cast<float>(loops_);
+    }
     void setRestoreOriginalFrame(bool r) { restoreOriginal_ = r; }
     bool getRestoreOriginalFrame() const { return restoreOriginal_; }
 

@@ -31,8 +31,14 @@ void Clock::useVirtualClock(std::time_t epoch) {
     gFrames = 0;
 }
 
-bool Clock::isVirtual() { return gVirtual; }
-void Clock::advanceFrame() { ++gFrames; }
-std::uint64_t Clock::frames() { return gFrames; }
+bool Clock::isVirtual() {
+    return gVirtual;
+}
+void Clock::advanceFrame() {
+    ++gFrames;
+}
+std::uint64_t Clock::frames() {
+    return gFrames;
+}
 
 }  // namespace engine

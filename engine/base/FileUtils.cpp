@@ -15,7 +15,9 @@ FileUtils& FileUtils::getInstance() {
     return f;
 }
 
-void FileUtils::setSearchPaths(std::vector<std::string> roots) { searchPaths_ = std::move(roots); }
+void FileUtils::setSearchPaths(std::vector<std::string> roots) {
+    searchPaths_ = std::move(roots);
+}
 
 void FileUtils::addSearchPath(const std::string& root, bool front) {
     if (front)

@@ -5,8 +5,12 @@
 namespace engine {
 
 constexpr float kPi = 3.14159265358979323846f;
-inline float degreesToRadians(float d) { return d * kPi / 180.0f; }
-inline float radiansToDegrees(float r) { return r * 180.0f / kPi; }
+inline float degreesToRadians(float d) {
+    return d * kPi / 180.0f;
+}
+inline float radiansToDegrees(float r) {
+    return r * 180.0f / kPi;
+}
 
 struct Vec2 {
     float x = 0, y = 0;
@@ -18,9 +22,21 @@ struct Vec2 {
     constexpr Vec2 operator*(float s) const { return {x * s, y * s}; }
     constexpr Vec2 operator/(float s) const { return {x / s, y / s}; }
     constexpr Vec2 operator-() const { return {-x, -y}; }
-    Vec2& operator+=(Vec2 o) { x += o.x; y += o.y; return *this; }
-    Vec2& operator-=(Vec2 o) { x -= o.x; y -= o.y; return *this; }
-    Vec2& operator*=(float s) { x *= s; y *= s; return *this; }
+    Vec2& operator+=(Vec2 o) {
+        x += o.x;
+        y += o.y;
+        return *this;
+    }
+    Vec2& operator-=(Vec2 o) {
+        x -= o.x;
+        y -= o.y;
+        return *this;
+    }
+    Vec2& operator*=(float s) {
+        x *= s;
+        y *= s;
+        return *this;
+    }
     constexpr bool operator==(const Vec2& o) const { return x == o.x && y == o.y; }
 
     float length() const { return std::sqrt(x * x + y * y); }
@@ -74,7 +90,7 @@ struct AffineTransform {
     Vec2 apply(Vec2 p) const { return {a * p.x + c * p.y + tx, b * p.x + d * p.y + ty}; }
     // this after other: (this * other)(p) == this(other(p)).
     AffineTransform operator*(const AffineTransform& o) const {
-        return {a * o.a + c * o.b, b * o.a + d * o.b, a * o.c + c * o.d,
+        return {a * o.a + c * o.b, b * o.a + d * o.b,        a * o.c + c * o.d,
                 b * o.c + d * o.d, a * o.tx + c * o.ty + tx, b * o.tx + d * o.ty + ty};
     }
     AffineTransform inverted() const {

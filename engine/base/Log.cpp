@@ -78,7 +78,9 @@ void setLogToStderr(bool on) {
 }
 
 LogCapture::LogCapture() : id_(addLogSink([this](const std::string& l) { lines_.push_back(l); })) {}
-LogCapture::~LogCapture() { removeLogSink(id_); }
+LogCapture::~LogCapture() {
+    removeLogSink(id_);
+}
 
 bool LogCapture::contains(const std::string& line) const {
     return std::find(lines_.begin(), lines_.end(), line) != lines_.end();

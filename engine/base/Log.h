@@ -24,7 +24,7 @@ public:
     LogCapture& operator=(const LogCapture&) = delete;
 
     const std::vector<std::string>& lines() const { return lines_; }
-    bool contains(const std::string& line) const;   // an exact line
+    bool contains(const std::string& line) const;  // an exact line
     bool containsSubstring(const std::string& s) const;
     int count(const std::string& line) const;
     void clear() { lines_.clear(); }

@@ -9,7 +9,9 @@ namespace engine {
 
 Ref::~Ref() = default;
 
-void Ref::retain() { ++refCount_; }
+void Ref::retain() {
+    ++refCount_;
+}
 
 void Ref::release() {
     if (refCount_ == 0) {
@@ -29,7 +31,9 @@ AutoreleasePool& AutoreleasePool::getInstance() {
     return pool;
 }
 
-void AutoreleasePool::addObject(Ref* object) { objects_.push_back(object); }
+void AutoreleasePool::addObject(Ref* object) {
+    objects_.push_back(object);
+}
 
 void AutoreleasePool::clear() {
     // Releasing may destroy objects whose destructors autorelease others; drain until empty.

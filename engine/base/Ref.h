@@ -41,5 +41,7 @@ T* createRef(Args&&... args) {
 }  // namespace engine
 
 // The usual `static T* create()` for a class with a default constructor and a bool init().
-#define ENGINE_CREATE_FUNC(T) \
-    static T* create() { return ::engine::createRef<T>(); }
+#define ENGINE_CREATE_FUNC(T)            \
+    static T* create() {                 \
+        return ::engine::createRef<T>(); \
+    }

@@ -54,7 +54,9 @@ bool isUnder(const Node* n, const Node* ancestor) {
 
 }  // namespace
 
-EventDispatcher::~EventDispatcher() { removeAllEventListeners(); }
+EventDispatcher::~EventDispatcher() {
+    removeAllEventListeners();
+}
 
 void EventDispatcher::addEventListenerWithSceneGraphPriority(EventListener* listener, Node* node) {
     if (!listener || !node || listener->isRegistered()) return;
@@ -95,7 +97,8 @@ void EventDispatcher::removeEventListener(EventListener* listener) {
 void EventDispatcher::removeCustomEventListeners(const std::string& name) {
     std::vector<EventListener*> victims;
     for (auto* l : listeners_)
-        if (l->getType() == EventListener::Type::Custom && static_cast<EventListenerCustom*>(l)->getEventName() == name)
+        if (l->getType() == EventListener::Type::Custom &&
+            static_cast<EventListenerCustom*>(l)->getEventName() == name)
             victims.push_back(l);
     for (auto* l : victims) removeEventListener(l);
 }

@@ -26,7 +26,8 @@ public:
 
     void addEventListenerWithSceneGraphPriority(EventListener* listener, Node* node);
     void addEventListenerWithFixedPriority(EventListener* listener, int priority);
-    EventListenerCustom* addCustomEventListener(const std::string& name, std::function<void(EventCustom*)> cb);
+    EventListenerCustom* addCustomEventListener(const std::string& name,
+                                                std::function<void(EventCustom*)> cb);
 
     void removeEventListener(EventListener* listener);
     void removeCustomEventListeners(const std::string& name);

@@ -14,7 +14,8 @@ EventListenerKeyboard* EventListenerKeyboard::create() {
     return l;
 }
 
-EventListenerCustom* EventListenerCustom::create(const std::string& name, std::function<void(EventCustom*)> cb) {
+EventListenerCustom* EventListenerCustom::create(const std::string& name,
+                                                 std::function<void(EventCustom*)> cb) {
     auto* l = new EventListenerCustom();
     l->name_ = name;
     l->onEvent = std::move(cb);

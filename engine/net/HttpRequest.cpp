@@ -4,10 +4,8 @@ namespace engine {
 
 const char* toString(HttpMethod method) {
     switch (method) {
-        case HttpMethod::Get:
-            return "GET";
-        case HttpMethod::Post:
-            return "POST";
+        case HttpMethod::Get: return "GET";
+        case HttpMethod::Post: return "POST";
     }
     return "?";
 }

@@ -69,12 +69,13 @@ public:
 }  // namespace
 
 std::optional<ParticleConfig> ParticleConfig::parse(std::string_view xml, std::string* error,
-                                                     std::string* warning) {
+                                                    std::string* warning) {
     auto failWith = [&](const std::string& what) -> std::optional<ParticleConfig> {
         if (error) *error = what;
         return std::nullopt;
     };
-    if (xml.size() > kMaxBytes) return failWith("file is larger than " + std::to_string(kMaxBytes) + " bytes");
+    if (xml.size() > kMaxBytes)
+        return failWith("file is larger than " + std::to_string(kMaxBytes) + " bytes");
     pugi::xml_document doc;
     pugi::xml_parse_result res = doc.load_buffer(xml.data(), xml.size(), pugi::parse_default);
     if (!res)
@@ -109,43 +110,45 @@ std::optional<ParticleConfig> ParticleConfig::parse(std::string_view xml, std::s
 
     ParticleConfig c;
     float maxParticles = 0, emitterType = 0, blendSrc = 770, blendDst = 771, rotationIsDir = 0;
-    bool ok = v.number("maxParticles", maxParticles, 0, 1e9) && v.number("duration", c.duration, -1, 1e6) &&
-              v.number("emissionRate", c.emissionRate, 0, 1e6) && v.number("emitterType", emitterType, 0, 1) &&
-              v.number("angle", c.angle) && v.number("angleVariance", c.angleVariance) &&
-              v.number("particleLifespan", c.life, 0, 1e4) &&
-              v.number("particleLifespanVariance", c.lifeVariance, 0, 1e4) &&
-              v.number("startParticleSize", c.startSize, 0, 1e5) &&
-              v.number("startParticleSizeVariance", c.startSizeVariance, 0, 1e5) &&
-              v.number("finishParticleSize", c.endSize, -1, 1e5) &&
-              v.number("finishParticleSizeVariance", c.endSizeVariance, 0, 1e5) &&
-              v.number("rotationStart", c.startSpin) && v.number("rotationStartVariance", c.startSpinVariance) &&
-              v.number("rotationEnd", c.endSpin) && v.number("rotationEndVariance", c.endSpinVariance) &&
-              v.color("startColor", c.startColor) && v.color("startColorVariance", c.startColorVariance) &&
-              v.color("finishColor", c.endColor) && v.color("finishColorVariance", c.endColorVariance) &&
-              v.number("sourcePositionx", c.sourcePosition.x) && v.number("sourcePositiony", c.sourcePosition.y) &&
-              v.number("sourcePositionVariancex", c.positionVariance.x, 0, 1e6) &&
-              v.number("sourcePositionVariancey", c.positionVariance.y, 0, 1e6) &&
-              v.number("gravityx", c.gravity.x) && v.number("gravityy", c.gravity.y) &&
-              v.number("speed", c.speed) && v.number("speedVariance", c.speedVariance) &&
-              v.number("radialAcceleration", c.radialAccel) &&
-              v.number("radialAccelVariance", c.radialAccelVariance) &&
-              v.number("tangentialAcceleration", c.tangentialAccel) &&
-              v.number("tangentialAccelVariance", c.tangentialAccelVariance) &&
-              v.number("rotationIsDir", rotationIsDir, 0, 1) && v.number("maxRadius", c.startRadius) &&
-              v.number("maxRadiusVariance", c.startRadiusVariance) && v.number("minRadius", c.endRadius) &&
-              v.number("minRadiusVariance", c.endRadiusVariance) &&
-              v.number("rotatePerSecond", c.rotatePerSecond) &&
-              v.number("rotatePerSecondVariance", c.rotatePerSecondVariance) &&
-              v.number("blendFuncSource", blendSrc, 0, 65535) &&
-              v.number("blendFuncDestination", blendDst, 0, 65535);
+    bool ok =
+        v.number("maxParticles", maxParticles, 0, 1e9) && v.number("duration", c.duration, -1, 1e6) &&
+        v.number("emissionRate", c.emissionRate, 0, 1e6) && v.number("emitterType", emitterType, 0, 1) &&
+        v.number("angle", c.angle) && v.number("angleVariance", c.angleVariance) &&
+        v.number("particleLifespan", c.life, 0, 1e4) &&
+        v.number("particleLifespanVariance", c.lifeVariance, 0, 1e4) &&
+        v.number("startParticleSize", c.startSize, 0, 1e5) &&
+        v.number("startParticleSizeVariance", c.startSizeVariance, 0, 1e5) &&
+        v.number("finishParticleSize", c.endSize, -1, 1e5) &&
+        v.number("finishParticleSizeVariance", c.endSizeVariance, 0, 1e5) &&
+        v.number("rotationStart", c.startSpin) && v.number("rotationStartVariance", c.startSpinVariance) &&
+        v.number("rotationEnd", c.endSpin) && v.number("rotationEndVariance", c.endSpinVariance) &&
+        v.color("startColor", c.startColor) && v.color("startColorVariance", c.startColorVariance) &&
+        v.color("finishColor", c.endColor) && v.color("finishColorVariance", c.endColorVariance) &&
+        v.number("sourcePositionx", c.sourcePosition.x) && v.number("sourcePositiony", c.sourcePosition.y) &&
+        v.number("sourcePositionVariancex", c.positionVariance.x, 0, 1e6) &&
+        v.number("sourcePositionVariancey", c.positionVariance.y, 0, 1e6) &&
+        v.number("gravityx", c.gravity.x) && v.number("gravityy", c.gravity.y) &&
+        v.number("speed", c.speed) && v.number("speedVariance", c.speedVariance) &&
+        v.number("radialAcceleration", c.radialAccel) &&
+        v.number("radialAccelVariance", c.radialAccelVariance) &&
+        v.number("tangentialAcceleration", c.tangentialAccel) &&
+        v.number("tangentialAccelVariance", c.tangentialAccelVariance) &&
+        v.number("rotationIsDir", rotationIsDir, 0, 1) && v.number("maxRadius", c.startRadius) &&
+        v.number("maxRadiusVariance", c.startRadiusVariance) && v.number("minRadius", c.endRadius) &&
+        v.number("minRadiusVariance", c.endRadiusVariance) &&
+        v.number("rotatePerSecond", c.rotatePerSecond) &&
+        v.number("rotatePerSecondVariance", c.rotatePerSecondVariance) &&
+        v.number("blendFuncSource", blendSrc, 0, 65535) &&
+        v.number("blendFuncDestination", blendDst, 0, 65535);
     if (!ok) return failWith(v.failure);
     if (!v.has("maxParticles")) return failWith("no \"maxParticles\"");
     if (maxParticles < 1) return failWith("\"maxParticles\" must be at least 1");
     if (c.duration < 0 && c.duration != -1) return failWith("\"duration\" must be -1 or at least 0");
     if (emitterType != 0 && emitterType != 1) return failWith("\"emitterType\" must be 0 or 1");
     if (maxParticles > kMaxParticles) {
-        if (warning) *warning = "\"maxParticles\" " + std::to_string(static_cast<long long>(maxParticles)) +
-                                " clamped to " + std::to_string(kMaxParticles);
+        if (warning)
+            *warning = "\"maxParticles\" " + std::to_string(static_cast<long long>(maxParticles)) +
+                       " clamped to " + std::to_string(kMaxParticles);
         maxParticles = kMaxParticles;
     }
     c.maxParticles = static_cast<int>(maxParticles);
@@ -155,7 +158,8 @@ std::optional<ParticleConfig> ParticleConfig::parse(std::string_view xml, std::s
     c.rotationIsDir = rotationIsDir != 0;
 
     if (auto it = v.map.find("textureFileName"); it != v.map.end()) {
-        if (it->second.kind != PlistValue::Kind::String) return failWith("\"textureFileName\" must be a string");
+        if (it->second.kind != PlistValue::Kind::String)
+            return failWith("\"textureFileName\" must be a string");
         c.textureFileName = it->second.text;
         if (c.textureFileName.size() > 1024) return failWith("\"textureFileName\" is too long");
         // The image lives beside the effect; a path that climbs out of the resources is refused.

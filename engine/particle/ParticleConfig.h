@@ -19,7 +19,7 @@ struct ParticleConfig {
     enum class EmitterMode { Gravity = 0, Radius = 1 };
 
     int maxParticles = 0;
-    float duration = -1;  // seconds; -1 = emits for ever
+    float duration = -1;     // seconds; -1 = emits for ever
     float emissionRate = 0;  // particles per second; 0 = maxParticles / life
     EmitterMode mode = EmitterMode::Gravity;
 

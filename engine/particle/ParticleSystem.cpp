@@ -10,11 +10,17 @@
 namespace engine {
 namespace {
 
-float clamp01(float v) { return v < 0 ? 0 : v > 1 ? 1 : v; }
+float clamp01(float v) {
+    return v < 0 ? 0 : v > 1 ? 1 : v;
+}
 
-Color4F clampColor(Color4F c) { return {clamp01(c.r), clamp01(c.g), clamp01(c.b), clamp01(c.a)}; }
+Color4F clampColor(Color4F c) {
+    return {clamp01(c.r), clamp01(c.g), clamp01(c.b), clamp01(c.a)};
+}
 
-std::uint8_t toByte(float v) { return static_cast<std::uint8_t>(clamp01(v) * 255.0f + 0.5f); }
+std::uint8_t toByte(float v) {
+    return static_cast<std::uint8_t>(clamp01(v) * 255.0f + 0.5f);
+}
 
 }  // namespace
 
@@ -81,7 +87,9 @@ bool ParticleSystem::initWithConfig(const ParticleConfig& config, Texture2D* tex
     return true;
 }
 
-void ParticleSystem::setRandomSeed(std::uint64_t seed) { rng_ = seed; }
+void ParticleSystem::setRandomSeed(std::uint64_t seed) {
+    rng_ = seed;
+}
 
 float ParticleSystem::random01() {
     // PCG32 (XSH RR): small, fast and the same on every machine.
@@ -165,7 +173,8 @@ void ParticleSystem::addParticle() {
         p.radius = startRadius;
         p.deltaRadius = (endRadius - startRadius) / life;
         p.angle = angle;
-        p.degreesPerSecond = degreesToRadians(c.rotatePerSecond + c.rotatePerSecondVariance * randomMinus1To1());
+        p.degreesPerSecond =
+            degreesToRadians(c.rotatePerSecond + c.rotatePerSecondVariance * randomMinus1To1());
     }
 }
 

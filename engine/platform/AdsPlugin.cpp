@@ -12,7 +12,9 @@ AdsPlugin* AdsPlugin::getInstance() {
     return gInstance ? gInstance : &desktop;
 }
 
-void AdsPlugin::setInstance(AdsPlugin* plugin) { gInstance = plugin; }
+void AdsPlugin::setInstance(AdsPlugin* plugin) {
+    gInstance = plugin;
+}
 
 void DesktopAdsPlugin::init() {
     log("ads: initialised (desktop, no ads are shown)");

@@ -15,16 +15,11 @@ namespace engine {
 namespace {
 char letter(AndroidLogPriority priority) {
     switch (priority) {
-        case AndroidLogPriority::Verbose:
-            return 'V';
-        case AndroidLogPriority::Debug:
-            return 'D';
-        case AndroidLogPriority::Info:
-            return 'I';
-        case AndroidLogPriority::Warn:
-            return 'W';
-        case AndroidLogPriority::Error:
-            return 'E';
+        case AndroidLogPriority::Verbose: return 'V';
+        case AndroidLogPriority::Debug: return 'D';
+        case AndroidLogPriority::Info: return 'I';
+        case AndroidLogPriority::Warn: return 'W';
+        case AndroidLogPriority::Error: return 'E';
     }
     return '?';
 }

@@ -131,18 +131,13 @@ int DesktopApp::eventFilter(void* self, SDL_Event* event) {
     auto* app = static_cast<DesktopApp*>(self);
     switch (event->type) {
         case SDL_APP_WILLENTERBACKGROUND:
-        case SDL_APP_DIDENTERBACKGROUND:
-            app->enterBackground();
-            return 0;
-        case SDL_APP_DIDENTERFOREGROUND:
-            app->enterForeground();
-            return 0;
+        case SDL_APP_DIDENTERBACKGROUND: app->enterBackground(); return 0;
+        case SDL_APP_DIDENTERFOREGROUND: app->enterForeground(); return 0;
         case SDL_WINDOWEVENT:
             if (event->window.event == SDL_WINDOWEVENT_MINIMIZED) app->enterBackground();
             if (event->window.event == SDL_WINDOWEVENT_RESTORED) app->enterForeground();
             return 1;
-        default:
-            return 1;
+        default: return 1;
     }
 }
 
@@ -200,25 +195,18 @@ void DesktopApp::handleEvent(const SDL_Event& e) {
         h = ih > 0 ? static_cast<float>(ih) : frame.height;
     };
     switch (e.type) {
-        case SDL_QUIT:
-            quit_ = true;
-            break;
+        case SDL_QUIT: quit_ = true; break;
         case SDL_WINDOWEVENT:
             switch (e.window.event) {
-                case SDL_WINDOWEVENT_SIZE_CHANGED:
-                    updateFrameSize();
-                    break;
+                case SDL_WINDOWEVENT_SIZE_CHANGED: updateFrameSize(); break;
                 case SDL_WINDOWEVENT_MINIMIZED:
                 case SDL_WINDOWEVENT_FOCUS_LOST:
                     // The finger or button is gone with the window: the game must not keep dragging.
                     touchEnd(touchSource_, 0, 0, true);
                     if (e.window.event == SDL_WINDOWEVENT_MINIMIZED) enterBackground();
                     break;
-                case SDL_WINDOWEVENT_RESTORED:
-                    enterForeground();
-                    break;
-                default:
-                    break;
+                case SDL_WINDOWEVENT_RESTORED: enterForeground(); break;
+                default: break;
             }
             break;
         case SDL_APP_WILLENTERBACKGROUND:
@@ -226,9 +214,7 @@ void DesktopApp::handleEvent(const SDL_Event& e) {
             touchEnd(touchSource_, 0, 0, true);
             enterBackground();
             break;
-        case SDL_APP_DIDENTERFOREGROUND:
-            enterForeground();
-            break;
+        case SDL_APP_DIDENTERFOREGROUND: enterForeground(); break;
         case SDL_MOUSEBUTTONDOWN:
             if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
                 touchBegin(kMouseSource, static_cast<float>(e.button.x), static_cast<float>(e.button.y));
@@ -273,8 +259,7 @@ void DesktopApp::handleEvent(const SDL_Event& e) {
             log("engine: render device reset; textures are uploaded again");
             TextureCache::getInstance().dropGpuCopies();
             break;
-        default:
-            break;
+        default: break;
     }
 }
 

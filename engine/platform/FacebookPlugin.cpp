@@ -21,12 +21,9 @@ std::string describe(const GraphParams& params) {
 
 const char* toString(GraphMethod method) {
     switch (method) {
-        case GraphMethod::Get:
-            return "GET";
-        case GraphMethod::Post:
-            return "POST";
-        case GraphMethod::Delete:
-            return "DELETE";
+        case GraphMethod::Get: return "GET";
+        case GraphMethod::Post: return "POST";
+        case GraphMethod::Delete: return "DELETE";
     }
     return "?";
 }

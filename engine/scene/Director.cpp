@@ -20,7 +20,9 @@ Director* Director::getInstance() {
 }
 
 Director::Director()
-    : scheduler_(new Scheduler()), actionManager_(new ActionManager()), eventDispatcher_(new EventDispatcher()) {}
+    : scheduler_(new Scheduler()),
+      actionManager_(new ActionManager()),
+      eventDispatcher_(new EventDispatcher()) {}
 
 // --- scene stack ----------------------------------------------------------------------------------
 
@@ -94,7 +96,9 @@ void Director::replaceScene(Scene* scene) {
     nextScene_ = scene;
 }
 
-void Director::end() { endPending_ = true; }
+void Director::end() {
+    endPending_ = true;
+}
 
 void Director::setNextScene() {
     RefPtr<Scene> next = nextScene_;
@@ -144,7 +148,8 @@ void Director::setFrameSize(float w, float h) {
 }
 
 Vec2 Director::convertToDesign(float px, float py) const {
-    return {px * designSize_.width / frameSize_.width, designSize_.height - py * designSize_.height / frameSize_.height};
+    return {px * designSize_.width / frameSize_.width,
+            designSize_.height - py * designSize_.height / frameSize_.height};
 }
 
 // --- the frame --------------------------------------------------------------------------------------

@@ -24,10 +24,10 @@ public:
     // --- scene stack ------------------------------------------------------------------------------
     void runWithScene(Scene* scene);
     void pushScene(Scene* scene);
-    void popScene();           // popping the last scene ends the director
+    void popScene();  // popping the last scene ends the director
     void popToRootScene();
     void replaceScene(Scene* scene);
-    void end();                // stops after this frame; the app loop quits
+    void end();  // stops after this frame; the app loop quits
     bool hasEnded() const { return ended_; }
     Scene* getRunningScene() const { return runningScene_.get(); }
     const Vector<Scene>& getSceneStack() const { return stack_; }

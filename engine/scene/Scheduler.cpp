@@ -33,8 +33,8 @@ void Scheduler::schedule(Callback cb, void* target, float interval, unsigned rep
     }
     bool targetPaused =
         paused || std::find(pausedTargets_.begin(), pausedTargets_.end(), target) != pausedTargets_.end();
-    Timer t{std::move(cb), target,     key,   interval, delay, 0, repeat, 0, delay > 0,
-            false,         targetPaused, ++serial_};
+    Timer t{std::move(cb), target, key,       interval, delay,        0,
+            repeat,        0,      delay > 0, false,    targetPaused, ++serial_};
     if (updating_)
         pendingTimers_.push_back(std::move(t));
     else
@@ -54,7 +54,8 @@ void Scheduler::unscheduleAllForTarget(void* target) {
     for (auto& t : pendingTimers_)
         if (t.target == target) t.removed = true;
     unscheduleUpdate(target);
-    pausedTargets_.erase(std::remove(pausedTargets_.begin(), pausedTargets_.end(), target), pausedTargets_.end());
+    pausedTargets_.erase(std::remove(pausedTargets_.begin(), pausedTargets_.end(), target),
+                         pausedTargets_.end());
 }
 
 bool Scheduler::isScheduled(const std::string& key, const void* target) const {
@@ -96,7 +97,8 @@ void Scheduler::pauseTarget(void* target) {
 }
 
 void Scheduler::resumeTarget(void* target) {
-    pausedTargets_.erase(std::remove(pausedTargets_.begin(), pausedTargets_.end(), target), pausedTargets_.end());
+    pausedTargets_.erase(std::remove(pausedTargets_.begin(), pausedTargets_.end(), target),
+                         pausedTargets_.end());
     for (auto& t : timers_)
         if (t.target == target) t.paused = false;
     for (auto& t : pendingTimers_)
@@ -152,12 +154,14 @@ void Scheduler::update(float rawDt) {
         }
         // `t` may be stale if the callback scheduled into pending only: timers_ itself never grows here.
         Timer& after = timers_[i];
-        if (!after.removed && after.repeat != kRepeatForever && after.timesRun > after.repeat) after.removed = true;
+        if (!after.removed && after.repeat != kRepeatForever && after.timesRun > after.repeat)
+            after.removed = true;
     }
 
     updating_ = false;
-    updates_.erase(std::remove_if(updates_.begin(), updates_.end(), [](const UpdateEntry& u) { return u.removed; }),
-                   updates_.end());
+    updates_.erase(
+        std::remove_if(updates_.begin(), updates_.end(), [](const UpdateEntry& u) { return u.removed; }),
+        updates_.end());
     timers_.erase(std::remove_if(timers_.begin(), timers_.end(), [](const Timer& t) { return t.removed; }),
                   timers_.end());
     for (auto& u : pendingUpdates_)

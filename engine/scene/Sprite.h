@@ -13,8 +13,8 @@ namespace engine {
 // A textured rectangle. Content size is the frame's original (untrimmed) size; anchor (0.5, 0.5).
 class Sprite : public Node {
 public:
-    static Sprite* create();                                   // empty; texture set later
-    static Sprite* create(const std::string& imageFile);       // null if the file is missing
+    static Sprite* create();                              // empty; texture set later
+    static Sprite* create(const std::string& imageFile);  // null if the file is missing
     static Sprite* createWithSpriteFrame(SpriteFrame* frame);
     static Sprite* createWithSpriteFrameName(const std::string& frameName);  // null if unknown
     static Sprite* createWithTexture(Texture2D* texture);
@@ -26,7 +26,7 @@ public:
     bool initWithTexture(Texture2D* texture, Rect rect, bool rotated);
     const char* getTypeName() const override { return "Sprite"; }
 
-    void setTexture(Texture2D* texture);   // whole texture as the frame
+    void setTexture(Texture2D* texture);  // whole texture as the frame
     void setTexture(const std::string& imageFile);
     Texture2D* getTexture() const { return texture_.get(); }
     void setSpriteFrame(SpriteFrame* frame);

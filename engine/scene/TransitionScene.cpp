@@ -136,7 +136,8 @@ void TransitionFade::draw(Renderer* renderer, const AffineTransform&) {
     if (coverAlpha_ <= 0) return;
     Size s = Director::getInstance()->getVisibleSize();
     Color4B c{color_, static_cast<std::uint8_t>(std::clamp(coverAlpha_, 0.0f, 1.0f) * 255)};
-    Vertex v[4] = {{0, 0, c, 0, 0}, {s.width, 0, c, 1, 0}, {0, s.height, c, 0, 1}, {s.width, s.height, c, 1, 1}};
+    Vertex v[4] = {
+        {0, 0, c, 0, 0}, {s.width, 0, c, 1, 0}, {0, s.height, c, 0, 1}, {s.width, s.height, c, 1, 1}};
     renderer->drawQuads(nullptr, v, 1, BlendMode::Normal);
 }
 
@@ -220,7 +221,9 @@ TransitionPageTurn* TransitionPageTurn::create(float duration, Scene* incoming, 
     return nullptr;
 }
 
-void TransitionPageTurn::startEffect() { runAction(PageTurnAction::create(this, duration_)); }
+void TransitionPageTurn::startEffect() {
+    runAction(PageTurnAction::create(this, duration_));
+}
 
 void TransitionPageTurn::visit(Renderer* renderer, const AffineTransform& parent) {
     // The page on top folds about the left edge: its width shrinks to nothing (forwards) or grows
@@ -236,7 +239,8 @@ void TransitionPageTurn::visit(Renderer* renderer, const AffineTransform& parent
     Size s = Director::getInstance()->getVisibleSize();
     Color4B shade{0, 0, 0, static_cast<std::uint8_t>((1.0f - fold) * 160)};
     float w = s.width * fold;
-    Vertex v[4] = {{0, 0, shade, 0, 0}, {w, 0, shade, 1, 0}, {0, s.height, shade, 0, 1}, {w, s.height, shade, 1, 1}};
+    Vertex v[4] = {
+        {0, 0, shade, 0, 0}, {w, 0, shade, 1, 0}, {0, s.height, shade, 0, 1}, {w, s.height, shade, 1, 1}};
     renderer->drawQuads(nullptr, v, 1, BlendMode::Normal);
 }
 

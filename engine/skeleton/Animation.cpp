@@ -19,15 +19,19 @@ std::size_t locate(const std::vector<Key>& keys, float time, float& alpha) {
     std::size_t lo = 0, hi = keys.size() - 1;
     while (hi - lo > 1) {
         std::size_t mid = (lo + hi) / 2;
-        if (keys[mid].time <= time) lo = mid;
-        else hi = mid;
+        if (keys[mid].time <= time)
+            lo = mid;
+        else
+            hi = mid;
     }
     float span = keys[hi].time - keys[lo].time;
     alpha = span > 0 ? (time - keys[lo].time) / span : 0;
     return lo;
 }
 
-float lerp(float a, float b, float t) { return a + (b - a) * t; }
+float lerp(float a, float b, float t) {
+    return a + (b - a) * t;
+}
 
 }  // namespace
 

@@ -125,7 +125,8 @@ void AnimationState::update(float dt) {
             float leftover = e.time - t.switchAt;
             post(TrackEventType::End, i, e);
             t.current = t.queue[0];
-            for (int q = 1; q < t.queued; ++q) t.queue[static_cast<std::size_t>(q - 1)] = t.queue[static_cast<std::size_t>(q)];
+            for (int q = 1; q < t.queued; ++q)
+                t.queue[static_cast<std::size_t>(q - 1)] = t.queue[static_cast<std::size_t>(q)];
             --t.queued;
             t.current.delay = 0;
             t.current.time = leftover;

@@ -89,7 +89,8 @@ bool Atlas::parse(std::string_view text, const std::string& sourceName) {
     std::size_t pos = 0;
     while (pos <= text.size()) {
         std::size_t nl = text.find('\n', pos);
-        std::string_view raw = text.substr(pos, nl == std::string_view::npos ? std::string_view::npos : nl - pos);
+        std::string_view raw =
+            text.substr(pos, nl == std::string_view::npos ? std::string_view::npos : nl - pos);
         pos = (nl == std::string_view::npos) ? text.size() + 1 : nl + 1;
         ++lineNo;
         std::string_view line = trim(raw);
@@ -145,9 +146,12 @@ bool Atlas::parse(std::string_view text, const std::string& sourceName) {
             continue;
         }
         if (key == "rotate") {
-            if (value == "true") region->rotate = true;
-            else if (value == "false") region->rotate = false;
-            else return fail("rotate must be true or false");
+            if (value == "true")
+                region->rotate = true;
+            else if (value == "false")
+                region->rotate = false;
+            else
+                return fail("rotate must be true or false");
         } else if (key == "xy") {
             if (!parseIntPair(value, region->x, region->y)) return fail("bad xy");
         } else if (key == "size") {
@@ -181,8 +185,10 @@ bool Atlas::parse(std::string_view text, const std::string& sourceName) {
         int footH = r.rotate ? r.width : r.height;
         // Compared in 64 bits so huge values cannot wrap past the check.
         if (r.width == 0 || r.height == 0 || r.x < 0 || r.y < 0 ||
-            static_cast<long long>(r.x) + footW > page.width || static_cast<long long>(r.y) + footH > page.height) {
-            log("Atlas: %s: region %s lies outside its %dx%d page", src, r.name.c_str(), page.width, page.height);
+            static_cast<long long>(r.x) + footW > page.width ||
+            static_cast<long long>(r.y) + footH > page.height) {
+            log("Atlas: %s: region %s lies outside its %dx%d page", src, r.name.c_str(), page.width,
+                page.height);
             return false;
         }
         if (r.originalWidth < r.width || r.originalHeight < r.height || r.offsetX < 0 || r.offsetY < 0 ||

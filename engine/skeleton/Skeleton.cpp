@@ -94,7 +94,8 @@ const RegionAttachment* Skeleton::getAttachment(int slot, const std::string& nam
 void Skeleton::setSlotAttachment(Slot& slot, const std::string* name) {
     slot.attachmentName = name;
     slot.attachment = nullptr;
-    if (name && !name->empty()) slot.attachment = getAttachment(static_cast<int>(&slot - slots_.data()), *name);
+    if (name && !name->empty())
+        slot.attachment = getAttachment(static_cast<int>(&slot - slots_.data()), *name);
 }
 
 bool Skeleton::setAttachment(const std::string& slotName, const std::string& attachmentName) {
@@ -118,7 +119,8 @@ bool Skeleton::setAttachment(const std::string& slotName, const std::string& att
     return true;
 }
 
-int Skeleton::fillVertices(const AffineTransform& world, Color4F tint, Vertex* out, Texture2D** textures) const {
+int Skeleton::fillVertices(const AffineTransform& world, Color4F tint, Vertex* out,
+                           Texture2D** textures) const {
     int quads = 0;
     for (const auto& s : slots_) {
         const RegionAttachment* a = s.attachment;

@@ -12,8 +12,8 @@ namespace {
 // cos and sin of a clockwise angle in degrees, exact at the quarter turns so a mirror is a mirror.
 }  // namespace
 
-SkeletonAnimation* SkeletonAnimation::createWithFiles(const std::string& jsonFile, const std::string& atlasFile,
-                                                      float scale) {
+SkeletonAnimation* SkeletonAnimation::createWithFiles(const std::string& jsonFile,
+                                                      const std::string& atlasFile, float scale) {
     SkeletonData* data = SkeletonDataCache::getInstance().load(jsonFile, atlasFile);
     if (!data) return nullptr;
     return createWithData(data, scale);
@@ -35,7 +35,9 @@ SkeletonAnimation* SkeletonAnimation::createWithData(SkeletonData* data, float s
 
 SkeletonAnimation::SkeletonAnimation() = default;
 
-SkeletonAnimation::~SkeletonAnimation() { state_.setListener(nullptr); }
+SkeletonAnimation::~SkeletonAnimation() {
+    state_.setListener(nullptr);
+}
 
 bool SkeletonAnimation::initWithData(SkeletonData* data, float scale) {
     if (!data) return false;
@@ -52,7 +54,8 @@ bool SkeletonAnimation::initWithData(SkeletonData* data, float scale) {
 TrackEntry* SkeletonAnimation::setAnimation(int track, const std::string& name, bool loop) {
     const AnimationData* a = skeleton_->getData()->findAnimation(name);
     if (!a) {
-        log("SkeletonAnimation: %s has no animation %s", skeleton_->getData()->getName().c_str(), name.c_str());
+        log("SkeletonAnimation: %s has no animation %s", skeleton_->getData()->getName().c_str(),
+            name.c_str());
         return nullptr;
     }
     TrackEntry* e = state_.setAnimation(track, a, loop);
@@ -63,7 +66,8 @@ TrackEntry* SkeletonAnimation::setAnimation(int track, const std::string& name, 
 TrackEntry* SkeletonAnimation::addAnimation(int track, const std::string& name, bool loop, float delay) {
     const AnimationData* a = skeleton_->getData()->findAnimation(name);
     if (!a) {
-        log("SkeletonAnimation: %s has no animation %s", skeleton_->getData()->getName().c_str(), name.c_str());
+        log("SkeletonAnimation: %s has no animation %s", skeleton_->getData()->getName().c_str(),
+            name.c_str());
         return nullptr;
     }
     return state_.addAnimation(track, a, loop, delay);
@@ -88,7 +92,9 @@ void SkeletonAnimation::onTrackEvent(const TrackEvent& e) {
     }
 }
 
-bool SkeletonAnimation::setSkin(const std::string& name) { return skeleton_->setSkin(name); }
+bool SkeletonAnimation::setSkin(const std::string& name) {
+    return skeleton_->setSkin(name);
+}
 
 bool SkeletonAnimation::setAttachment(const std::string& slot, const std::string& attachment) {
     return skeleton_->setAttachment(slot, attachment);
@@ -104,7 +110,9 @@ void SkeletonAnimation::setBonesToSetupPose() {
     skeleton_->updateWorldTransform();
 }
 
-void SkeletonAnimation::setSlotsToSetupPose() { skeleton_->setSlotsToSetupPose(); }
+void SkeletonAnimation::setSlotsToSetupPose() {
+    skeleton_->setSlotsToSetupPose();
+}
 
 void SkeletonAnimation::update(float dt) {
     state_.update(dt * timeScale_);
@@ -127,7 +135,8 @@ void SkeletonAnimation::draw(Renderer* renderer, const AffineTransform& world) {
     // One call per run of quads on the same page: a one-page skeleton is one call.
     int start = 0;
     for (int i = 1; i <= quads; ++i) {
-        if (i == quads || textures_[static_cast<std::size_t>(i)] != textures_[static_cast<std::size_t>(start)]) {
+        if (i == quads ||
+            textures_[static_cast<std::size_t>(i)] != textures_[static_cast<std::size_t>(start)]) {
             Texture2D* tex = textures_[static_cast<std::size_t>(start)];
             if (tex) renderer->drawQuads(tex, vertices_.data() + start * 4, i - start, BlendMode::Normal);
             start = i;

@@ -11,7 +11,8 @@ const RegionAttachment* SkinData::find(int slot, const std::string& attachment) 
     return it == m.end() ? nullptr : &it->second;
 }
 
-SkeletonData* SkeletonData::createFromJson(std::string_view json, Atlas* atlas, const std::string& sourceName) {
+SkeletonData* SkeletonData::createFromJson(std::string_view json, Atlas* atlas,
+                                           const std::string& sourceName) {
     return SkeletonJson::read(json, atlas, sourceName);
 }
 

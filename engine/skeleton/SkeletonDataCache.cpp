@@ -6,7 +6,9 @@
 namespace engine {
 
 namespace {
-std::string keyOf(const std::string& json, const std::string& atlas) { return json + '\n' + atlas; }
+std::string keyOf(const std::string& json, const std::string& atlas) {
+    return json + '\n' + atlas;
+}
 }  // namespace
 
 SkeletonDataCache& SkeletonDataCache::getInstance() {
@@ -25,7 +27,8 @@ SkeletonData* SkeletonDataCache::load(const std::string& jsonFile, const std::st
     if (!atlas) return nullptr;
     auto text = FileUtils::getInstance().getContents(jsonFile, SkeletonData::kMaxBytes);
     if (!text) {
-        log("Skeleton: cannot read %s (missing or larger than %zu bytes)", jsonFile.c_str(), SkeletonData::kMaxBytes);
+        log("Skeleton: cannot read %s (missing or larger than %zu bytes)", jsonFile.c_str(),
+            SkeletonData::kMaxBytes);
         return nullptr;
     }
     RefPtr<SkeletonData> data = SkeletonData::createFromJson(*text, atlas.get(), jsonFile);

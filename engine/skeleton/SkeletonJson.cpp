@@ -43,7 +43,8 @@ bool parseColor(std::string_view s, Color4F& out) {
 // Named (not anonymous) so SkeletonData can befriend it; defined only here.
 class SkeletonJsonReader {
 public:
-    SkeletonJsonReader(SkeletonData& data, const std::string& source, Atlas* atlas) : d_(data), src_(source), atlas_(atlas) {}
+    SkeletonJsonReader(SkeletonData& data, const std::string& source, Atlas* atlas)
+        : d_(data), src_(source), atlas_(atlas) {}
 
     bool fail(const char* format, ...) __attribute__((format(printf, 2, 3))) {
         char buf[512];
@@ -77,7 +78,8 @@ public:
         return true;
     }
 
-    bool memberName(const Value& obj, const char* key, std::string& out, const std::string& where, bool required) {
+    bool memberName(const Value& obj, const char* key, std::string& out, const std::string& where,
+                    bool required) {
         auto it = obj.FindMember(key);
         if (it == obj.MemberEnd()) return required ? fail("%s has no %s", where.c_str(), key) : true;
         return name(it->value, out, where + "." + key);
@@ -107,7 +109,8 @@ public:
             if (!b.IsObject()) return fail("%s must be an object", where.c_str());
             BoneData bone;
             if (!memberName(b, "name", bone.name, where, true)) return false;
-            if (boneIndex_.count(bone.name)) return fail("%s: bone %s is named twice", where.c_str(), bone.name.c_str());
+            if (boneIndex_.count(bone.name))
+                return fail("%s: bone %s is named twice", where.c_str(), bone.name.c_str());
             std::string parent;
             if (!memberName(b, "parent", parent, where, false)) return false;
             int level = 0;
@@ -144,7 +147,8 @@ public:
             if (!s.IsObject()) return fail("%s must be an object", where.c_str());
             SlotData slot;
             if (!memberName(s, "name", slot.name, where, true)) return false;
-            if (slotIndex_.count(slot.name)) return fail("%s: slot %s is named twice", where.c_str(), slot.name.c_str());
+            if (slotIndex_.count(slot.name))
+                return fail("%s: slot %s is named twice", where.c_str(), slot.name.c_str());
             std::string bone;
             if (!memberName(s, "bone", bone, where, true)) return false;
             auto b = boneIndex_.find(bone);
@@ -174,7 +178,8 @@ public:
         auto it = root.FindMember("skins");
         if (it == root.MemberEnd()) return true;
         if (!it->value.IsObject()) return fail("skins must be an object");
-        if (it->value.MemberCount() > SkeletonData::kMaxSkins) return fail("more than %zu skins", SkeletonData::kMaxSkins);
+        if (it->value.MemberCount() > SkeletonData::kMaxSkins)
+            return fail("more than %zu skins", SkeletonData::kMaxSkins);
         for (auto s = it->value.MemberBegin(); s != it->value.MemberEnd(); ++s) {
             SkinData skin;
             if (!name(s->name, skin.name, "skins name")) return false;
@@ -208,12 +213,14 @@ public:
     bool attachment(const Value& v, RegionAttachment& att, const std::string& where) {
         if (!v.IsObject()) return fail("%s must be an object", where.c_str());
         auto type = v.FindMember("type");
-        if (type != v.MemberEnd() && !(type->value.IsString() && std::string_view(type->value.GetString()) == "region"))
+        if (type != v.MemberEnd() &&
+            !(type->value.IsString() && std::string_view(type->value.GetString()) == "region"))
             return fail("%s: only region attachments are supported", where.c_str());
         att.regionName = att.name;
         if (!memberName(v, "region", att.regionName, where, false)) return false;
         att.region = atlas_->findRegion(att.regionName);
-        if (!att.region) return fail("%s: region %s is not in the atlas", where.c_str(), att.regionName.c_str());
+        if (!att.region)
+            return fail("%s: region %s is not in the atlas", where.c_str(), att.regionName.c_str());
         att.width = static_cast<float>(att.region->originalWidth);
         att.height = static_cast<float>(att.region->originalHeight);
         if (!number(v, "x", att.x, where) || !number(v, "y", att.y, where) ||
@@ -221,7 +228,8 @@ public:
             !number(v, "scaleY", att.scaleY, where) || !number(v, "width", att.width, where) ||
             !number(v, "height", att.height, where))
             return false;
-        if (att.width <= 0 || att.height <= 0) return fail("%s: width and height must be positive", where.c_str());
+        if (att.width <= 0 || att.height <= 0)
+            return fail("%s: width and height must be positive", where.c_str());
         att.texture = atlas_->textureOf(*att.region);
         placeQuad(att);
         return true;
@@ -257,7 +265,8 @@ public:
     }
 
     template <class Key, class Fill>
-    bool keys(const Value& obj, const char* key, std::vector<Key>& out, const std::string& where, float& end, Fill fill) {
+    bool keys(const Value& obj, const char* key, std::vector<Key>& out, const std::string& where, float& end,
+              Fill fill) {
         auto it = obj.FindMember(key);
         if (it == obj.MemberEnd()) return true;
         std::string w = where + "." + key;
@@ -277,7 +286,8 @@ public:
             if (t == k.MemberEnd()) return fail("%s has no time", kw.c_str());
             if (!number(k, "time", item.time, kw)) return false;
             if (item.time < 0 || item.time > SkeletonData::kMaxDuration)
-                return fail("%s.time must be 0 to %g", kw.c_str(), static_cast<double>(SkeletonData::kMaxDuration));
+                return fail("%s.time must be 0 to %g", kw.c_str(),
+                            static_cast<double>(SkeletonData::kMaxDuration));
             if (i > 0 && item.time < last) return fail("%s: keys must be in time order", kw.c_str());
             last = item.time;
             if (!fill(k, item, kw)) return false;
@@ -353,7 +363,8 @@ public:
                 tl.slot = si->second;
                 bool ok = keys(s->value, "color", tl.color, sw, lastKey,
                                [&](const Value& k, ColorKey& key, const std::string& kw) {
-                                   if (k.FindMember("color") == k.MemberEnd()) return fail("%s has no color", kw.c_str());
+                                   if (k.FindMember("color") == k.MemberEnd())
+                                       return fail("%s has no color", kw.c_str());
                                    return color(k, "color", key.color, kw);
                                }) &&
                           keys(s->value, "attachment", tl.attachment, sw, lastKey,

@@ -54,7 +54,9 @@ enum class Step { Begin, Release, RollbackTo };
 bool runSavepoint(Database& db, Step step, int depth) {
     if (depth >= 0 && depth < kNamedDepths) {
         const SavepointSql& sql = kSavepoints[static_cast<std::size_t>(depth)];
-        return runSql(db, step == Step::Begin ? sql.begin : step == Step::Release ? sql.release : sql.rollbackTo);
+        return runSql(db, step == Step::Begin     ? sql.begin
+                          : step == Step::Release ? sql.release
+                                                  : sql.rollbackTo);
     }
     const char* verb = step == Step::Begin ? "SAVEPOINT" : step == Step::Release ? "RELEASE" : "ROLLBACK TO";
     char sql[kSqlSize];

@@ -2,9 +2,9 @@
 
 #include <cxxabi.h>
 
-#include <cstdlib>
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
+#include <cstdlib>
 #include <typeinfo>
 
 #include "engine/base/Clock.h"

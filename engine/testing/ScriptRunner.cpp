@@ -85,7 +85,8 @@ bool ScriptRunner::parse(const std::string& text, std::string* error) {
             if (!(in >> c.text)) return fail("java needs the NAME of the callback");
             for (std::string kv; in >> kv;) {
                 auto eq = kv.find('=');
-                if (eq == std::string::npos || eq == 0) return fail("java parameters are KEY=VALUE, not \"" + kv + "\"");
+                if (eq == std::string::npos || eq == 0)
+                    return fail("java parameters are KEY=VALUE, not \"" + kv + "\"");
                 c.params.emplace_back(kv.substr(0, eq), kv.substr(eq + 1));
             }
         } else {
@@ -95,7 +96,8 @@ bool ScriptRunner::parse(const std::string& text, std::string* error) {
         if (in >> extra) return fail("unexpected \"" + extra + "\"");
         parsed.push_back(std::move(c));
     }
-    std::stable_sort(parsed.begin(), parsed.end(), [](const Command& a, const Command& b) { return a.frame < b.frame; });
+    std::stable_sort(parsed.begin(), parsed.end(),
+                     [](const Command& a, const Command& b) { return a.frame < b.frame; });
     commands_ = std::move(parsed);
     next_ = 0;
     return true;
@@ -137,9 +139,7 @@ void ScriptRunner::beforeFrame(std::uint64_t frame) {
 void ScriptRunner::run(const Command& c) {
     auto* d = Director::getInstance();
     switch (c.kind) {
-        case Command::Kind::Tap:
-            finger_.tap(c.from);
-            break;
+        case Command::Kind::Tap: finger_.tap(c.from); break;
         case Command::Kind::Drag:
             drag_ = {c.from, c.to, c.frame, c.frames, true};
             finger_.down(c.from);
@@ -147,7 +147,8 @@ void ScriptRunner::run(const Command& c) {
         case Command::Kind::TapNode: {
             Node* n = findVisibleNode(d->getRunningScene(), c.text);
             if (!n) {
-                log("script line %d: no visible node named \"%s\" in the running scene", c.line, c.text.c_str());
+                log("script line %d: no visible node named \"%s\" in the running scene", c.line,
+                    c.text.c_str());
                 failed_ = true;
                 break;
             }
@@ -175,9 +176,7 @@ void ScriptRunner::run(const Command& c) {
                 failed_ = true;
             }
             break;
-        case Command::Kind::Quit:
-            quit_ = true;
-            break;
+        case Command::Kind::Quit: quit_ = true; break;
         case Command::Kind::Java: {
             auto* desktop = dynamic_cast<DesktopJavaBridge*>(JavaBridge::getInstance());
             if (!desktop) {

@@ -11,7 +11,9 @@ struct Field {
     std::string_view value;  // without the quotes of a quoted value
 };
 
-bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+bool isSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\r';
+}
 
 // Splits one line into its tag and key=value fields. Values may be quoted and then hold spaces.
 std::string_view splitLine(std::string_view line, std::vector<Field>& fields) {
@@ -110,7 +112,8 @@ std::optional<BMFontData> BMFontData::parse(std::string_view text, std::string* 
         if (error) *error = what;
         return std::nullopt;
     };
-    if (text.size() > kMaxBytes) return failWith("file is larger than " + std::to_string(kMaxBytes) + " bytes");
+    if (text.size() > kMaxBytes)
+        return failWith("file is larger than " + std::to_string(kMaxBytes) + " bytes");
     if (text.find('\0') != std::string_view::npos) return failWith("not a text file (NUL byte)");
 
     BMFontData font;
@@ -122,7 +125,9 @@ std::optional<BMFontData> BMFontData::parse(std::string_view text, std::string* 
     std::vector<int> glyphLines;
 
     int lineNo = 0;
-    auto bad = [&](const std::string& what) { return failWith("line " + std::to_string(lineNo) + ": " + what); };
+    auto bad = [&](const std::string& what) {
+        return failWith("line " + std::to_string(lineNo) + ": " + what);
+    };
     std::size_t pos = 0;
     while (pos <= text.size()) {
         std::size_t end = text.find('\n', pos);
@@ -151,8 +156,7 @@ std::optional<BMFontData> BMFontData::parse(std::string_view text, std::string* 
             if (font.scaleW < 0 || font.scaleH < 0 || font.scaleW > kMaxCoordinate ||
                 font.scaleH > kMaxCoordinate)
                 return bad("page size out of range");
-            if (declaredPages > kMaxPages)
-                return bad("more than " + std::to_string(kMaxPages) + " pages");
+            if (declaredPages > kMaxPages) return bad("more than " + std::to_string(kMaxPages) + " pages");
         } else if (tag == "page") {
             int id = 0;
             if (!r.readInt(fields, "id", id, true)) return std::nullopt;
@@ -174,7 +178,8 @@ std::optional<BMFontData> BMFontData::parse(std::string_view text, std::string* 
             int id = 0;
             if (!r.readInt(fields, "id", id, true) || !r.readInt(fields, "x", g.x, true) ||
                 !r.readInt(fields, "y", g.y, true) || !r.readInt(fields, "width", g.width, true) ||
-                !r.readInt(fields, "height", g.height, true) || !r.readInt(fields, "xoffset", g.xOffset, false) ||
+                !r.readInt(fields, "height", g.height, true) ||
+                !r.readInt(fields, "xoffset", g.xOffset, false) ||
                 !r.readInt(fields, "yoffset", g.yOffset, false) ||
                 !r.readInt(fields, "xadvance", g.xAdvance, true) || !r.readInt(fields, "page", g.page, false))
                 return std::nullopt;
@@ -216,7 +221,8 @@ std::optional<BMFontData> BMFontData::parse(std::string_view text, std::string* 
         std::string where = "line " + std::to_string(glyphLines[i]) + ": ";
         if (g.page < 0 || static_cast<std::size_t>(g.page) >= font.pages.size())
             return failWith(where + "char on a page that does not exist");
-        if (font.scaleW > 0 && font.scaleH > 0 && (g.x + g.width > font.scaleW || g.y + g.height > font.scaleH))
+        if (font.scaleW > 0 && font.scaleH > 0 &&
+            (g.x + g.width > font.scaleW || g.y + g.height > font.scaleH))
             return failWith(where + "char lies outside its page");
     }
     if (font.glyphs.empty()) return failWith("no \"char\" line");

@@ -33,7 +33,8 @@ std::uint32_t nextCodePoint(const std::string& s, std::size_t& i) {
 
 }  // namespace
 
-Label* Label::createWithBMFont(const std::string& fntFile, const std::string& text, TextHAlignment alignment) {
+Label* Label::createWithBMFont(const std::string& fntFile, const std::string& text,
+                               TextHAlignment alignment) {
     Label* l = create();
     if (l) l->initWithBMFont(fntFile, text, alignment);
     return l;
@@ -96,7 +97,9 @@ void Label::setAlignment(TextHAlignment a) {
     layout();
 }
 
-float Label::getLineHeight() const { return font_ ? static_cast<float>(font_->getLineHeight()) : 0.0f; }
+float Label::getLineHeight() const {
+    return font_ ? static_cast<float>(font_->getLineHeight()) : 0.0f;
+}
 
 void Label::layout() {
     glyphs_.clear();
@@ -188,7 +191,8 @@ void Label::draw(Renderer* renderer, const AffineTransform& world) {
             vertices_.push_back({tr.x, tr.y, color, u1, v0});
         }
         if (!vertices_.empty())
-            renderer->drawQuads(tex, vertices_.data(), static_cast<int>(vertices_.size() / 4), BlendMode::Normal);
+            renderer->drawQuads(tex, vertices_.data(), static_cast<int>(vertices_.size() / 4),
+                                BlendMode::Normal);
     }
 }
 

@@ -49,8 +49,8 @@ public:
 
     // Laid-out glyphs, in the label's own space (origin bottom-left of the content box).
     struct Glyph {
-        Rect quad;      // where it is drawn
-        Rect texel;     // pixels on its page, origin top-left
+        Rect quad;   // where it is drawn
+        Rect texel;  // pixels on its page, origin top-left
         int page = 0;
     };
     const std::vector<Glyph>& getGlyphs() const { return glyphs_; }
@@ -67,7 +67,7 @@ private:
     std::vector<Glyph> glyphs_;
     std::vector<float> lineWidths_;
     std::vector<std::size_t> lineStarts_;  // index of each line's first glyph
-    std::vector<Vertex> vertices_;  // reused every frame
+    std::vector<Vertex> vertices_;         // reused every frame
     int lineCount_ = 0;
 };
 

@@ -8,7 +8,9 @@ namespace {
 constexpr Color3B kPressedTint{200, 200, 200};
 }  // namespace
 
-Button* Button::create() { return createRef<Button>(); }
+Button* Button::create() {
+    return createRef<Button>();
+}
 
 Button* Button::create(const std::string& normalImage, const std::string& pressedImage,
                        const std::string& disabledImage, TextureResType type) {
@@ -21,8 +23,8 @@ bool Button::init() {
     return true;
 }
 
-bool Button::init(const std::string& normalImage, const std::string& pressedImage, const std::string& disabledImage,
-                  TextureResType type) {
+bool Button::init(const std::string& normalImage, const std::string& pressedImage,
+                  const std::string& disabledImage, TextureResType type) {
     if (!init()) return false;
     loadTextures(normalImage, pressedImage, disabledImage, type);
     return true;
@@ -38,8 +40,10 @@ void Button::loadTextures(const std::string& normal, const std::string& pressed,
 // An empty name clears a picture; a missing one is logged and leaves the old picture.
 static void loadInto(RefPtr<Sprite>& slot, const std::string& name, TextureResType type,
                      Sprite* (*make)(const std::string&, TextureResType)) {
-    if (name.empty()) slot = nullptr;
-    else if (Sprite* s = make(name, type)) slot = s;
+    if (name.empty())
+        slot = nullptr;
+    else if (Sprite* s = make(name, type))
+        slot = s;
 }
 
 void Button::loadTextureNormal(const std::string& name, TextureResType type) {
@@ -66,7 +70,9 @@ Size Button::getVirtualRendererSize() const {
     return {};
 }
 
-void Button::onSizeChanged() { placeRenderers(); }
+void Button::onSizeChanged() {
+    placeRenderers();
+}
 
 void Button::placeRenderers() {
     const Size size = getContentSize();
@@ -100,7 +106,9 @@ void Button::setTitleText(const std::string& text) {
     placeRenderers();
 }
 
-std::string Button::getTitleText() const { return title_ ? title_->getString() : std::string(); }
+std::string Button::getTitleText() const {
+    return title_ ? title_->getString() : std::string();
+}
 
 void Button::setTitleFontName(const std::string& fntFile) {
     titleFont_ = fntFile;
@@ -108,7 +116,9 @@ void Button::setTitleFontName(const std::string& fntFile) {
     if (!normal_) updateContentSizeWithRendererSize();
 }
 
-void Button::setTitleColor(Color3B color) { titleColor_ = color; }
+void Button::setTitleColor(Color3B color) {
+    titleColor_ = color;
+}
 
 void Button::setTitleScale(float scale) {
     titleScale_ = scale;
@@ -120,8 +130,10 @@ void Button::draw(Renderer* renderer, const AffineTransform& world) {
     Sprite* picture = normal_.get();
     Color3B tint = Color3B::white();
     if (look_ == Look::Pressed) {
-        if (pressed_) picture = pressed_.get();
-        else tint = kPressedTint;
+        if (pressed_)
+            picture = pressed_.get();
+        else
+            tint = kPressedTint;
     } else if (look_ == Look::Disabled && disabled_) {
         picture = disabled_.get();
     }
@@ -137,9 +149,10 @@ void Button::draw(Renderer* renderer, const AffineTransform& world) {
     drawOwn(picture, renderer, w, tint);
     if (title_) {
         const Color3B c = titleColor_;
-        drawOwn(title_.get(), renderer, w, Color3B{static_cast<std::uint8_t>(c.r * tint.r / 255),
-                                                   static_cast<std::uint8_t>(c.g * tint.g / 255),
-                                                   static_cast<std::uint8_t>(c.b * tint.b / 255)});
+        drawOwn(title_.get(), renderer, w,
+                Color3B{static_cast<std::uint8_t>(c.r * tint.r / 255),
+                        static_cast<std::uint8_t>(c.g * tint.g / 255),
+                        static_cast<std::uint8_t>(c.b * tint.b / 255)});
     }
 }
 

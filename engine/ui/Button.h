@@ -19,8 +19,8 @@ public:
     static Button* create(const std::string& normalImage, const std::string& pressedImage = "",
                           const std::string& disabledImage = "", TextureResType type = TextureResType::LOCAL);
     bool init() override;
-    bool init(const std::string& normalImage, const std::string& pressedImage, const std::string& disabledImage,
-              TextureResType type);
+    bool init(const std::string& normalImage, const std::string& pressedImage,
+              const std::string& disabledImage, TextureResType type);
     const char* getTypeName() const override { return "Button"; }
     std::string getDumpText() const override { return getTitleText(); }
 

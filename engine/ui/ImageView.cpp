@@ -2,7 +2,9 @@
 
 namespace engine::ui {
 
-ImageView* ImageView::create() { return createRef<ImageView>(); }
+ImageView* ImageView::create() {
+    return createRef<ImageView>();
+}
 
 ImageView* ImageView::create(const std::string& image, TextureResType type) {
     return createRef<ImageView>(image, type);
@@ -16,8 +18,10 @@ bool ImageView::init(const std::string& image, TextureResType type) {
 
 void ImageView::loadTexture(const std::string& image, TextureResType type) {
     // An empty name clears the picture; a missing one is logged and leaves the old picture.
-    if (image.empty()) image_ = nullptr;
-    else if (Sprite* s = makeImage(image, type)) image_ = s;
+    if (image.empty())
+        image_ = nullptr;
+    else if (Sprite* s = makeImage(image, type))
+        image_ = s;
     updateContentSizeWithRendererSize();
 }
 
@@ -32,6 +36,8 @@ void ImageView::onSizeChanged() {
         image_->setScale(size.width / img.width, size.height / img.height);
 }
 
-void ImageView::draw(Renderer* renderer, const AffineTransform& world) { drawOwn(image_.get(), renderer, world); }
+void ImageView::draw(Renderer* renderer, const AffineTransform& world) {
+    drawOwn(image_.get(), renderer, world);
+}
 
 }  // namespace engine::ui

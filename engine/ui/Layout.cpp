@@ -11,11 +11,15 @@ bool Layout::init() {
     return true;
 }
 
-void Layout::setBackGroundColor(Color3B color) { backgroundColor_ = color; }
+void Layout::setBackGroundColor(Color3B color) {
+    backgroundColor_ = color;
+}
 
 void Layout::setBackGroundImage(const std::string& image, TextureResType type) {
-    if (image.empty()) backgroundImage_ = nullptr;
-    else if (Sprite* s = makeImage(image, type)) backgroundImage_ = s;
+    if (image.empty())
+        backgroundImage_ = nullptr;
+    else if (Sprite* s = makeImage(image, type))
+        backgroundImage_ = s;
     onSizeChanged();
 }
 
@@ -35,7 +39,8 @@ void Layout::draw(Renderer* renderer, const AffineTransform& world) {
     if (backgroundColor_ && size.width > 0 && size.height > 0) {
         const Color3B d = getDisplayedColor();
         const Color3B& b = *backgroundColor_;
-        const Color4B c{static_cast<std::uint8_t>(b.r * d.r / 255), static_cast<std::uint8_t>(b.g * d.g / 255),
+        const Color4B c{static_cast<std::uint8_t>(b.r * d.r / 255),
+                        static_cast<std::uint8_t>(b.g * d.g / 255),
                         static_cast<std::uint8_t>(b.b * d.b / 255),
                         static_cast<std::uint8_t>(backgroundOpacity_ * getDisplayedOpacity() / 255)};
         if (c.a > 0) {

@@ -40,21 +40,65 @@ struct TypeName {
     LayoutNodeType type;
 };
 constexpr TypeName kTypes[] = {
-    {"Node", LayoutNodeType::Node},           {"Sprite", LayoutNodeType::Sprite},
-    {"ImageView", LayoutNodeType::ImageView}, {"Button", LayoutNodeType::Button},
-    {"Text", LayoutNodeType::Text},           {"TextBMFont", LayoutNodeType::TextBMFont},
-    {"LoadingBar", LayoutNodeType::LoadingBar}, {"PageView", LayoutNodeType::PageView},
-    {"Layout", LayoutNodeType::Layout},       {"Panel", LayoutNodeType::Layout},
+    {"Node", LayoutNodeType::Node},
+    {"Sprite", LayoutNodeType::Sprite},
+    {"ImageView", LayoutNodeType::ImageView},
+    {"Button", LayoutNodeType::Button},
+    {"Text", LayoutNodeType::Text},
+    {"TextBMFont", LayoutNodeType::TextBMFont},
+    {"LoadingBar", LayoutNodeType::LoadingBar},
+    {"PageView", LayoutNodeType::PageView},
+    {"Layout", LayoutNodeType::Layout},
+    {"Panel", LayoutNodeType::Layout},
     {"ParticleSystem", LayoutNodeType::ParticleSystem},
 };
 
 constexpr const char* kNodeKeys[] = {
-    "type", "name", "tag", "position", "anchor", "size", "scale", "rotation", "opacity", "color", "visible",
-    "zOrder", "cascadeOpacity", "cascadeColor", "plist", "image", "frame", "pressedImage", "pressedFrame",
-    "disabledImage", "disabledFrame", "text", "font", "fontSize", "align", "title", "titleFont", "titleColor",
-    "titleScale", "enabled", "bright", "touchEnabled", "swallowTouches", "pressedAction", "zoomScale",
-    "percent", "direction", "currentPage", "clipping", "backgroundColor", "backgroundOpacity", "file",
-    "active", "children", "comment",
+    "type",
+    "name",
+    "tag",
+    "position",
+    "anchor",
+    "size",
+    "scale",
+    "rotation",
+    "opacity",
+    "color",
+    "visible",
+    "zOrder",
+    "cascadeOpacity",
+    "cascadeColor",
+    "plist",
+    "image",
+    "frame",
+    "pressedImage",
+    "pressedFrame",
+    "disabledImage",
+    "disabledFrame",
+    "text",
+    "font",
+    "fontSize",
+    "align",
+    "title",
+    "titleFont",
+    "titleColor",
+    "titleScale",
+    "enabled",
+    "bright",
+    "touchEnabled",
+    "swallowTouches",
+    "pressedAction",
+    "zoomScale",
+    "percent",
+    "direction",
+    "currentPage",
+    "clipping",
+    "backgroundColor",
+    "backgroundOpacity",
+    "file",
+    "active",
+    "children",
+    "comment",
 };
 
 struct PropertyName {
@@ -95,7 +139,8 @@ public:
     bool integer(const Value& v, const std::string& path, int& out, int lo, int hi) {
         if (!v.IsInt()) return fail(path, "must be a whole number");
         int i = v.GetInt();
-        if (i < lo || i > hi) return fail(path, "must be between " + std::to_string(lo) + " and " + std::to_string(hi));
+        if (i < lo || i > hi)
+            return fail(path, "must be between " + std::to_string(lo) + " and " + std::to_string(hi));
         out = i;
         return true;
     }
@@ -113,7 +158,8 @@ public:
     }
     bool numbers(const Value& v, const std::string& path, float* out, unsigned n, double lo = -1e7,
                  double hi = 1e7) {
-        if (!v.IsArray() || v.Size() != n) return fail(path, "must be an array of " + std::to_string(n) + " numbers");
+        if (!v.IsArray() || v.Size() != n)
+            return fail(path, "must be an array of " + std::to_string(n) + " numbers");
         for (unsigned i = 0; i < n; ++i)
             if (!number(v[i], path + "[" + std::to_string(i) + "]", out[i], lo, hi)) return false;
         return true;
@@ -143,7 +189,8 @@ public:
                LayoutImage& out) {
         const Value* file = member(obj, fileKey);
         const Value* frame = member(obj, frameKey);
-        if (file && frame) return fail(path, std::string("give either \"") + fileKey + "\" or \"" + frameKey + "\"");
+        if (file && frame)
+            return fail(path, std::string("give either \"") + fileKey + "\" or \"" + frameKey + "\"");
         if (file) {
             out.isFrame = false;
             return string(*file, path + "." + fileKey, out.name);
@@ -210,14 +257,17 @@ public:
                 out.scale = {s[0], s[1]};
             }
         }
-        if ((f = member(v, "rotation")) && !number(*f, here + ".rotation", out.rotation, -1e6, 1e6)) return false;
+        if ((f = member(v, "rotation")) && !number(*f, here + ".rotation", out.rotation, -1e6, 1e6))
+            return false;
         if ((f = member(v, "opacity")) && !byte(*f, here + ".opacity", out.opacity)) return false;
         if ((f = member(v, "color")) && !color(*f, here + ".color", out.color)) return false;
         if ((f = member(v, "visible")) && !boolean(*f, here + ".visible", out.visible)) return false;
-        if ((f = member(v, "zOrder")) && !integer(*f, here + ".zOrder", out.zOrder, -1000000, 1000000)) return false;
+        if ((f = member(v, "zOrder")) && !integer(*f, here + ".zOrder", out.zOrder, -1000000, 1000000))
+            return false;
         if ((f = member(v, "cascadeOpacity")) && !boolean(*f, here + ".cascadeOpacity", out.cascadeOpacity))
             return false;
-        if ((f = member(v, "cascadeColor")) && !boolean(*f, here + ".cascadeColor", out.cascadeColor)) return false;
+        if ((f = member(v, "cascadeColor")) && !boolean(*f, here + ".cascadeColor", out.cascadeColor))
+            return false;
         if ((f = member(v, "plist")) && !string(*f, here + ".plist", out.plist)) return false;
         if (!image(v, here, "image", "frame", out.image) ||
             !image(v, here, "pressedImage", "pressedFrame", out.pressedImage) ||
@@ -225,14 +275,19 @@ public:
             return false;
         if ((f = member(v, "text")) && !string(*f, here + ".text", out.text)) return false;
         if ((f = member(v, "font")) && !string(*f, here + ".font", out.font)) return false;
-        if ((f = member(v, "fontSize")) && !number(*f, here + ".fontSize", out.fontSize, 0, 1000)) return false;
+        if ((f = member(v, "fontSize")) && !number(*f, here + ".fontSize", out.fontSize, 0, 1000))
+            return false;
         if ((f = member(v, "align"))) {
             std::string a;
             if (!string(*f, here + ".align", a)) return false;
-            if (a == "left") out.align = 0;
-            else if (a == "center" || a == "centre") out.align = 1;
-            else if (a == "right") out.align = 2;
-            else return fail(here + ".align", "must be \"left\", \"center\" or \"right\"");
+            if (a == "left")
+                out.align = 0;
+            else if (a == "center" || a == "centre")
+                out.align = 1;
+            else if (a == "right")
+                out.align = 2;
+            else
+                return fail(here + ".align", "must be \"left\", \"center\" or \"right\"");
         }
         if ((f = member(v, "title")) && !string(*f, here + ".title", out.title)) return false;
         if ((f = member(v, "titleFont")) && !string(*f, here + ".titleFont", out.titleFont)) return false;
@@ -241,7 +296,8 @@ public:
             if (!color(*f, here + ".titleColor", c)) return false;
             out.titleColor = c;
         }
-        if ((f = member(v, "titleScale")) && !number(*f, here + ".titleScale", out.titleScale, 0, 100)) return false;
+        if ((f = member(v, "titleScale")) && !number(*f, here + ".titleScale", out.titleScale, 0, 100))
+            return false;
         if ((f = member(v, "enabled")) && !boolean(*f, here + ".enabled", out.enabled)) return false;
         if ((f = member(v, "bright")) && !boolean(*f, here + ".bright", out.bright)) return false;
         if ((f = member(v, "touchEnabled"))) {
@@ -256,14 +312,19 @@ public:
         }
         if ((f = member(v, "pressedAction")) && !boolean(*f, here + ".pressedAction", out.pressedAction))
             return false;
-        if ((f = member(v, "zoomScale")) && !number(*f, here + ".zoomScale", out.zoomScale, -1, 10)) return false;
-        if ((f = member(v, "percent")) && !number(*f, here + ".percent", out.percent, -1e6, 1e6)) return false;
+        if ((f = member(v, "zoomScale")) && !number(*f, here + ".zoomScale", out.zoomScale, -1, 10))
+            return false;
+        if ((f = member(v, "percent")) && !number(*f, here + ".percent", out.percent, -1e6, 1e6))
+            return false;
         if ((f = member(v, "direction"))) {
             std::string d;
             if (!string(*f, here + ".direction", d)) return false;
-            if (d == "left") out.fromRight = false;
-            else if (d == "right") out.fromRight = true;
-            else return fail(here + ".direction", "must be \"left\" or \"right\"");
+            if (d == "left")
+                out.fromRight = false;
+            else if (d == "right")
+                out.fromRight = true;
+            else
+                return fail(here + ".direction", "must be \"left\" or \"right\"");
         }
         if ((f = member(v, "currentPage")) && !integer(*f, here + ".currentPage", out.currentPage, 0, 100000))
             return false;
@@ -273,7 +334,8 @@ public:
             if (!color(*f, here + ".backgroundColor", c)) return false;
             out.backgroundColor = c;
         }
-        if ((f = member(v, "backgroundOpacity")) && !byte(*f, here + ".backgroundOpacity", out.backgroundOpacity))
+        if ((f = member(v, "backgroundOpacity")) &&
+            !byte(*f, here + ".backgroundOpacity", out.backgroundOpacity))
             return false;
         if ((f = member(v, "file")) && !string(*f, here + ".file", out.particleFile)) return false;
         if ((f = member(v, "active")) && !boolean(*f, here + ".active", out.active)) return false;
@@ -285,7 +347,8 @@ public:
             out.children.reserve(std::min<std::size_t>(f->Size(), LayoutDocument::kMaxNodes));
             for (unsigned i = 0; i < f->Size(); ++i) {
                 out.children.emplace_back();
-                if (!node((*f)[i], here + ".children[" + std::to_string(i) + "]", depth + 1, out.children.back()))
+                if (!node((*f)[i], here + ".children[" + std::to_string(i) + "]", depth + 1,
+                          out.children.back()))
                     return false;
             }
         }
@@ -311,7 +374,8 @@ public:
         if ((f = member(v, "tracks"))) {
             if (!f->IsArray()) return fail(path + ".tracks", "must be an array");
             if (f->Size() > LayoutDocument::kMaxTracks)
-                return fail(path + ".tracks", "more than " + std::to_string(LayoutDocument::kMaxTracks) + " tracks");
+                return fail(path + ".tracks",
+                            "more than " + std::to_string(LayoutDocument::kMaxTracks) + " tracks");
             for (unsigned i = 0; i < f->Size(); ++i) {
                 out.tracks.emplace_back();
                 if (!track((*f)[i], path + ".tracks[" + std::to_string(i) + "]", out.tracks.back(), lastKey))
@@ -321,7 +385,8 @@ public:
         if (!haveDuration) out.duration = lastKey;
         if ((f = member(v, "animations"))) {
             if (!f->IsArray()) return fail(path + ".animations", "must be an array");
-            if (f->Size() > LayoutDocument::kMaxTracks) return fail(path + ".animations", "too many animations");
+            if (f->Size() > LayoutDocument::kMaxTracks)
+                return fail(path + ".animations", "too many animations");
             for (unsigned i = 0; i < f->Size(); ++i) {
                 const Value& a = (*f)[i];
                 std::string p = path + ".animations[" + std::to_string(i) + "]";
@@ -354,13 +419,14 @@ public:
         auto found = std::find_if(std::begin(kProperties), std::end(kProperties),
                                   [&](const PropertyName& pn) { return prop == pn.name; });
         if (found == std::end(kProperties))
-            return fail(path + ".property",
-                        "unknown property \"" + prop + "\" (position, scale, rotation, opacity, color, visible)");
+            return fail(path + ".property", "unknown property \"" + prop +
+                                                "\" (position, scale, rotation, opacity, color, visible)");
         out.property = found->property;
         if (!k->IsArray() || k->Size() == 0) return fail(path + ".keys", "must be a non-empty array");
         keys_ += k->Size();
         if (keys_ > LayoutDocument::kMaxKeys)
-            return fail(path + ".keys", "more than " + std::to_string(LayoutDocument::kMaxKeys) + " keyframes");
+            return fail(path + ".keys",
+                        "more than " + std::to_string(LayoutDocument::kMaxKeys) + " keyframes");
         out.keys.reserve(k->Size());
         for (unsigned i = 0; i < k->Size(); ++i) {
             const Value& key = (*k)[i];
@@ -377,15 +443,15 @@ public:
             if (!keyValue(*value, kp + ".value", out.property, kf)) return false;
             out.keys.push_back(kf);
         }
-        std::stable_sort(out.keys.begin(), out.keys.end(),
-                         [](const TimelineKeyframe& a, const TimelineKeyframe& b) { return a.frame < b.frame; });
+        std::stable_sort(
+            out.keys.begin(), out.keys.end(),
+            [](const TimelineKeyframe& a, const TimelineKeyframe& b) { return a.frame < b.frame; });
         return true;
     }
 
     bool keyValue(const Value& v, const std::string& path, TimelineProperty prop, TimelineKeyframe& kf) {
         switch (prop) {
-            case TimelineProperty::Position:
-                return numbers(v, path, kf.value, 2);
+            case TimelineProperty::Position: return numbers(v, path, kf.value, 2);
             case TimelineProperty::Scale:
                 if (v.IsNumber()) {
                     if (!number(v, path, kf.value[0], -1e4, 1e4)) return false;
@@ -393,8 +459,7 @@ public:
                     return true;
                 }
                 return numbers(v, path, kf.value, 2, -1e4, 1e4);
-            case TimelineProperty::Rotation:
-                return number(v, path, kf.value[0], -1e6, 1e6);
+            case TimelineProperty::Rotation: return number(v, path, kf.value[0], -1e6, 1e6);
             case TimelineProperty::Opacity: {
                 int o = 0;
                 if (!integer(v, path, o, 0, 255)) return false;
@@ -443,7 +508,8 @@ std::optional<LayoutDocument> LayoutDocument::parse(std::string_view json, std::
         if (error) *error = what;
         return std::nullopt;
     };
-    if (json.size() > kMaxBytes) return failWith("file is larger than " + std::to_string(kMaxBytes) + " bytes");
+    if (json.size() > kMaxBytes)
+        return failWith("file is larger than " + std::to_string(kMaxBytes) + " bytes");
     if (bounded_json::nestingDepth(json) > kMaxJsonNesting)
         return failWith("JSON nested deeper than " + std::to_string(kMaxJsonNesting) + " levels");
 

@@ -12,8 +12,18 @@
 
 namespace engine::ui {
 
-enum class LayoutNodeType { Node, Sprite, ImageView, Button, Text, TextBMFont, LoadingBar, PageView, Layout,
-                            ParticleSystem };
+enum class LayoutNodeType {
+    Node,
+    Sprite,
+    ImageView,
+    Button,
+    Text,
+    TextBMFont,
+    LoadingBar,
+    PageView,
+    Layout,
+    ParticleSystem
+};
 const char* layoutNodeTypeName(LayoutNodeType t);
 
 // A picture named in a layout: an image file, or a frame of a loaded sprite sheet.

@@ -60,7 +60,8 @@ private:
             // As for widgets, a name not found as what it was said to be is tried as the other.
             const std::string& name = d.image.name;
             auto fromFile = [&]() -> Sprite* {
-                return TextureCache::getInstance().getTextureForKey(name) || FileUtils::getInstance().isFileExist(name)
+                return TextureCache::getInstance().getTextureForKey(name) ||
+                               FileUtils::getInstance().isFileExist(name)
                            ? Sprite::create(name)
                            : nullptr;
             };
@@ -77,10 +78,8 @@ private:
 
     Node* make(const LayoutNodeDesc& d) {
         switch (d.type) {
-            case LayoutNodeType::Node:
-                return Node::create();
-            case LayoutNodeType::Sprite:
-                return makeSprite(d);
+            case LayoutNodeType::Node: return Node::create();
+            case LayoutNodeType::Sprite: return makeSprite(d);
             case LayoutNodeType::ImageView: {
                 ImageView* v = ImageView::create();
                 if (v && !d.image.empty()) v->loadTexture(d.image.name, resType(d.image));
@@ -131,7 +130,8 @@ private:
             case LayoutNodeType::ParticleSystem: {
                 ParticleSystem* p = ParticleSystem::create(d.particleFile);
                 if (!p) {
-                    log("engine: layout %s: particles %s not loaded", source_.c_str(), d.particleFile.c_str());
+                    log("engine: layout %s: particles %s not loaded", source_.c_str(),
+                        d.particleFile.c_str());
                     return nullptr;
                 }
                 if (!d.active) p->stopSystem();

@@ -6,7 +6,9 @@
 
 namespace engine::ui {
 
-LoadingBar* LoadingBar::create() { return createRef<LoadingBar>(); }
+LoadingBar* LoadingBar::create() {
+    return createRef<LoadingBar>();
+}
 
 LoadingBar* LoadingBar::create(const std::string& image, float percent) {
     return createRef<LoadingBar>(image, TextureResType::LOCAL, percent);
@@ -24,8 +26,10 @@ bool LoadingBar::init(const std::string& image, TextureResType type, float perce
 }
 
 void LoadingBar::loadTexture(const std::string& image, TextureResType type) {
-    if (image.empty()) image_ = nullptr;
-    else if (Sprite* s = makeImage(image, type)) image_ = s;
+    if (image.empty())
+        image_ = nullptr;
+    else if (Sprite* s = makeImage(image, type))
+        image_ = s;
     updateContentSizeWithRendererSize();
 }
 

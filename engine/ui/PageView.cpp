@@ -17,7 +17,9 @@ bool PageView::init() {
 
 // --- pages -----------------------------------------------------------------------------------------
 
-void PageView::addPage(Widget* page) { insertPage(page, static_cast<int>(pages_.size())); }
+void PageView::addPage(Widget* page) {
+    insertPage(page, static_cast<int>(pages_.size()));
+}
 
 void PageView::insertPage(Widget* page, int index) {
     if (!page || pages_.contains(page)) return;
@@ -35,7 +37,9 @@ void PageView::removePage(Widget* page) {
     removeChild(page, true);
 }
 
-void PageView::removePageAtIndex(int index) { removePage(getPage(index)); }
+void PageView::removePageAtIndex(int index) {
+    removePage(getPage(index));
+}
 
 void PageView::removeAllPages() {
     while (!pages_.empty()) removePage(pages_.back());
@@ -86,13 +90,16 @@ void PageView::layoutPages() {
         Widget* page = pages_[i];
         if (!(page->getContentSize() == size)) page->setContentSize(size);
         const Vec2 a = page->getAnchorPoint();
-        page->setPosition({static_cast<float>(i) * size.width - offset_ + a.x * size.width, a.y * size.height});
+        page->setPosition(
+            {static_cast<float>(i) * size.width - offset_ + a.x * size.width, a.y * size.height});
     }
 }
 
 // --- scrolling -------------------------------------------------------------------------------------
 
-void PageView::scrollToPage(int index) { scrollToPage(index, scrollDuration_); }
+void PageView::scrollToPage(int index) {
+    scrollToPage(index, scrollDuration_);
+}
 
 void PageView::scrollToPage(int index, float seconds) {
     if (pages_.empty()) return;
@@ -172,7 +179,8 @@ void PageView::drag(Vec2 world) {
         if (dragSender_ && dragSender_ != this) dragSender_->loseTouch();
     }
     if (!dragging_) return;
-    const float maxOffset = static_cast<float>(std::max<std::size_t>(pages_.size(), 1) - 1) * getContentSize().width;
+    const float maxOffset =
+        static_cast<float>(std::max<std::size_t>(pages_.size(), 1) - 1) * getContentSize().width;
     offset_ = std::clamp(dragStartOffset_ - dx, 0.0f, maxOffset);
     layoutPages();
 }
@@ -190,8 +198,10 @@ void PageView::endDrag(Vec2 world) {
         if (dx > width * kTurnFraction) --target;
         current_ = clampIndex(target);
     }
-    if (offset_ != static_cast<float>(current_) * width) startScroll(scrollDuration_);
-    else finishScroll();
+    if (offset_ != static_cast<float>(current_) * width)
+        startScroll(scrollDuration_);
+    else
+        finishScroll();
 }
 
 bool PageView::onTouchBegan(Touch* touch, Event* event) {

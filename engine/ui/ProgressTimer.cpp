@@ -86,7 +86,8 @@ void ProgressTimer::draw(Renderer* renderer, const AffineTransform& world) {
     sprite_->setColor(getDisplayedColor());
     sprite_->setOpacity(getDisplayedOpacity());
     Vertex quad[4];
-    if (fillBarQuad(world, quad)) renderer->drawQuads(sprite_->getTexture(), quad, 1, sprite_->getBlendMode());
+    if (fillBarQuad(world, quad))
+        renderer->drawQuads(sprite_->getTexture(), quad, 1, sprite_->getBlendMode());
 }
 
 }  // namespace engine

@@ -8,10 +8,16 @@ std::string& defaultFont() {
 }
 }  // namespace
 
-void Text::setDefaultFontName(const std::string& fntFile) { defaultFont() = fntFile; }
-const std::string& Text::getDefaultFontName() { return defaultFont(); }
+void Text::setDefaultFontName(const std::string& fntFile) {
+    defaultFont() = fntFile;
+}
+const std::string& Text::getDefaultFontName() {
+    return defaultFont();
+}
 
-Text* Text::create() { return createRef<Text>(); }
+Text* Text::create() {
+    return createRef<Text>();
+}
 
 Text* Text::create(const std::string& text, const std::string& fntFile, float fontSize) {
     return createRef<Text>(text, fntFile, fontSize);
@@ -86,7 +92,9 @@ void Text::draw(Renderer* renderer, const AffineTransform& world) {
     label_->visit(renderer, world);
 }
 
-TextBMFont* TextBMFont::create() { return createRef<TextBMFont>(); }
+TextBMFont* TextBMFont::create() {
+    return createRef<TextBMFont>();
+}
 
 TextBMFont* TextBMFont::create(const std::string& text, const std::string& fntFile) {
     return createRef<TextBMFont>(text, fntFile, 0.0f);

@@ -7,12 +7,18 @@
 
 namespace engine::ui {
 namespace {
-std::uint8_t toByte(float v) { return static_cast<std::uint8_t>(std::clamp(std::lround(v), 0L, 255L)); }
+std::uint8_t toByte(float v) {
+    return static_cast<std::uint8_t>(std::clamp(std::lround(v), 0L, 255L));
+}
 }  // namespace
 
-Timeline* Timeline::create() { return createRef<Timeline>(); }
+Timeline* Timeline::create() {
+    return createRef<Timeline>();
+}
 
-Timeline* Timeline::create(const TimelineData& data) { return createRef<Timeline>(data); }
+Timeline* Timeline::create(const TimelineData& data) {
+    return createRef<Timeline>(data);
+}
 
 bool Timeline::init(const TimelineData& data) {
     data_ = data;
@@ -46,8 +52,10 @@ void Timeline::bind(Node* root) {
     for (std::size_t i = 0; i < data_.tracks.size(); ++i) {
         const std::string& name = data_.tracks[i].node;
         Node* n = root->getName() == name ? root : root->findDescendantByName(name);
-        if (n) bound_[i] = n;
-        else if (std::find(missing.begin(), missing.end(), name) == missing.end()) missing.push_back(name);
+        if (n)
+            bound_[i] = n;
+        else if (std::find(missing.begin(), missing.end(), name) == missing.end())
+            missing.push_back(name);
     }
     for (const std::string& name : missing) log("engine: timeline: no node named \"%s\"", name.c_str());
 }
@@ -138,7 +146,9 @@ void Timeline::applyFrame(double frame) {
                 break;
             case TimelineProperty::Rotation: n->setRotation(v[0]); break;
             case TimelineProperty::Opacity: n->setOpacity(toByte(v[0])); break;
-            case TimelineProperty::Color: n->setColor(Color3B{toByte(v[0]), toByte(v[1]), toByte(v[2])}); break;
+            case TimelineProperty::Color:
+                n->setColor(Color3B{toByte(v[0]), toByte(v[1]), toByte(v[2])});
+                break;
             case TimelineProperty::Visible: n->setVisible(v[0] >= 0.5f); break;
         }
     }

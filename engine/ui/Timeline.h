@@ -39,7 +39,9 @@ public:
     void gotoFrameAndPlay(int startFrame, bool loop);
     void gotoFrameAndPlay(int startFrame, int endFrame, bool loop);
     void gotoFrameAndPlay(int startFrame, int endFrame, int currentFrame, bool loop);
-    void play(int fromFrame, int toFrame, bool loop) { gotoFrameAndPlay(fromFrame, toFrame, fromFrame, loop); }
+    void play(int fromFrame, int toFrame, bool loop) {
+        gotoFrameAndPlay(fromFrame, toFrame, fromFrame, loop);
+    }
     // A named range of the layout; false (and nothing changes) when there is none of that name.
     bool play(const std::string& animationName, bool loop);
     bool isAnimationInfoExists(const std::string& animationName) const;

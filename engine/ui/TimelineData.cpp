@@ -7,12 +7,9 @@ namespace engine::ui {
 int timelineValueCount(TimelineProperty p) {
     switch (p) {
         case TimelineProperty::Position:
-        case TimelineProperty::Scale:
-            return 2;
-        case TimelineProperty::Color:
-            return 3;
-        default:
-            return 1;
+        case TimelineProperty::Scale: return 2;
+        case TimelineProperty::Color: return 3;
+        default: return 1;
     }
 }
 

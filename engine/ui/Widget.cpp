@@ -67,7 +67,9 @@ void Widget::setSwallowTouches(bool swallow) {
     if (listener_) listener_->setSwallowTouches(swallow);
 }
 
-bool Widget::isSwallowTouches() const { return swallow_; }
+bool Widget::isSwallowTouches() const {
+    return swallow_;
+}
 
 // --- size ------------------------------------------------------------------------------------------
 
@@ -150,7 +152,8 @@ void Widget::onTouchEnded(Touch* touch, Event*) {
     RefPtr<Widget> keep(this);
     touchEnded_ = touch->getLocation();
     propagate(TouchEventType::ENDED, touch);
-    const bool over = !touchLost_ && enabled_ && hitTest(touchEnded_) && isClippingParentContainsPoint(touchEnded_);
+    const bool over =
+        !touchLost_ && enabled_ && hitTest(touchEnded_) && isClippingParentContainsPoint(touchEnded_);
     touchLost_ = false;
     setHighlighted(false);
     if (over) {
@@ -200,7 +203,8 @@ Sprite* Widget::makeImage(const std::string& name, TextureResType type) {
     if (name.empty()) return nullptr;
     // Layouts name pictures either way; a name that is not where it was said to be is tried as the other.
     auto fromFile = [&]() -> Sprite* {
-        if (Texture2D* t = TextureCache::getInstance().getTextureForKey(name)) return Sprite::createWithTexture(t);
+        if (Texture2D* t = TextureCache::getInstance().getTextureForKey(name))
+            return Sprite::createWithTexture(t);
         return FileUtils::getInstance().isFileExist(name) ? Sprite::create(name) : nullptr;
     };
     auto fromFrame = [&]() -> Sprite* {
@@ -216,7 +220,8 @@ Sprite* Widget::makeImage(const std::string& name, TextureResType type) {
 void Widget::drawOwn(Node* node, Renderer* renderer, const AffineTransform& world, Color3B tint) const {
     if (!node) return;
     const Color3B c = getDisplayedColor();
-    node->setColor(Color3B{static_cast<std::uint8_t>(c.r * tint.r / 255), static_cast<std::uint8_t>(c.g * tint.g / 255),
+    node->setColor(Color3B{static_cast<std::uint8_t>(c.r * tint.r / 255),
+                           static_cast<std::uint8_t>(c.g * tint.g / 255),
                            static_cast<std::uint8_t>(c.b * tint.b / 255)});
     node->setOpacity(getDisplayedOpacity());
     node->visit(renderer, world);

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "common/GameOptions.h"
 #include "app/GameScenes.h"
 #include "app/StorePlugin.h"
-#include "common/Util.h"
 #include "battle/DefenderMain.h"
+#include "common/GameOptions.h"
+#include "common/Util.h"
 #include "economy/StoreEngine.h"
 #include "engine/audio/RecordingAudioEngine.h"
 #include "engine/render/TextureCache.h"

@@ -1,7 +1,7 @@
 #include "BattleFixture.h"
 #include "app/GameScenes.h"
-#include "common/SceneFactory.h"
 #include "battle/AutoPlayer.h"
+#include "common/SceneFactory.h"
 #include "engine/platform/AdsPlugin.h"
 #include "engine/storage/SettingsStore.h"
 

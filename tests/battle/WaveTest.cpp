@@ -123,18 +123,10 @@ TEST_F(Waves, FormationsPlaceTheirEnemiesByTheTable) {
         for (Enemy* e : battle_->getEnemies()) e->hide(0);
         battle_->setActiveEnemies(0);
         switch (c.formation) {
-            case 2:
-                battle_->wave_b(c.flag);
-                break;
-            case 3:
-                battle_->wave_c(c.flag);
-                break;
-            case 4:
-                battle_->wave_d(c.flag);
-                break;
-            case 5:
-                battle_->wave_e(c.flag);
-                break;
+            case 2: battle_->wave_b(c.flag); break;
+            case 3: battle_->wave_c(c.flag); break;
+            case 4: battle_->wave_d(c.flag); break;
+            case 5: battle_->wave_e(c.flag); break;
         }
         EXPECT_EQ(activePoints(*battle_), sorted(c.points));
         EXPECT_FLOAT_EQ(battle_->getActiveEnemies(), static_cast<float>(c.points.size()));

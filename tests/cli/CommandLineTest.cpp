@@ -25,7 +25,8 @@ protected:
 };
 
 TEST_F(CommandLineTest, HeadlessFramesWriteAScreenshotOfTheSplash) {
-    Outcome r = kobar("--headless --frames 120 --data-dir " + path("data") + " --screenshot " + path("out.png"));
+    Outcome r =
+        kobar("--headless --frames 120 --data-dir " + path("data") + " --screenshot " + path("out.png"));
     EXPECT_EQ(r.status, 0) << r.output;
     EXPECT_NE(r.output.find("Starting splash screen"), std::string::npos);
     ASSERT_TRUE(fs::exists(path("out.png")));
@@ -40,7 +41,8 @@ TEST_F(CommandLineTest, ScriptDumpsAreJsonLinesAndABadLineIsNamed) {
     Outcome good = kobar("--headless --data-dir " + path("data") + " --script " + path("good.txt"));
     EXPECT_EQ(good.status, 0) << good.output;
     EXPECT_NE(good.output.find("{\"frame\":5,\"scenes\":[\"Splash\"]"), std::string::npos) << good.output;
-    EXPECT_NE(good.output.find("\"game\":{\"world\":1,\"level\":1,\"coins\":0,\"gold\":0"), std::string::npos);
+    EXPECT_NE(good.output.find("\"game\":{\"world\":1,\"level\":1,\"coins\":0,\"gold\":0"),
+              std::string::npos);
 
     std::ofstream(path("bad.txt")) << "at 5 dump\nat 6 fly 3\n";
     Outcome bad = kobar("--headless --data-dir " + path("data") + " --script " + path("bad.txt"));
@@ -52,8 +54,8 @@ TEST_F(CommandLineTest, ScriptDumpsAreJsonLinesAndABadLineIsNamed) {
 TEST_F(CommandLineTest, AHeadlessBattleReplaysBitForBit) {
     std::ofstream(path("dump.txt")) << "at 3000 dump\nat 3001 quit\n";
     auto play = [&](const char* data, const char* epoch) {
-        Outcome r = kobar(std::string("--headless --start battle --autoplay --epoch ") + epoch + " --data-dir " +
-                          path(data) + " --script " + path("dump.txt"));
+        Outcome r = kobar(std::string("--headless --start battle --autoplay --epoch ") + epoch +
+                          " --data-dir " + path(data) + " --script " + path("dump.txt"));
         EXPECT_EQ(r.status, 0);
         return r.output.substr(r.output.find("{\"frame\":3000"));
     };
@@ -70,7 +72,8 @@ TEST_F(CommandLineTest, BadFlagsAndUnknownScenesAreRefused) {
 }
 
 TEST_F(CommandLineTest, WithoutADisplayTheWindowedGameSaysWhatToDo) {
-    Outcome r = kobar("--frames 1 --data-dir " + path("data"), "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER");
+    Outcome r = kobar("--frames 1 --data-dir " + path("data"),
+                      "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER");
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.output.find("--headless"), std::string::npos) << r.output;
     EXPECT_NE(r.output.find("xvfb-run"), std::string::npos) << r.output;

@@ -52,7 +52,8 @@ TEST_F(Config, AFileOverridesWhatItNamesAndKeepsTheRest) {
     EXPECT_EQ(config.killAchievementId2(), "kobar.achievement.kill2");
     EXPECT_TRUE(h_.log().contains("GameConfig: \"killAchievementId2\" in " + path +
                                   " is not a string; keeping \"kobar.achievement.kill2\""));
-    EXPECT_TRUE(h_.log().containsSubstring("has no \"profileServerGameId\"; keeping \"6b6f62617200000000000001\""));
+    EXPECT_TRUE(
+        h_.log().containsSubstring("has no \"profileServerGameId\"; keeping \"6b6f62617200000000000001\""));
 }
 
 TEST_F(Config, ABadFileChangesNothing) {

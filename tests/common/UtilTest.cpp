@@ -59,16 +59,19 @@ TEST(UtilTest, AnimationWithFramesCollectsZeroPaddedNamesInOrder) {
     Harness h;
     auto* tex = blankTexture(64, 64);
     for (int i : {3, 4, 5, 12})
-        SpriteFrameCache::getInstance().addSpriteFrame(SpriteFrame::create(tex, Rect(0, 0, 8, 8)),
-                                                       "bh/" + std::string(i < 10 ? "000" : "00") + std::to_string(i));
+        SpriteFrameCache::getInstance().addSpriteFrame(
+            SpriteFrame::create(tex, Rect(0, 0, 8, 8)),
+            "bh/" + std::string(i < 10 ? "000" : "00") + std::to_string(i));
     auto* one = Util::getAnimationWithFrames(3, 3);
     ASSERT_NE(one, nullptr);
     ASSERT_EQ(one->getAnimation()->getFrames().size(), 1u);
-    EXPECT_EQ(one->getAnimation()->getFrames()[0], SpriteFrameCache::getInstance().getSpriteFrameByName("bh/0003"));
+    EXPECT_EQ(one->getAnimation()->getFrames()[0],
+              SpriteFrameCache::getInstance().getSpriteFrameByName("bh/0003"));
     EXPECT_FLOAT_EQ(one->getAnimation()->getDelayPerUnit(), 0.1f);
     EXPECT_EQ(one->getAnimation()->getLoops(), 1u);
     EXPECT_EQ(Util::getAnimationWithFrames(5, 4)->getAnimation()->getFrames().size(), 0u);
-    EXPECT_EQ(Util::getAnimationWithFrames(3, 12)->getAnimation()->getFrames().size(), 4u);  // gaps are skipped
+    EXPECT_EQ(Util::getAnimationWithFrames(3, 12)->getAnimation()->getFrames().size(),
+              4u);  // gaps are skipped
     SpriteFrameCache::getInstance().removeSpriteFrames();
 }
 

@@ -1,12 +1,12 @@
 #include "HudFixture.h"
-#include "common/SceneFactory.h"
 #include "battle/Wall.h"
-#include "scenes/Market.h"
+#include "common/SceneFactory.h"
 #include "engine/storage/SettingsStore.h"
 #include "engine/ui/Helper.h"
 #include "engine/ui/Text.h"
 #include "online/DrelkoProfileManager.h"
 #include "scenes/LandingPage.h"
+#include "scenes/Market.h"
 
 using engine::DesktopJavaBridge;
 using engine::ui::Helper;

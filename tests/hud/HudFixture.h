@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "common/GameConfig.h"
-#include "common/GameOptions.h"
 #include "app/GameScenes.h"
 #include "app/StorePlugin.h"
-#include "common/Util.h"
 #include "battle/DefenderMain.h"
 #include "battle/Enemy.h"
+#include "common/GameConfig.h"
+#include "common/GameOptions.h"
+#include "common/Util.h"
 #include "economy/StoreEngine.h"
 #include "engine/audio/RecordingAudioEngine.h"
 #include "engine/platform/JavaBridge.h"

@@ -127,9 +127,10 @@ TEST(WorldStory, EachKingdomAndTheRest) {
     EXPECT_EQ(m->getWorldStory(1),
               "The Nri kingdom of the east\nhas marked your kingdom and\nits citizens for conquering.\n"
               "Defend your kingdom from\nNri...");
-    EXPECT_EQ(m->getWorldStory(2),
-              "The Benin kingdom has noticed\nyour kingdom's wealth and\nwants to exploit it for\nthemselves.\n"
-              "Defend your clan from\nBenin...");
+    EXPECT_EQ(
+        m->getWorldStory(2),
+        "The Benin kingdom has noticed\nyour kingdom's wealth and\nwants to exploit it for\nthemselves.\n"
+        "Defend your clan from\nBenin...");
     EXPECT_EQ(m->getWorldStory(3),
               "The Sultan of Sokoto has been\nmarching southwards towards\nyour territory,protect your\n"
               "territorial integrity from\nSokoto...");

@@ -1,11 +1,11 @@
 #include "MenuFixture.h"
 #include "economy/GameManager.h"
-#include "scenes/Market.h"
 #include "economy/StoreEngine.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scene/Sprite.h"
 #include "progression/LevelManager.h"
 #include "scenes/LandingPage.h"
+#include "scenes/Market.h"
 
 using namespace engine;
 

@@ -1,5 +1,4 @@
 #include "MenuFixture.h"
-#include "scenes/Market.h"
 #include "economy/StoreEngine.h"
 #include "engine/scene/Sprite.h"
 #include "engine/text/Label.h"
@@ -10,6 +9,7 @@
 #include "scenes/IntroPopup.h"
 #include "scenes/LandingPage.h"
 #include "scenes/LevelInfo.h"
+#include "scenes/Market.h"
 
 using namespace engine;
 

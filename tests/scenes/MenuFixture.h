@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "common/GameConfig.h"
 #include "app/GameScenes.h"
-#include "common/SceneFactory.h"
 #include "app/StorePlugin.h"
+#include "common/GameConfig.h"
+#include "common/SceneFactory.h"
 #include "engine/audio/RecordingAudioEngine.h"
 #include "engine/platform/JavaBridge.h"
 #include "engine/platform/JniHelper.h"

@@ -1,7 +1,7 @@
 #include "MenuFixture.h"
-#include "scenes/Market.h"
 #include "engine/scene/TransitionScene.h"
 #include "engine/storage/SettingsStore.h"
+#include "scenes/Market.h"
 #include "scenes/MenuScene.h"
 #include "scenes/WorldSelect.h"
 

@@ -1,5 +1,4 @@
 #include "MenuFixture.h"
-#include "scenes/Market.h"
 #include "engine/action/Actions.h"
 #include "engine/event/EventDispatcher.h"
 #include "engine/event/EventListener.h"
@@ -10,6 +9,7 @@
 #include "scenes/IntroPopup.h"
 #include "scenes/LandingPage.h"
 #include "scenes/LevelInfo.h"
+#include "scenes/Market.h"
 #include "scenes/MenuScene.h"
 #include "scenes/PosterScene.h"
 #include "scenes/WorldSelect.h"

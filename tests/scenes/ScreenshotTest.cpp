@@ -1,10 +1,10 @@
 #include <cstdlib>
 
 #include "MenuFixture.h"
-#include "scenes/Market.h"
 #include "economy/StoreEngine.h"
 #include "engine/scene/Director.h"
 #include "scenes/LandingPage.h"
+#include "scenes/Market.h"
 
 // Pictures of every menu scene, for looking at: written only when KOBAR_SHOTS names a folder.
 class Screenshots : public MenuTest {

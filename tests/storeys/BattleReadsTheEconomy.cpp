@@ -2,4 +2,6 @@
 #include "battle/DefenderMain.h"
 #include "economy/StoreEngine.h"
 
-int storeyProbeBelow() { return DefenderMain::kArrowCount; }
+int storeyProbeBelow() {
+    return DefenderMain::kArrowCount;
+}

@@ -2,4 +2,6 @@
 #include "battle/DefenderMain.h"
 #include "hud/GameHUD.h"
 
-int storeyProbeAbove() { return GameHUD::kSlotCount; }
+int storeyProbeAbove() {
+    return GameHUD::kSlotCount;
+}

@@ -12,7 +12,9 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-double clamp01(double x) { return x < 0 ? 0 : (x > 1 ? 1 : x); }
+double clamp01(double x) {
+    return x < 0 ? 0 : (x > 1 ? 1 : x);
+}
 
 // Recursive-descent parser that evaluates as it reads; templates are tiny, so no tree is built.
 class Parser {
@@ -77,21 +79,31 @@ private:
     double comparison() {
         double v = sum();
         for (;;) {
-            if (accept("<=")) v = v <= sum() ? 1 : 0;
-            else if (accept(">=")) v = v >= sum() ? 1 : 0;
-            else if (accept("==")) v = v == sum() ? 1 : 0;
-            else if (accept("!=")) v = v != sum() ? 1 : 0;
-            else if (accept("<")) v = v < sum() ? 1 : 0;
-            else if (accept(">")) v = v > sum() ? 1 : 0;
-            else return v;
+            if (accept("<="))
+                v = v <= sum() ? 1 : 0;
+            else if (accept(">="))
+                v = v >= sum() ? 1 : 0;
+            else if (accept("=="))
+                v = v == sum() ? 1 : 0;
+            else if (accept("!="))
+                v = v != sum() ? 1 : 0;
+            else if (accept("<"))
+                v = v < sum() ? 1 : 0;
+            else if (accept(">"))
+                v = v > sum() ? 1 : 0;
+            else
+                return v;
         }
     }
     double sum() {
         double v = product();
         for (;;) {
-            if (accept("+")) v += product();
-            else if (accept("-")) v -= product();
-            else return v;
+            if (accept("+"))
+                v += product();
+            else if (accept("-"))
+                v -= product();
+            else
+                return v;
         }
     }
     double product() {
@@ -101,12 +113,16 @@ private:
                 v *= unary();
             } else if (accept("/")) {
                 double d = unary();
-                if (d == 0) fail("division by zero");
-                else v /= d;
+                if (d == 0)
+                    fail("division by zero");
+                else
+                    v /= d;
             } else if (accept("%")) {
                 double d = unary();
-                if (d == 0) fail("modulo by zero");
-                else v = v - d * std::floor(v / d);
+                if (d == 0)
+                    fail("modulo by zero");
+                else
+                    v = v - d * std::floor(v / d);
             } else {
                 return v;
             }
@@ -204,7 +220,9 @@ private:
         if (name == "clamp") return need(3) ? std::fmin(std::fmax(a[0], a[1]), a[2]) : 0;
         if (name == "lerp") return need(3) ? a[0] + (a[1] - a[0]) * a[2] : 0;
         // seg(t, a, b): where t is inside [a, b], from 0 to 1; the building block of the timelines.
-        if (name == "seg") return need(3) ? (a[2] == a[1] ? (a[0] >= a[2] ? 1 : 0) : clamp01((a[0] - a[1]) / (a[2] - a[1]))) : 0;
+        if (name == "seg")
+            return need(3) ? (a[2] == a[1] ? (a[0] >= a[2] ? 1 : 0) : clamp01((a[0] - a[1]) / (a[2] - a[1])))
+                           : 0;
         if (name == "smooth") {
             if (!need(1)) return 0;
             double x = clamp01(a[0]);

@@ -25,7 +25,8 @@ Image fromSurface(SDL_Surface* s) {
     Image img(rgba->w, rgba->h);
     SDL_LockSurface(rgba);
     for (int y = 0; y < rgba->h; ++y)
-        std::memcpy(img.pixel(0, y), static_cast<uint8_t*>(rgba->pixels) + static_cast<size_t>(y) * rgba->pitch,
+        std::memcpy(img.pixel(0, y),
+                    static_cast<uint8_t*>(rgba->pixels) + static_cast<size_t>(y) * rgba->pitch,
                     static_cast<size_t>(rgba->w) * 4);
     SDL_UnlockSurface(rgba);
     SDL_FreeSurface(rgba);
@@ -34,7 +35,7 @@ Image fromSurface(SDL_Surface* s) {
 
 struct Glyph {
     int id = 0;
-    Image image;     // trimmed composite
+    Image image;  // trimmed composite
     int xoffset = 0, yoffset = 0, xadvance = 0;
     int x = 0, y = 0;
 };
@@ -68,7 +69,8 @@ bool FontBaker::bake(const FontOptions& o, const std::string& pageFileName, std:
     std::vector<Glyph> glyphs;
     for (int ch = kFirstChar; ch <= kLastChar; ++ch) {
         int minx = 0, maxx = 0, miny = 0, maxy = 0, advance = 0;
-        if (TTF_GlyphMetrics32(fill.get(), static_cast<Uint32>(ch), &minx, &maxx, &miny, &maxy, &advance) != 0) {
+        if (TTF_GlyphMetrics32(fill.get(), static_cast<Uint32>(ch), &minx, &maxx, &miny, &maxy, &advance) !=
+            0) {
             error = "font has no glyph for " + std::to_string(ch);
             return false;
         }
@@ -135,10 +137,12 @@ bool FontBaker::bake(const FontOptions& o, const std::string& pageFileName, std:
     std::vector<Kerning> kernings;
     const int wHH = textWidth(fill.get(), "HH");
     std::vector<int> wHxH(kLastChar + 1, 0);
-    for (int c = kFirstChar; c <= kLastChar; ++c) wHxH[c] = textWidth(fill.get(), std::string("H") + char(c) + "H");
+    for (int c = kFirstChar; c <= kLastChar; ++c)
+        wHxH[c] = textWidth(fill.get(), std::string("H") + char(c) + "H");
     for (int a = kFirstChar + 1; a <= kLastChar; ++a) {
         for (int b = kFirstChar + 1; b <= kLastChar; ++b) {
-            int k = textWidth(fill.get(), std::string("H") + char(a) + char(b) + "H") - wHxH[a] - wHxH[b] + wHH;
+            int k =
+                textWidth(fill.get(), std::string("H") + char(a) + char(b) + "H") - wHxH[a] - wHxH[b] + wHH;
             // Larger differences come from ligatures, which a bitmap font cannot express.
             if (k != 0 && std::abs(k) <= o.pointSize / 6) kernings.push_back({a, b, k});
         }

@@ -7,11 +7,11 @@
 namespace assetgen {
 
 struct FontOptions {
-    std::string fontPath;   // a TrueType or OpenType file
-    std::string faceName;   // written to the info line
+    std::string fontPath;  // a TrueType or OpenType file
+    std::string faceName;  // written to the info line
     int pointSize = 48;
-    int outline = 3;        // dark outline around the white glyphs, in pixels
-    int spacing = -1;       // extra advance per glyph; -1 means "the outline width"
+    int outline = 3;   // dark outline around the white glyphs, in pixels
+    int spacing = -1;  // extra advance per glyph; -1 means "the outline width"
     int pageWidth = 512;
     uint8_t outlineR = 0x2a, outlineG = 0x16, outlineB = 0x0c;
 };

@@ -46,8 +46,8 @@ bool readText(const std::string& path, std::string& text) {
 
 }  // namespace
 
-bool Generator::rasterise(const Drawing& d, const Scope& extra, const std::string& workDir, const std::string& stem,
-                          std::string& pngPath, std::string& error) {
+bool Generator::rasterise(const Drawing& d, const Scope& extra, const std::string& workDir,
+                          const std::string& stem, std::string& pngPath, std::string& error) {
     Scope scope = d.params;
     for (const auto& [k, v] : extra) scope[k] = v;
     std::string svg;
@@ -86,7 +86,8 @@ bool Generator::runEntry(const ManifestEntry& e, const std::string& workDir, std
                         name = buf;
                     }
                     std::string png;
-                    if (!rasterise(part.drawing, extra, workDir, "frame" + std::to_string(stem++), png, error))
+                    if (!rasterise(part.drawing, extra, workDir, "frame" + std::to_string(stem++), png,
+                                   error))
                         return false;
                     SheetFrame frame{name, {}};
                     if (!frame.image.loadPng(png, error)) return false;
@@ -97,7 +98,8 @@ bool Generator::runEntry(const ManifestEntry& e, const std::string& workDir, std
             if (!sheet.build(std::move(frames), error)) return false;
             const std::string pngOut = outputRoot_ + "/" + e.outputs[1];
             // The plist names its picture relative to itself.
-            std::string textureName = fs::path(e.outputs[1]).lexically_relative(fs::path(e.outputs[0]).parent_path());
+            std::string textureName =
+                fs::path(e.outputs[1]).lexically_relative(fs::path(e.outputs[0]).parent_path());
             return sheet.texture().savePng(pngOut, error) && writeText(out0, sheet.plist(textureName), error);
         }
         case ManifestEntry::Kind::Font: {
@@ -117,9 +119,11 @@ bool Generator::runEntry(const ManifestEntry& e, const std::string& workDir, std
                 TTF_CloseFont(probe);
             }
             FontBaker baker;
-            std::string pageName = fs::path(e.outputs[1]).lexically_relative(fs::path(e.outputs[0]).parent_path());
+            std::string pageName =
+                fs::path(e.outputs[1]).lexically_relative(fs::path(e.outputs[0]).parent_path());
             if (!baker.bake(o, pageName, error)) return false;
-            return baker.page().savePng(outputRoot_ + "/" + e.outputs[1], error) && writeText(out0, baker.fnt(), error);
+            return baker.page().savePng(outputRoot_ + "/" + e.outputs[1], error) &&
+                   writeText(out0, baker.fnt(), error);
         }
         case ManifestEntry::Kind::Sound: {
             std::string text;
@@ -153,8 +157,8 @@ bool Generator::run(const std::vector<ManifestEntry>& entries, int jobs, std::ve
             fs::create_directories(workDir);
             std::string error;
             if (!runEntry(entries[i], workDir, error))
-                results[i] = "manifest.txt:" + std::to_string(entries[i].line) + " (" + entries[i].outputs[0] +
-                             "): " + (error.empty() ? "failed" : error);
+                results[i] = "manifest.txt:" + std::to_string(entries[i].line) + " (" +
+                             entries[i].outputs[0] + "): " + (error.empty() ? "failed" : error);
             std::error_code ec;
             fs::remove_all(workDir, ec);
         }

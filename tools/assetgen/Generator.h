@@ -13,7 +13,9 @@ namespace assetgen {
 class Generator {
 public:
     Generator(std::string sourceRoot, std::string outputRoot, std::string workRoot)
-        : sourceRoot_(std::move(sourceRoot)), outputRoot_(std::move(outputRoot)), workRoot_(std::move(workRoot)) {}
+        : sourceRoot_(std::move(sourceRoot)),
+          outputRoot_(std::move(outputRoot)),
+          workRoot_(std::move(workRoot)) {}
 
     // Runs the entries; returns false when any failed, with one message per failure in `errors`.
     bool run(const std::vector<ManifestEntry>& entries, int jobs, std::vector<std::string>& errors);

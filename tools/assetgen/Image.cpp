@@ -82,7 +82,8 @@ void Image::flattenOnto(uint8_t r, uint8_t g, uint8_t b) {
     const uint8_t bg[3] = {r, g, b};
     for (size_t i = 0; i < pixels_.size(); i += 4) {
         int a = pixels_[i + 3];
-        for (int c = 0; c < 3; ++c) pixels_[i + c] = static_cast<uint8_t>((pixels_[i + c] * a + bg[c] * (255 - a) + 127) / 255);
+        for (int c = 0; c < 3; ++c)
+            pixels_[i + c] = static_cast<uint8_t>((pixels_[i + c] * a + bg[c] * (255 - a) + 127) / 255);
         pixels_[i + 3] = 255;
     }
 }

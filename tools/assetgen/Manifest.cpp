@@ -72,7 +72,8 @@ bool parseManifest(const std::string& text, std::vector<ManifestEntry>& entries,
                 part.count = std::atoi(w[2].c_str());
                 part.drawing.source = w[3];
                 if (part.count < 1 || part.count > 1000) return fail("frames needs a count from 1 to 1000");
-                if (part.name.find('%') == std::string::npos) return fail("frames needs a name format with %d");
+                if (part.name.find('%') == std::string::npos)
+                    return fail("frames needs a name format with %d");
                 if (!takeParams(w, 4, part.drawing.params, perr)) return fail(perr);
             } else {
                 return fail("expected 'frame NAME SOURCE' or 'frames FORMAT COUNT SOURCE'");
@@ -108,9 +109,12 @@ bool parseManifest(const std::string& text, std::vector<ManifestEntry>& entries,
             Scope p;
             if (!takeParams(w, 4, p, perr)) return fail(perr);
             for (const auto& [k, v] : p) {
-                if (k == "size") e.fontSize = static_cast<int>(v);
-                else if (k == "outline") e.fontOutline = static_cast<int>(v);
-                else return fail("unknown font parameter '" + k + "'");
+                if (k == "size")
+                    e.fontSize = static_cast<int>(v);
+                else if (k == "outline")
+                    e.fontOutline = static_cast<int>(v);
+                else
+                    return fail("unknown font parameter '" + k + "'");
             }
             if (e.fontSize < 6 || e.fontSize > 200 || e.fontOutline < 0 || e.fontOutline > 10)
                 return fail("font size 6..200, outline 0..10");
@@ -126,7 +130,8 @@ bool parseManifest(const std::string& text, std::vector<ManifestEntry>& entries,
             return fail("cannot read '" + line + "'");
         }
         for (const auto& o : e.outputs) {
-            if (!safeOutput(o)) return fail("output '" + o + "' must be a relative path inside the output folder");
+            if (!safeOutput(o))
+                return fail("output '" + o + "' must be a relative path inside the output folder");
             if (!outputs.insert(o).second) return fail("'" + o + "' is written twice");
         }
         entries.push_back(std::move(e));

@@ -15,8 +15,8 @@ struct Drawing {
 
 // A frame (or a numbered run of frames) of a sprite sheet.
 struct SheetPart {
-    std::string name;    // frame name, or a printf format with one %d for a run
-    int count = 0;       // 0 for a single frame
+    std::string name;  // frame name, or a printf format with one %d for a run
+    int count = 0;     // 0 for a single frame
     Drawing drawing;
 };
 

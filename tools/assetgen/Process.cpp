@@ -55,10 +55,12 @@ bool runProgram(const std::vector<std::string>& argv, std::string& error) {
         lseek(errFd, 0, SEEK_SET);
         char buf[4096];
         ssize_t n = 0;
-        while ((n = read(errFd, buf, sizeof buf)) > 0 && text.size() < 16384) text.append(buf, static_cast<size_t>(n));
+        while ((n = read(errFd, buf, sizeof buf)) > 0 && text.size() < 16384)
+            text.append(buf, static_cast<size_t>(n));
         while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
         error = commandLine + ": " +
-                (WIFEXITED(status) ? "exit status " + std::to_string(WEXITSTATUS(status)) : std::string("killed")) +
+                (WIFEXITED(status) ? "exit status " + std::to_string(WEXITSTATUS(status))
+                                   : std::string("killed")) +
                 (text.empty() ? "" : "\n  " + text);
     }
     close(errFd);

@@ -43,7 +43,8 @@ bool readFloats(const std::string& path, std::vector<float>& out) {
 
 bool writeFloats(const std::string& path, const std::vector<float>& data) {
     std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size() * sizeof(float)));
+    out.write(reinterpret_cast<const char*>(data.data()),
+              static_cast<std::streamsize>(data.size() * sizeof(float)));
     return static_cast<bool>(out);
 }
 
@@ -80,7 +81,9 @@ bool writeWav(const std::string& path, const std::vector<float>& samples, int ra
     return static_cast<bool>(out);
 }
 
-std::string rawFormat(int rate) { return std::to_string(rate); }
+std::string rawFormat(int rate) {
+    return std::to_string(rate);
+}
 
 // Frequency of a note name such as "A4", "C#5" or "Bb3", equal temperament from A4 = 440 Hz.
 bool noteFrequency(const std::string& note, double& hz) {
@@ -88,8 +91,10 @@ bool noteFrequency(const std::string& note, double& hz) {
     if (note.size() < 2 || note[0] < 'A' || note[0] > 'G') return false;
     int semitone = kSemitone[note[0] - 'A'];
     size_t i = 1;
-    if (note[i] == '#') semitone += 1, ++i;
-    else if (note[i] == 'b') semitone -= 1, ++i;
+    if (note[i] == '#')
+        semitone += 1, ++i;
+    else if (note[i] == 'b')
+        semitone -= 1, ++i;
     double octave = 0;
     if (i >= note.size() || !toNumber(note.substr(i), octave) || octave < 0 || octave > 9) return false;
     int fromA4 = (static_cast<int>(octave) - 4) * 12 + semitone - 9;
@@ -179,8 +184,10 @@ bool SoundRecipe::parse(const std::string& text, const std::string& sourceName, 
             // seq VOICE START STEP PATTERN [xN]
             double start = 0, step = 0, repeats = 1;
             if (!voices_.count(w[1])) return fail("unknown voice '" + w[1] + "'");
-            if (!parseTime(w[2], start) || !parseTime(w[3], step) || step <= 0) return fail("bad start or step");
-            if (w.size() == 6 && (w[5].size() < 2 || w[5][0] != 'x' || !toNumber(w[5].substr(1), repeats) || repeats < 1))
+            if (!parseTime(w[2], start) || !parseTime(w[3], step) || step <= 0)
+                return fail("bad start or step");
+            if (w.size() == 6 &&
+                (w[5].size() < 2 || w[5][0] != 'x' || !toNumber(w[5].substr(1), repeats) || repeats < 1))
                 return fail("bad repeat '" + w[5] + "' (want xN)");
             std::string pattern;
             for (char c : w[4])
@@ -207,7 +214,8 @@ bool SoundRecipe::parse(const std::string& text, const std::string& sourceName, 
             for (const auto& a : it->second)
                 hasSlot = hasSlot || a.find("%n") != std::string::npos || a.find("%f") != std::string::npos;
             if (!hasSlot) return fail("voice '" + w[1] + "' has no %n or %f for the note");
-            if (!parseTime(w[2], start) || !parseTime(w[3], step) || step <= 0) return fail("bad start or step");
+            if (!parseTime(w[2], start) || !parseTime(w[3], step) || step <= 0)
+                return fail("bad start or step");
             size_t first = 4;
             if (w[4].size() >= 2 && w[4][0] == 'x' && toNumber(w[4].substr(1), repeats)) first = 5;
             std::vector<std::string> notes(w.begin() + static_cast<long>(first), w.end());
@@ -247,8 +255,9 @@ bool SoundRecipe::render(const std::string& outPath, const std::string& workDir,
             note = name.substr(colon + 1);
             name = name.substr(0, colon);
         }
-        std::vector<std::string> argv = {"sox", "-R", "-n", "-r", rawFormat(rate_), "-c", "1", "-b", "32",
-                                         "-e", "floating-point", "-t", "raw"};
+        std::vector<std::string> argv = {"sox", "-R", "-n", "-r", rawFormat(rate_), "-c",
+                                         "1",   "-b", "32", "-e", "floating-point", "-t",
+                                         "raw"};
         std::string raw = workDir + "/voice" + std::to_string(index++) + ".raw";
         argv.push_back(raw);
         for (std::string a : voices_.at(name)) {
@@ -280,8 +289,26 @@ bool SoundRecipe::render(const std::string& outPath, const std::string& workDir,
             error = "cannot write " + in;
             return false;
         }
-        std::vector<std::string> argv = {"sox", "-R", "-t", "raw", "-r", rawFormat(rate_), "-c", "1", "-b", "32",
-                                         "-e", "floating-point", in, "-t", "raw", "-b", "32", "-e", "floating-point", out};
+        std::vector<std::string> argv = {"sox",
+                                         "-R",
+                                         "-t",
+                                         "raw",
+                                         "-r",
+                                         rawFormat(rate_),
+                                         "-c",
+                                         "1",
+                                         "-b",
+                                         "32",
+                                         "-e",
+                                         "floating-point",
+                                         in,
+                                         "-t",
+                                         "raw",
+                                         "-b",
+                                         "32",
+                                         "-e",
+                                         "floating-point",
+                                         out};
         argv.insert(argv.end(), post_.begin(), post_.end());
         if (!runProgram(argv, error)) return false;
         std::vector<float> processed;
@@ -305,7 +332,8 @@ bool SoundRecipe::render(const std::string& outPath, const std::string& workDir,
     if (!loop_) {
         // A few milliseconds of fade at the end, so a cut never clicks.
         const size_t fade = std::min(frames, static_cast<size_t>(rate_ / 200));
-        for (size_t i = 0; i < fade; ++i) mix[frames - 1 - i] *= static_cast<float>(i) / static_cast<float>(fade);
+        for (size_t i = 0; i < fade; ++i)
+            mix[frames - 1 - i] *= static_cast<float>(i) / static_cast<float>(fade);
     }
 
     bool ogg = outPath.size() > 4 && outPath.compare(outPath.size() - 4, 4, ".ogg") == 0;

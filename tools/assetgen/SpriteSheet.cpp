@@ -14,7 +14,8 @@ struct Shelf {
 
 // Shelf packing of sizes in the given order into a sheet `width` wide; returns the height used or
 // -1 when a picture is wider than the sheet.
-int shelfPack(const std::vector<std::pair<int, int>>& sizes, int width, std::vector<std::pair<int, int>>& at) {
+int shelfPack(const std::vector<std::pair<int, int>>& sizes, int width,
+              std::vector<std::pair<int, int>>& at) {
     at.assign(sizes.size(), {0, 0});
     std::vector<Shelf> shelves;
     int height = 0;
@@ -62,8 +63,8 @@ std::string xmlEscape(const std::string& s) {
 bool SpriteSheet::build(std::vector<SheetFrame> frames, std::string& error) {
     placed_.clear();
     std::set<std::string> names;
-    std::vector<Image> unique;           // distinct trimmed pictures
-    std::vector<size_t> uniqueOf;        // frame -> index into unique
+    std::vector<Image> unique;     // distinct trimmed pictures
+    std::vector<size_t> uniqueOf;  // frame -> index into unique
     for (auto& f : frames) {
         if (!names.insert(f.name).second) {
             error = "two frames named '" + f.name + "'";
@@ -116,12 +117,14 @@ bool SpriteSheet::build(std::vector<SheetFrame> frames, std::string& error) {
         }
     }
     if (bestWidth < 0) {
-        error = "the frames do not fit a " + std::to_string(kMaxSide) + " x " + std::to_string(kMaxSide) + " sheet";
+        error = "the frames do not fit a " + std::to_string(kMaxSide) + " x " + std::to_string(kMaxSide) +
+                " sheet";
         return false;
     }
     // The sheet is trimmed to what was used: its width to the widest shelf, its height as packed.
     int usedWidth = 0;
-    for (size_t k = 0; k < order.size(); ++k) usedWidth = std::max(usedWidth, bestAt[k].first + sizes[k].first);
+    for (size_t k = 0; k < order.size(); ++k)
+        usedWidth = std::max(usedWidth, bestAt[k].first + sizes[k].first);
     texture_ = Image(usedWidth, std::max(1, bestHeight - kPadding));
     std::vector<PixelRect> where(unique.size());
     for (size_t k = 0; k < order.size(); ++k) {
@@ -136,7 +139,9 @@ bool SpriteSheet::build(std::vector<SheetFrame> frames, std::string& error) {
 std::string SpriteSheet::plist(const std::string& textureFileName) const {
     std::string out;
     out += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
-    out += "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" \"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n";
+    out +=
+        "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
+        "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n";
     out += "<plist version=\"1.0\">\n<dict>\n";
     out += "    <key>frames</key>\n    <dict>\n";
     for (const auto& p : placed_) {
@@ -145,10 +150,11 @@ std::string SpriteSheet::plist(const std::string& textureFileName) const {
         double oy = p.sourceH * 0.5 - (p.colorRect.y + p.colorRect.h * 0.5);
         out += "        <key>" + xmlEscape(p.name) + "</key>\n        <dict>\n";
         out += "            <key>frame</key>\n            <string>" + rectText(p.frame) + "</string>\n";
-        out += "            <key>offset</key>\n            <string>{" + formatNumber(ox) + "," + formatNumber(oy) +
-               "}</string>\n";
+        out += "            <key>offset</key>\n            <string>{" + formatNumber(ox) + "," +
+               formatNumber(oy) + "}</string>\n";
         out += "            <key>rotated</key>\n            <false/>\n";
-        out += "            <key>sourceColorRect</key>\n            <string>" + rectText(p.colorRect) + "</string>\n";
+        out += "            <key>sourceColorRect</key>\n            <string>" + rectText(p.colorRect) +
+               "</string>\n";
         out += "            <key>sourceSize</key>\n            <string>{" + std::to_string(p.sourceW) + "," +
                std::to_string(p.sourceH) + "}</string>\n";
         out += "        </dict>\n";
@@ -156,10 +162,12 @@ std::string SpriteSheet::plist(const std::string& textureFileName) const {
     out += "    </dict>\n";
     out += "    <key>metadata</key>\n    <dict>\n";
     out += "        <key>format</key>\n        <integer>2</integer>\n";
-    out += "        <key>realTextureFileName</key>\n        <string>" + xmlEscape(textureFileName) + "</string>\n";
+    out += "        <key>realTextureFileName</key>\n        <string>" + xmlEscape(textureFileName) +
+           "</string>\n";
     out += "        <key>size</key>\n        <string>{" + std::to_string(texture_.width()) + "," +
            std::to_string(texture_.height()) + "}</string>\n";
-    out += "        <key>textureFileName</key>\n        <string>" + xmlEscape(textureFileName) + "</string>\n";
+    out +=
+        "        <key>textureFileName</key>\n        <string>" + xmlEscape(textureFileName) + "</string>\n";
     out += "    </dict>\n</dict>\n</plist>\n";
     return out;
 }

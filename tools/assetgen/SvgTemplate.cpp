@@ -15,10 +15,10 @@ struct Node {
     enum class Kind { Text, Value, Let, If, For, Include };
     Kind kind = Kind::Text;
     int line = 0;
-    std::string text;                 // text, expression, included file
-    std::string name;                 // let / for variable
-    std::string from, to, step;       // for bounds
-    std::vector<std::string> conditions;                   // if / elif conditions ("" = else)
+    std::string text;                                        // text, expression, included file
+    std::string name;                                        // let / for variable
+    std::string from, to, step;                              // for bounds
+    std::vector<std::string> conditions;                     // if / elif conditions ("" = else)
     std::vector<std::vector<std::unique_ptr<Node>>> bodies;  // one body per condition, or the loop body
 };
 using Body = std::vector<std::unique_ptr<Node>>;
@@ -224,9 +224,7 @@ private:
             std::string where = src + ":" + std::to_string(n->line);
             double v = 0;
             switch (n->kind) {
-                case Node::Kind::Text:
-                    out += n->text;
-                    break;
+                case Node::Kind::Text: out += n->text; break;
                 case Node::Kind::Value:
                     if (!value(n->text, where, v, error)) return false;
                     out += formatNumber(v);
@@ -256,7 +254,8 @@ private:
                     long count = 0;
                     for (double i = from; step > 0 ? i <= to + 1e-9 : i >= to - 1e-9; i += step) {
                         if (++count > kMaxLoopIterations) {
-                            error = where + ": for runs more than " + std::to_string(kMaxLoopIterations) + " times";
+                            error = where + ": for runs more than " + std::to_string(kMaxLoopIterations) +
+                                    " times";
                             return false;
                         }
                         scope_[n->name] = i;
@@ -303,7 +302,8 @@ bool expandTemplateFile(const std::string& path, const std::string& includeRoot,
         return false;
     }
     std::string name = path;
-    if (name.compare(0, includeRoot.size() + 1, includeRoot + "/") == 0) name = name.substr(includeRoot.size() + 1);
+    if (name.compare(0, includeRoot.size() + 1, includeRoot + "/") == 0)
+        name = name.substr(includeRoot.size() + 1);
     return expandTemplate(text, name, includeRoot, scope, out, error);
 }
 

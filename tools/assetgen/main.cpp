@@ -73,14 +73,19 @@ int main(int argc, char** argv) {
             v = argv[++i];
         };
         std::string v;
-        if (a == "--src") value(src);
-        else if (a == "--out") value(out);
-        else if (a == "--only") value(only);
+        if (a == "--src")
+            value(src);
+        else if (a == "--out")
+            value(out);
+        else if (a == "--only")
+            value(only);
         else if (a == "--jobs") {
             value(v);
             jobs = std::max(1, std::atoi(v.c_str()));
-        } else if (a == "--check") check = true;
-        else if (a == "--list") list = true;
+        } else if (a == "--check")
+            check = true;
+        else if (a == "--list")
+            list = true;
         else if (a == "--help" || a == "-h") {
             usage();
             return 0;
@@ -148,8 +153,10 @@ int main(int argc, char** argv) {
             for (const auto& o : e.outputs) {
                 std::string fresh, committed;
                 readFile(target + "/" + o, fresh);
-                if (!readFile(out + "/" + o, committed)) missing.push_back(o);
-                else if (fresh != committed) changed.push_back(o);
+                if (!readFile(out + "/" + o, committed))
+                    missing.push_back(o);
+                else if (fresh != committed)
+                    changed.push_back(o);
             }
         for (const auto& o : changed) std::printf("differs: %s/%s\n", out.c_str(), o.c_str());
         for (const auto& o : missing) std::printf("missing: %s/%s\n", out.c_str(), o.c_str());

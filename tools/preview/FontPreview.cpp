@@ -51,7 +51,8 @@ bool buildFontPreview(const PreviewInput& input, const PreviewOptions& options, 
     for (int i = 0; i < font->getPageCount(); ++i)
         if (!font->getPage(i)) {
             error = withEngineReason("bitmap font " + input.path + ": page " + std::to_string(i) + " (" +
-                                         font->getData().pages[static_cast<std::size_t>(i)] + ") cannot be loaded",
+                                         font->getData().pages[static_cast<std::size_t>(i)] +
+                                         ") cannot be loaded",
                                      mark);
             return false;
         }
@@ -59,7 +60,8 @@ bool buildFontPreview(const PreviewInput& input, const PreviewOptions& options, 
     if (const std::string missing = missingGlyphs(font->getData(), text); !missing.empty())
         PreviewLog::getInstance().note("the font has no glyph for \"" + missing + "\"");
 
-    engine::RefPtr<engine::Label> label = engine::Label::createWithFont(font, text, engine::TextHAlignment::CENTER);
+    engine::RefPtr<engine::Label> label =
+        engine::Label::createWithFont(font, text, engine::TextHAlignment::CENTER);
     if (!label) {
         error = "cannot lay out the text";
         return false;

@@ -31,7 +31,8 @@ bool buildLayoutPreview(const PreviewInput& input, const PreviewOptions& options
         if (timeline->getData().tracks.empty())
             PreviewLog::getInstance().note("the layout has no timeline tracks; --frame only runs its scene");
         else if (frame > timeline->getDuration())
-            PreviewLog::getInstance().note("frame " + std::to_string(frame) + " is past the timeline's end (" +
+            PreviewLog::getInstance().note("frame " + std::to_string(frame) +
+                                           " is past the timeline's end (" +
                                            std::to_string(timeline->getDuration()) + ")");
         for (int i = 0; i < frame; ++i) director->mainLoop();
         timeline->gotoFrameAndPause(frame);

@@ -43,7 +43,8 @@ bool PreviewCanvas::render(PreviewContent& content, const std::string& pngPath, 
         }
         design = {static_cast<float>(width_), static_cast<float>(height_)};
         stage->setScale(scale);
-        stage->setPosition(design.width * 0.5f - b.getMidX() * scale, design.height * 0.5f - b.getMidY() * scale);
+        stage->setPosition(design.width * 0.5f - b.getMidX() * scale,
+                           design.height * 0.5f - b.getMidY() * scale);
     }
     // A layout is drawn where it stands (in its scene); anything else from the stage.
     engine::Node* top = content.designArea ? content.node.get() : stage.get();
@@ -52,7 +53,8 @@ bool PreviewCanvas::render(PreviewContent& content, const std::string& pngPath, 
 
     engine::OffscreenRenderer renderer(width_, height_);
     if (!renderer.isValid()) {
-        error = "cannot make a " + std::to_string(width_) + "x" + std::to_string(height_) + " offscreen picture";
+        error =
+            "cannot make a " + std::to_string(width_) + "x" + std::to_string(height_) + " offscreen picture";
         return false;
     }
     renderer.setDesignSize(design);

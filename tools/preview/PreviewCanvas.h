@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "engine/base/Color.h"
 #include "PreviewContent.h"
+#include "engine/base/Color.h"
 
 namespace preview {
 

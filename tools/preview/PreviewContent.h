@@ -3,11 +3,11 @@
 #include <functional>
 #include <string>
 
+#include "PreviewInput.h"
+#include "PreviewOptions.h"
 #include "engine/base/Geometry.h"
 #include "engine/base/RefPtr.h"
 #include "engine/scene/Node.h"
-#include "PreviewInput.h"
-#include "PreviewOptions.h"
 
 namespace preview {
 

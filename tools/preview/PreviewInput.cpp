@@ -69,7 +69,8 @@ bool sniffPlist(const std::string& path, const std::string& text, InputKind& kin
     pugi::xml_document doc;
     const pugi::xml_parse_result r = doc.load_buffer(text.data(), text.size());
     if (!r) {
-        error = path + " is not readable XML (" + r.description() + " at byte " + std::to_string(r.offset) + ")";
+        error =
+            path + " is not readable XML (" + r.description() + " at byte " + std::to_string(r.offset) + ")";
         return false;
     }
     const pugi::xml_node dict = doc.child("plist").child("dict");
@@ -94,7 +95,8 @@ bool sniffPlist(const std::string& path, const std::string& text, InputKind& kin
         kind = InputKind::Particles;
         return true;
     }
-    error = path + " is a plist with neither \"frames\" (a sprite sheet) nor emitter keys (a particle system)";
+    error =
+        path + " is a plist with neither \"frames\" (a sprite sheet) nor emitter keys (a particle system)";
     return false;
 }
 
@@ -104,7 +106,8 @@ bool sniffJson(const std::string& path, const std::string& text, InputKind& kind
     if (doc.HasParseError()) {
         std::string why = rapidjson::GetParseError_En(doc.GetParseError());
         if (!why.empty() && why.back() == '.') why.pop_back();
-        error = path + " is not valid JSON (" + why + " at byte " + std::to_string(doc.GetErrorOffset()) + ")";
+        error =
+            path + " is not valid JSON (" + why + " at byte " + std::to_string(doc.GetErrorOffset()) + ")";
         return false;
     }
     if (!doc.IsObject()) {
@@ -182,8 +185,8 @@ bool findInput(const std::string& input, PreviewInput& out, std::string& error) 
         std::string where;
         for (const std::string& root : engine::FileUtils::getInstance().getSearchPaths())
             where += (where.empty() ? "" : ", ") + root;
-        error = "cannot find " + input + " (looked in the working folder" + (where.empty() ? "" : " and " + where) +
-                ")";
+        error = "cannot find " + input + " (looked in the working folder" +
+                (where.empty() ? "" : " and " + where) + ")";
         return false;
     }
     if (!sniff(path, out.kind, error)) return false;

@@ -124,8 +124,8 @@ bool parseOptions(const std::vector<std::string>& args, PreviewOptions& out, std
         } else if (name == "--size") {
             int w = 0, h = 0;
             if (!parseSize(value, w, h) || w < 1 || h < 1 || w > kMaxSide || h > kMaxSide) {
-                error = "--size must be WxH with each side from 1 to " + std::to_string(kMaxSide) + ", not \"" +
-                        value + "\"";
+                error = "--size must be WxH with each side from 1 to " + std::to_string(kMaxSide) +
+                        ", not \"" + value + "\"";
                 return false;
             }
             out.width = w;

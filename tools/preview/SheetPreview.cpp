@@ -17,7 +17,7 @@ namespace preview {
 
 namespace {
 
-constexpr float kThumb = 192;       // longest side of a frame's picture in its cell
+constexpr float kThumb = 192;  // longest side of a frame's picture in its cell
 constexpr float kMinCellWidth = 140;
 constexpr float kLabelHeight = 24;  // names are drawn this tall
 constexpr float kGap = 12;
@@ -33,7 +33,8 @@ std::vector<std::string> frameNames(const std::string& path) {
         if (std::string(key.text().get()) != "frames") continue;
         const pugi::xml_node frames = key.next_sibling();
         if (std::string(frames.name()) != "dict") break;
-        for (pugi::xml_node k = frames.child("key"); k; k = k.next_sibling("key")) names.emplace_back(k.text().get());
+        for (pugi::xml_node k = frames.child("key"); k; k = k.next_sibling("key"))
+            names.emplace_back(k.text().get());
         break;
     }
     return names;
@@ -41,7 +42,8 @@ std::vector<std::string> frameNames(const std::string& path) {
 
 }  // namespace
 
-bool buildSheetPreview(const PreviewInput& input, const PreviewOptions&, PreviewContent& out, std::string& error) {
+bool buildSheetPreview(const PreviewInput& input, const PreviewOptions&, PreviewContent& out,
+                       std::string& error) {
     const std::size_t mark = PreviewLog::getInstance().mark();
     engine::SpriteFrameCache& cache = engine::SpriteFrameCache::getInstance();
     if (!cache.addSpriteFramesWithFile(input.path)) {
@@ -71,7 +73,8 @@ bool buildSheetPreview(const PreviewInput& input, const PreviewOptions&, Preview
     }
 
     engine::BitmapFont* font = engine::BitmapFont::get(kGameFont);
-    if (!font) PreviewLog::getInstance().note(std::string("no ") + kGameFont + " found: frame names are not drawn");
+    if (!font)
+        PreviewLog::getInstance().note(std::string("no ") + kGameFont + " found: frame names are not drawn");
 
     const float cellW = widest + kGap, cellH = tallest + kLabelHeight + 2 * kGap;
     // About as wide as a screen is: columns for a 16:9 picture.
@@ -100,7 +103,8 @@ bool buildSheetPreview(const PreviewInput& input, const PreviewOptions&, Preview
             grid->addChild(sprite);
         }
         if (font) {
-            engine::Label* label = engine::Label::createWithFont(font, c.name, engine::TextHAlignment::CENTER);
+            engine::Label* label =
+                engine::Label::createWithFont(font, c.name, engine::TextHAlignment::CENTER);
             if (!label) continue;
             const engine::Size text = label->getContentSize();
             float scale = kLabelHeight / std::max(1.0f, label->getLineHeight());

@@ -32,8 +32,8 @@ bool buildSkeletonPreview(const PreviewInput& input, const PreviewOptions& optio
     }
     const engine::SkeletonData* data = node->getSkeleton().getData();
     if (options.skin && !node->setSkin(*options.skin)) {
-        error = "skeleton " + input.path + " has no skin \"" + *options.skin + "\" (skins: " +
-                names(data->getSkins()) + ")";
+        error = "skeleton " + input.path + " has no skin \"" + *options.skin +
+                "\" (skins: " + names(data->getSkins()) + ")";
         return false;
     }
     if (options.time && !options.animation) {
@@ -44,8 +44,8 @@ bool buildSkeletonPreview(const PreviewInput& input, const PreviewOptions& optio
     if (options.animation) {
         // Played once: a time past the end shows the last pose (a fallen enemy stays down) and says so.
         if (!node->hasAnimation(*options.animation) || !node->setAnimation(0, *options.animation, false)) {
-            error = "skeleton " + input.path + " has no animation \"" + *options.animation + "\" (animations: " +
-                    names(data->getAnimations()) + ")";
+            error = "skeleton " + input.path + " has no animation \"" + *options.animation +
+                    "\" (animations: " + names(data->getAnimations()) + ")";
             return false;
         }
         // Whole frames as the game steps them, then the rest, so --time 0.4 is exactly 0.4 s in.
@@ -54,7 +54,8 @@ bool buildSkeletonPreview(const PreviewInput& input, const PreviewOptions& optio
         if (time > duration) {
             char line[160];
             std::snprintf(line, sizeof line, "%g s is past the end of \"%s\" (%g s): its last pose is shown",
-                          static_cast<double>(time), options.animation->c_str(), static_cast<double>(duration));
+                          static_cast<double>(time), options.animation->c_str(),
+                          static_cast<double>(duration));
             PreviewLog::getInstance().note(line);
         }
         constexpr float kStep = 1.0f / 60;

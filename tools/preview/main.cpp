@@ -88,7 +88,8 @@ int run(const std::vector<std::string>& args) {
 
     std::error_code ec;
     const std::string resources = options.resources.value_or(KOBAR_DEFAULT_RESOURCE_DIR);
-    if (!fs::is_directory(resources, ec)) return fail(kExitUsage, "--resources " + resources + " is not a folder");
+    if (!fs::is_directory(resources, ec))
+        return fail(kExitUsage, "--resources " + resources + " is not a folder");
     const fs::path outDir = fs::absolute(options.output, ec).parent_path();
     if (!fs::is_directory(outDir, ec))
         return fail(kExitInput, "cannot write " + options.output + ": no folder " + outDir.string());
@@ -106,7 +107,8 @@ int run(const std::vector<std::string>& args) {
     for (const KindInfo& k : kKinds)
         if (k.kind == input.kind) kind = &k;
     for (const std::string& given : options.given) {
-        const bool common = std::find(kCommonOptions.begin(), kCommonOptions.end(), given) != kCommonOptions.end();
+        const bool common =
+            std::find(kCommonOptions.begin(), kCommonOptions.end(), given) != kCommonOptions.end();
         const bool own = std::find(kind->options.begin(), kind->options.end(), given) != kind->options.end();
         if (!common && !own)
             return fail(kExitUsage, given + " does not apply to a " + preview::kindName(input.kind) + " (" +
@@ -122,8 +124,8 @@ int run(const std::vector<std::string>& args) {
 
     for (const std::string& line : preview::PreviewLog::getInstance().lines())
         std::fprintf(stderr, "%s\n", line.c_str());
-    std::printf("kobar-preview: wrote %s (%dx%d, %s)\n", options.output.c_str(), canvas.width(), canvas.height(),
-                preview::kindName(input.kind));
+    std::printf("kobar-preview: wrote %s (%dx%d, %s)\n", options.output.c_str(), canvas.width(),
+                canvas.height(), preview::kindName(input.kind));
     return 0;
 }
 

@@ -54,12 +54,8 @@ void failure(httplib::Response& res, int httpStatus, const std::string& message)
 
 void storeFailure(httplib::Response& res, StoreError error, const ProfileStore& store) {
     switch (error) {
-        case StoreError::UnknownUser:
-            failure(res, 404, "unknown user");
-            return;
-        case StoreError::WrongGame:
-            failure(res, 400, "user belongs to another game");
-            return;
+        case StoreError::UnknownUser: failure(res, 404, "unknown user"); return;
+        case StoreError::WrongGame: failure(res, 400, "user belongs to another game"); return;
         case StoreError::UserLimit:
             failure(res, 503, "user limit reached: this server takes no new users");
             return;
@@ -67,8 +63,7 @@ void storeFailure(httplib::Response& res, StoreError error, const ProfileStore& 
             failure(res, 409, "no recent login from this address for this game: log in first or send userId");
             return;
         case StoreError::None:
-        case StoreError::Database:
-            break;
+        case StoreError::Database: break;
     }
     std::fprintf(stderr, "database error: %s\n", store.lastDatabaseError().c_str());
     failure(res, 500, "database error");

@@ -48,7 +48,8 @@ bool packAtlas(std::vector<PackItem>& items, int padding, int maxSide, int& page
         if (h > maxSide) continue;
         long long area = static_cast<long long>(w) * h;
         // Prefer the smaller page, then the squarer one.
-        if (bestArea < 0 || area < bestArea || (area == bestArea && std::abs(w - h) < std::abs(bestW - bestH))) {
+        if (bestArea < 0 || area < bestArea ||
+            (area == bestArea && std::abs(w - h) < std::abs(bestW - bestH))) {
             bestArea = area;
             bestW = w;
             bestH = h;

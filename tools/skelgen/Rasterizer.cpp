@@ -50,7 +50,8 @@ bool runProgram(const std::vector<std::string>& argv, std::string& error) {
     lseek(errFd, 0, SEEK_SET);
     char buf[512];
     ssize_t n;
-    while ((n = read(errFd, buf, sizeof buf)) > 0 && msg.size() < 4096) msg.append(buf, static_cast<std::size_t>(n));
+    while ((n = read(errFd, buf, sizeof buf)) > 0 && msg.size() < 4096)
+        msg.append(buf, static_cast<std::size_t>(n));
     close(errFd);
     error = argv[0] + " failed: " + msg;
     return false;
@@ -77,14 +78,16 @@ std::string lower(std::string s) {
 
 // Replaces every "#rrggbb" equal (ignoring case) to a key of `recolor`, in one pass, so a swap of
 // two colours does not run into itself.
-std::string applyRecolor(const std::string& text, const std::vector<std::pair<std::string, std::string>>& recolor) {
+std::string applyRecolor(const std::string& text,
+                         const std::vector<std::pair<std::string, std::string>>& recolor) {
     if (recolor.empty()) return text;
     std::string out;
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size();) {
         if (text[i] == '#' && i + 7 <= text.size()) {
             std::string c = lower(text.substr(i, 7));
-            auto it = std::find_if(recolor.begin(), recolor.end(), [&](const auto& p) { return lower(p.first) == c; });
+            auto it = std::find_if(recolor.begin(), recolor.end(),
+                                   [&](const auto& p) { return lower(p.first) == c; });
             if (it != recolor.end()) {
                 out += it->second;
                 i += 7;
@@ -125,7 +128,8 @@ bool Rasterizer::render(const std::string& svgText, const std::string& partId, f
     }
     char zoom[32];
     std::snprintf(zoom, sizeof zoom, "%g", static_cast<double>(scale));
-    if (!runProgram({"rsvg-convert", "--zoom", zoom, "--format", "png", "-o", pngPath, svgPath}, error)) return false;
+    if (!runProgram({"rsvg-convert", "--zoom", zoom, "--format", "png", "-o", pngPath, svgPath}, error))
+        return false;
     SDL_Surface* loaded = IMG_Load(pngPath.c_str());
     if (!loaded) {
         error = std::string("cannot read the rendered part: ") + IMG_GetError();
@@ -139,7 +143,8 @@ bool Rasterizer::render(const std::string& svgText, const std::string& partId, f
     }
     int minX = s->w, minY = s->h, maxX = -1, maxY = -1;
     auto px = [&](int x, int y) {
-        return *reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(s->pixels) + y * s->pitch + x * 4);
+        return *reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(s->pixels) +
+                                                       y * s->pitch + x * 4);
     };
     for (int y = 0; y < s->h; ++y)
         for (int x = 0; x < s->w; ++x) {
@@ -163,8 +168,8 @@ bool Rasterizer::render(const std::string& svgText, const std::string& partId, f
     out.pixels.resize(static_cast<std::size_t>(out.width) * static_cast<std::size_t>(out.height));
     for (int y = 0; y < out.height; ++y)
         for (int x = 0; x < out.width; ++x)
-            out.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(out.width) + static_cast<std::size_t>(x)] =
-                px(minX + x, minY + y);
+            out.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(out.width) +
+                       static_cast<std::size_t>(x)] = px(minX + x, minY + y);
     SDL_FreeSurface(s);
     return true;
 }

@@ -53,7 +53,8 @@ public:
             ++lineNo;
             auto hash = line.find('#');
             // A '#' followed by a hex digit is a colour, not a comment.
-            while (hash != std::string::npos && hash + 1 < line.size() && std::isxdigit(static_cast<unsigned char>(line[hash + 1])) &&
+            while (hash != std::string::npos && hash + 1 < line.size() &&
+                   std::isxdigit(static_cast<unsigned char>(line[hash + 1])) &&
                    (hash == 0 || line[hash - 1] == ' ' || line[hash - 1] == ':'))
                 hash = line.find('#', hash + 1);
             if (hash != std::string::npos) line.erase(hash);
@@ -74,7 +75,9 @@ private:
 
     bool statement(const std::vector<std::string>& w, const std::string& path, int line, int depth) {
         const std::string& k = w[0];
-        auto need = [&](std::size_t n) { return w.size() >= n || fail(path, line, k + " needs more values"); };
+        auto need = [&](std::size_t n) {
+            return w.size() >= n || fail(path, line, k + " needs more values");
+        };
         if (k == "include") {
             if (!need(2)) return false;
             return file(folderOf(path) + w[1], depth + 1);
@@ -90,7 +93,8 @@ private:
             return true;
         }
         if (k == "resolution") {
-            if (!need(2) || !toFloat(w[1], rig_.scale) || rig_.scale <= 0) return fail(path, line, "resolution N");
+            if (!need(2) || !toFloat(w[1], rig_.scale) || rig_.scale <= 0)
+                return fail(path, line, "resolution N");
             return true;
         }
         if (k == "bone") {
@@ -98,10 +102,12 @@ private:
             if (!need(5)) return false;
             b.name = w[1];
             b.parent = w[2] == "-" ? "" : w[2];
-            if (!toFloat(w[3], b.x) || !toFloat(w[4], b.y)) return fail(path, line, "bone NAME PARENT X Y [LENGTH]");
+            if (!toFloat(w[3], b.x) || !toFloat(w[4], b.y))
+                return fail(path, line, "bone NAME PARENT X Y [LENGTH]");
             if (w.size() > 5 && !toFloat(w[5], b.length)) return fail(path, line, "bad bone length");
             if (rig_.findBone(b.name)) return fail(path, line, "bone " + b.name + " twice");
-            if (!b.parent.empty() && !rig_.findBone(b.parent)) return fail(path, line, "parent " + b.parent + " not defined above");
+            if (!b.parent.empty() && !rig_.findBone(b.parent))
+                return fail(path, line, "parent " + b.parent + " not defined above");
             rig_.bones.push_back(b);
             return true;
         }
@@ -212,8 +218,10 @@ private:
             } else {
                 key.text = v == "-" ? "" : v;
             }
-            if (key.time < 0 || key.time > anim_->duration) return fail(path, line, "key time outside the animation: " + w[i]);
-            if (!tl.keys.empty() && key.time < tl.keys.back().time) return fail(path, line, "keys out of time order");
+            if (key.time < 0 || key.time > anim_->duration)
+                return fail(path, line, "key time outside the animation: " + w[i]);
+            if (!tl.keys.empty() && key.time < tl.keys.back().time)
+                return fail(path, line, "keys out of time order");
             tl.keys.push_back(key);
         }
         // A timeline given again for the same target replaces the earlier one (for extend).

@@ -16,22 +16,28 @@ constexpr float kCellW = 300, kFloor = 24;
 // The fallen pose lies to the right of its feet, so its column is wider and starts it further left.
 constexpr float kFallColumn = 1.7f;
 
-float rowHeight(const SheetRow& row) { return std::max(220.0f, row.boxHeight * row.scale * 1.12f + 50); }
-float columnX(int c) { return kCellW * static_cast<float>(c); }
+float rowHeight(const SheetRow& row) {
+    return std::max(220.0f, row.boxHeight * row.scale * 1.12f + 50);
+}
+float columnX(int c) {
+    return kCellW * static_cast<float>(c);
+}
 
 struct Pose {
     const char* animation;  // null: the set-up pose
     float time;
     bool loop;
 };
-constexpr Pose kPoses[] = {{nullptr, 0, false}, {"walk", 0.1f, true},   {"walk", 0.5f, true},
+constexpr Pose kPoses[] = {{nullptr, 0, false},     {"walk", 0.1f, true},   {"walk", 0.5f, true},
                            {"attack", 0.35f, true}, {"attack", 0.5f, true}, {"fall", 3, false}};
 
 void frame(engine::Renderer& r, float x, float y, float w, float h, engine::Color4B c) {
     const float t = 2;
     float rects[4][4] = {{x, y, w, t}, {x, y + h - t, w, t}, {x, y, t, h}, {x + w - t, y, t, h}};
     for (auto& q : rects) {
-        engine::Vertex v[4] = {{q[0], q[1], c, 0, 0}, {q[0] + q[2], q[1], c, 0, 0}, {q[0], q[1] + q[3], c, 0, 0},
+        engine::Vertex v[4] = {{q[0], q[1], c, 0, 0},
+                               {q[0] + q[2], q[1], c, 0, 0},
+                               {q[0], q[1] + q[3], c, 0, 0},
                                {q[0] + q[2], q[1] + q[3], c, 0, 0}};
         r.drawQuads(nullptr, v, 1, engine::BlendMode::Normal);
     }

@@ -35,10 +35,13 @@ std::string num(float v) {
     return s;
 }
 
-std::string quote(const std::string& s) { return "\"" + s + "\""; }
+std::string quote(const std::string& s) {
+    return "\"" + s + "\"";
+}
 
 bool sameImage(const PartImage& a, const PartImage& b) {
-    return a.width == b.width && a.height == b.height && a.left == b.left && a.top == b.top && a.pixels == b.pixels;
+    return a.width == b.width && a.height == b.height && a.left == b.left && a.top == b.top &&
+           a.pixels == b.pixels;
 }
 
 bool readFile(const std::string& path, std::string& out) {
@@ -73,7 +76,8 @@ bool buildSkeleton(const Rig& rig, const std::string& outDir, std::string& error
     std::map<std::string, PartImage> regions;  // by region name
     std::vector<Placed> placed;
 
-    auto renderInto = [&](const std::string& regionName, const std::string& part, const RigSkin* skin) -> bool {
+    auto renderInto = [&](const std::string& regionName, const std::string& part,
+                          const RigSkin* skin) -> bool {
         if (regions.count(regionName)) return true;
         PartImage img;
         static const std::vector<std::pair<std::string, std::string>> kNone;
@@ -105,7 +109,8 @@ bool buildSkeleton(const Rig& rig, const std::string& outDir, std::string& error
             if (!renderInto(name, part, &skin)) return false;
             // A recolour that leaves this part as it is needs no picture of its own.
             auto plain = regions.find(part);
-            if (over == skin.parts.end() && plain != regions.end() && sameImage(plain->second, regions[name])) {
+            if (over == skin.parts.end() && plain != regions.end() &&
+                sameImage(plain->second, regions[name])) {
                 regions.erase(name);
                 continue;
             }
@@ -151,7 +156,8 @@ bool buildSkeleton(const Rig& rig, const std::string& outDir, std::string& error
         const PackItem& it = *where[name];
         std::string w = std::to_string(img.width), h = std::to_string(img.height);
         atlas += name + "\n  rotate: false\n  xy: " + std::to_string(it.x) + ", " + std::to_string(it.y) +
-                 "\n  size: " + w + ", " + h + "\n  orig: " + w + ", " + h + "\n  offset: 0, 0\n  index: -1\n";
+                 "\n  size: " + w + ", " + h + "\n  orig: " + w + ", " + h +
+                 "\n  offset: 0, 0\n  index: -1\n";
     }
 
     // --- the skeleton ---------------------------------------------------------------------------
@@ -177,7 +183,8 @@ bool buildSkeleton(const Rig& rig, const std::string& outDir, std::string& error
     j += "],\n\"slots\": [\n";
     for (std::size_t i = 0; i < rig.slots.size(); ++i) {
         const RigSlot& s = rig.slots[i];
-        j += "  {\"name\": " + quote(s.name) + ", \"bone\": " + quote(s.bone) + ", \"attachment\": " + quote(s.name);
+        j += "  {\"name\": " + quote(s.name) + ", \"bone\": " + quote(s.bone) +
+             ", \"attachment\": " + quote(s.name);
         j += i + 1 < rig.slots.size() ? "},\n" : "}\n";
     }
     j += "],\n\"skins\": {\n";
@@ -190,12 +197,13 @@ bool buildSkeleton(const Rig& rig, const std::string& outDir, std::string& error
             for (const auto& p : placed) {
                 if (p.skin != skinNames[si] || p.slot != slot.name) continue;
                 const PartImage& img = regions[p.region];
-                float w = static_cast<float>(img.width) / rig.scale, h = static_cast<float>(img.height) / rig.scale;
+                float w = static_cast<float>(img.width) / rig.scale,
+                      h = static_cast<float>(img.height) / rig.scale;
                 float cx = skelX(img.left + w * 0.5f) - joint[slot.bone].first;
                 float cy = skelY(img.top + h * 0.5f) - joint[slot.bone].second;
-                j += std::string(first ? "\n" : ",\n") + "    " + quote(slot.name) + ": {" + quote(slot.name) +
-                     ": {\"region\": " + quote(p.region) + ", \"x\": " + num(cx) + ", \"y\": " + num(cy) +
-                     ", \"width\": " + num(w) + ", \"height\": " + num(h) + "}}";
+                j += std::string(first ? "\n" : ",\n") + "    " + quote(slot.name) + ": {" +
+                     quote(slot.name) + ": {\"region\": " + quote(p.region) + ", \"x\": " + num(cx) +
+                     ", \"y\": " + num(cy) + ", \"width\": " + num(w) + ", \"height\": " + num(h) + "}}";
                 first = false;
             }
         }
@@ -217,14 +225,17 @@ bool buildSkeleton(const Rig& rig, const std::string& outDir, std::string& error
                     for (const auto& k : tl.keys) {
                         keys += keys.empty() ? "" : ", ";
                         keys += "{\"time\": " + num(k.time);
-                        keys += tl.kind == std::string("rotate") ? ", \"angle\": " + num(k.x)
-                                                                 : ", \"x\": " + num(k.x) + ", \"y\": " + num(k.y);
+                        keys += tl.kind == std::string("rotate")
+                                    ? ", \"angle\": " + num(k.x)
+                                    : ", \"x\": " + num(k.x) + ", \"y\": " + num(k.y);
                         keys += "}";
                     }
-                    parts += std::string(parts.empty() ? "" : ",\n") + "      " + quote(kind) + ": [" + keys + "]";
+                    parts +=
+                        std::string(parts.empty() ? "" : ",\n") + "      " + quote(kind) + ": [" + keys + "]";
                 }
             if (!parts.empty())
-                bones += std::string(bones.empty() ? "" : ",\n") + "    " + quote(b.name) + ": {\n" + parts + "}";
+                bones +=
+                    std::string(bones.empty() ? "" : ",\n") + "    " + quote(b.name) + ": {\n" + parts + "}";
         }
         for (const auto& s : rig.slots) {
             std::string parts;
@@ -235,15 +246,19 @@ bool buildSkeleton(const Rig& rig, const std::string& outDir, std::string& error
                     for (const auto& k : tl.keys) {
                         keys += keys.empty() ? "" : ", ";
                         keys += "{\"time\": " + num(k.time);
-                        if (tl.kind == std::string("color")) keys += ", \"color\": " + quote(k.text);
-                        else keys += ", \"name\": " + (k.text.empty() ? std::string("null") : quote(k.text));
+                        if (tl.kind == std::string("color"))
+                            keys += ", \"color\": " + quote(k.text);
+                        else
+                            keys += ", \"name\": " + (k.text.empty() ? std::string("null") : quote(k.text));
                         keys += "}";
                     }
                     const char* key = tl.kind == std::string("color") ? "color" : "attachment";
-                    parts += std::string(parts.empty() ? "" : ",\n") + "      " + quote(key) + ": [" + keys + "]";
+                    parts +=
+                        std::string(parts.empty() ? "" : ",\n") + "      " + quote(key) + ": [" + keys + "]";
                 }
             if (!parts.empty())
-                slots += std::string(slots.empty() ? "" : ",\n") + "    " + quote(s.name) + ": {\n" + parts + "}";
+                slots +=
+                    std::string(slots.empty() ? "" : ",\n") + "    " + quote(s.name) + ": {\n" + parts + "}";
         }
         if (!bones.empty()) j += ",\n   \"bones\": {\n" + bones + "}";
         if (!slots.empty()) j += ",\n   \"slots\": {\n" + slots + "}";
@@ -253,7 +268,8 @@ bool buildSkeleton(const Rig& rig, const std::string& outDir, std::string& error
 
     // Read both back with the game's readers before writing them.
     {
-        engine::RefPtr<engine::Atlas> a = engine::Atlas::createFromText(atlas, "", false, rig.name + ".atlas");
+        engine::RefPtr<engine::Atlas> a =
+            engine::Atlas::createFromText(atlas, "", false, rig.name + ".atlas");
         engine::RefPtr<engine::SkeletonData> d =
             a ? engine::SkeletonData::createFromJson(j, a.get(), rig.name + ".json") : nullptr;
         engine::AutoreleasePool::getInstance().clear();
@@ -262,7 +278,8 @@ bool buildSkeleton(const Rig& rig, const std::string& outDir, std::string& error
             return false;
         }
     }
-    if (!writeFile(outDir + "/" + rig.name + ".atlas", atlas) || !writeFile(outDir + "/" + rig.name + ".json", j)) {
+    if (!writeFile(outDir + "/" + rig.name + ".atlas", atlas) ||
+        !writeFile(outDir + "/" + rig.name + ".json", j)) {
         error = "cannot write into " + outDir;
         return false;
     }

@@ -16,8 +16,8 @@
 
 #include "app/GameScenes.h"
 #include "app/StorePlugin.h"
-#include "common/Util.h"
 #include "battle/DefenderMain.h"
+#include "common/Util.h"
 #include "economy/StoreEngine.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/AutoreleasePool.h"
@@ -69,7 +69,6 @@ void* countedSqliteRealloc(void* p, int bytes) {
     return gSqliteMemory.xRealloc(p, bytes);
 }
 }  // namespace
-
 
 namespace fs = std::filesystem;
 
@@ -227,17 +226,18 @@ TEST(BattleAllocations, AFullFightAllocatesNothingFrameToFrame) {
         mostActive = std::max(mostActive, active);
     }
 
-    EXPECT_EQ(framesThatAllocated, 0) << "the first at frame " << firstThatAllocated << "; " << inQuietFrames
-                                      << " allocations in frames without a kill, " << inKillFrames
-                                      << " in kill frames; run with KOBAR_ALLOC_TRACE=1 to see where they come from";
+    EXPECT_EQ(framesThatAllocated, 0)
+        << "the first at frame " << firstThatAllocated << "; " << inQuietFrames
+        << " allocations in frames without a kill, " << inKillFrames
+        << " in kill frames; run with KOBAR_ALLOC_TRACE=1 to see where they come from";
     // Frames without a kill do not touch the database at all. A kill's SQLite work does allocate
     // (this system's SQLite is built without lookaside memory): counted, shown, not ours to remove.
     EXPECT_EQ(sqliteInQuietFrames, 0) << "SQLite allocations in frames without a kill";
     std::printf(
         "allocations in kill frames: %ld, in the others: %ld; SQLite's in kill frames: %ld, in the others: "
         "%ld; kills in the window: %d in %d frames; most arrows in flight: %d; shots: %u\n",
-        inKillFrames, inQuietFrames, sqliteInKillFrames, sqliteInQuietFrames, bookings, killFrames, mostArrows,
-        audio.effects());
+        inKillFrames, inQuietFrames, sqliteInKillFrames, sqliteInQuietFrames, bookings, killFrames,
+        mostArrows, audio.effects());
     EXPECT_EQ(mostActive, 15);
     EXPECT_GE(mostArrows, 2);
     EXPECT_GT(deaths, 0);

@@ -30,9 +30,9 @@ protected:
 TEST_F(ActionsTest, SequenceRunsStepsBackToBackAndCallsOnTime) {
     int calledAtFrame = -1;
     int frame = 0;
-    node->runAction(Sequence::create({MoveTo::create(0.5f, {30, 0}), DelayTime::create(0.5f),
-                                      CallFunc::create([&] { calledAtFrame = frame; }),
-                                      MoveBy::create(0.25f, {0, 10})}));
+    node->runAction(
+        Sequence::create({MoveTo::create(0.5f, {30, 0}), DelayTime::create(0.5f),
+                          CallFunc::create([&] { calledAtFrame = frame; }), MoveBy::create(0.25f, {0, 10})}));
     for (frame = 1; frame <= 31; ++frame) d->mainLoop();
     EXPECT_FLOAT_EQ(node->getPositionX(), 30);
     EXPECT_EQ(calledAtFrame, -1);
@@ -69,7 +69,8 @@ TEST_F(ActionsTest, TintAndFadeReachTheirEnds) {
 
 TEST_F(ActionsTest, RepeatForeverKeepsGoingAndStopsWithTheNode) {
     int calls = 0;
-    node->runAction(RepeatForever::create(Sequence::create({DelayTime::create(0.1f), CallFunc::create([&] { ++calls; })})));
+    node->runAction(RepeatForever::create(
+        Sequence::create({DelayTime::create(0.1f), CallFunc::create([&] { ++calls; })})));
     frames(61);
     EXPECT_GE(calls, 9);
     EXPECT_LE(calls, 10);

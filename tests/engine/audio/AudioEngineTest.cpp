@@ -7,12 +7,12 @@
 #include <fstream>
 #include <vector>
 
-#include "engine/testing/TempFolder.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/audio/RecordingAudioEngine.h"
 #include "engine/audio/SdlAudioEngine.h"
 #include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
+#include "engine/testing/TempFolder.h"
 
 using engine::TempFolder;
 

@@ -98,9 +98,15 @@ TEST_F(TouchDispatchTest, FixedPrioritiesBracketTheSceneGraphAndPausedOrOffstage
     RefPtr<Node> offstage = Node::create();
     listen(offstage, "offstage", true, true);
     auto* early = EventListenerTouchOneByOne::create();
-    early->onTouchBegan = [this](Touch*, Event*) { log.push_back("early.began"); return false; };
+    early->onTouchBegan = [this](Touch*, Event*) {
+        log.push_back("early.began");
+        return false;
+    };
     auto* late = EventListenerTouchOneByOne::create();
-    late->onTouchBegan = [this](Touch*, Event*) { log.push_back("late.began"); return false; };
+    late->onTouchBegan = [this](Touch*, Event*) {
+        log.push_back("late.began");
+        return false;
+    };
     d->getEventDispatcher()->addEventListenerWithFixedPriority(late, 5);
     d->getEventDispatcher()->addEventListenerWithFixedPriority(early, -5);
     tap();
@@ -124,7 +130,8 @@ TEST_F(TouchDispatchTest, ListenerRemovedDuringDispatchIsSafeAndCustomEventsCarr
     EXPECT_EQ(log, (std::vector<std::string>{"n.began", "n.moved", "n.ended"}));
 
     int got = 0;
-    d->getEventDispatcher()->addCustomEventListener("ping", [&](EventCustom* e) { got = *static_cast<int*>(e->getUserData()); });
+    d->getEventDispatcher()->addCustomEventListener(
+        "ping", [&](EventCustom* e) { got = *static_cast<int*>(e->getUserData()); });
     int value = 42;
     d->getEventDispatcher()->dispatchCustomEvent("ping", &value);
     EXPECT_EQ(got, 42);
@@ -137,7 +144,9 @@ TEST_F(TouchDispatchTest, ListenerRemovedDuringDispatchIsSafeAndCustomEventsCarr
 TEST_F(TouchDispatchTest, KeyReleaseReachesKeyboardLayersOfTheRunningSceneOnly) {
     struct KeyLayer : Layer {
         std::vector<int>* seen = nullptr;
-        void onKeyReleased(EventKeyboard::KeyCode c, Event*) override { seen->push_back(static_cast<int>(c)); }
+        void onKeyReleased(EventKeyboard::KeyCode c, Event*) override {
+            seen->push_back(static_cast<int>(c));
+        }
     };
     std::vector<int> seen;
     auto* layer = new KeyLayer();

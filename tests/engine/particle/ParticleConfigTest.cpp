@@ -62,7 +62,8 @@ TEST(ParticleConfig, AcceptsNumbersWrittenAsStringsAndBooleans) {
 
 TEST(ParticleConfig, ClampsAHugeParticleCountWithAWarning) {
     std::string error, warning;
-    auto c = ParticleConfig::parse(plist("<key>maxParticles</key><integer>900000000</integer>"), &error, &warning);
+    auto c =
+        ParticleConfig::parse(plist("<key>maxParticles</key><integer>900000000</integer>"), &error, &warning);
     ASSERT_TRUE(c) << error;
     EXPECT_EQ(c->maxParticles, ParticleConfig::kMaxParticles);
     EXPECT_EQ(warning, "\"maxParticles\" 900000000 clamped to 5000");
@@ -92,24 +93,35 @@ INSTANTIATE_TEST_SUITE_P(
         BadPlist{"not a plist", "<svg><dict/></svg>", "no <plist><dict>"},
         BadPlist{"no particle count", plist("<key>duration</key><real>1</real>"), "no \"maxParticles\""},
         BadPlist{"zero particles", plist("<key>maxParticles</key><integer>0</integer>"), "at least 1"},
-        BadPlist{"word for a number", plist("<key>maxParticles</key><real>many</real>"), "\"maxParticles\" is not a number"},
-        BadPlist{"string that is no number", plist("<key>maxParticles</key><integer>5</integer><key>speed</key><string>fast</string>"),
+        BadPlist{"word for a number", plist("<key>maxParticles</key><real>many</real>"),
+                 "\"maxParticles\" is not a number"},
+        BadPlist{"string that is no number",
+                 plist("<key>maxParticles</key><integer>5</integer><key>speed</key><string>fast</string>"),
                  "\"speed\" must be a number"},
-        BadPlist{"infinite", plist("<key>maxParticles</key><integer>5</integer><key>speed</key><real>inf</real>"),
+        BadPlist{"infinite",
+                 plist("<key>maxParticles</key><integer>5</integer><key>speed</key><real>inf</real>"),
                  "\"speed\" is not a number"},
-        BadPlist{"out of range", plist("<key>maxParticles</key><integer>5</integer><key>gravityx</key><real>1e300</real>"),
+        BadPlist{"out of range",
+                 plist("<key>maxParticles</key><integer>5</integer><key>gravityx</key><real>1e300</real>"),
                  "\"gravityx\" is out of range"},
-        BadPlist{"bad emitter type", plist("<key>maxParticles</key><integer>5</integer><key>emitterType</key><integer>1</integer><key>emitterType</key><integer>7</integer>"),
+        BadPlist{"bad emitter type",
+                 plist("<key>maxParticles</key><integer>5</integer><key>emitterType</key><integer>1</"
+                       "integer><key>emitterType</key><integer>7</integer>"),
                  "\"emitterType\" is out of range"},
-        BadPlist{"bad duration", plist("<key>maxParticles</key><integer>5</integer><key>duration</key><real>-0.5</real>"),
+        BadPlist{"bad duration",
+                 plist("<key>maxParticles</key><integer>5</integer><key>duration</key><real>-0.5</real>"),
                  "\"duration\" must be -1"},
-        BadPlist{"negative life", plist("<key>maxParticles</key><integer>5</integer><key>particleLifespan</key><real>-2</real>"),
-                 "\"particleLifespan\" is out of range"},
+        BadPlist{
+            "negative life",
+            plist("<key>maxParticles</key><integer>5</integer><key>particleLifespan</key><real>-2</real>"),
+            "\"particleLifespan\" is out of range"},
         BadPlist{"key without value", plist("<key>maxParticles</key>"), "key \"maxParticles\" has no value"},
-        BadPlist{"texture as number", plist("<key>maxParticles</key><integer>5</integer><key>textureFileName</key><real>3</real>"),
+        BadPlist{"texture as number",
+                 plist("<key>maxParticles</key><integer>5</integer><key>textureFileName</key><real>3</real>"),
                  "\"textureFileName\" must be a string"},
         BadPlist{"texture path climbing out",
-                 plist("<key>maxParticles</key><integer>5</integer><key>textureFileName</key><string>../../x.png</string>"),
+                 plist("<key>maxParticles</key><integer>5</integer><key>textureFileName</key><string>../../"
+                       "x.png</string>"),
                  "beside the plist"},
         BadPlist{"too large", std::string(ParticleConfig::kMaxBytes + 1, ' '), "larger than"}),
     [](const ::testing::TestParamInfo<BadPlist>& info) {

@@ -14,7 +14,6 @@
 // Every C++ allocation of this test program is counted, so a frame can be checked for allocating
 // nothing (SDL's own C allocations are not counted: they are SDL's business).
 
-
 using namespace engine;
 
 namespace {

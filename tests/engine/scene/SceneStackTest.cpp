@@ -74,8 +74,9 @@ TEST_F(SceneStackTest, SwitchesApplyOnTheNextFrameAndPushKeepsTheSceneBelow) {
     d->popScene();
     frames(1);
     EXPECT_EQ(d->getRunningScene(), a);
-    std::vector<std::string> want = {"a.enter", "a.entered", "a.exitStart", "a.exit", "b.enter", "b.entered",
-                                     "b.exitStart", "b.exit", "b.cleanup", "a.enter", "a.entered"};
+    std::vector<std::string> want = {"a.enter",   "a.entered", "a.exitStart", "a.exit",
+                                     "b.enter",   "b.entered", "b.exitStart", "b.exit",
+                                     "b.cleanup", "a.enter",   "a.entered"};
     EXPECT_EQ(j, want);
 }
 
@@ -162,9 +163,12 @@ INSTANTIATE_TEST_SUITE_P(
     All, TransitionTest,
     ::testing::Values(
         TransitionCase{"fade", [](float t, Scene* s) -> Scene* { return TransitionFade::create(t, s); }},
-        TransitionCase{"shrinkGrow", [](float t, Scene* s) -> Scene* { return TransitionShrinkGrow::create(t, s); }},
-        TransitionCase{"moveInT", [](float t, Scene* s) -> Scene* { return TransitionMoveInT::create(t, s); }},
-        TransitionCase{"pageTurn", [](float t, Scene* s) -> Scene* { return TransitionPageTurn::create(t, s); }}),
+        TransitionCase{"shrinkGrow",
+                       [](float t, Scene* s) -> Scene* { return TransitionShrinkGrow::create(t, s); }},
+        TransitionCase{"moveInT",
+                       [](float t, Scene* s) -> Scene* { return TransitionMoveInT::create(t, s); }},
+        TransitionCase{"pageTurn",
+                       [](float t, Scene* s) -> Scene* { return TransitionPageTurn::create(t, s); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SceneStackTest, PausedEngineRunsNoSchedulesOrActions) {

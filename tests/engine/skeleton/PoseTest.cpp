@@ -69,14 +69,14 @@ TEST_P(KeyedPose, InterpolatesBetweenKeysAndWrapsWhenLooping) {
     EXPECT_NEAR(body.scaleX, c.bodyScaleX, kEps);
 }
 
-INSTANTIATE_TEST_SUITE_P(Times, KeyedPose,
-                         ::testing::Values(KeyedCase{0, false, 0, 0, 0, 1},
-                                           KeyedCase{0.25f, false, 22.5f, 2.5f, 5, 1},  // before the scale's first key
-                                           KeyedCase{0.75f, false, 67.5f, 7.5f, 15, 1.5f},
-                                           KeyedCase{1, false, 90, 10, 20, 2},
-                                           KeyedCase{3, false, 90, 10, 20, 2},       // held at the end
-                                           KeyedCase{1.25f, true, 22.5f, 2.5f, 5, 1},  // wrapped
-                                           KeyedCase{2.75f, true, 67.5f, 7.5f, 15, 1.5f}));
+INSTANTIATE_TEST_SUITE_P(
+    Times, KeyedPose,
+    ::testing::Values(KeyedCase{0, false, 0, 0, 0, 1},
+                      KeyedCase{0.25f, false, 22.5f, 2.5f, 5, 1},  // before the scale's first key
+                      KeyedCase{0.75f, false, 67.5f, 7.5f, 15, 1.5f}, KeyedCase{1, false, 90, 10, 20, 2},
+                      KeyedCase{3, false, 90, 10, 20, 2},         // held at the end
+                      KeyedCase{1.25f, true, 22.5f, 2.5f, 5, 1},  // wrapped
+                      KeyedCase{2.75f, true, 67.5f, 7.5f, 15, 1.5f}));
 
 TEST_F(PoseTest, SlotColourBlendsAndAttachmentKeysStep) {
     const AnimationData& fade = anim("fade");
@@ -179,7 +179,8 @@ TEST_F(TrackTest, QueuedAnimationFollowsAtTheEndOrAfterItsDelay) {
     state.update(0.2f);
     EXPECT_EQ(state.getCurrent(0)->getAnimationName(), "lift");
     EXPECT_NEAR(state.getCurrent(0)->time, 0.1f, kEps);  // the time past the end carries over
-    EXPECT_EQ(log_, (std::vector<std::string>{"start wave 0", "complete wave 1", "end wave 0", "start lift 0"}));
+    EXPECT_EQ(log_,
+              (std::vector<std::string>{"start wave 0", "complete wave 1", "end wave 0", "start lift 0"}));
 
     // A looping entry hands over at the end of the loop it is in; a positive delay counts from its start.
     state.setAnimation(0, &anim("wave"), true);
@@ -218,7 +219,8 @@ TEST_F(TrackTest, BadTracksAndAFullQueueChangeNothing) {
     EXPECT_EQ(state.setAnimation(AnimationState::kMaxTracks, &anim("wave"), true), nullptr);
     EXPECT_EQ(state.setAnimation(0, nullptr, true), nullptr);
     state.setAnimation(0, &anim("wave"), true);
-    for (int i = 0; i < AnimationState::kMaxQueued; ++i) EXPECT_NE(state.addAnimation(0, &anim("lift"), false, 0), nullptr);
+    for (int i = 0; i < AnimationState::kMaxQueued; ++i)
+        EXPECT_NE(state.addAnimation(0, &anim("lift"), false, 0), nullptr);
     LogCapture logs;
     EXPECT_EQ(state.addAnimation(0, &anim("lift"), false, 0), nullptr);
     EXPECT_TRUE(logs.containsSubstring("already has 8 animations queued"));
@@ -227,7 +229,8 @@ TEST_F(TrackTest, BadTracksAndAFullQueueChangeNothing) {
 TEST_F(TrackTest, AListenerMayStartTheNextAnimationFromACompletion) {
     state.setListener([this](const TrackEvent& e) {
         log_.push_back(e.animation->name);
-        if (e.type == TrackEventType::Complete && e.animation->name == "wave") state.setAnimation(0, &anim("lift"), true);
+        if (e.type == TrackEventType::Complete && e.animation->name == "wave")
+            state.setAnimation(0, &anim("lift"), true);
     });
     state.setAnimation(0, &anim("wave"), false);
     state.update(1.5f);

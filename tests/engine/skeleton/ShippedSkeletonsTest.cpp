@@ -25,10 +25,14 @@ struct Shipped {
 };
 
 const Shipped kEnemies[] = {
-    {"shortenemy", {"level1", "level2", "level3"}, 90, 175}, {"herbert", {"level1", "level2", "level3"}, 140, 370},
-    {"superman", {"level1", "level2", "level3"}, 240, 370},  {"greengiant", {}, 200, 480},
-    {"rider", {}, 180, 370},                                 {"yellowmasq", {"yellowmasq"}, 115, 320},
-    {"maskedenemy", {"maskedenemygreen"}, 160, 390},         {"masquerade4", {}, 190, 350},
+    {"shortenemy", {"level1", "level2", "level3"}, 90, 175},
+    {"herbert", {"level1", "level2", "level3"}, 140, 370},
+    {"superman", {"level1", "level2", "level3"}, 240, 370},
+    {"greengiant", {}, 200, 480},
+    {"rider", {}, 180, 370},
+    {"yellowmasq", {"yellowmasq"}, 115, 320},
+    {"maskedenemy", {"maskedenemygreen"}, 160, 390},
+    {"masquerade4", {}, 190, 350},
     {"snailhead", {}, 110, 320},
 };
 
@@ -118,7 +122,8 @@ INSTANTIATE_TEST_SUITE_P(Enemies, EveryEnemy, ::testing::ValuesIn(kEnemies),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ShippedSkeletonsTest, TheSpiritScares) {
-    RefPtr<SkeletonAnimation> ghost = SkeletonAnimation::createWithFiles("skeleton.json", "skeleton.atlas", 0.5f);
+    RefPtr<SkeletonAnimation> ghost =
+        SkeletonAnimation::createWithFiles("skeleton.json", "skeleton.atlas", 0.5f);
     ASSERT_TRUE(ghost);
     Rect still = ghost->getSkeletonBoundingBox();
     EXPECT_NEAR(still.size.height, 230, 40);  // drawn about 460 tall, shown at half size

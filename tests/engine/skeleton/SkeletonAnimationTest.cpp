@@ -14,7 +14,6 @@
 #include "engine/skeleton/SkeletonDataCache.h"
 #include "support/AllocationCounter.h"
 
-
 using namespace engine;
 
 namespace {

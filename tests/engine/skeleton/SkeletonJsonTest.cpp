@@ -15,7 +15,9 @@ namespace {
 
 class SkeletonJsonTest : public ::testing::Test {
 protected:
-    void SetUp() override { atlas = Atlas::createFromText(readTestFile("tiny.atlas"), "", false, "tiny.atlas"); }
+    void SetUp() override {
+        atlas = Atlas::createFromText(readTestFile("tiny.atlas"), "", false, "tiny.atlas");
+    }
     void TearDown() override { AutoreleasePool::getInstance().clear(); }
     RefPtr<SkeletonData> read(const std::string& json) {
         return SkeletonData::createFromJson(json, atlas.get(), "test.json");
@@ -91,7 +93,9 @@ struct BadJson {
     const char* logged;
 };
 
-std::string bonesOnly(const std::string& bones) { return R"({"bones":)" + bones + "}"; }
+std::string bonesOnly(const std::string& bones) {
+    return R"({"bones":)" + bones + "}";
+}
 std::string withAnim(const std::string& anim) {
     return R"({"bones":[{"name":"r"}],"slots":[{"name":"s","bone":"r"}],"animations":{"a":)" + anim + "}}";
 }
@@ -105,7 +109,8 @@ std::string chainOfBones(int n) {
 
 std::string manyRoots(int n) {
     std::string s = "[";
-    for (int i = 0; i < n; ++i) s += (i ? "," : "") + std::string(R"({"name":"b)") + std::to_string(i) + R"("})";
+    for (int i = 0; i < n; ++i)
+        s += (i ? "," : "") + std::string(R"({"name":"b)") + std::to_string(i) + R"("})";
     return s + "]";
 }
 
@@ -125,8 +130,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadJson{"not json", "bones", "JSON error"},
         BadJson{"truncated", R"({"bones":[{"name":"r")", "JSON error"},
         BadJson{"trailing garbage", R"({"bones":[{"name":"r"}]} x)", "JSON error"},
-        BadJson{"array document", "[]", "must be an object"},
-        BadJson{"no bones", "{}", "no bones"},
+        BadJson{"array document", "[]", "must be an object"}, BadJson{"no bones", "{}", "no bones"},
         BadJson{"bones not an array", R"({"bones":{}})", "bones must be an array"},
         BadJson{"empty bones", bonesOnly("[]"), "bones is empty"},
         BadJson{"bone not an object", bonesOnly("[1]"), "bones[0] must be an object"},
@@ -136,28 +140,35 @@ INSTANTIATE_TEST_SUITE_P(
         BadJson{"bone x huge", bonesOnly(R"([{"name":"r","x":1e30}])"), "bones[0].x is out of range"},
         BadJson{"number past double", bonesOnly(R"([{"name":"r","x":1e999}])"), "JSON error"},
         BadJson{"unknown parent", bonesOnly(R"([{"name":"r","parent":"q"}])"), "not an earlier bone"},
-        BadJson{"parent later (a cycle)", bonesOnly(R"([{"name":"a","parent":"b"},{"name":"b","parent":"a"}])"),
+        BadJson{"parent later (a cycle)",
+                bonesOnly(R"([{"name":"a","parent":"b"},{"name":"b","parent":"a"}])"),
                 "parent b is not an earlier bone"},
         BadJson{"own parent", bonesOnly(R"([{"name":"a","parent":"a"}])"), "not an earlier bone"},
         BadJson{"bone twice", bonesOnly(R"([{"name":"a"},{"name":"a"}])"), "named twice"},
         BadJson{"too deep", bonesOnly(chainOfBones(40)), "nest deeper than 32"},
         BadJson{"too many bones", bonesOnly(manyRoots(300)), "more than 256 bones"},
-        BadJson{"slot on no bone", R"({"bones":[{"name":"r"}],"slots":[{"name":"s","bone":"x"}]})", "no bone x"},
-        BadJson{"slot without bone", R"({"bones":[{"name":"r"}],"slots":[{"name":"s"}]})", "slots[0] has no bone"},
+        BadJson{"slot on no bone", R"({"bones":[{"name":"r"}],"slots":[{"name":"s","bone":"x"}]})",
+                "no bone x"},
+        BadJson{"slot without bone", R"({"bones":[{"name":"r"}],"slots":[{"name":"s"}]})",
+                "slots[0] has no bone"},
         BadJson{"bad colour", R"({"bones":[{"name":"r"}],"slots":[{"name":"s","bone":"r","color":"red"}]})",
                 "slots[0].color must be a colour"},
-        BadJson{"colour a number", R"({"bones":[{"name":"r"}],"slots":[{"name":"s","bone":"r","color":255}]})",
+        BadJson{"colour a number",
+                R"({"bones":[{"name":"r"}],"slots":[{"name":"s","bone":"r","color":255}]})",
                 "must be a colour"},
         BadJson{"skin for no slot", R"({"bones":[{"name":"r"}],"skins":{"default":{"s":{}}}})", "no slot s"},
-        BadJson{"region not in the atlas",
-                R"({"bones":[{"name":"r"}],"slots":[{"name":"s","bone":"r"}],"skins":{"default":{"s":{"nope":{}}}}})",
-                "region nope is not in the atlas"},
-        BadJson{"other attachment type",
-                R"({"bones":[{"name":"r"}],"slots":[{"name":"s","bone":"r"}],"skins":{"default":{"s":{"arm":{"type":"mesh"}}}}})",
-                "only region attachments"},
-        BadJson{"negative width",
-                R"({"bones":[{"name":"r"}],"slots":[{"name":"s","bone":"r"}],"skins":{"default":{"s":{"arm":{"width":-1}}}}})",
-                "must be positive"},
+        BadJson{
+            "region not in the atlas",
+            R"({"bones":[{"name":"r"}],"slots":[{"name":"s","bone":"r"}],"skins":{"default":{"s":{"nope":{}}}}})",
+            "region nope is not in the atlas"},
+        BadJson{
+            "other attachment type",
+            R"({"bones":[{"name":"r"}],"slots":[{"name":"s","bone":"r"}],"skins":{"default":{"s":{"arm":{"type":"mesh"}}}}})",
+            "only region attachments"},
+        BadJson{
+            "negative width",
+            R"({"bones":[{"name":"r"}],"slots":[{"name":"s","bone":"r"}],"skins":{"default":{"s":{"arm":{"width":-1}}}}})",
+            "must be positive"},
         BadJson{"keys out of order",
                 withAnim(R"({"bones":{"r":{"rotate":[{"time":1,"angle":0},{"time":0.5,"angle":1}]}}})"),
                 "keys must be in time order"},
@@ -168,11 +179,13 @@ INSTANTIATE_TEST_SUITE_P(
                 "angle must be a number"},
         BadJson{"keys not an array", withAnim(R"({"bones":{"r":{"rotate":{}}}})"), "rotate must be an array"},
         BadJson{"animation of no bone", withAnim(R"({"bones":{"x":{}}})"), "no bone x"},
-        BadJson{"duration short of its keys", withAnim(R"({"duration":0.5,"bones":{"r":{"rotate":[{"time":1,"angle":0}]}}})"),
+        BadJson{"duration short of its keys",
+                withAnim(R"({"duration":0.5,"bones":{"r":{"rotate":[{"time":1,"angle":0}]}}})"),
                 "duration must cover its keys"},
         BadJson{"attachment key name a number",
                 withAnim(R"({"slots":{"s":{"attachment":[{"time":0,"name":1}]}}})"), "name must be a string"},
-        BadJson{"colour key without colour", withAnim(R"({"slots":{"s":{"color":[{"time":0}]}}})"), "has no color"},
+        BadJson{"colour key without colour", withAnim(R"({"slots":{"s":{"color":[{"time":0}]}}})"),
+                "has no color"},
         BadJson{"nested too deep", std::string(100, '[') + std::string(100, ']'), "nested deeper than"}));
 
 TEST_F(SkeletonJsonTest, EveryTruncationFailsCleanly) {

@@ -6,13 +6,13 @@
 #include <functional>
 #include <sstream>
 
-#include "engine/testing/TempFolder.h"
 #include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
 #include "engine/storage/Database.h"
 #include "engine/storage/SettingsStore.h"
 #include "engine/storage/Statement.h"
 #include "engine/storage/Transaction.h"
+#include "engine/testing/TempFolder.h"
 
 using engine::TempFolder;
 

@@ -74,12 +74,14 @@ TEST(StatementCache, MoreTextsThanItKeepsAllAnswerRight) {
     Database db;
     ASSERT_TRUE(db.open(":memory:"));
     std::vector<std::string> texts;
-    for (int i = 0; i < 2 * Database::kCachedStatements + 5; ++i) texts.push_back("SELECT " + std::to_string(i));
+    for (int i = 0; i < 2 * Database::kCachedStatements + 5; ++i)
+        texts.push_back("SELECT " + std::to_string(i));
     for (int round = 0; round < 3; ++round) {
         // Forwards, then a few of the first again, so that kept and evicted ones alternate.
         for (std::size_t i = 0; i < texts.size(); ++i)
             ASSERT_EQ(selectNumber(db, texts[i].c_str()), static_cast<int>(i)) << "round " << round;
-        for (std::size_t i = 0; i < 4; ++i) ASSERT_EQ(selectNumber(db, texts[i].c_str()), static_cast<int>(i));
+        for (std::size_t i = 0; i < 4; ++i)
+            ASSERT_EQ(selectNumber(db, texts[i].c_str()), static_cast<int>(i));
     }
 }
 
@@ -111,7 +113,8 @@ TEST(StatementCache, NothingKeptStaysBusyOnceItsStatementEnds) {
     settings.setIntegerForKey("k", 1);
     EXPECT_EQ(settings.getIntegerForKey("k", 0), 1);
     int kept = 0;
-    for (sqlite3_stmt* s = sqlite3_next_stmt(db.handle(), nullptr); s; s = sqlite3_next_stmt(db.handle(), s)) {
+    for (sqlite3_stmt* s = sqlite3_next_stmt(db.handle(), nullptr); s;
+         s = sqlite3_next_stmt(db.handle(), s)) {
         ++kept;
         EXPECT_FALSE(sqlite3_stmt_busy(s)) << sqlite3_sql(s);
     }
@@ -120,7 +123,8 @@ TEST(StatementCache, NothingKeptStaysBusyOnceItsStatementEnds) {
     // Another connection can empty the journal, which no open read of ours would allow.
     sqlite3* other = nullptr;
     ASSERT_EQ(sqlite3_open(dir.file("save.db").c_str(), &other), SQLITE_OK);
-    EXPECT_EQ(sqlite3_wal_checkpoint_v2(other, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr), SQLITE_OK)
+    EXPECT_EQ(sqlite3_wal_checkpoint_v2(other, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr),
+              SQLITE_OK)
         << sqlite3_errmsg(other);
     sqlite3_close(other);
 }
@@ -164,7 +168,8 @@ TEST(StatementCache, DeeplyNestedTransactionsKeepAndDropTheirOwnLevels) {
     nest(nest, 0);
     EXPECT_EQ(db.transactionDepth(), 0);
     for (int level = 0; level < kLevels; ++level) {
-        EXPECT_EQ(settings.getIntegerForKey("level" + std::to_string(level), 0), level < kDropped ? level + 1 : 0)
+        EXPECT_EQ(settings.getIntegerForKey("level" + std::to_string(level), 0),
+                  level < kDropped ? level + 1 : 0)
             << "level " << level;
     }
 }

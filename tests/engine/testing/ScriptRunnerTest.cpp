@@ -51,8 +51,12 @@ TEST(ScriptRunnerTest, CommandsRunBeforeTheirFrameAndDragsSpanFrames) {
         seen.push_back("began " + std::to_string(int(t->getLocation().x)));
         return true;
     };
-    l->onTouchMoved = [&](Touch* t, Event*) { seen.push_back("moved " + std::to_string(int(t->getLocation().x))); };
-    l->onTouchEnded = [&](Touch* t, Event*) { seen.push_back("ended " + std::to_string(int(t->getLocation().x))); };
+    l->onTouchMoved = [&](Touch* t, Event*) {
+        seen.push_back("moved " + std::to_string(int(t->getLocation().x)));
+    };
+    l->onTouchEnded = [&](Touch* t, Event*) {
+        seen.push_back("ended " + std::to_string(int(t->getLocation().x)));
+    };
     Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(l, layer);
 
     ScriptRunner r;
@@ -64,8 +68,8 @@ TEST(ScriptRunnerTest, CommandsRunBeforeTheirFrameAndDragsSpanFrames) {
         r.beforeFrame(f);
         h.frames(1);
     }
-    EXPECT_EQ(seen, (std::vector<std::string>{"began 7", "ended 7", "began 0", "moved 10", "moved 20", "moved 30",
-                                              "ended 30"}));
+    EXPECT_EQ(seen, (std::vector<std::string>{"began 7", "ended 7", "began 0", "moved 10", "moved 20",
+                                              "moved 30", "ended 30"}));
     ASSERT_EQ(dumps.size(), 1u);
     EXPECT_NE(dumps[0].find("\"scenes\":[\"Layer\"]"), std::string::npos) << dumps[0];
     EXPECT_TRUE(r.quitRequested());

@@ -4,8 +4,8 @@
 
 #include "engine/base/FileUtils.h"
 #include "engine/render/Renderer.h"
-#include "engine/text/StringFormat.h"
 #include "engine/testing/Harness.h"
+#include "engine/text/StringFormat.h"
 
 namespace engine {
 namespace {
@@ -43,8 +43,8 @@ TEST_F(LabelTest, ContentSizeCountsLinesAndTheWidestLine) {
         Size size;
         int lines;
     } cases[] = {
-        {"", {0, 0}, 0},          {"A", {12, 20}, 1},       {"AB", {21, 20}, 1},  // 12 - 2 + 11
-        {"AB\nA", {21, 40}, 2},   {"A\n\nA", {12, 60}, 3},  {"A\n", {12, 40}, 2},
+        {"", {0, 0}, 0},        {"A", {12, 20}, 1},      {"AB", {21, 20}, 1},  // 12 - 2 + 11
+        {"AB\nA", {21, 40}, 2}, {"A\n\nA", {12, 60}, 3}, {"A\n", {12, 40}, 2},
         {"A?A", {24, 20}, 1},  // a glyph the font lacks takes no room
     };
     for (const auto& c : cases) {

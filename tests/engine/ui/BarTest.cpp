@@ -3,10 +3,10 @@
 #include <cmath>
 #include <limits>
 
+#include "UiTestSupport.h"
 #include "engine/scene/Sprite.h"
 #include "engine/ui/LoadingBar.h"
 #include "engine/ui/ProgressTimer.h"
-#include "UiTestSupport.h"
 
 namespace engine::ui {
 namespace {
@@ -17,8 +17,14 @@ TEST(LoadingBar, ClampsThePercentage) {
     LoadingBar* bar = LoadingBar::create("bar.png", 100);
     const struct {
         float in, out;
-    } cases[] = {{42, 42}, {0, 0}, {100, 100}, {-5, 0}, {150, 100}, {1e30f, 100},
-                 {std::numeric_limits<float>::quiet_NaN(), 0}, {-std::numeric_limits<float>::infinity(), 0}};
+    } cases[] = {{42, 42},
+                 {0, 0},
+                 {100, 100},
+                 {-5, 0},
+                 {150, 100},
+                 {1e30f, 100},
+                 {std::numeric_limits<float>::quiet_NaN(), 0},
+                 {-std::numeric_limits<float>::infinity(), 0}};
     for (auto c : cases) {
         bar->setPercent(c.in);
         EXPECT_EQ(bar->getPercent(), c.out) << "set " << c.in;
@@ -71,12 +77,9 @@ TEST(ProgressTimer, BarWindowFollowsMidpointAndRate) {
         Vec2 min, max;
     } cases[] = {
         // The enemy life bar: fills from the left, shortens from the right.
-        {{0, 0}, {1, 0}, 40, {0, 0}, {0.4f, 1}},
-        {{0, 0}, {1, 0}, 100, {0, 0}, {1, 1}},
-        {{1, 0}, {1, 0}, 40, {0.6f, 0}, {1, 1}},
-        {{0.5f, 0.5f}, {1, 0}, 50, {0.25f, 0}, {0.75f, 1}},
-        {{0, 0}, {0, 1}, 30, {0, 0}, {1, 0.3f}},
-        {{0, 0}, {1, 0}, 0, {0, 0}, {0, 1}},
+        {{0, 0}, {1, 0}, 40, {0, 0}, {0.4f, 1}}, {{0, 0}, {1, 0}, 100, {0, 0}, {1, 1}},
+        {{1, 0}, {1, 0}, 40, {0.6f, 0}, {1, 1}}, {{0.5f, 0.5f}, {1, 0}, 50, {0.25f, 0}, {0.75f, 1}},
+        {{0, 0}, {0, 1}, 30, {0, 0}, {1, 0.3f}}, {{0, 0}, {1, 0}, 0, {0, 0}, {0, 1}},
     };
     for (const auto& c : cases) {
         t->setMidpoint(c.mid);

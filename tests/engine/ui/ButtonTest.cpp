@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include "UiTestSupport.h"
 #include "engine/event/EventDispatcher.h"
 #include "engine/scene/Director.h"
 #include "engine/ui/ImageView.h"
 #include "engine/ui/Layout.h"
-#include "UiTestSupport.h"
 
 namespace engine::ui {
 namespace {
@@ -47,7 +47,8 @@ TEST_F(ButtonTest, EndedOnlyWhenLiftedOverTheButton) {
         {"tap", {{500, 500}, {500, 500}}, {Type::BEGAN, Type::ENDED}},
         {"moved inside", {{450, 480}, {560, 520}, {590, 540}}, {Type::BEGAN, Type::MOVED, Type::ENDED}},
         {"dragged out", {{500, 500}, {800, 500}, {800, 500}}, {Type::BEGAN, Type::MOVED, Type::CANCELLED}},
-        {"out and back", {{500, 500}, {800, 500}, {510, 510}, {510, 510}},
+        {"out and back",
+         {{500, 500}, {800, 500}, {510, 510}, {510, 510}},
          {Type::BEGAN, Type::MOVED, Type::MOVED, Type::ENDED}},
         {"began outside", {{100, 100}, {500, 500}}, {}},
     };

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "UiTestSupport.h"
 #include "engine/particle/ParticleSystem.h"
 #include "engine/scene/Sprite.h"
 #include "engine/ui/Button.h"
@@ -11,7 +12,6 @@
 #include "engine/ui/LoadingBar.h"
 #include "engine/ui/PageView.h"
 #include "engine/ui/Text.h"
-#include "UiTestSupport.h"
 
 namespace engine::ui {
 namespace {
@@ -138,7 +138,8 @@ TEST_F(LayoutLoaderTest, MissingOrBrokenGivesNullAndALogLine) {
 
     LoadedLayout broken = LayoutLoader::load("Broken.csb");
     EXPECT_FALSE(broken);
-    EXPECT_TRUE(ui.harness.log().containsSubstring("engine: cannot read layout Broken.csb: not valid JSON at byte"));
+    EXPECT_TRUE(
+        ui.harness.log().containsSubstring("engine: cannot read layout Broken.csb: not valid JSON at byte"));
 
     EXPECT_FALSE(LayoutLoader::loadFromString(R"({"root": {"position": "left"}})", "inline"));
     EXPECT_TRUE(ui.harness.log().contains(
@@ -165,9 +166,11 @@ TEST_F(LayoutLoaderTest, MissingAssetsAreLoggedAndTheScreenStillLoads) {
 }
 
 TEST_F(LayoutLoaderTest, UnknownKeysAreLogged) {
-    LoadedLayout layout = LayoutLoader::loadFromString(R"({"root": {"name": "a", "postion": [1, 2]}})", "inline");
+    LoadedLayout layout =
+        LayoutLoader::loadFromString(R"({"root": {"name": "a", "postion": [1, 2]}})", "inline");
     ASSERT_TRUE(layout);
-    EXPECT_TRUE(ui.harness.log().contains("engine: layout inline: root(\"a\"): unknown key \"postion\" ignored"));
+    EXPECT_TRUE(
+        ui.harness.log().contains("engine: layout inline: root(\"a\"): unknown key \"postion\" ignored"));
 }
 
 TEST_F(LayoutLoaderTest, AFileWithoutATimelineStillGivesOne) {

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/ui/Button.h"
 #include "UiTestSupport.h"
+#include "engine/ui/Button.h"
 
 namespace engine::ui {
 namespace {

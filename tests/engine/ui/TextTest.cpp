@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/text/BitmapFont.h"
 #include "UiTestSupport.h"
+#include "engine/text/BitmapFont.h"
 
 namespace engine::ui {
 namespace {

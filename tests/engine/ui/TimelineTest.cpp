@@ -56,9 +56,10 @@ TEST(TimelineTrack, InterpolatesLinearlyAndStepsVisibility) {
         float frame;
         float expect0, expect1;
     } cases[] = {
-        {0, 0, 0, 0},      {0, 25, 25, 12.5f}, {0, 99.5f, 99.5f, 49.75f}, {0, 150, 100, 50},
-        {1, 49.9f, 0, 0},  {1, 50, 1, 0},      {1, 80, 1, 0},
-        {4, 0, 1, 1},      {4, 30, 1.5f, 2},   {4, 60, 2, 3},  // held before the first key and after the last
+        {0, 0, 0, 0},      {0, 25, 25, 12.5f}, {0, 99.5f, 99.5f, 49.75f},
+        {0, 150, 100, 50}, {1, 49.9f, 0, 0},   {1, 50, 1, 0},
+        {1, 80, 1, 0},     {4, 0, 1, 1},       {4, 30, 1.5f, 2},
+        {4, 60, 2, 3},  // held before the first key and after the last
     };
     for (const auto& c : cases) {
         d.tracks[static_cast<std::size_t>(c.track)].sample(c.frame, v);

@@ -1,11 +1,11 @@
 #include "../../scenes/MenuFixture.h"
 #include "economy/GameManager.h"
 #include "economy/KobarAssets.h"
-#include "scenes/Market.h"
 #include "economy/StoreEngine.h"
 #include "engine/event/EventDispatcher.h"
 #include "engine/ui/PageView.h"
 #include "scenes/LandingPage.h"
+#include "scenes/Market.h"
 #include "scenes/MenuScene.h"
 #include "services/store/StoreService.h"
 

@@ -3,10 +3,10 @@
 #include <memory>
 #include <set>
 
-#include "engine/testing/TempFolder.h"
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/Log.h"
 #include "engine/storage/Database.h"
+#include "engine/testing/TempFolder.h"
 #include "services/levels/LevelService.h"
 
 using engine::TempFolder;

@@ -9,13 +9,13 @@
 #include <iostream>
 #include <random>
 
-#include "engine/testing/TempFolder.h"
 #include "TestCatalogue.h"
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/Log.h"
 #include "engine/storage/Database.h"
 #include "engine/storage/Statement.h"
 #include "engine/storage/Transaction.h"
+#include "engine/testing/TempFolder.h"
 #include "services/store/StoreService.h"
 
 using engine::TempFolder;
@@ -51,15 +51,9 @@ Balances readAll(StoreService& s) {
     std::minstd_rand rng(seed);
     for (;;) {
         switch (rng() % 6) {
-            case 0:
-                service.buyItem("sword");
-                break;
-            case 1:
-                service.buyItem("shield");
-                break;
-            case 2:
-                service.buyItem("charm");
-                break;
+            case 0: service.buyItem("sword"); break;
+            case 1: service.buyItem("shield"); break;
+            case 2: service.buyItem("charm"); break;
             case 3: {
                 int amount = 1 + static_cast<int>(rng() % 5);
                 store::StoreError e;

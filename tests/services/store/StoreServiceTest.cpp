@@ -4,7 +4,6 @@
 #include <memory>
 #include <vector>
 
-#include "engine/testing/TempFolder.h"
 #include "TestCatalogue.h"
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/Log.h"
@@ -13,6 +12,7 @@
 #include "engine/scene/Director.h"
 #include "engine/storage/Database.h"
 #include "engine/storage/Statement.h"
+#include "engine/testing/TempFolder.h"
 #include "services/store/StoreService.h"
 
 using engine::TempFolder;

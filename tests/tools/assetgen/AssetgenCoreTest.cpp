@@ -26,13 +26,27 @@ struct ExprCase {
 
 TEST(AssetgenExpression, EvaluatesTheTemplateLanguage) {
     const ExprCase cases[] = {
-        {"1 + 2 * 3", 7},          {"(1 + 2) * 3", 9},          {"7 % 3", 1},
-        {"-7 % 3", 2},             {"2 < 3 && 3 < 2", 0},       {"2 < 3 || 3 < 2", 1},
-        {"!0 + !5", 1},            {"1 ? 4 : 5", 4},            {"0 ? 4 : 2 > 1 ? 6 : 7", 6},
-        {"seg(5, 0, 10)", 0.5},    {"seg(-1, 0, 10)", 0},       {"seg(11, 0, 10)", 1},
-        {"clamp(12, 0, 10)", 10},  {"lerp(10, 20, 0.25)", 12.5}, {"cos(180)", -1},
-        {"sin(90) * x", 4},        {"smooth(0.5)", 0.5},        {"easeout(1)", 1},
-        {"pow(2, 10)", 1024},      {"max(x, 9) - min(x, 9)", 5}, {"1.5e2", 150},
+        {"1 + 2 * 3", 7},
+        {"(1 + 2) * 3", 9},
+        {"7 % 3", 1},
+        {"-7 % 3", 2},
+        {"2 < 3 && 3 < 2", 0},
+        {"2 < 3 || 3 < 2", 1},
+        {"!0 + !5", 1},
+        {"1 ? 4 : 5", 4},
+        {"0 ? 4 : 2 > 1 ? 6 : 7", 6},
+        {"seg(5, 0, 10)", 0.5},
+        {"seg(-1, 0, 10)", 0},
+        {"seg(11, 0, 10)", 1},
+        {"clamp(12, 0, 10)", 10},
+        {"lerp(10, 20, 0.25)", 12.5},
+        {"cos(180)", -1},
+        {"sin(90) * x", 4},
+        {"smooth(0.5)", 0.5},
+        {"easeout(1)", 1},
+        {"pow(2, 10)", 1024},
+        {"max(x, 9) - min(x, 9)", 5},
+        {"1.5e2", 150},
     };
     Scope scope{{"x", 4}};
     for (const auto& c : cases) {
@@ -102,7 +116,8 @@ TEST(AssetgenTemplate, ExpandsTags) {
     for (const auto& c : cases) {
         Scope scope{{"v", 2}};
         std::string out, error;
-        ASSERT_TRUE(expandTemplate(c.text, "t.svg", "/nonexistent", scope, out, error)) << c.text << ": " << error;
+        ASSERT_TRUE(expandTemplate(c.text, "t.svg", "/nonexistent", scope, out, error))
+            << c.text << ": " << error;
         EXPECT_EQ(out, c.expected) << c.text;
     }
 }
@@ -131,7 +146,8 @@ TEST(AssetgenTemplate, IncludesShareTheScope) {
     std::ofstream(dir / "common" / "part.svg") << "[{{w * 2}}]{{let back = 7}}";
     Scope scope{{"w", 5}};
     std::string out, error;
-    ASSERT_TRUE(expandTemplate("<{{include \"common/part.svg\"}}{{back}}>", "t.svg", dir.string(), scope, out, error))
+    ASSERT_TRUE(
+        expandTemplate("<{{include \"common/part.svg\"}}{{back}}>", "t.svg", dir.string(), scope, out, error))
         << error;
     EXPECT_EQ(out, "<[10]7>");
     std::filesystem::remove_all(dir);
@@ -207,7 +223,8 @@ TEST(AssetgenSpriteSheet, TrimsSharesIdenticalFramesAndWritesThePlist) {
     auto meta = valueOf(top, "metadata");
     EXPECT_STREQ(valueOf(meta, "textureFileName").text().get(), "walk.png");
     EXPECT_EQ(valueOf(meta, "format").text().as_int(), 2);
-    std::string size = "{" + std::to_string(sheet.texture().width()) + "," + std::to_string(sheet.texture().height()) + "}";
+    std::string size =
+        "{" + std::to_string(sheet.texture().width()) + "," + std::to_string(sheet.texture().height()) + "}";
     EXPECT_EQ(valueOf(meta, "size").text().get(), size);
 }
 
@@ -273,13 +290,14 @@ TEST(AssetgenManifest, RejectsFaultsNamingTheLine) {
 TEST(AssetgenSoundRecipe, PlacesPatternStepsAndMelodyNotesOnTheBeat) {
     SoundRecipe r;
     std::string error;
-    ASSERT_TRUE(r.parse("tempo 120\n"
-                        "length 4\n"
-                        "voice v synth 0.1 sine 440\n"
-                        "voice k synth 0.5 sine %n synth 0.5 sine mix %f5.4\n"
-                        "seq v 0 1b X.x|o x2\n"
-                        "melody k 0.25 0.5 A4 - C5\n",
-                        "r.txt", error))
+    ASSERT_TRUE(
+        r.parse("tempo 120\n"
+                "length 4\n"
+                "voice v synth 0.1 sine 440\n"
+                "voice k synth 0.5 sine %n synth 0.5 sine mix %f5.4\n"
+                "seq v 0 1b X.x|o x2\n"
+                "melody k 0.25 0.5 A4 - C5\n",
+                "r.txt", error))
         << error;
     const auto& e = r.events();
     ASSERT_EQ(e.size(), 8u);

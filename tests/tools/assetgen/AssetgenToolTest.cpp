@@ -31,8 +31,6 @@ RunResult runTool(const std::string& args) {
     return engine::test::runCommand("'" + kTool + "' " + args + " 2>&1");
 }
 
-
-
 using TempDir = engine::test::ScratchDir;
 using engine::test::readFile;
 using engine::test::writeFile;
@@ -53,17 +51,19 @@ void writeFixture(const fs::path& src) {
               "  frames spin/%02d 4 anim.svg\n"
               "sound sound/beep.ogg beep.txt\n"
               "copy notes/README.txt readme.txt\n");
-    writeFile(src / "dot.svg",
-              "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"48\" height=\"32\">\n"
-              "<circle cx=\"24\" cy=\"16\" r=\"{{r}}\" fill=\"#c4532e\" stroke=\"#2a160c\" stroke-width=\"2\"/>\n"
-              "</svg>\n");
+    writeFile(
+        src / "dot.svg",
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"48\" height=\"32\">\n"
+        "<circle cx=\"24\" cy=\"16\" r=\"{{r}}\" fill=\"#c4532e\" stroke=\"#2a160c\" stroke-width=\"2\"/>\n"
+        "</svg>\n");
     // Frame runs define f (the frame), n (the count) and t (0 to 1).
     writeFile(src / "anim.svg",
               "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"48\" height=\"32\">\n"
               "<circle cx=\"{{8 + f * 10}}\" cy=\"16\" r=\"{{4 + t * 6}}\" fill=\"#c4532e\"/>\n"
               "</svg>\n");
-    writeFile(src / "beep.txt",
-              "rate 11025\nlength 0.3\nvoice b synth 0.1 sine %n fade l 0.001 0.1 0.09\nmelody b 0 0.1 A4 C5\n");
+    writeFile(
+        src / "beep.txt",
+        "rate 11025\nlength 0.3\nvoice b synth 0.1 sine %n fade l 0.001 0.1 0.09\nmelody b 0 0.1 A4 C5\n");
     writeFile(src / "readme.txt", "fixture\n");
 }
 
@@ -75,8 +75,8 @@ TEST(AssetgenTool, TwoRunsGiveTheSameBytesAndCheckNamesWhatDiffers) {
         RunResult r = runTool("--src '" + src.string() + "' --out '" + (tmp.path() / out).string() + "'");
         ASSERT_EQ(r.status, 0) << r.output;
     }
-    const std::vector<std::string> files = {"dot.png", "flat.jpg", "anim.plist", "sheets/anim.png",
-                                            "sound/beep.ogg", "notes/README.txt"};
+    const std::vector<std::string> files = {"dot.png",         "flat.jpg",       "anim.plist",
+                                            "sheets/anim.png", "sound/beep.ogg", "notes/README.txt"};
     for (const auto& f : files) {
         ASSERT_TRUE(fs::exists(tmp.path() / "a" / f)) << f;
         EXPECT_EQ(readFile(tmp.path() / "a" / f), readFile(tmp.path() / "b" / f)) << f;
@@ -87,7 +87,8 @@ TEST(AssetgenTool, TwoRunsGiveTheSameBytesAndCheckNamesWhatDiffers) {
     for (const char* frame : {"spin/00", "spin/01", "spin/02", "spin/03"})
         EXPECT_NE(plist.find(std::string("<key>") + frame + "</key>"), std::string::npos) << frame;
 
-    RunResult same = runTool("--check --src '" + src.string() + "' --out '" + (tmp.path() / "a").string() + "'");
+    RunResult same =
+        runTool("--check --src '" + src.string() + "' --out '" + (tmp.path() / "a").string() + "'");
     EXPECT_EQ(same.status, 0) << same.output;
 
     // One changed byte and one missing file: --check fails and names both.
@@ -97,7 +98,8 @@ TEST(AssetgenTool, TwoRunsGiveTheSameBytesAndCheckNamesWhatDiffers) {
     fs::remove(tmp.path() / "b" / "sound" / "beep.ogg");
     RunResult r = runTool("--check --src '" + src.string() + "' --out '" + (tmp.path() / "b").string() + "'");
     EXPECT_EQ(r.status, 1) << r.output;
-    EXPECT_NE(r.output.find("differs: " + (tmp.path() / "b").string() + "/dot.png"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("differs: " + (tmp.path() / "b").string() + "/dot.png"), std::string::npos)
+        << r.output;
     EXPECT_NE(r.output.find("missing: " + (tmp.path() / "b").string() + "/sound/beep.ogg"), std::string::npos)
         << r.output;
     EXPECT_EQ(r.output.find("anim.plist"), std::string::npos) << "only what differs is listed:\n" << r.output;
@@ -106,26 +108,54 @@ TEST(AssetgenTool, TwoRunsGiveTheSameBytesAndCheckNamesWhatDiffers) {
 TEST(AssetgenTool, ASourceFaultNamesTheEntryAndTheTemplateLine) {
     TempDir tmp;
     writeFile(tmp.path() / "src" / "manifest.txt", "image ok.png ok.svg\nimage bad.png bad.svg\n");
-    writeFile(tmp.path() / "src" / "ok.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"4\" height=\"4\"/>\n");
+    writeFile(tmp.path() / "src" / "ok.svg",
+              "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"4\" height=\"4\"/>\n");
     writeFile(tmp.path() / "src" / "bad.svg", "<svg>\n<rect width=\"{{wide}}\"/>\n</svg>\n");
-    RunResult r = runTool("--src '" + (tmp.path() / "src").string() + "' --out '" + (tmp.path() / "out").string() + "'");
+    RunResult r = runTool("--src '" + (tmp.path() / "src").string() + "' --out '" +
+                          (tmp.path() / "out").string() + "'");
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.output.find("manifest.txt:2 (bad.png): bad.svg:2: unknown variable 'wide'"), std::string::npos)
+    EXPECT_NE(r.output.find("manifest.txt:2 (bad.png): bad.svg:2: unknown variable 'wide'"),
+              std::string::npos)
         << r.output;
 }
 
 // --- the files the game loads by name -----------------------------------------------------------
 
 TEST(KobarResources, EveryAssetTheGameLoadsByNameIsThere) {
-    const char* names[] = {
-        "logo.plist", "whitebh.jpg", "poster.jpg", "menu.plist", "paperbg.png", "menuicon.png",
-        "idolicon.png", "fireballicon.png", "lightningicon.png", "iceicon.png", "defenderfont.fnt",
-        "1/ground.png", "2/ground.png", "bow.png", "arrow.png", "arrowblue.png", "arrowred.png",
-        "arrowpurple.png", "arrowgreen.png", "cowries.png", "lifefull.png", "circle.png",
-        "sound/logosound.ogg", "sound/gamebg.ogg", "sound/deep_forest.ogg", "sound/arrowsound.ogg",
-        "sound/victorysound.ogg", "sound/lose.ogg", "sound/zombiesound.ogg", "sound/pigsound.ogg",
-        "sound/ghostsound.ogg", "sound/powerupsoundfull.ogg", "sound/explosion.ogg",
-        "fonts/LICENSE-LeagueSpartan.txt"};
+    const char* names[] = {"logo.plist",
+                           "whitebh.jpg",
+                           "poster.jpg",
+                           "menu.plist",
+                           "paperbg.png",
+                           "menuicon.png",
+                           "idolicon.png",
+                           "fireballicon.png",
+                           "lightningicon.png",
+                           "iceicon.png",
+                           "defenderfont.fnt",
+                           "1/ground.png",
+                           "2/ground.png",
+                           "bow.png",
+                           "arrow.png",
+                           "arrowblue.png",
+                           "arrowred.png",
+                           "arrowpurple.png",
+                           "arrowgreen.png",
+                           "cowries.png",
+                           "lifefull.png",
+                           "circle.png",
+                           "sound/logosound.ogg",
+                           "sound/gamebg.ogg",
+                           "sound/deep_forest.ogg",
+                           "sound/arrowsound.ogg",
+                           "sound/victorysound.ogg",
+                           "sound/lose.ogg",
+                           "sound/zombiesound.ogg",
+                           "sound/pigsound.ogg",
+                           "sound/ghostsound.ogg",
+                           "sound/powerupsoundfull.ogg",
+                           "sound/explosion.ogg",
+                           "fonts/LICENSE-LeagueSpartan.txt"};
     for (const char* n : names) EXPECT_TRUE(fs::exists(kSource + "/resources/" + n)) << n;
     for (int k = 1; k <= 4; ++k)
         for (const char* n : {"wall.png", "1.png", "2.png", "3.png", "4.png"})
@@ -172,9 +202,11 @@ TEST(KobarResources, DefenderFontCoversPrintableAsciiOnItsPage) {
     const std::regex pair(R"((\w+)=("[^"]*"|-?\d+))");
     while (std::getline(in, line)) {
         std::map<std::string, std::string> kv;
-        for (std::sregex_iterator it(line.begin(), line.end(), pair), end; it != end; ++it) kv[(*it)[1]] = (*it)[2];
+        for (std::sregex_iterator it(line.begin(), line.end(), pair), end; it != end; ++it)
+            kv[(*it)[1]] = (*it)[2];
         if (line.rfind("common ", 0) == 0)
-            for (const char* k : {"lineHeight", "base", "scaleW", "scaleH", "pages"}) common[k] = std::stoi(kv[k]);
+            for (const char* k : {"lineHeight", "base", "scaleW", "scaleH", "pages"})
+                common[k] = std::stoi(kv[k]);
         if (line.rfind("page ", 0) == 0) page = kv["file"].substr(1, kv["file"].size() - 2);
         if (line.rfind("char ", 0) == 0)
             chars[std::stoi(kv["id"])] = {std::stoi(kv["x"]), std::stoi(kv["y"]), std::stoi(kv["width"]),

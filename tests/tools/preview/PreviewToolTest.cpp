@@ -27,7 +27,7 @@ const std::string kSource = KOBAR_SOURCE_DIR;
 const std::string kData = kSource + "/tests/data";
 
 struct RunResult {
-    int status = -1;      // exit status, -1 when it did not exit normally
+    int status = -1;       // exit status, -1 when it did not exit normally
     bool crashed = false;  // ended by a signal
     std::string out, err;
 };
@@ -37,8 +37,6 @@ std::string quote(const std::string& s) {
     for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
     return q + "'";
 }
-
-
 
 using TempDir = engine::test::ScratchDir;
 using engine::test::readFile;
@@ -129,8 +127,9 @@ void writePng(const fs::path& path, int w, int h, const std::vector<Block>& bloc
     SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, 0, 0, 0, 0));
     for (const Block& b : blocks) {
         SDL_Rect r{b.x, b.y, b.w, b.h};
-        SDL_FillRect(s, &r, SDL_MapRGBA(s->format, static_cast<Uint8>(b.color.r), static_cast<Uint8>(b.color.g),
-                                        static_cast<Uint8>(b.color.b), 255));
+        SDL_FillRect(s, &r,
+                     SDL_MapRGBA(s->format, static_cast<Uint8>(b.color.r), static_cast<Uint8>(b.color.g),
+                                 static_cast<Uint8>(b.color.b), 255));
     }
     fs::create_directories(path.parent_path());
     ASSERT_EQ(IMG_SavePNG(s, path.c_str()), 0) << IMG_GetError();
@@ -156,8 +155,11 @@ protected:
         for (const char* f : {"tiny.json", "tiny.atlas"})
             fs::copy_file(kData + "/skeletons/" + f, dir_ / f, fs::copy_options::overwrite_existing);
         writePng(dir_ / "tiny.png", 64, 32,
-                 {{0, 0, 10, 20, kGreen}, {10, 0, 4, 16, {255, 128, 0}}, {20, 0, 10, 20, kRed},
-                  {32, 0, 4, 8, {0, 0, 255}}, {40, 0, 6, 8, {255, 255, 255}}});
+                 {{0, 0, 10, 20, kGreen},
+                  {10, 0, 4, 16, {255, 128, 0}},
+                  {20, 0, 10, 20, kRed},
+                  {32, 0, 4, 8, {0, 0, 255}},
+                  {40, 0, 6, 8, {255, 255, 255}}});
         return dir_ / "tiny.json";
     }
 
@@ -165,17 +167,20 @@ protected:
     fs::path twoFrameSheet() {
         writePng(dir_ / "sheet.png", 64, 32, {{0, 0, 32, 32, kRed}, {32, 0, 32, 32, {0, 0, 230}}});
         auto frame = [](const char* name, int x) {
-            return std::string("<key>") + name + "</key><dict><key>frame</key><string>{{" + std::to_string(x) +
+            return std::string("<key>") + name + "</key><dict><key>frame</key><string>{{" +
+                   std::to_string(x) +
                    ",0},{32,32}}</string><key>offset</key><string>{0,0}</string><key>rotated</key><false/>"
                    "<key>sourceColorRect</key><string>{{0,0},{32,32}}</string><key>sourceSize</key>"
                    "<string>{32,32}</string></dict>";
         };
-        writeFile(dir_ / "sheet.plist",
-                  "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict><key>frames</key><dict>" +
-                      frame("red", 0) + frame("blue", 32) +
-                      "</dict><key>metadata</key><dict><key>format</key><integer>2</integer>"
-                      "<key>textureFileName</key><string>sheet.png</string><key>size</key><string>{64,32}</string>"
-                      "</dict></dict></plist>\n");
+        writeFile(
+            dir_ / "sheet.plist",
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist "
+            "version=\"1.0\"><dict><key>frames</key><dict>" +
+                frame("red", 0) + frame("blue", 32) +
+                "</dict><key>metadata</key><dict><key>format</key><integer>2</integer>"
+                "<key>textureFileName</key><string>sheet.png</string><key>size</key><string>{64,32}</string>"
+                "</dict></dict></plist>\n");
         return dir_ / "sheet.plist";
     }
 
@@ -209,7 +214,8 @@ TEST_F(PreviewTool, LayoutFrameSetsTheTimeline) {
 }
 
 TEST_F(PreviewTool, LayoutSizeStretchesTheDesignArea) {
-    Picture small = draw({kData + "/preview/moving.json", out("small.png"), "--frame", "60", "--size", "480x270"});
+    Picture small =
+        draw({kData + "/preview/moving.json", out("small.png"), "--frame", "60", "--size", "480x270"});
     ASSERT_TRUE(small.valid());
     EXPECT_EQ(small.width(), 480);
     EXPECT_EQ(small.height(), 270);
@@ -339,10 +345,8 @@ TEST_F(PreviewTool, DocsSamplesDrawWithoutNotes) {
 
 TEST_F(PreviewTool, EveryKindHonoursTheSize) {
     const std::vector<std::vector<std::string>> inputs = {
-        {kData + "/preview/moving.json", "--frame", "30"},
-        {tinySkeleton().string()},
-        {kData + "/particles/steady.plist", "--time", "0.5"},
-        {twoFrameSheet().string()},
+        {kData + "/preview/moving.json", "--frame", "30"},    {tinySkeleton().string()},
+        {kData + "/particles/steady.plist", "--time", "0.5"}, {twoFrameSheet().string()},
         {kData + "/fonts/test.fnt", "--text", "AB"},
     };
     int i = 0;
@@ -365,7 +369,8 @@ TEST_F(PreviewTool, EveryKindHonoursTheSize) {
 TEST_F(PreviewTool, BadInputIsOneErrorLineAndNoPicture) {
     writeFile(dir_ / "empty.plist", "");
     writeFile(dir_ / "cut.plist", "<?xml version=\"1.0\"?><plist><dict><key>frames</key><dict><key>a");
-    writeFile(dir_ / "neither.plist", "<plist version=\"1.0\"><dict><key>colour</key><string>red</string></dict></plist>");
+    writeFile(dir_ / "neither.plist",
+              "<plist version=\"1.0\"><dict><key>colour</key><string>red</string></dict></plist>");
     writeFile(dir_ / "neither.json", "{\"name\": \"x\"}");
     writeFile(dir_ / "wrongtype.json", "{\"root\": {\"type\": \"Sprite\", \"position\": \"left\"}}");
     writeFile(dir_ / "bad.fnt", "info face=\"x\" size=abc\ncommon lineHeight=-5\n");
