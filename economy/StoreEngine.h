@@ -31,6 +31,11 @@ public:
     // One shot kill steps all four kill achievements, in order.
     void incrementEnemyKill();
 
+    // Set once the player has been through the first battle's tutorial.
+    static constexpr const char* kNotNewUser = "not_new_user";
+    // Every arrow kill of every battle, added up at the end of each.
+    static constexpr const char* kTotalKills = "total_number_of_kills";
+
     // The tag every failed store call is logged under.
     static constexpr const char* kErrorTag = "StoreScene::getItemBalance";
 

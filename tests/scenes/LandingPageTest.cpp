@@ -1,4 +1,5 @@
 #include "MenuFixture.h"
+#include "economy/Currency.h"
 #include "economy/GameManager.h"
 #include "economy/StoreEngine.h"
 #include "engine/render/TextureCache.h"
@@ -179,7 +180,7 @@ TEST_F(Landing, TheCongratulationsPlayTheirTimelineAtHalfSpeed) {
 }
 
 TEST_F(Landing, UpgradeOpensTheArmouryOverThePageAndItsBackReturnsToIt) {
-    StoreEngine::getInstance()->giveItem("coins", 4000);
+    StoreEngine::getInstance()->giveItem(currency::kCoins, 4000);
     start("menu");
     director()->pushScene(LandingPage::createScene());
     h_.frames(2);
