@@ -131,7 +131,7 @@ Node* GameHUD::openAdDialog() const {
 
 void GameHUD::showAdDialog() {
     if (openAdDialog()) return;
-    if (Node* old = getChildByName(kAdsName)) removeChild(old);
+    removeChildByName(kAdsName);
     pauseToggle(this, TouchEventType::ENDED);
     Node* dialog = openDialog("ShowAds.csb", kAdsName);
     if (!dialog) return;
