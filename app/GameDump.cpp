@@ -47,7 +47,7 @@ std::string gameDumpJson() {
     w.Key(StoreEngine::kNotNewUser);
     w.Bool(store->getDecision(StoreEngine::kNotNewUser));
     for (int world = 1; world <= kLastWorld; ++world) {
-        std::string key = "world_" + std::to_string(world) + "_completed_shown";
+        const std::string key = StoreEngine::worldCompletedShown(world);
         w.Key(key.c_str());
         w.Bool(store->getDecision(key));
     }

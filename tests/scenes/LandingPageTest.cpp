@@ -101,7 +101,7 @@ TEST_F(Landing, CongratulationsByWorldAndOnlyOnce) {
         director()->reset();
         gpgs_.clear();
         completeLevels((c.world - 1) * 10);
-        const std::string key = "world_" + std::to_string(c.world) + "_completed_shown";
+        const std::string key = StoreEngine::worldCompletedShown(c.world);
         EXPECT_FALSE(StoreEngine::getInstance()->getDecision(key));
         start("landing");
         ASSERT_NE(page()->getCongratulations(), nullptr);
