@@ -352,7 +352,6 @@ void CallFunc::update(float) {
     }
 }
 
-
 // --- animation ------------------------------------------------------------------------------------
 
 Animation* Animation::create(const std::vector<SpriteFrame*>& frames, float delay, unsigned loops) {
