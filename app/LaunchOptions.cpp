@@ -29,17 +29,19 @@ std::optional<int> parseLaunchOptions(int argc, char** argv, LaunchOptions& o) {
     CLI::App app{"Kobar: guard the kingdom's wall."};
     std::string window, frames, epoch;
     app.add_option("--data-dir", o.dataDir,
-                   "Folder for the game's database (default: the user's data folder)");
+                   "Folder for the game's database (default: the user's data folder)")
+        ->type_name("DIR");
     app.add_option("--config", o.configFile,
-                   "Configuration file, relative to the working folder (default: the shipped config.json)");
-    app.add_option("--window", window, "Window size in pixels, WxH (default 1280x720)");
+                   "Configuration file, relative to the working folder (default: the shipped config.json)")
+        ->type_name("FILE");
+    app.add_option("--window", window, "Window size in pixels (default 1280x720)")->type_name("WxH");
     app.add_flag("--fullscreen", o.fullscreen, "Fill the screen");
     app.add_flag("--headless", o.headless, "No window: run frames back to back (for tests and tools)");
     app.add_option("--frames", frames, "Stop after N frames")->type_name("N");
     app.add_option("--epoch", epoch, "Headless clock start, in seconds since 1970")->type_name("SECONDS");
-    app.add_option("--script", o.scriptFile, "Input script to play into the game");
-    app.add_option("--screenshot", o.screenshotFile, "Write a PNG of the last frame");
-    app.add_option("--start", o.startScene, "Begin in this scene instead of the splash");
+    app.add_option("--script", o.scriptFile, "Input script to play into the game")->type_name("FILE");
+    app.add_option("--screenshot", o.screenshotFile, "Write a PNG of the last frame")->type_name("FILE");
+    app.add_option("--start", o.startScene, "Begin in this scene instead of the splash")->type_name("NAME");
     app.add_flag("--autoplay", o.autoplay, "The game plays itself");
     app.add_flag("--campaign", o.campaign, "With --autoplay: go on from level to level");
     app.add_flag("--state-hash", o.stateHash,
