@@ -15,12 +15,14 @@ namespace {
 
 using Outcome = engine::test::CommandResult;
 
-// A fresh player's first battle, played by the game itself, hashed at frame 3000: every enemy of the
-// pool, every arrow, the wall, the HUD's counters and the saved rows. The same on every machine.
-// A change to the battle's rules, numbers or assets changes it: then put here the value this test
-// prints, once the change is meant.
-constexpr const char* kReplayArgs = "--headless --start battle --autoplay --epoch 1767225600 --frames 3000";
-constexpr const char* kReplayHash = "298957ceb9ec88aa";
+// A fresh player's campaign, played by the game itself from the first battle, hashed at frame 40000
+// (in the seventh level, after six victories and a purchase): every enemy of the pool, every arrow,
+// the wall, the HUD's counters, and the saved settings, balances and completed levels. The same on
+// every machine and build. A change to the battle's rules, numbers or assets changes it: once the
+// change is meant, put here the value this test prints.
+constexpr const char* kReplayArgs =
+    "--headless --start battle --autoplay --campaign --epoch 1767225600 --frames 40000";
+constexpr const char* kReplayHash = "8f23434d4d84b2d9";
 
 class CommandLineTest : public ::testing::Test {
 protected:
