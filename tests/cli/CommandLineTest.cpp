@@ -27,7 +27,7 @@ constexpr const char* kReplayHash = "8f23434d4d84b2d9";
 class CommandLineTest : public ::testing::Test {
 protected:
     std::string path(const char* name) { return game.path(name); }
-    kobar::test::GameProcess game;  // offline: the configuration names no profile server
+    kobar::test::GameProcess game;
 };
 
 TEST_F(CommandLineTest, HeadlessFramesWriteAScreenshotOfTheSplash) {

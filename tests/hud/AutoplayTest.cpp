@@ -93,7 +93,7 @@ TEST_F(Autoplay, TheDensestGroupIsTheEnemyWithTheMostEnemiesInReach) {
 }
 
 TEST(AutoplayCommandLine, AFreshFirstBattleIsWonAndTheDumpShowsThePayout) {
-    kobar::test::GameProcess game;  // offline, in a scratch folder of its own
+    kobar::test::GameProcess game;
     {
         std::ofstream script(game.path("script.txt"));
         script << "at 1 dump\nat 440 dump\n";

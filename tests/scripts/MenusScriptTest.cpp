@@ -18,7 +18,7 @@ namespace {
 class MenusScript : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        kobar::test::GameProcess game;  // offline, in a scratch folder of its own
+        kobar::test::GameProcess game;
         engine::test::CommandResult r =
             game.run("--headless --script " + std::string(KOBAR_SOURCE_DIR) + "/tests/scripts/menus.script");
         output_ = r.output;

@@ -11,8 +11,8 @@
 
 namespace kobar::test {
 
-// The shipped configuration with another profile server: empty for none (the game then plays
-// offline and sends nothing), or the address of a server the test started.
+// The shipped configuration with another profile server address: empty for none (the game then
+// plays offline and sends nothing), or that of a server the test started.
 inline std::string configText(const std::string& profileServerBaseUrl) {
     const std::string shipped =
         engine::test::readFile(std::string(KOBAR_SOURCE_DIR) + "/resources/config.json");
@@ -22,8 +22,9 @@ inline std::string configText(const std::string& profileServerBaseUrl) {
 
 class GameProcess {
 public:
-    explicit GameProcess(const std::string& profileServerBaseUrl = {}) {
-        engine::test::writeFile(dir_ / "config.json", configText(profileServerBaseUrl));
+    // Offline: the configuration names no profile server.
+    GameProcess() {
+        engine::test::writeFile(dir_ / "config.json", configText(""));
         std::filesystem::create_directories(dir_ / "home");
     }
 
