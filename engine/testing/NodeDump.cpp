@@ -70,13 +70,6 @@ std::string sceneName(const Scene& s) {
     return own;
 }
 
-std::string dumpNodeTree(const Node& node) {
-    rapidjson::StringBuffer buf;
-    Writer w(buf);
-    writeNode(w, node);
-    return buf.GetString();
-}
-
 std::string dumpDirector(const std::string& game) {
     auto* d = Director::getInstance();
     rapidjson::StringBuffer buf;
