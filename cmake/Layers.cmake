@@ -19,25 +19,10 @@ function(kobar_layer_includes layer)
   set(KOBAR_INC_${layer} ${root} PARENT_SCOPE)
 endfunction()
 
-# The standard headers most of our sources read, parsed once into a precompiled header by the engine
-# and reused by every layer and tool built on it (a third of their compile time). Only standard
-# headers: they are the same for every include root. The reusing target must compile with the
-# engine's options, so it links the engine.
-set(KOBAR_PRECOMPILED <algorithm> <cmath> <cstdint> <cstdio> <functional> <map> <memory> <string>
-    <string_view> <unordered_map> <vector>)
-function(kobar_precompiled_headers target)
-  if(target STREQUAL "kobar_engine")
-    target_precompile_headers(kobar_engine PRIVATE ${KOBAR_PRECOMPILED})
-  else()
-    target_precompile_headers(${target} REUSE_FROM kobar_engine)
-  endif()
-endfunction()
-
 # A layer's library: static when it has sources, an interface target while it has none yet.
 function(kobar_layer_library name sources include_root dependency)
   if(sources)
     add_library(${name} STATIC ${sources})
-    kobar_precompiled_headers(${name})
     target_include_directories(${name} PUBLIC ${include_root})
     target_link_libraries(${name} PUBLIC ${dependency})
   else()
@@ -60,7 +45,6 @@ function(kobar_storey)
   endforeach()
   list(FILTER sources EXCLUDE REGEX ".*/app/main\\.cpp$")
   add_library(kobar_${S_NAME} STATIC ${sources})
-  kobar_precompiled_headers(kobar_${S_NAME})
   target_include_directories(kobar_${S_NAME} PUBLIC ${KOBAR_INC_${S_NAME}})
   target_link_libraries(kobar_${S_NAME} PUBLIC ${S_DEPENDS})
 endfunction()
