@@ -334,13 +334,8 @@ void GameHUD::onTouchCancelled(Touch* touch, Event* event) {
 }
 
 void GameHUD::shakeBattle(Shake* shake) {
-    Node* layer = Util::gameLayer();
-    if (!layer) return;
-    // Our two shakes never overlap on the layer: a shake started over another would take the
-    // displaced place for home and leave the battle off its origin when it stops.
-    for (Shake* mine : {explosionShake_.get(), lightningShake_.get()})
-        if (mine != shake && mine->getTarget() == layer && !mine->isDone()) layer->stopAction(mine);
-    replayAction(layer, shake);
+    // Shakes that overlap on the layer (the other power-up's, a boss's strike) share its rest place.
+    replayAction(Util::gameLayer(), shake);
 }
 
 void GameHUD::callExplosion(float) {
