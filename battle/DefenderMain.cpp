@@ -208,6 +208,7 @@ int DefenderMain::loopThroughAllEnemies(float dt) {
             kills += 1;
             StoreEngine* store = StoreEngine::getInstance();
             store->giveItem("coins", static_cast<int>(weight + weight));
+            enemy->showReward();
             store->incrementEnemyKill();
             log("LevelWeight: %f, EnemyWeight: %f", static_cast<double>(weightRemaining),
                 static_cast<double>(weight));

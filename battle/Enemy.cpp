@@ -186,11 +186,15 @@ void Enemy::hit(int damage) {
         unschedule("unfreeze");
         unfreeze(0);
     }
+    // A strike or a boss's death pays nothing, so the popup waits for the battle's booking.
     cowrie_->setPosition(getEnemyPosition());
-    cowrie_->setVisible(true);
-    replayAction(cowrie_.get(), cowriePopup_.get());
     scheduleOnce([this](float dt) { breakingIce(dt); }, 1.5f, "breakingIce");
     die();
+}
+
+void Enemy::showReward() {
+    cowrie_->setVisible(true);
+    replayAction(cowrie_.get(), cowriePopup_.get());
 }
 
 void Enemy::die() {

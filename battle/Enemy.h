@@ -85,6 +85,8 @@ public:
     void callMove(float);
     void attack(Wall* wall);
     void hit(int damage);
+    // The coins a kill paid, popping up from the body; only the battle knows a kill was paid for.
+    void showReward();
     void die();
     void hide(float);
     void breakingIce(float);
