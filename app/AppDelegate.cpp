@@ -5,7 +5,6 @@
 #include "common/GameConfig.h"
 #include "common/SceneFactory.h"
 #include "common/Sound.h"
-#include "economy/StoreEngine.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/Log.h"
 #include "engine/platform/AdsPlugin.h"
@@ -42,8 +41,7 @@ bool AppDelegate::applicationDidFinishLaunching(const std::string& startScene) {
     // Logs in, or creates an anonymous user, at once: every launch has its exchange.
     DrelkoProfileManager::getInstance();
 
-    bool notNewUser = StoreEngine::getInstance()->getDecision("not_new_user");
-    applySoundSetting(SettingsStore::getInstance(), *AudioEngine::getInstance(), notNewUser);
+    applySoundSetting(SettingsStore::getInstance(), *AudioEngine::getInstance());
     AdsPlugin::getInstance()->init();
     return true;
 }

@@ -3,13 +3,13 @@
 #include "engine/audio/AudioEngine.h"
 #include "engine/storage/SettingsStore.h"
 
-void applySoundSetting(engine::SettingsStore& settings, engine::AudioEngine& audio, bool notNewUser) {
-    if (!settings.getBoolForKey("sound", true) && notNewUser) {
+void applySoundSetting(engine::SettingsStore& settings, engine::AudioEngine& audio) {
+    if (!settings.hasKey("sound")) settings.setBoolForKey("sound", true);
+    if (!settings.getBoolForKey("sound", true)) {
         audio.setEffectsVolume(0.0f);
         audio.setBackgroundMusicVolume(0.0f);
         return;
     }
-    settings.setBoolForKey("sound", true);
     audio.setEffectsVolume(kEffectsVolume);
     audio.setBackgroundMusicVolume(kMusicVolume);
 }
