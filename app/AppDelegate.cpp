@@ -5,12 +5,14 @@
 #include "common/GameConfig.h"
 #include "common/SceneFactory.h"
 #include "common/Sound.h"
+#include "common/Util.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/Log.h"
 #include "engine/platform/AdsPlugin.h"
 #include "engine/scene/Director.h"
 #include "engine/storage/SettingsStore.h"
 #include "engine/ui/Text.h"
+#include "hud/GameHUD.h"
 #include "online/DrelkoProfileManager.h"
 
 using namespace engine;
@@ -54,4 +56,14 @@ void AppDelegate::applicationDidEnterBackground() {
 
 void AppDelegate::applicationWillEnterForeground() {
     Director::getInstance()->resume();
+    // Before the next frame: the battle must not run a step the player did not see coming.
+    holdRunningBattle();
+}
+
+void AppDelegate::applicationDidLoseFocus() {
+    holdRunningBattle();
+}
+
+void AppDelegate::holdRunningBattle() {
+    if (auto* hud = dynamic_cast<GameHUD*>(Util::hudLayer())) hud->holdBattle();
 }

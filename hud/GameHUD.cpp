@@ -88,6 +88,7 @@ bool GameHUD::init() {
     touchListener_ = EventListenerTouchOneByOne::createFor(this, true);
     Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(
         touchListener_.get(), this);
+    setKeyboardEnabled(true);
 
     ui::LoadedLayout layout = LayoutLoader::load(kLayoutFile);
     if (!layout) {
@@ -381,4 +382,19 @@ void GameHUD::pauseToggle(Ref*, TouchEventType type) {
     }
     if (resumeButton) resumeButton->setVisible(paused);
     if (b) b->pause(paused);
+}
+
+void GameHUD::holdBattle() {
+    DefenderMain* b = battle();
+    if (paused || (b && (b->isPaused() || b->isGameOver()))) return;
+    pauseToggle(this, TouchEventType::ENDED);
+}
+
+void GameHUD::onKeyReleased(EventKeyboard::KeyCode code, Event*) {
+    if (code != EventKeyboard::KeyCode::KEY_ESCAPE && code != EventKeyboard::KeyCode::KEY_BACKSPACE) return;
+    // Once the battle is over its dialogs lead on, by their own buttons.
+    DefenderMain* b = battle();
+    if (!hudNode || (b && b->isGameOver())) return;
+    if (tutorialShowing()) return tutorialGotIt(this, TouchEventType::ENDED);
+    pauseToggle(this, TouchEventType::ENDED);
 }

@@ -79,6 +79,11 @@ public:
     void setWallPercentage(float percent) override;
     void incoming() override;
     void pauseToggle(engine::Ref* sender, TouchEventType type);
+    // Pauses the battle, with the pause panel, for a player who turned away (the window lost the
+    // focus, the app came back from the background). A battle paused already, or over, stays so.
+    void holdBattle();
+    // The Back key: pauses the battle, resumes it from the pause panel, closes a tutorial panel.
+    void onKeyReleased(engine::EventKeyboard::KeyCode code, engine::Event* event) override;
 
     // --- end of the battle, the continue offer, the tutorial -------------------------------------
     void victory() override;
@@ -148,6 +153,9 @@ private:
     engine::Node* openAdDialog() const;
     void shakeBattle(Shake* shake);
     void closeTutorial();
+    bool tutorialShowing() const { return tutorialLayer && tutorialLayer->isVisible(); }
+    // A tutorial panel comes up over a paused battle: pausing it unless the player has already.
+    void openTutorialPanel();
 
     // Fields in the order the HUD keeps them.
     engine::RefPtr<engine::ParticleSystem> fireballParticles;

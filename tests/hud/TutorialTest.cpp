@@ -65,18 +65,34 @@ TEST_F(Tutorial, ANewPlayerGetsBothPanelsSevenSecondsApartEachPausingTheBattle) 
     EXPECT_FALSE(battle_->isPaused());
 }
 
-TEST_F(Tutorial, APanelTogglesThePauseSoAPausedBattleIsResumedUnderItAndPausedByGotIt) {
-    start({.newPlayer = true});
-    h_.frames(100);
-    ASSERT_TRUE(h_.tapNode("pause_button"));
-    ASSERT_TRUE(battle_->isPaused());
-    h_.frames(kFirstPanelFrame - 8 - 100);
-    ASSERT_TRUE(hud_->getTutorialLayer()->isVisible());
-    EXPECT_FALSE(battle_->isPaused()) << "opening the panel toggles the pause";
-    EXPECT_FALSE(hud_->getResumeButton()->isVisible());
-    gotIt();
-    EXPECT_TRUE(battle_->isPaused()) << "and closing it toggles it again";
-    EXPECT_TRUE(hud_->getResumeButton()->isVisible());
+// A panel is the pause panel while it is up: "PAUSED" does not show through it as it fades in, a
+// battle the player paused stays paused under it, and "got it" goes back into the fight.
+TEST_F(Tutorial, APanelPausesTheBattleInPlaceOfThePausePanel) {
+    for (bool pausedFirst : {false, true}) {
+        SCOPED_TRACE(pausedFirst ? "paused by the player first" : "running");
+        engine::Director::getInstance()->reset();
+        start({.newPlayer = true});
+        h_.frames(100);
+        if (pausedFirst) {
+            ASSERT_TRUE(h_.tapNode("pause_button"));
+            ASSERT_TRUE(hud_->getResumeButton()->isVisible());
+        }
+        h_.frames(kFirstPanelFrame - 8 - 100);
+        ASSERT_TRUE(hud_->getTutorialLayer()->isVisible());
+        for (int frame = 0; frame < 30; ++frame, h_.frames(1)) {
+            EXPECT_TRUE(battle_->isPaused());
+            EXPECT_FALSE(hud_->getResumeButton()->isVisible());
+        }
+        gotIt();
+        EXPECT_FALSE(battle_->isPaused());
+        EXPECT_FALSE(hud_->getResumeButton()->isVisible());
+        h_.frames(kSevenSeconds);
+        ASSERT_TRUE(hud_->getTutorialLayer()->isVisible()) << "the second panel";
+        EXPECT_TRUE(battle_->isPaused());
+        EXPECT_FALSE(hud_->getResumeButton()->isVisible());
+        gotIt();
+        EXPECT_FALSE(battle_->isPaused());
+    }
 }
 
 TEST_F(Tutorial, WhileAPanelIsUpTheFieldTakesNoTouch) {
