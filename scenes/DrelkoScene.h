@@ -57,6 +57,7 @@ public:
 
     engine::Sprite* getNotificationPanel() const { return notificationPanel_; }
     engine::Label* getNotificationText() const { return notificationText_; }
+    engine::Vec2 getNotificationRest() const { return notificationRest_; }
     engine::ui::Button* getCreditsOverlay() const { return creditsOverlay_; }
     engine::Label* getCreditsText() const { return creditsText_; }
     engine::ui::Button* getHomeButton() const { return homeButton_; }
@@ -91,11 +92,15 @@ protected:
 
     // Hides and disables the home button, for the scenes that have nowhere to go home to.
     void removeHomeButton();
+    // Where the notification panel stops to be read (the middle of the screen unless the scene
+    // says otherwise, so that it covers nothing the message is about).
+    void setNotificationRest(engine::Vec2 at) { notificationRest_ = at; }
 
 private:
     engine::Sprite* dimOverlay_ = nullptr;
     engine::Sprite* notificationPanel_ = nullptr;
     engine::Label* notificationText_ = nullptr;
+    engine::Vec2 notificationRest_;
     engine::ui::Button* creditsOverlay_ = nullptr;
     engine::Label* creditsText_ = nullptr;
     engine::ui::Button* homeButton_ = nullptr;
