@@ -1,4 +1,8 @@
+#include <algorithm>
+#include <cmath>
+
 #include "HudFixture.h"
+#include "engine/ui/Helper.h"
 
 namespace {
 constexpr int kSevenSeconds = 420;
@@ -11,6 +15,29 @@ protected:
     // start() has run 8 frames.
     void toSevenSeconds() { h_.frames(kFirstPanelFrame - 8); }
     void gotIt() { ASSERT_TRUE(h_.tapNode("gotit_button")); }
+
+    // A node's content rectangle on the screen.
+    static engine::Rect onScreen(const engine::Node* n) {
+        const engine::Size s = n->getContentSize();
+        const engine::Vec2 a = n->convertToWorldSpace({0, 0});
+        const engine::Vec2 b = n->convertToWorldSpace({s.width, s.height});
+        return {std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y)};
+    }
+    // Frame after frame of a panel's loop, the hand stays off the panel's text.
+    void expectTheHandOffTheText(const char* hand, const char* text) {
+        engine::Node* layer = hud_->getTutorialLayer();
+        engine::Node* h = engine::ui::Helper::seekNodeByName(layer, hand);
+        engine::Node* t = engine::ui::Helper::seekNodeByName(layer, text);
+        ASSERT_NE(h, nullptr);
+        ASSERT_NE(t, nullptr);
+        for (int frame = 0; frame < 300; ++frame, h_.frames(1)) {
+            const engine::Rect handBox = onScreen(h), textBox = onScreen(t);
+            EXPECT_FALSE(handBox.intersectsRect(textBox))
+                << hand << " reaches down to " << handBox.getMinY() << ", the text's top is "
+                << textBox.getMaxY() << " (timeline frame " << hud_->getTutorialTimeline()->getCurrentFrame()
+                << ")";
+        }
+    }
 };
 
 TEST_F(Tutorial, ANewPlayerGetsBothPanelsSevenSecondsApartEachPausingTheBattle) {
@@ -143,4 +170,15 @@ TEST_F(Tutorial, ABattleThatHasEndedGetsNoMorePanels) {
     EXPECT_EQ(hud_->getTutorialStep(), 0);
     EXPECT_FALSE(battle_->isPaused());
     EXPECT_EQ(h_.log().count("Pause the game..."), 1);
+}
+
+TEST_F(Tutorial, TheHandNeverCoversItsLesson) {
+    start({.newPlayer = true});
+    toSevenSeconds();
+    ASSERT_TRUE(hud_->getTutorialLayer()->isVisible());
+    expectTheHandOffTheText("tut_hand", "panel_shoot_text");
+    gotIt();
+    h_.frames(kSevenSeconds);
+    ASSERT_TRUE(hud_->getTutorialLayer()->isVisible());
+    expectTheHandOffTheText("tut_hand2", "panel_drag_text");
 }
