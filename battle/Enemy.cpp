@@ -1,9 +1,11 @@
 #include "battle/Enemy.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
 
+#include "battle/BattleHud.h"
 #include "battle/Shake.h"
 #include "battle/Wall.h"
 #include "common/Util.h"
@@ -30,6 +32,7 @@ const std::string& pigSound() {
 constexpr int kGrowlFrames = 300;
 constexpr float kTimeToHide = 2.5f;
 constexpr float kFreezeSeconds = 15;
+constexpr float kLifeBarMargin = 6;  // between a life bar and the HUD above it
 const Color3B kIceTint{128, 128, 255};
 }  // namespace
 
@@ -153,6 +156,7 @@ void Enemy::recycle() {
     lifeBar_->stopAllActions();
     lifeBar_->setPercentage(100);
     lifeBar_->setOpacity(255);
+    placeLifeBar();
     move();
 }
 
@@ -165,6 +169,7 @@ void Enemy::move() {
 }
 
 void Enemy::callMove(float) {
+    placeLifeBar();  // a knock-back lands at a new height
     move();
 }
 
@@ -256,7 +261,17 @@ void Enemy::flyBack() {
     replayAction(this, knockBack_.get());
 }
 
+void Enemy::placeLifeBar() {
+    float y = getRect().size.height + 5;
+    if (const BattleHud* hud = BattleHud::running()) {
+        const float halfBar = lifeBar_->getContentSize().height * lifeBar_->getScaleY() * 0.5f;
+        y = std::min(y, hud->fieldTop() - kLifeBarMargin - halfBar - getPositionY());
+    }
+    lifeBar_->setPositionY(y);
+}
+
 void Enemy::showLifeMeter() {
+    placeLifeBar();
     lifeBar_->stopAllActions();
     lifeBar_->setOpacity(255);
     lifeBar_->setPercentage(fullLife_ != 0 ? lifeMeter_ / static_cast<float>(fullLife_) * 100 : 0);

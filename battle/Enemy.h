@@ -96,6 +96,8 @@ public:
     void resetBewitched(float);
     void flyBack();
     void showLifeMeter();
+    // Just above the head, or as high as the HUD leaves in sight for a head up under it.
+    void placeLifeBar();
     void hideLifeMeter(float) {}
 
     engine::Rect getRect() const;

@@ -1,5 +1,7 @@
 #include "hud/GameHUD.h"
 
+#include <algorithm>
+
 #include "battle/DefenderMain.h"
 #include "battle/Shake.h"
 #include "common/GameConfig.h"
@@ -50,6 +52,7 @@ constexpr float kShakeStrength = 30;
 constexpr float kExplosionShake = 0.45f;
 constexpr float kLightningShake = 0.65f;
 constexpr float kAlertSpeed = 0.5f;
+constexpr float kTopBand = 0.9f;
 
 // Sound names made once, before the fight: a name built when the slot charges would allocate
 // in the middle of it.
@@ -90,6 +93,7 @@ bool GameHUD::init() {
         touchListener_.get(), this);
     setKeyboardEnabled(true);
 
+    fieldTop_ = Util::screenSize().height;
     ui::LoadedLayout layout = LayoutLoader::load(kLayoutFile);
     if (!layout) {
         // Nothing of the HUD can work without its widgets; the battle still plays under an empty layer.
@@ -100,6 +104,12 @@ bool GameHUD::init() {
     hudTimeline_ = layout.timeline;
     addChild(hudNode.get(), -1);
     hudNode->runAction(hudTimeline_.get());
+    // The band of bars and counters along the top: whatever reaches the top tenth of the screen.
+    for (Node* n : hudNode->getChildren()) {
+        const Rect box = n->getBoundingBox();
+        if (n->isVisible() && box.getMaxY() >= fieldTop_ * kTopBand)
+            fieldTop_ = std::min(fieldTop_, box.getMinY());
+    }
 
     LevelManager* levels = LevelManager::getInstance();
     levelCode = levels->getPresentWorldID() * 10 + levels->getPresentLevelID();

@@ -78,6 +78,7 @@ public:
     void callFirePowerUp(float dt);
     void setWallPercentage(float percent) override;
     void incoming() override;
+    float fieldTop() const override { return fieldTop_; }
     void pauseToggle(engine::Ref* sender, TouchEventType type);
     // Pauses the battle, with the pause panel, for a player who turned away (the window lost the
     // focus, the app came back from the background). A battle paused already, or over, stays so.
@@ -193,5 +194,6 @@ private:
     engine::RefPtr<engine::Node> endDialog_;
     engine::ui::Widget* endDialogNext_ = nullptr;
     bool bridgeRegistered_ = false;
+    float fieldTop_ = 0;
     std::unique_ptr<HudAutoPlayer> autoPlayer_;
 };
