@@ -5,7 +5,21 @@
 
 using engine::Vec2;
 
-class PowerUps : public BattleTest {};
+class PowerUps : public BattleTest {
+protected:
+    // A bare node in a running scene of its own, for a shake to move about.
+    engine::Node* nodeOnStage() {
+        auto* node = engine::Node::create();
+        auto* scene = engine::Scene::create();
+        scene->addChild(node);
+        if (engine::Director::getInstance()->getRunningScene())
+            engine::Director::getInstance()->replaceScene(scene);
+        else
+            engine::Director::getInstance()->runWithScene(scene);
+        h_.frames(1);
+        return node;
+    }
+};
 
 TEST_F(PowerUps, RangeGrowsWithTheUpgradeIndex) {
     struct Case {
@@ -154,14 +168,7 @@ TEST_F(PowerUps, AShakeJumpsAboutWithinItsStrengthAndComesBackHome) {
         float duration, strength;
     } cases[] = {{{0, 0}, 0.25f, 20}, {{30, 40}, 0.45f, 30}};
     for (const Case& c : cases) {
-        auto* node = engine::Node::create();
-        auto* scene = engine::Scene::create();
-        scene->addChild(node);
-        if (engine::Director::getInstance()->getRunningScene())
-            engine::Director::getInstance()->replaceScene(scene);
-        else
-            engine::Director::getInstance()->runWithScene(scene);
-        h_.frames(1);
+        engine::Node* node = nodeOnStage();
         node->setPosition(c.home);
         node->runAction(Shake::actionWithDuration(c.duration, c.strength));
         const int frames = static_cast<int>(c.duration * 60);
@@ -202,14 +209,7 @@ TEST_F(PowerUps, OverlappingShakesLeaveTheLayerAtRest) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.first.name) + " then " + c.second.name + " after " +
                      std::to_string(c.offset) + " frames");
-        auto* layer = engine::Node::create();
-        auto* scene = engine::Scene::create();
-        scene->addChild(layer);
-        if (engine::Director::getInstance()->getRunningScene())
-            engine::Director::getInstance()->replaceScene(scene);
-        else
-            engine::Director::getInstance()->runWithScene(scene);
-        h_.frames(1);
+        engine::Node* layer = nodeOnStage();
         layer->runAction(Shake::actionWithDuration(c.first.duration, c.first.strength));
         h_.frames(c.offset);
         layer->runAction(Shake::actionWithDuration(c.second.duration, c.second.strength));
@@ -229,11 +229,7 @@ TEST_F(PowerUps, OverlappingShakesLeaveTheLayerAtRest) {
 
 // One shake object replayed while it runs (the boss's, at each strike) starts again from rest.
 TEST_F(PowerUps, AShakeReplayedWhileItRunsComesHomeToo) {
-    auto* layer = engine::Node::create();
-    auto* scene = engine::Scene::create();
-    scene->addChild(layer);
-    engine::Director::getInstance()->runWithScene(scene);
-    h_.frames(1);
+    engine::Node* layer = nodeOnStage();
     engine::RefPtr<Shake> strike = Shake::actionWithDuration(0.25f, 20);
     auto* lightning = Shake::actionWithDuration(0.65f, 30);
     layer->runAction(lightning);
