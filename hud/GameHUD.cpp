@@ -105,10 +105,10 @@ bool GameHUD::init() {
     addChild(hudNode.get(), -1);
     hudNode->runAction(hudTimeline_.get());
     // The band of bars and counters along the top: whatever reaches the top tenth of the screen.
+    const float bandFrom = fieldTop_ * kTopBand;
     for (Node* n : hudNode->getChildren()) {
         const Rect box = n->getBoundingBox();
-        if (n->isVisible() && box.getMaxY() >= fieldTop_ * kTopBand)
-            fieldTop_ = std::min(fieldTop_, box.getMinY());
+        if (n->isVisible() && box.getMaxY() >= bandFrom) fieldTop_ = std::min(fieldTop_, box.getMinY());
     }
 
     LevelManager* levels = LevelManager::getInstance();

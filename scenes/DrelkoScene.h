@@ -57,7 +57,6 @@ public:
 
     engine::Sprite* getNotificationPanel() const { return notificationPanel_; }
     engine::Label* getNotificationText() const { return notificationText_; }
-    engine::Vec2 getNotificationRest() const { return notificationRest_; }
     engine::ui::Button* getCreditsOverlay() const { return creditsOverlay_; }
     engine::Label* getCreditsText() const { return creditsText_; }
     engine::ui::Button* getHomeButton() const { return homeButton_; }
