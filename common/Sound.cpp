@@ -4,8 +4,8 @@
 #include "engine/storage/SettingsStore.h"
 
 void applySoundSetting(engine::SettingsStore& settings, engine::AudioEngine& audio) {
-    if (!settings.hasKey("sound")) settings.setBoolForKey("sound", true);
-    if (!settings.getBoolForKey("sound", true)) {
+    if (!settings.hasKey(kSoundSetting)) settings.setBoolForKey(kSoundSetting, true);
+    if (!settings.getBoolForKey(kSoundSetting, true)) {
         audio.setEffectsVolume(0.0f);
         audio.setBackgroundMusicVolume(0.0f);
         return;

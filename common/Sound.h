@@ -9,5 +9,7 @@ class SettingsStore;
 // on; after that the stored choice holds, also for a player who muted before their first battle.
 void applySoundSetting(engine::SettingsStore& settings, engine::AudioEngine& audio);
 
+// The setting that holds the player's choice, true for sound on.
+constexpr const char* kSoundSetting = "sound";
 constexpr float kEffectsVolume = 0.7f;
 constexpr float kMusicVolume = 0.5f;
