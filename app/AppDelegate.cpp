@@ -5,13 +5,14 @@
 #include "common/GameConfig.h"
 #include "common/SceneFactory.h"
 #include "common/Sound.h"
-#include "economy/StoreEngine.h"
+#include "common/Util.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/Log.h"
 #include "engine/platform/AdsPlugin.h"
 #include "engine/scene/Director.h"
 #include "engine/storage/SettingsStore.h"
 #include "engine/ui/Text.h"
+#include "hud/GameHUD.h"
 #include "online/DrelkoProfileManager.h"
 
 using namespace engine;
@@ -42,8 +43,7 @@ bool AppDelegate::applicationDidFinishLaunching(const std::string& startScene) {
     // Logs in, or creates an anonymous user, at once: every launch has its exchange.
     DrelkoProfileManager::getInstance();
 
-    bool notNewUser = StoreEngine::getInstance()->getDecision(StoreEngine::kNotNewUser);
-    applySoundSetting(SettingsStore::getInstance(), *AudioEngine::getInstance(), notNewUser);
+    applySoundSetting(SettingsStore::getInstance(), *AudioEngine::getInstance());
     AdsPlugin::getInstance()->init();
     return true;
 }
@@ -62,4 +62,14 @@ void AppDelegate::applicationDidEnterBackground() {
 
 void AppDelegate::applicationWillEnterForeground() {
     Director::getInstance()->resume();
+    // Before the next frame: the battle must not run a step the player did not see coming.
+    holdRunningBattle();
+}
+
+void AppDelegate::applicationDidLoseFocus() {
+    holdRunningBattle();
+}
+
+void AppDelegate::holdRunningBattle() {
+    if (auto* hud = dynamic_cast<GameHUD*>(Util::hudLayer())) hud->holdBattle();
 }

@@ -3,7 +3,8 @@
 #include <string>
 
 // The application object: runs the launch sequence once, and pauses and resumes the engine as the
-// app goes to the background and comes back.
+// app goes to the background and comes back. A battle the player turned away from waits for them:
+// it is paused, with its pause panel, when the window loses focus and when the app comes back.
 class AppDelegate {
 public:
     static AppDelegate& getInstance();
@@ -13,6 +14,7 @@ public:
     bool applicationDidFinishLaunching(const std::string& startScene = "splash");
     void applicationDidEnterBackground();
     void applicationWillEnterForeground();
+    void applicationDidLoseFocus();
     // The configuration file to read; empty for the shipped one.
     void setConfigFile(const std::string& path) { configFile_ = path; }
     // Reads it now (the launch does, unless this was called first). False, with the reason in
@@ -21,6 +23,7 @@ public:
 
 private:
     AppDelegate() = default;
+    static void holdRunningBattle();
     std::string configFile_;
     bool configLoaded_ = false;
 };

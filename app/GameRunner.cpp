@@ -72,6 +72,18 @@ bool saveScreenshot(const std::string& path) {
     return ok;
 }
 
+void connectWindowEvents(DesktopApp& window) {
+    window.setLifecycleHook([](bool background) {
+        if (background)
+            AppDelegate::getInstance().applicationDidEnterBackground();
+        else
+            AppDelegate::getInstance().applicationWillEnterForeground();
+    });
+    window.setFocusHook([](bool focused) {
+        if (!focused) AppDelegate::getInstance().applicationDidLoseFocus();
+    });
+}
+
 int runGame(const LaunchOptions& o) {
     // What the flags name is read before anything starts: a file that cannot be used stops the run
     // with nothing made, not even the data folder.
@@ -132,12 +144,7 @@ int runGame(const LaunchOptions& o) {
             std::fprintf(stderr, "%s\n", window->error().c_str());
             return 1;
         }
-        window->setLifecycleHook([](bool background) {
-            if (background)
-                AppDelegate::getInstance().applicationDidEnterBackground();
-            else
-                AppDelegate::getInstance().applicationWillEnterForeground();
-        });
+        connectWindowEvents(*window);
         audio = std::make_unique<SdlAudioEngine>();
     }
     AudioEngine::setInstance(audio.get());

@@ -13,6 +13,9 @@ public:
     virtual void setWallPercentage(float percent) = 0;  // the wall's life, 0..100
     virtual void victory() = 0;
     virtual void breach() = 0;
+    // The lowest edge of what the HUD draws along the top of the field, in scene points: what the
+    // battle shows above it is hidden.
+    virtual float fieldTop() const = 0;
 
     // The HUD of the running battle scene, or null.
     static BattleHud* running();

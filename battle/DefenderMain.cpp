@@ -207,6 +207,7 @@ int DefenderMain::loopThroughAllEnemies(float dt) {
             kills += 1;
             StoreEngine* store = StoreEngine::getInstance();
             store->giveItem(currency::kCoins, static_cast<int>(weight + weight));
+            enemy->showReward();
             store->incrementEnemyKill();
             log("LevelWeight: %f, EnemyWeight: %f", static_cast<double>(weightRemaining),
                 static_cast<double>(weight));

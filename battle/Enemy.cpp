@@ -1,9 +1,11 @@
 #include "battle/Enemy.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
 
+#include "battle/BattleHud.h"
 #include "battle/Shake.h"
 #include "battle/Wall.h"
 #include "common/Util.h"
@@ -26,6 +28,7 @@ const std::string& growlSound(Enemy::Growl growl) {
 constexpr int kGrowlFrames = 300;
 constexpr float kTimeToHide = 2.5f;
 constexpr float kFreezeSeconds = 15;
+constexpr float kLifeBarMargin = 6;  // between a life bar and the HUD above it
 // A bewitched enemy runs back this many times as fast as it came, and its legs keep up.
 constexpr float kBewitchedPace = 3;
 // Timers that are both set and looked for or cancelled.
@@ -154,6 +157,7 @@ void Enemy::recycle() {
     lifeBar_->stopAllActions();
     lifeBar_->setPercentage(100);
     lifeBar_->setOpacity(255);
+    placeLifeBar();
     move();
 }
 
@@ -166,6 +170,7 @@ void Enemy::move() {
 }
 
 void Enemy::callMove(float) {
+    placeLifeBar();  // a knock-back lands at a new height
     move();
 }
 
@@ -187,11 +192,15 @@ void Enemy::hit(int damage) {
         unschedule(kUnfreezeTimer);
         unfreeze(0);
     }
+    // A strike or a boss's death pays nothing, so the popup waits for the battle's booking.
     cowrie_->setPosition(getEnemyPosition());
-    cowrie_->setVisible(true);
-    replayAction(cowrie_.get(), cowriePopup_.get());
     scheduleOnce([this](float dt) { breakingIce(dt); }, 1.5f, "breakingIce");
     die();
+}
+
+void Enemy::showReward() {
+    cowrie_->setVisible(true);
+    replayAction(cowrie_.get(), cowriePopup_.get());
 }
 
 void Enemy::die() {
@@ -253,7 +262,17 @@ void Enemy::flyBack() {
     replayAction(this, knockBack_.get());
 }
 
+void Enemy::placeLifeBar() {
+    float y = getRect().size.height + 5;
+    if (const BattleHud* hud = BattleHud::running()) {
+        const float halfBar = lifeBar_->getContentSize().height * lifeBar_->getScaleY() * 0.5f;
+        y = std::min(y, hud->fieldTop() - kLifeBarMargin - halfBar - getPositionY());
+    }
+    lifeBar_->setPositionY(y);
+}
+
 void Enemy::showLifeMeter() {
+    placeLifeBar();
     lifeBar_->stopAllActions();
     lifeBar_->setOpacity(255);
     lifeBar_->setPercentage(fullLife_ != 0 ? lifeMeter_ / static_cast<float>(fullLife_) * 100 : 0);

@@ -94,6 +94,8 @@ public:
     void callMove(float);
     void attack(Wall* wall);
     void hit(int damage);
+    // The coins a kill paid, popping up from the body; only the battle knows a kill was paid for.
+    void showReward();
     void die();
     void hide(float);
     void breakingIce(float);
@@ -103,6 +105,8 @@ public:
     void resetBewitched(float);
     void flyBack();
     void showLifeMeter();
+    // Just above the head, or as high as the HUD leaves in sight for a head up under it.
+    void placeLifeBar();
     void hideLifeMeter(float) {}
 
     engine::Rect getRect() const;

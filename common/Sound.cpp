@@ -3,13 +3,13 @@
 #include "engine/audio/AudioEngine.h"
 #include "engine/storage/SettingsStore.h"
 
-void applySoundSetting(engine::SettingsStore& settings, engine::AudioEngine& audio, bool notNewUser) {
-    if (!settings.getBoolForKey(kSoundSetting, true) && notNewUser) {
+void applySoundSetting(engine::SettingsStore& settings, engine::AudioEngine& audio) {
+    if (!settings.hasKey(kSoundSetting)) settings.setBoolForKey(kSoundSetting, true);
+    if (!settings.getBoolForKey(kSoundSetting, true)) {
         audio.setEffectsVolume(0.0f);
         audio.setBackgroundMusicVolume(0.0f);
         return;
     }
-    settings.setBoolForKey(kSoundSetting, true);
     audio.setEffectsVolume(kEffectsVolume);
     audio.setBackgroundMusicVolume(kMusicVolume);
 }

@@ -1,5 +1,7 @@
 #include "hud/GameHUD.h"
 
+#include <algorithm>
+
 #include "battle/DefenderMain.h"
 #include "battle/Shake.h"
 #include "common/GameConfig.h"
@@ -51,6 +53,7 @@ constexpr float kShakeStrength = 30;
 constexpr float kExplosionShake = 0.45f;
 constexpr float kLightningShake = 0.65f;
 constexpr float kAlertSpeed = 0.5f;
+constexpr float kTopBand = 0.9f;
 
 // Sound names made once, before the fight: a name built when the slot charges would allocate
 // in the middle of it.
@@ -89,7 +92,9 @@ bool GameHUD::init() {
     touchListener_ = EventListenerTouchOneByOne::createFor(this, true);
     Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(
         touchListener_.get(), this);
+    setKeyboardEnabled(true);
 
+    fieldTop_ = Util::screenSize().height;
     ui::LoadedLayout layout = LayoutLoader::load(kLayoutFile);
     if (!layout) {
         // Nothing of the HUD can work without its widgets; the battle still plays under an empty layer.
@@ -100,6 +105,12 @@ bool GameHUD::init() {
     hudTimeline_ = layout.timeline;
     addChild(hudNode.get(), -1);
     hudNode->runAction(hudTimeline_.get());
+    // The band of bars and counters along the top: whatever reaches the top tenth of the screen.
+    const float bandFrom = fieldTop_ * kTopBand;
+    for (Node* n : hudNode->getChildren()) {
+        const Rect box = n->getBoundingBox();
+        if (n->isVisible() && box.getMaxY() >= bandFrom) fieldTop_ = std::min(fieldTop_, box.getMinY());
+    }
 
     LevelManager* levels = LevelManager::getInstance();
     levelCode = levels->getPresentWorldID() * 10 + levels->getPresentLevelID();
@@ -335,13 +346,8 @@ void GameHUD::onTouchCancelled(Touch* touch, Event* event) {
 }
 
 void GameHUD::shakeBattle(Shake* shake) {
-    Node* layer = Util::gameLayer();
-    if (!layer) return;
-    // Our two shakes never overlap on the layer: a shake started over another would take the
-    // displaced place for home and leave the battle off its origin when it stops.
-    for (Shake* mine : {explosionShake_.get(), lightningShake_.get()})
-        if (mine != shake && mine->getTarget() == layer && !mine->isDone()) layer->stopAction(mine);
-    replayAction(layer, shake);
+    // Shakes that overlap on the layer (the other power-up's, a boss's strike) share its rest place.
+    replayAction(Util::gameLayer(), shake);
 }
 
 void GameHUD::callExplosion(float) {
@@ -387,4 +393,19 @@ void GameHUD::pauseToggle(Ref*, TouchEventType type) {
     }
     if (resumeButton) resumeButton->setVisible(paused);
     if (b) b->pause(paused);
+}
+
+void GameHUD::holdBattle() {
+    DefenderMain* b = battle();
+    if (paused || (b && (b->isPaused() || b->isGameOver()))) return;
+    pauseToggle(this, TouchEventType::ENDED);
+}
+
+void GameHUD::onKeyReleased(EventKeyboard::KeyCode code, Event*) {
+    if (code != EventKeyboard::KeyCode::KEY_ESCAPE && code != EventKeyboard::KeyCode::KEY_BACKSPACE) return;
+    // Once the battle is over its dialogs lead on, by their own buttons.
+    DefenderMain* b = battle();
+    if (!hudNode || (b && b->isGameOver())) return;
+    if (tutorialShowing()) return tutorialGotIt(this, TouchEventType::ENDED);
+    pauseToggle(this, TouchEventType::ENDED);
 }

@@ -78,7 +78,13 @@ public:
     void callFirePowerUp(float dt);
     void setWallPercentage(float percent) override;
     void incoming() override;
+    float fieldTop() const override { return fieldTop_; }
     void pauseToggle(engine::Ref* sender, TouchEventType type);
+    // Pauses the battle, with the pause panel, for a player who turned away (the window lost the
+    // focus, the app came back from the background). A battle paused already, or over, stays so.
+    void holdBattle();
+    // The Back key: pauses the battle, resumes it from the pause panel, closes a tutorial panel.
+    void onKeyReleased(engine::EventKeyboard::KeyCode code, engine::Event* event) override;
 
     // --- end of the battle, the continue offer, the tutorial -------------------------------------
     void victory() override;
@@ -151,6 +157,9 @@ private:
     engine::Node* openAdDialog() const;
     void shakeBattle(Shake* shake);
     void closeTutorial();
+    bool tutorialShowing() const { return tutorialLayer && tutorialLayer->isVisible(); }
+    // A tutorial panel comes up over a paused battle: pausing it unless the player has already.
+    void openTutorialPanel();
 
     // Fields in the order the HUD keeps them.
     engine::RefPtr<engine::ParticleSystem> fireballParticles;
@@ -188,5 +197,6 @@ private:
     engine::RefPtr<engine::Node> endDialog_;
     engine::ui::Widget* endDialogNext_ = nullptr;
     bool bridgeRegistered_ = false;
+    float fieldTop_ = 0;
     std::unique_ptr<HudAutoPlayer> autoPlayer_;
 };

@@ -104,6 +104,7 @@ bool DrelkoScene::init() {
     notificationPanel_->setScaleY(0.5f);
     const Size panel = notificationPanel_->getContentSize();
     notificationPanel_->setPosition(s.width * 0.5f, -panel.height);
+    notificationRest_ = {s.width * 0.5f, s.height * 0.5f};
     // Out of sight until the first message: a transition that shrinks the scene would show it.
     notificationPanel_->setVisible(false);
 
@@ -195,7 +196,7 @@ void DrelkoScene::showNotification(const std::string& text) {
     notificationPanel_->setVisible(true);
     const float panelHeight = notificationPanel_->getContentSize().height;
     notificationPanel_->runAction(Sequence::create({
-        MoveTo::create(1.0f, {s.width * 0.5f, s.height * 0.5f}),
+        MoveTo::create(1.0f, notificationRest_),
         DelayTime::create(4.0f),
         MoveTo::create(1.0f, {s.width * 0.5f, -panelHeight * 0.5f}),
     }));

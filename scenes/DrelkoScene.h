@@ -91,11 +91,15 @@ protected:
 
     // Hides and disables the home button, for the scenes that have nowhere to go home to.
     void removeHomeButton();
+    // Where the notification panel stops to be read (the middle of the screen unless the scene
+    // says otherwise, so that it covers nothing the message is about).
+    void setNotificationRest(engine::Vec2 at) { notificationRest_ = at; }
 
 private:
     engine::Sprite* dimOverlay_ = nullptr;
     engine::Sprite* notificationPanel_ = nullptr;
     engine::Label* notificationText_ = nullptr;
+    engine::Vec2 notificationRest_;
     engine::ui::Button* creditsOverlay_ = nullptr;
     engine::Label* creditsText_ = nullptr;
     engine::ui::Button* homeButton_ = nullptr;

@@ -21,6 +21,8 @@ public:
 
     void playCallBack(engine::Ref* sender, TouchEventType type);
     void upgradeCallback(engine::Ref* sender, TouchEventType type);
+    // Every time the page shows, back from the armoury too: its labels show the upgrades as they are.
+    void onEnter() override;
 
     // The congratulations layer, once shown.
     engine::Node* getCongratulations() const { return congratulations_; }
@@ -51,6 +53,8 @@ protected:
     void autoplay() override;
 
 private:
+    void showUpgradeLevels();
+
     static inline bool autoplayStartedABattle_ = false;
     engine::Node* congratulations_ = nullptr;
 };

@@ -3,6 +3,7 @@
 #include <iterator>
 #include <string_view>
 
+#include "common/Util.h"
 #include "economy/Currency.h"
 #include "economy/GameManager.h"
 #include "economy/KobarAssets.h"
@@ -120,6 +121,9 @@ bool Market::init() {
     Node* root = createNode();
     if (!root) return false;
     addChild(root, 0);
+    // Low over the foot of the cards: a purchase's new level and price, and the balances, stay in
+    // sight while the message is read.
+    setNotificationRest({Util::screenSize().width * 0.5f, kNotificationRestY});
 
     menus_ = Helper::seekByName<ui::PageView>(root, "menus");
     magicTab_ = wireButton(root, "magic_btn", [this](Ref* s, TouchEventType t) { magic(s, t); });

@@ -200,6 +200,10 @@ void DesktopApp::handleEvent(const SDL_Event& e) {
                     // The finger or button is gone with the window: the game must not keep dragging.
                     touchEnd(touchSource_, 0, 0, true);
                     if (e.window.event == SDL_WINDOWEVENT_MINIMIZED) enterBackground();
+                    if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST && focusHook_) focusHook_(false);
+                    break;
+                case SDL_WINDOWEVENT_FOCUS_GAINED:
+                    if (focusHook_) focusHook_(true);
                     break;
                 case SDL_WINDOWEVENT_RESTORED: enterForeground(); break;
                 default: break;
@@ -259,6 +263,11 @@ void DesktopApp::handleEvent(const SDL_Event& e) {
     }
 }
 
+void DesktopApp::pumpEvents() {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) handleEvent(e);
+}
+
 std::uint64_t DesktopApp::run(const StepHook& beforeStep, const StepHook& afterStep, std::uint64_t maxSteps) {
     Director* director = Director::getInstance();
     const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
@@ -266,8 +275,7 @@ std::uint64_t DesktopApp::run(const StepHook& beforeStep, const StepHook& afterS
     Uint64 next = SDL_GetPerformanceCounter();
     quit_ = false;
     while (!quit_ && !director->hasEnded()) {
-        SDL_Event e;
-        while (SDL_PollEvent(&e)) handleEvent(e);
+        pumpEvents();
         if (quit_) break;
         if (background_) {
             // Nothing runs in the background; wait for the event that brings the app back.

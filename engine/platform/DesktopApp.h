@@ -33,6 +33,9 @@ public:
     // Called when the app goes to the background (true) and comes back (false), after the director
     // has been paused or resumed; a save committed here is on disk before the app can be killed.
     using LifecycleHook = std::function<void(bool background)>;
+    // Called when the window loses the input focus (false) and gets it back (true), after a touch
+    // held at that moment has been cancelled.
+    using FocusHook = std::function<void(bool focused)>;
 
     DesktopApp();
     ~DesktopApp();
@@ -52,6 +55,7 @@ public:
     void quit() { quit_ = true; }
 
     void setLifecycleHook(LifecycleHook hook) { lifecycleHook_ = std::move(hook); }
+    void setFocusHook(FocusHook hook) { focusHook_ = std::move(hook); }
     bool isInBackground() const { return background_; }
 
     SDL_Window* window() const { return window_; }
@@ -62,6 +66,8 @@ public:
 
     // One SDL event as the loop handles it; public so a test can feed made-up events.
     void handleEvent(const SDL_Event& event);
+    // Every event SDL has queued, as the loop takes them before each step.
+    void pumpEvents();
 
 private:
     static int eventFilter(void* self, SDL_Event* event);
@@ -80,6 +86,7 @@ private:
     bool background_ = false;
     bool pausedBeforeBackground_ = false;
     LifecycleHook lifecycleHook_;
+    FocusHook focusHook_;
     std::string error_;
 
     // The one touch: the mouse (kMouseSource) or the first finger down, until it lifts.

@@ -2,6 +2,7 @@
 
 #include "app/AppDelegate.h"
 #include "common/Sound.h"
+#include "economy/StoreEngine.h"
 #include "engine/audio/RecordingAudioEngine.h"
 #include "engine/scene/Director.h"
 #include "engine/storage/SettingsStore.h"
@@ -11,31 +12,42 @@ using namespace engine;
 
 namespace {
 
-// The three cases of the launch-time sound rule.
+// The launch-time sound rule: defaults only on the first launch, the stored choice after that.
 TEST(LaunchTest, SoundRule) {
     struct Case {
         const char* what;
         std::optional<bool> storedSound;
-        bool notNewUser;
         float effects, music;
         bool soundAfter;
     } cases[] = {
-        {"first launch", std::nullopt, false, 0.7f, 0.5f, true},
-        {"returning player with sound off", false, true, 0.0f, 0.0f, false},
-        {"sound off but still a new player", false, false, 0.7f, 0.5f, true},
-        {"returning player with sound on", true, true, 0.7f, 0.5f, true},
+        {"first launch", std::nullopt, 0.7f, 0.5f, true},
+        {"sound off", false, 0.0f, 0.0f, false},
+        {"sound on", true, 0.7f, 0.5f, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         Harness h;
         auto& settings = SettingsStore::getInstance();
         if (c.storedSound) settings.setBoolForKey("sound", *c.storedSound);
-        applySoundSetting(settings, h.audio(), c.notNewUser);
+        applySoundSetting(settings, h.audio());
         EXPECT_FLOAT_EQ(h.audio().getEffectsVolume(), c.effects);
         EXPECT_FLOAT_EQ(h.audio().getBackgroundMusicVolume(), c.music);
         EXPECT_EQ(settings.getBoolForKey("sound", !c.soundAfter), c.soundAfter);
         EXPECT_TRUE(settings.hasKey("sound"));
     }
+}
+
+// A player who muted in the main menu before their first battle is still a new player at the
+// next launch, and still muted.
+TEST(LaunchTest, MutingBeforeTheFirstBattleHoldsAcrossALaunch) {
+    Harness h;
+    SettingsStore::getInstance().setBoolForKey("sound", false);
+    ASSERT_FALSE(StoreEngine::getInstance()->getDecision("not_new_user"));
+    h.reopenDatabase();
+    ASSERT_TRUE(AppDelegate::getInstance().applicationDidFinishLaunching("splash"));
+    EXPECT_FLOAT_EQ(h.audio().getEffectsVolume(), 0.0f);
+    EXPECT_FLOAT_EQ(h.audio().getBackgroundMusicVolume(), 0.0f);
+    EXPECT_FALSE(SettingsStore::getInstance().getBoolForKey("sound", true));
 }
 
 TEST(LaunchTest, SplashShowsTheLogoAndHandsOverAfterThreeSeconds) {
