@@ -14,6 +14,8 @@
 #include "engine/platform/AdsPlugin.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scheduler.h"
+#include "engine/storage/Database.h"
+#include "engine/storage/Transaction.h"
 #include "engine/ui/LayoutLoader.h"
 #include "services/levels/Level.h"
 
@@ -23,10 +25,10 @@ namespace {
 // Sound names made once: a name built at every shot would allocate in the middle of the fight.
 const std::string& soundName(int which) {
     static const std::string kNames[] = {"sound/arrowsound.aac", "sound/gamebg.aac", "sound/victorysound.aac",
-                                         "sound/lose.aac", "sound/ghostsound.aac"};
+                                         "sound/lose.aac",       "sound/ghostsound.aac", DefenderMain::kHitSound};
     return kNames[which];
 }
-enum Sound { kArrowSound, kBattleMusic, kVictorySound, kLoseSound, kGhostSound };
+enum Sound { kArrowSound, kBattleMusic, kVictorySound, kLoseSound, kGhostSound, kArrowHitSound };
 
 void playEffect(int which) {
     AudioEngine::getInstance()->playEffect(soundName(which), false, 1.0f, 0.0f, 1.0f);
@@ -191,6 +193,7 @@ bool DefenderMain::hitWithArrows(Enemy* enemy, int firstState, int lastState) {
         arrow->impact();
         arrow->stopAllActions();
         enemy->hit(arrow->getLifeSucker());
+        playEffect(kArrowHitSound);
         if (enemy->getState() == Enemy::LIFELESS) return true;
     }
     return false;
@@ -207,8 +210,16 @@ int DefenderMain::loopThroughAllEnemies(float dt) {
             weightRemaining -= weight;
             kills += 1;
             StoreEngine* store = StoreEngine::getInstance();
-            store->giveItem("coins", static_cast<int>(weight + weight));
-            store->incrementEnemyKill();
+            const int coins = static_cast<int>(weight + weight);
+            {
+                // The coins and the kill achievements are booked together, or not at all.
+                engine::Transaction booking(engine::Database::getInstance());
+                store->giveItem("coins", coins);
+                store->incrementEnemyKill();
+                booking.commit();
+            }
+            if (BattleHud* h = BattleHud::running())
+                h->coinsPaid(enemy->convertToWorldSpace(enemy->getEnemyPosition()), coins);
             log("LevelWeight: %f, EnemyWeight: %f", static_cast<double>(weightRemaining),
                 static_cast<double>(weight));
             log("activeEnemies : %d", active);

@@ -29,6 +29,7 @@ public:
     // Out of the field: past this x, below 0 or above this y.
     static constexpr float kFieldRight = 2000;
     static constexpr float kFieldTop = 1150;
+    static constexpr const char* kHitSound = "sound/arrowhit.aac";
 
     static engine::Scene* createScene();
     // The battle scene around a given battle layer (tests pass a probe derived from this class): tag

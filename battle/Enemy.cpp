@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "battle/HitFlash.h"
 #include "battle/Shake.h"
 #include "battle/Wall.h"
 #include "common/Util.h"
@@ -27,6 +28,10 @@ const std::string& pigSound() {
     static const std::string s = "sound/pigsound.mp3";
     return s;
 }
+const std::string& deathSound() {
+    static const std::string s = Enemy::kDeathSound;
+    return s;
+}
 constexpr int kGrowlFrames = 300;
 constexpr float kTimeToHide = 2.5f;
 constexpr float kFreezeSeconds = 15;
@@ -43,7 +48,8 @@ bool Enemy::init() {
     cowriePopup_ = Spawn::create({JumpBy::create(1.0f, Vec2{100, 120}, 150, 1), FadeOut::create(1.3f)});
     knockBack_ = MoveTo::create(0.5f, Vec2{});
     strikeShake_ = Shake::actionWithDuration(0.25f, 20);
-    return bodyFade_ && barFade_ && cowriePopup_ && knockBack_ && strikeShake_;
+    hitFlash_ = HitFlash::create(kHitFlashSeconds);
+    return bodyFade_ && barFade_ && cowriePopup_ && knockBack_ && strikeShake_ && hitFlash_;
 }
 
 void Enemy::initializeEnemy(int type) {
@@ -133,6 +139,7 @@ void Enemy::update(float) {
         if (strikeCounter_ >= breakInterval_) {
             strikeCounter_ = 0;
             wall_->reduceLifeMeter(damage_);
+            wall_->shudder();
             if (type_ > 12) replayAction(Util::gameLayer(), strikeShake_.get());
         }
     }
@@ -179,7 +186,9 @@ void Enemy::hit(int damage) {
     log("Enemy Lifemeter: %f", static_cast<double>(lifeMeter_));
     lifeMeter_ -= static_cast<float>(damage);
     showLifeMeter();
+    if (skeleton_) replayAction(skeleton_.get(), hitFlash_.get());
     if (lifeMeter_ > kDyingLife) return;
+    AudioEngine::getInstance()->playEffect(deathSound(), false, 1.0f, 0.0f, 1.0f);
     if (state_ == FREEZE) {
         // The thaw happens now, so the 15 s one must not come later and bring a dead enemy back
         // to its old state.

@@ -11,6 +11,7 @@
 namespace engine {
 class ProgressTimer;
 }
+class HitFlash;
 class Shake;
 class Wall;
 
@@ -64,6 +65,8 @@ public:
     static constexpr int kFirstBossType = 13;
     static constexpr float kDyingLife = 5;  // an enemy dies at this life or less, not at 0
     static constexpr float kOffFieldRight = 2020;
+    static constexpr float kHitFlashSeconds = 0.12f;
+    static constexpr const char* kDeathSound = "sound/enemydeath.aac";
 
     ENGINE_CREATE_FUNC(Enemy)
     Enemy();
@@ -161,4 +164,5 @@ private:
     engine::RefPtr<engine::Spawn> cowriePopup_;
     engine::RefPtr<engine::MoveTo> knockBack_;
     engine::RefPtr<Shake> strikeShake_;
+    engine::RefPtr<HitFlash> hitFlash_;
 };

@@ -1,5 +1,7 @@
 #include "hud/GameHUD.h"
 
+#include <algorithm>
+
 #include "battle/DefenderMain.h"
 #include "battle/Shake.h"
 #include "common/GameConfig.h"
@@ -15,7 +17,9 @@
 #include "engine/text/StringFormat.h"
 #include "engine/ui/Helper.h"
 #include "engine/ui/LayoutLoader.h"
+#include "hud/FlyingCoins.h"
 #include "hud/HudAutoPlayer.h"
+#include "hud/LightningStrike.h"
 #include "progression/LevelManager.h"
 #include "services/store/StoreService.h"
 
@@ -35,6 +39,11 @@ const GameHUD::Slot GameHUD::kSlots[kSlotCount] = {
 namespace {
 constexpr const char* kLayoutFile = "GameHUD.csb";
 constexpr const char* kTick = "tick";
+constexpr const char* kPurse = "purse";
+constexpr int kFlyingCoinsZ = 5;    // over the HUD's widgets, under its dialogs
+constexpr int kCountInFrames = 8;   // the counter closes this share of the gap each frame
+constexpr float kPulseSeconds = 0.2f;
+constexpr float kPulseGrowth = 0.3f;
 const Color3B kUncharged{128, 128, 128};
 const Color3B kCharged{255, 255, 255};
 
@@ -54,10 +63,10 @@ constexpr float kAlertSpeed = 0.5f;
 // Sound names made once, before the fight: a name built when the slot charges would allocate
 // in the middle of it.
 const std::string& soundName(int which) {
-    static const std::string kNames[] = {"sound/powerupsoundfull.aac", "sound/explosion.aac"};
+    static const std::string kNames[] = {"sound/powerupsoundfull.aac", "sound/explosion.aac", "sound/coin.aac"};
     return kNames[which];
 }
-enum Sound { kChargedSound, kExplosionSound };
+enum Sound { kChargedSound, kExplosionSound, kCoinSound };
 void playEffect(int which) {
     AudioEngine::getInstance()->playEffect(soundName(which), false, 1.0f, 0.0f, 1.0f);
 }
@@ -132,6 +141,7 @@ bool GameHUD::init() {
             if (change->itemId == "coins") coins_ = change->balance;
             if (change->itemId == "gold") gold_ = change->balance;
         });
+    shownCoins_ = coins_;
     refreshCurrencies();
 
     pauseButton = Helper::seekByName<ui::Button>(hudNode.get(), "pause_button");
@@ -177,6 +187,24 @@ bool GameHUD::init() {
         explosionParticles->stopSystem();
         addChild(explosionParticles.get(), kEffectsZ);
     }
+    lightning_ = LightningStrike::create();
+    if (lightning_) addChild(lightning_.get(), kEffectsZ);
+    flyingCoins_ = FlyingCoins::create();
+    if (flyingCoins_) {
+        if ((purseIcon_ = hudNode->getChildByName("cowries_icon"))) {
+            purseIconScale_ = purseIcon_->getScale();
+            flyingCoins_->setPurse(convertToNodeSpace(
+                purseIcon_->getParent()->convertToWorldSpace(purseIcon_->getPosition())));
+        } else if (cowriesLabel) {
+            flyingCoins_->setPurse(cowriesLabel->getPosition());
+        }
+        flyingCoins_->setOnLanding([this] {
+            pursePulse_ = 1;
+            playEffect(kCoinSound);
+        });
+        addChild(flyingCoins_.get(), kFlyingCoinsZ);
+    }
+    schedulePurse();
     soundName(kChargedSound);
     // Made once: the drop of a power-up is in the middle of the fight.
     fireballFall_ = MoveTo::create(kFireballFall, Vec2{});
@@ -208,6 +236,28 @@ void GameHUD::scheduleTick() {
     if (!isScheduled(kTick)) schedule([this](float dt) { tick(dt); }, kTick);
 }
 
+void GameHUD::schedulePurse() {
+    if (!isScheduled(kPurse)) schedule([this](float dt) { updatePurse(dt); }, kPurse);
+}
+
+void GameHUD::updatePurse(float dt) {
+    if (flyingCoins_) flyingCoins_->step(dt);
+    const int target = coins_ - (flyingCoins_ ? flyingCoins_->owed() : 0);
+    if (shownCoins_ < target)
+        shownCoins_ += std::max(1, (target - shownCoins_) / kCountInFrames);
+    else
+        shownCoins_ = target;  // spent: no counting down
+    if (purseIcon_) {
+        pursePulse_ = std::max(0.0f, pursePulse_ - dt / kPulseSeconds);
+        purseIcon_->setScale(purseIconScale_ * (1 + kPulseGrowth * pursePulse_));
+    }
+    refreshCurrencies();
+}
+
+void GameHUD::coinsPaid(Vec2 from, int coins) {
+    if (flyingCoins_) flyingCoins_->launch(convertToNodeSpace(from), coins);
+}
+
 void GameHUD::readBalances() {
     StoreEngine* store = StoreEngine::getInstance();
     coins_ = store->getItem("coins");
@@ -219,7 +269,7 @@ void GameHUD::refreshCurrencies() {
     // frame allocates nothing.
     char text[16];
     if (cowriesLabel) {
-        std::snprintf(text, sizeof text, "%d", coins_);
+        std::snprintf(text, sizeof text, "%d", shownCoins_);
         if (cowriesLabel->getString() != text) cowriesLabel->setString(text);
     }
     if (goldLabel) {
@@ -318,6 +368,7 @@ void GameHUD::onTouchEnded(Touch* touch, Event*) {
             scheduleOnce([this](float dt) { callFirePowerUp(dt); }, kStrikeAt, "callFirePowerUp");
             break;
         case LIGHTNING:
+            if (lightning_) lightning_->strike(point);
             shakeBattle(lightningShake_.get());
             if (b) b->firePowerUp(point, LIGHTNING);
             break;
@@ -378,10 +429,14 @@ void GameHUD::pauseToggle(Ref*, TouchEventType type) {
     if (battlePaused) {
         log("Unpause the game...");
         scheduleTick();
+        schedulePurse();
+        if (lightning_) lightning_->resume();
         paused = false;
     } else {
         log("Pause the game...");
         unschedule(kTick);
+        unschedule(kPurse);
+        if (lightning_) lightning_->pause();
         paused = true;
     }
     if (resumeButton) resumeButton->setVisible(paused);

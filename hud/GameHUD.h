@@ -19,8 +19,10 @@
 #include "engine/ui/Widget.h"
 
 class DefenderMain;
+class FlyingCoins;
 class GameConfig;
 class HudAutoPlayer;
+class LightningStrike;
 class Shake;
 
 namespace engine {
@@ -78,6 +80,8 @@ public:
     void callFirePowerUp(float dt);
     void setWallPercentage(float percent) override;
     void incoming() override;
+    // The paid coins fly from the kill to the purse, whose counter then counts them in.
+    void coinsPaid(engine::Vec2 from, int coins) override;
     void pauseToggle(engine::Ref* sender, TouchEventType type);
 
     // --- end of the battle, the continue offer, the tutorial -------------------------------------
@@ -123,6 +127,10 @@ public:
     engine::Sprite* getDragIndicator() const { return dragIndicator.get(); }
     engine::ParticleSystem* getFireballParticles() const { return fireballParticles.get(); }
     engine::ParticleSystem* getExplosionParticles() const { return explosionParticles.get(); }
+    FlyingCoins* getFlyingCoins() const { return flyingCoins_.get(); }
+    LightningStrike* getLightning() const { return lightning_.get(); }
+    // The coins the purse shows: behind the balance while cowries are in the air or counting in.
+    int getShownCoins() const { return shownCoins_; }
     PowerUpType getSelectedPowerUp() const { return selectedPowerUp; }
     engine::Vec2 getDropPoint() const { return dropPoint; }
     // The victory or breach dialog once it is open, else null.
@@ -135,6 +143,10 @@ public:
 private:
     DefenderMain* battle() const;
     void scheduleTick();
+    void schedulePurse();
+    // Once a frame (also after the battle's end, so a payout counts in): cowries in flight, the
+    // counter counting up to the balance, the purse's bump when they land.
+    void updatePurse(float dt);
     void readBalances();
     void refreshCurrencies();
     void setUpTutorial();
@@ -179,6 +191,12 @@ private:
     engine::RefPtr<engine::EventListenerCustom> balanceListener_;
     int coins_ = 0;
     int gold_ = 0;
+    int shownCoins_ = 0;
+    float pursePulse_ = 0;
+    engine::Node* purseIcon_ = nullptr;
+    float purseIconScale_ = 1;
+    engine::RefPtr<FlyingCoins> flyingCoins_;
+    engine::RefPtr<LightningStrike> lightning_;
     engine::RefPtr<engine::MoveTo> fireballFall_;
     engine::RefPtr<Shake> explosionShake_;
     engine::RefPtr<Shake> lightningShake_;
