@@ -10,6 +10,13 @@ void applySoundSetting(engine::SettingsStore& settings, engine::AudioEngine& aud
         return;
     }
     settings.setBoolForKey("sound", true);
-    audio.setEffectsVolume(kEffectsVolume);
-    audio.setBackgroundMusicVolume(kMusicVolume);
+    applyVolumes(settings, audio);
+}
+
+void applyVolumes(engine::SettingsStore& settings, engine::AudioEngine& audio) {
+    const bool master = settings.getBoolForKey("sound", true);
+    const bool effects = master && settings.getBoolForKey(kEffectsSetting, true);
+    const bool music = master && settings.getBoolForKey(kMusicSetting, true);
+    audio.setEffectsVolume(effects ? kEffectsVolume : 0.0f);
+    audio.setBackgroundMusicVolume(music ? kMusicVolume : 0.0f);
 }

@@ -9,5 +9,12 @@ class SettingsStore;
 // else (sound on, or a new player) gets sound, and the setting is written back as on.
 void applySoundSetting(engine::SettingsStore& settings, engine::AudioEngine& audio, bool notNewUser);
 
+// Music and sound effects each have a switch of their own under "sound", the master switch: each
+// plays when the master and its own switch are on (both bool, default true).
+constexpr const char* kMusicSetting = "music";
+constexpr const char* kEffectsSetting = "effects";
+// Sets both volumes from the three switches as they are stored.
+void applyVolumes(engine::SettingsStore& settings, engine::AudioEngine& audio);
+
 constexpr float kEffectsVolume = 0.7f;
 constexpr float kMusicVolume = 0.5f;

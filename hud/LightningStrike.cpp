@@ -15,7 +15,7 @@ constexpr float kBoltHeight = 1000;  // of the drawing, from the clouds to the s
 constexpr float kAboveTheScreen = 30;
 constexpr float kFlashGrown = 0.1f;
 constexpr float kSkySeconds = 0.25f;
-constexpr std::uint8_t kSkyPeak = 110;
+constexpr std::uint8_t kSkyPeak = 70;
 
 // Linear from a to b while t goes from t0 to t1, held outside.
 float ramp(float t, float t0, float t1, float a, float b) {
@@ -54,14 +54,13 @@ bool LightningStrike::init() {
     sky_->setAnchorPoint({0, 0});
     const Size sky = sky_->getContentSize();
     if (sky.width > 0 && sky.height > 0) sky_->setScale(screen.width / sky.width, screen.height / sky.height);
-    sky_->setColor(Color3B{200, 220, 255});
+    sky_->setColor(Color3B{150, 175, 255});
     sky_->setBlendMode(BlendMode::Additive);
     scorch_ = frameOrEmpty("scorch.png");
     bolt_ = frames_[0] ? Sprite::createWithSpriteFrame(frames_[0].get()) : Sprite::create();
+    // Drawn over the field as they are, not added on: on a bright field added light only bleaches.
     bolt_->setAnchorPoint({0.5f, 0});  // the drawing ends in the strike point, at its bottom centre
-    bolt_->setBlendMode(BlendMode::Additive);
     flash_ = frameOrEmpty("strikeflash.png");
-    flash_->setBlendMode(BlendMode::Additive);
     for (Sprite* s : {sky_.get(), scorch_.get(), bolt_.get(), flash_.get()}) {
         s->setVisible(false);
         addChild(s);
@@ -100,7 +99,7 @@ void LightningStrike::show(float t) {
         bolt_->setOpacity(opacity(std::min(flicker, ramp(t, 0.26f, kBoltSeconds, 255, 0))));
     }
     flash_->setVisible(on);
-    flash_->setScale(ramp(t, 0, kFlashGrown, 0.4f, 1.4f));
+    flash_->setScale(ramp(t, 0, kFlashGrown, 0.3f, 1.0f));
     flash_->setOpacity(opacity(ramp(t, kFlashGrown, kSeconds, 255, 0)));
     sky_->setVisible(on && t < kSkySeconds);
     sky_->setOpacity(opacity(ramp(t, 0, kSkySeconds, kSkyPeak, 0)));

@@ -4,6 +4,7 @@
 #include "engine/action/Actions.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/TransitionScene.h"
+#include "engine/scene/Sprite.h"
 #include "engine/ui/Button.h"
 #include "progression/LevelManager.h"
 #include "scenes/IntroPopup.h"
@@ -37,10 +38,22 @@ bool WorldSelect::init() {
         const bool present = k == world;
         button->setEnabled(present);
         if (!present) button->setColor(Color3B(128, 128, 128));
+        // A kingdom not reached yet says so plainly; beaten ones are only greyed.
+        if (k > world) markLocked(button);
     }
     wireButton(root, "backbtn", [this](Ref* sender, TouchEventType type) { backButtonCall(sender, type); });
     if (Button* play = wireButton(root, "playbtn", onWorld)) play->setEnabled(true);
     return true;
+}
+
+void WorldSelect::markLocked(Button* kingdom) {
+    Sprite* lock = Sprite::create(kLockPicture);
+    if (!lock) return;
+    const Size shield = kingdom->getContentSize();
+    lock->setName("lock");
+    lock->setPosition(shield.width * 0.5f, shield.height * 0.42f);
+    lock->setScale(kLockScale);
+    kingdom->addChild(lock, 1);
 }
 
 void WorldSelect::worldCallback(Ref*, TouchEventType type) {

@@ -29,4 +29,10 @@ public:
     static constexpr float kIntroDelay = 1.0f;
     static constexpr float kTransitionSeconds = 0.5f;
     static constexpr int kIntroActionTag = 0x1D7;
+    static constexpr const char* kLockPicture = "lock.png";
+    static constexpr float kLockScale = 0.9f;
+
+private:
+    // Puts the padlock on a kingdom the player has not reached.
+    void markLocked(engine::ui::Button* kingdom);
 };

@@ -75,3 +75,27 @@ TEST_F(Screenshots, Congratulations) {
     h_.seconds(0.5f);
     shot("worldselect_world3");
 }
+
+// The two panels of the main menu, with some progress to show, and the notice of an unlock.
+TEST_F(Screenshots, ThePanelsOfTheMainMenu) {
+    if (!std::getenv("KOBAR_SHOTS")) GTEST_SKIP() << "set KOBAR_SHOTS to a folder to write them";
+    const GameConfig& config = GameConfig::getInstance();
+    StoreEngine* store = StoreEngine::getInstance();
+    for (int i = 0; i < 4; ++i) store->incrementAchievement(config.iceAchievementId(), 1);
+    for (int i = 0; i < 37; ++i) store->incrementEnemyKill();
+    store->unlockAchievement(config.nriDefeatedAchievementId());
+    start("menu");
+    h_.seconds(3.0f);
+    tap("LeaderBoardBtn");
+    h_.seconds(0.5f);
+    shot("achievements");
+    back();
+    tap("SettingsBtn");
+    tap("music_switch");
+    h_.seconds(0.5f);
+    shot("settings");
+    back();
+    store->unlockAchievement(config.beninDefeatedAchievementId());
+    h_.seconds(0.5f);
+    shot("achievement_unlocked");
+}
