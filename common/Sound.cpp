@@ -4,17 +4,17 @@
 #include "engine/storage/SettingsStore.h"
 
 void applySoundSetting(engine::SettingsStore& settings, engine::AudioEngine& audio, bool notNewUser) {
-    if (!settings.getBoolForKey("sound", true) && notNewUser) {
+    if (!settings.getBoolForKey(kSoundSetting, true) && notNewUser) {
         audio.setEffectsVolume(0.0f);
         audio.setBackgroundMusicVolume(0.0f);
         return;
     }
-    settings.setBoolForKey("sound", true);
+    settings.setBoolForKey(kSoundSetting, true);
     applyVolumes(settings, audio);
 }
 
 void applyVolumes(engine::SettingsStore& settings, engine::AudioEngine& audio) {
-    const bool master = settings.getBoolForKey("sound", true);
+    const bool master = settings.getBoolForKey(kSoundSetting, true);
     const bool effects = master && settings.getBoolForKey(kEffectsSetting, true);
     const bool music = master && settings.getBoolForKey(kMusicSetting, true);
     audio.setEffectsVolume(effects ? kEffectsVolume : 0.0f);

@@ -9,7 +9,9 @@ class SettingsStore;
 // else (sound on, or a new player) gets sound, and the setting is written back as on.
 void applySoundSetting(engine::SettingsStore& settings, engine::AudioEngine& audio, bool notNewUser);
 
-// Music and sound effects each have a switch of their own under "sound", the master switch: each
+// The setting that holds the player's choice, true for sound on.
+constexpr const char* kSoundSetting = "sound";
+// Music and sound effects each have a switch of their own under it, the master switch: each
 // plays when the master and its own switch are on (both bool, default true).
 constexpr const char* kMusicSetting = "music";
 constexpr const char* kEffectsSetting = "effects";

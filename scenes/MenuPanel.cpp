@@ -3,6 +3,8 @@
 #include "common/Util.h"
 #include "engine/action/Actions.h"
 #include "engine/base/Log.h"
+#include "engine/base/MainThreadQueue.h"
+#include "engine/base/RefPtr.h"
 #include "engine/event/EventDispatcher.h"
 #include "engine/event/EventListener.h"
 #include "engine/scene/Director.h"
@@ -74,7 +76,8 @@ void MenuPanel::close() {
     closed_ = true;
     setVisible(false);
     // Not removed here: a panel closed from its own handler is still running that handler.
-    runAction(RemoveSelf::create());
+    RefPtr<MenuPanel> self(this);
+    MainThreadQueue::getInstance().post([self] { self->removeFromParent(); });
 }
 
 bool MenuPanel::onTouchBegan(Touch*, Event*) {

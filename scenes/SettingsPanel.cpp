@@ -47,7 +47,7 @@ bool SettingsPanel::init(std::function<void()> toggleSound) {
 
 void SettingsPanel::refresh() {
     auto& settings = SettingsStore::getInstance();
-    const bool master = settings.getBoolForKey("sound", true);
+    const bool master = settings.getBoolForKey(kSoundSetting, true);
     auto show = [](Button* b, bool on) {
         if (b) b->loadTextureNormal(on ? kOnPicture : kOffPicture);
     };
