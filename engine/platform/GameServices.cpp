@@ -6,7 +6,6 @@
 #include "engine/base/Log.h"
 #include "engine/storage/Database.h"
 #include "engine/storage/Statement.h"
-#include "engine/storage/Transaction.h"
 
 namespace engine {
 namespace {
@@ -66,22 +65,27 @@ LocalGameServices::Progress LocalGameServices::progress(std::string_view id) {
 }
 
 bool LocalGameServices::store(std::string_view id, long long addSteps, bool unlock) {
-    Transaction t(db_);
-    const Progress before = progress(id);
-    if (before.unlocked) return false;  // a finished achievement counts no further
-    const int total = totalSteps(id);
-    long long steps = std::min<long long>(before.steps + addSteps, INT_MAX);
-    const bool unlocked = unlock || (total > 0 && steps >= total);
-    if (unlocked) steps = std::max<long long>(steps, total);
-    if (total > 0) steps = std::min<long long>(steps, total);
+    const long long total = totalSteps(id);
+    const long long most = total > 0 ? total : INT_MAX;
+    // A fresh row takes the steps as they come; a row that is there adds them, unless it is already
+    // unlocked, in which case nothing changes and no row comes back. What comes back tells whether
+    // this call unlocked it. One statement: a kill steps four achievements.
+    const long long firstSteps = unlock && total > 0 ? total : std::min(addSteps, most);
+    const bool firstUnlocked = unlock || (total > 0 && addSteps >= total);
     Statement s(db_,
                 "INSERT INTO achievements (id, steps, unlocked) VALUES (?1, ?2, ?3) "
-                "ON CONFLICT (id) DO UPDATE SET steps = excluded.steps, unlocked = excluded.unlocked");
+                "ON CONFLICT (id) DO UPDATE SET "
+                "steps = CASE WHEN ?6 AND ?5 > 0 THEN ?5 ELSE MIN(steps + ?4, ?7) END, "
+                "unlocked = ?6 OR (?5 > 0 AND steps + ?4 >= ?5) "
+                "WHERE unlocked = 0 RETURNING unlocked");
     s.bindText(1, id);
-    s.bindInt64(2, steps);
-    s.bindInt(3, unlocked ? 1 : 0);
-    if (!s.run() || !t.commit()) return false;
-    return unlocked;
+    s.bindInt64(2, firstSteps);
+    s.bindInt(3, firstUnlocked ? 1 : 0);
+    s.bindInt64(4, addSteps);
+    s.bindInt64(5, total);
+    s.bindInt(6, unlock ? 1 : 0);
+    s.bindInt64(7, most);
+    return s.step() && s.columnInt(0) != 0;
 }
 
 void LocalGameServices::unlockAchievement(std::string_view id) {

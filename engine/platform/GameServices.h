@@ -61,8 +61,7 @@ public:
     static constexpr const char* kTableName = "achievements";
 
 private:
-    // Writes the new progress in one transaction with the read before it (or in the caller's);
-    // true when the achievement became unlocked by it.
+    // Adds the steps (or unlocks) in one statement; true when that unlocked the achievement.
     bool store(std::string_view id, long long addSteps, bool unlock);
 
     Database& db_;
