@@ -11,8 +11,9 @@ protected:
         if (!std::getenv("KOBAR_SHOTS")) GTEST_SKIP() << "set KOBAR_SHOTS to a folder to write them";
         HudTest::SetUp();
     }
-    void shot(const std::string& name) {
-        ASSERT_TRUE(h_.screenshot(std::string(std::getenv("KOBAR_SHOTS")) + "/hud_" + name + ".png"));
+    void shot(const std::string& name, int width = 1920, int height = 1080) {
+        ASSERT_TRUE(
+            h_.screenshot(std::string(std::getenv("KOBAR_SHOTS")) + "/hud_" + name + ".png", width, height));
     }
 };
 
@@ -69,9 +70,9 @@ TEST_F(HudScreenshots, TheLightningStrikes) {
     h_.finger().move({1200, 500});
     h_.finger().up({1320, 460});
     h_.frames(3);
-    shot("lightning");
+    shot("lightning", 1280, 720);
     h_.frames(12);
-    shot("lightning_late");
+    shot("lightning_late", 1280, 720);
 }
 
 // One kill's cowries on their way to the purse while the next arrow strikes another enemy.
@@ -88,5 +89,5 @@ TEST_F(HudScreenshots, AHitFlashAndCoinsInFlight) {
     while (second->getSkeleton()->getFlash() < 0.8f && frames++ < 120) h_.frames(1);
     ASSERT_LT(frames, 120);
     EXPECT_GT(hud_->getFlyingCoins()->inFlight(), 0);
-    shot("hit_and_coins");
+    shot("hit_and_coins", 1280, 720);
 }

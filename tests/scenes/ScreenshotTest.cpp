@@ -5,15 +5,16 @@
 #include "economy/StoreEngine.h"
 #include "engine/scene/Director.h"
 #include "scenes/LandingPage.h"
+#include "scenes/AchievementToast.h"
 #include "scenes/Market.h"
 
 // Pictures of every menu scene, for looking at: written only when KOBAR_SHOTS names a folder.
 class Screenshots : public MenuTest {
 protected:
-    void shot(const std::string& name) {
+    void shot(const std::string& name, int width = 1920, int height = 1080) {
         const char* dir = std::getenv("KOBAR_SHOTS");
         if (!dir) return;
-        ASSERT_TRUE(h_.screenshot(std::string(dir) + "/" + name + ".png"));
+        ASSERT_TRUE(h_.screenshot(std::string(dir) + "/" + name + ".png", width, height));
     }
 };
 
@@ -86,17 +87,17 @@ TEST_F(Screenshots, ThePanelsOfTheMainMenu) {
     for (int i = 0; i < 37; ++i) store->incrementEnemyKill();
     store->unlockAchievement(config.nriDefeatedAchievementId());
     start("menu");
-    h_.seconds(3.0f);
+    h_.seconds(2 * AchievementToast::kShowSeconds + 0.5f);  // the notices of those unlocks are over
     tap("LeaderBoardBtn");
     h_.seconds(0.5f);
-    shot("achievements");
+    shot("achievements", 1280, 720);
     back();
     tap("SettingsBtn");
     tap("music_switch");
     h_.seconds(0.5f);
-    shot("settings");
+    shot("settings", 1280, 720);
     back();
     store->unlockAchievement(config.beninDefeatedAchievementId());
     h_.seconds(0.5f);
-    shot("achievement_unlocked");
+    shot("achievement_unlocked", 1280, 720);
 }
