@@ -25,8 +25,9 @@ using namespace engine;
 namespace {
 // Sound names made once: a name built at every shot would allocate in the middle of the fight.
 const std::string& soundName(int which) {
-    static const std::string kNames[] = {"sound/arrowsound.aac", "sound/gamebg.aac", "sound/victorysound.aac",
-                                         "sound/lose.aac",       "sound/ghostsound.aac", DefenderMain::kHitSound};
+    static const std::string kNames[] = {"sound/arrowsound.aac",   "sound/gamebg.aac",
+                                         "sound/victorysound.aac", "sound/lose.aac",
+                                         "sound/ghostsound.aac",   DefenderMain::kHitSound};
     return kNames[which];
 }
 enum Sound { kArrowSound, kBattleMusic, kVictorySound, kLoseSound, kGhostSound, kArrowHitSound };

@@ -14,7 +14,7 @@
 class FlyingCoins : public engine::Node {
 public:
     static constexpr int kPoolSize = 24;
-    static constexpr int kMostPerKill = 5;   // a kill of many coins sends this many cowries
+    static constexpr int kMostPerKill = 5;  // a kill of many coins sends this many cowries
     static constexpr float kFlightSeconds = 0.65f;
     static constexpr float kStagger = 0.07f;  // between the cowries of one kill
     static constexpr float kScale = 0.45f;

@@ -41,8 +41,8 @@ namespace {
 constexpr const char* kLayoutFile = "GameHUD.csb";
 constexpr const char* kTick = "tick";
 constexpr const char* kPurse = "purse";
-constexpr int kFlyingCoinsZ = 5;    // over the HUD's widgets, under its dialogs
-constexpr int kCountInFrames = 8;   // the counter closes this share of the gap each frame
+constexpr int kFlyingCoinsZ = 5;   // over the HUD's widgets, under its dialogs
+constexpr int kCountInFrames = 8;  // the counter closes this share of the gap each frame
 constexpr float kPulseSeconds = 0.2f;
 constexpr float kPulseGrowth = 0.3f;
 const Color3B kUncharged{128, 128, 128};
@@ -64,7 +64,8 @@ constexpr float kAlertSpeed = 0.5f;
 // Sound names made once, before the fight: a name built when the slot charges would allocate
 // in the middle of it.
 const std::string& soundName(int which) {
-    static const std::string kNames[] = {"sound/powerupsoundfull.aac", "sound/explosion.aac", "sound/coin.aac"};
+    static const std::string kNames[] = {"sound/powerupsoundfull.aac", "sound/explosion.aac",
+                                         "sound/coin.aac"};
     return kNames[which];
 }
 enum Sound { kChargedSound, kExplosionSound, kCoinSound };
@@ -194,8 +195,8 @@ bool GameHUD::init() {
     if (flyingCoins_) {
         if ((purseIcon_ = hudNode->getChildByName("cowries_icon"))) {
             purseIconScale_ = purseIcon_->getScale();
-            flyingCoins_->setPurse(convertToNodeSpace(
-                purseIcon_->getParent()->convertToWorldSpace(purseIcon_->getPosition())));
+            flyingCoins_->setPurse(
+                convertToNodeSpace(purseIcon_->getParent()->convertToWorldSpace(purseIcon_->getPosition())));
         } else if (cowriesLabel) {
             flyingCoins_->setPurse(cowriesLabel->getPosition());
         }

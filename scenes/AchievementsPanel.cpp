@@ -80,7 +80,8 @@ AchievementsPanel::Line AchievementsPanel::addLine(const AchievementRow& row, in
     Sprite* back = Sprite::create(p.unlocked ? "achievementrow.png" : "achievementrowlocked.png");
     if (!back) back = Sprite::create();
     back->setName("achievement_row");
-    back->setPosition(kColumnX[index / kRowsPerColumn], kTopY - kStepY * static_cast<float>(index % kRowsPerColumn));
+    back->setPosition(kColumnX[index / kRowsPerColumn],
+                      kTopY - kStepY * static_cast<float>(index % kRowsPerColumn));
     rows->addChild(back);
     line.node = back;
 
@@ -95,7 +96,8 @@ AchievementsPanel::Line AchievementsPanel::addLine(const AchievementRow& row, in
         badge->setScale(p.unlocked ? 0.5f : 0.36f);
         back->addChild(badge);
     }
-    line.title = text(back, row.title, {kTextX, 80}, 0.62f, p.unlocked ? kTitleUnlocked : kTitleLocked, {0, 0.5f});
+    line.title =
+        text(back, row.title, {kTextX, 80}, 0.62f, p.unlocked ? kTitleUnlocked : kTitleLocked, {0, 0.5f});
     line.title->setName("achievement_title");
     text(back, row.description, {kTextX, 40}, 0.42f, kInk, {0, 0.5f});
 
@@ -108,8 +110,8 @@ AchievementsPanel::Line AchievementsPanel::addLine(const AchievementRow& row, in
         line.bar = ui::LoadingBar::create("slotbar.png", 100.0f * p.steps / row.totalSteps);
         line.bar->setPosition({kProgressX, 74});
         back->addChild(line.bar);
-        line.progress = text(back, formatString("%d/%d", p.steps, row.totalSteps), {kProgressX, 36}, 0.42f, kInk,
-                             {0.5f, 0.5f});
+        line.progress = text(back, formatString("%d/%d", p.steps, row.totalSteps), {kProgressX, 36}, 0.42f,
+                             kInk, {0.5f, 0.5f});
     } else {
         line.progress = text(back, p.unlocked ? "UNLOCKED" : "LOCKED", {kProgressX, 59}, 0.5f,
                              p.unlocked ? kTitleUnlocked : kTitleLocked, {0.5f, 0.5f});

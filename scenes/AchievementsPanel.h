@@ -29,7 +29,7 @@ public:
     struct Line {
         engine::Node* node = nullptr;
         engine::ui::Text* title = nullptr;
-        engine::ui::Text* progress = nullptr;  // "3/10", "UNLOCKED" or "LOCKED"
+        engine::ui::Text* progress = nullptr;   // "3/10", "UNLOCKED" or "LOCKED"
         engine::ui::LoadingBar* bar = nullptr;  // null for an achievement without steps
         bool unlocked = false;
     };

@@ -34,7 +34,8 @@ bool SettingsPanel::init(std::function<void()> toggleSound) {
     toggleSound_ = std::move(toggleSound);
     auto wire = [this](const char* name, void (SettingsPanel::*handler)(Ref*, TouchEventType)) {
         auto* b = ui::Helper::seekByName<Button>(getRoot(), name);
-        if (b) b->addTouchEventListener([this, handler](Ref* s, TouchEventType t) { (this->*handler)(s, t); });
+        if (b)
+            b->addTouchEventListener([this, handler](Ref* s, TouchEventType t) { (this->*handler)(s, t); });
         return b;
     };
     sound_ = wire("sound_switch", &SettingsPanel::soundSwitch);

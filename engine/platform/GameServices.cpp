@@ -57,8 +57,7 @@ LocalGameServices::Progress LocalGameServices::progress(std::string_view id) {
     // A stored count that no game could have written is read as the nearest one it could.
     if (steps < 0 || steps > INT_MAX)
         log("game services: achievement %.*s has %lld steps stored; read as %d", static_cast<int>(id.size()),
-            id.data(), steps,
-            steps < 0 ? 0 : INT_MAX);
+            id.data(), steps, steps < 0 ? 0 : INT_MAX);
     p.steps = static_cast<int>(std::clamp<long long>(steps, 0, INT_MAX));
     p.unlocked = s.columnInt(1) != 0;
     return p;

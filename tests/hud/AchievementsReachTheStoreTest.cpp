@@ -69,7 +69,10 @@ TEST_F(AchievementsReachTheStore, EveryRowOfTheTableThroughItsEvent) {
           {&GameConfig::killAchievementId3, 1},
           {&GameConfig::killAchievementId4, 1}},
          {}},
-        {"the landing page first reached at 2-1", [&] { arrive(2); }, {}, {&GameConfig::nriDefeatedAchievementId}},
+        {"the landing page first reached at 2-1",
+         [&] { arrive(2); },
+         {},
+         {&GameConfig::nriDefeatedAchievementId}},
         {"the landing page reached at 2-1 again", [&] { arrive(2); }, {}, {}},
         {"the idol is picked", [&] { fresh(2, 1), pick(1); }, {{&GameConfig::idolAchievementId, 1}}, {}},
         // The fireball's strike kills what it hits, and such kills count for nothing.
@@ -87,7 +90,10 @@ TEST_F(AchievementsReachTheStore, EveryRowOfTheTableThroughItsEvent) {
          {},
          {&GameConfig::beninDefeatedAchievementId, &GameConfig::beninExtraAchievementId}},
         {"the lightning is picked", [&] { fresh(4, 1), pick(3); }, {}, {}},
-        {"the landing page first reached at 4-1", [&] { arrive(4); }, {}, {&GameConfig::sokotoDefeatedAchievementId}},
+        {"the landing page first reached at 4-1",
+         [&] { arrive(4); },
+         {},
+         {&GameConfig::sokotoDefeatedAchievementId}},
     };
     const GameConfig& config = GameConfig::getInstance();
     for (const Case& c : cases) {

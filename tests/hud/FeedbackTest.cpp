@@ -71,7 +71,11 @@ TEST(FlyingCoinsShare, AKillsCoinsAreSharedAmongAFewCowriesAndWhatFindsNoneIsPai
         std::vector<int> kills;  // coins of each kill, in turn
         int cowries, owed;
     } cases[] = {
-        {{1}, 1, 1},     {{2}, 2, 2},   {{5}, 5, 5},   {{7}, 5, 7},  {{0}, 0, 0},
+        {{1}, 1, 1},
+        {{2}, 2, 2},
+        {{5}, 5, 5},
+        {{7}, 5, 7},
+        {{0}, 0, 0},
         // The fifth kill finds four cowries free: they carry 4 coins each, its other 8 are paid at once.
         {{24, 24, 24, 24, 24}, 24, 24 * 4 + 4 * 4},
     };

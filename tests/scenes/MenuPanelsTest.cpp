@@ -51,8 +51,8 @@ TEST_F(MenuPanels, TheAchievementsButtonListsEveryAchievementWithItsProgress) {
         const char* progress;
         bool unlocked;
     } expected[] = {
-        {0, "4/10", false},       {1, "0/10", false},      {3, "10/10", true},   {4, "12/100", false},
-        {6, "12/2000", false},    {7, "UNLOCKED", true},   {8, "LOCKED", false}, {10, "LOCKED", false},
+        {0, "4/10", false},    {1, "0/10", false},    {3, "10/10", true},   {4, "12/100", false},
+        {6, "12/2000", false}, {7, "UNLOCKED", true}, {8, "LOCKED", false}, {10, "LOCKED", false},
     };
     for (const Expected& e : expected) {
         EXPECT_EQ(lines[e.line].progress->getString(), e.progress) << Achievements::kRows[e.line].title;

@@ -4,8 +4,8 @@
 #include "economy/Currency.h"
 #include "economy/StoreEngine.h"
 #include "engine/scene/Director.h"
-#include "scenes/LandingPage.h"
 #include "scenes/AchievementToast.h"
+#include "scenes/LandingPage.h"
 #include "scenes/Market.h"
 
 // Pictures of every menu scene, for looking at: written only when KOBAR_SHOTS names a folder.

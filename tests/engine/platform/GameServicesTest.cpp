@@ -32,7 +32,7 @@ constexpr long long kUnlock = -1;
 
 struct Case {
     const char* what;
-    int totalSteps;  // -1: never defined
+    int totalSteps;                // -1: never defined
     std::vector<long long> calls;  // steps to add; kUnlock is an unlock
     int steps;
     bool unlocked;
