@@ -113,7 +113,9 @@ TEST_F(HudFeedback, TheLightningIsSeenWhereItStrikesForAsLongAsItsShake) {
     const int shakeFrames = static_cast<int>(LightningStrike::kSeconds * 60 + 0.5f);
     int frames = 0;
     while (battle_->getNumberOfRunningActions() > 0 && frames < 120) {
-        if (frames < shakeFrames - 1) EXPECT_TRUE(strike->getFlash()->isVisible()) << frames;
+        if (frames < shakeFrames - 1) {
+            EXPECT_TRUE(strike->getFlash()->isVisible()) << frames;
+        }
         h_.frames(1);
         ++frames;
     }
