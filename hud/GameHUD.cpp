@@ -433,12 +433,15 @@ void GameHUD::pauseToggle(Ref*, TouchEventType type) {
         scheduleTick();
         schedulePurse();
         if (lightning_) lightning_->resume();
+        if (flyingCoins_) flyingCoins_->setVisible(true);
         paused = false;
     } else {
         log("Pause the game...");
         unschedule(kTick);
         unschedule(kPurse);
         if (lightning_) lightning_->pause();
+        // Cowries stopped in the air would hang over the pause veil.
+        if (flyingCoins_) flyingCoins_->setVisible(false);
         paused = true;
     }
     if (resumeButton) resumeButton->setVisible(paused);
