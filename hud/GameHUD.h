@@ -112,8 +112,9 @@ public:
     float getRechargeCounter(int slot) const { return counters[static_cast<std::size_t>(slot)]; }
     // A slot that can be picked now.
     bool isCharged(int slot) const;
-    // The purses as the counters show them.
-    int getShownCoins() const { return coins_; }
+    // The purses as the counters show them: the coins behind the balance while cowries are in the
+    // air or counting in.
+    int getShownCoins() const { return shownCoins_; }
     int getShownGold() const { return gold_; }
     engine::ui::Widget* getSlotWidget(int slot) const { return slots[static_cast<std::size_t>(slot)]; }
     engine::ui::LoadingBar* getSlotBar(int slot) const { return slotBars[static_cast<std::size_t>(slot)]; }
@@ -132,8 +133,6 @@ public:
     engine::ParticleSystem* getExplosionParticles() const { return explosionParticles.get(); }
     FlyingCoins* getFlyingCoins() const { return flyingCoins_.get(); }
     LightningStrike* getLightning() const { return lightning_.get(); }
-    // The coins the purse shows: behind the balance while cowries are in the air or counting in.
-    int getShownCoins() const { return shownCoins_; }
     PowerUpType getSelectedPowerUp() const { return selectedPowerUp; }
     engine::Vec2 getDropPoint() const { return dropPoint; }
     // The victory or breach dialog once it is open, else null.
