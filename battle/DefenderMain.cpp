@@ -15,6 +15,8 @@
 #include "engine/platform/AdsPlugin.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scheduler.h"
+#include "engine/storage/Database.h"
+#include "engine/storage/Transaction.h"
 #include "engine/ui/LayoutLoader.h"
 #include "services/levels/Level.h"
 
@@ -23,11 +25,12 @@ using namespace engine;
 namespace {
 // Sound names made once: a name built at every shot would allocate in the middle of the fight.
 const std::string& soundName(int which) {
-    static const std::string kNames[] = {"sound/arrowsound.aac", "sound/gamebg.aac", "sound/victorysound.aac",
-                                         "sound/lose.aac", "sound/ghostsound.aac"};
+    static const std::string kNames[] = {"sound/arrowsound.aac",   "sound/gamebg.aac",
+                                         "sound/victorysound.aac", "sound/lose.aac",
+                                         "sound/ghostsound.aac",   DefenderMain::kHitSound};
     return kNames[which];
 }
-enum Sound { kArrowSound, kBattleMusic, kVictorySound, kLoseSound, kGhostSound };
+enum Sound { kArrowSound, kBattleMusic, kVictorySound, kLoseSound, kGhostSound, kArrowHitSound };
 
 void playEffect(int which) {
     AudioEngine::getInstance()->playEffect(soundName(which), false, 1.0f, 0.0f, 1.0f);
@@ -191,6 +194,7 @@ bool DefenderMain::hitWithArrows(Enemy* enemy, int firstState, int lastState) {
         arrow->impact();
         arrow->stopAllActions();
         enemy->hit(arrow->getLifeSucker());
+        playEffect(kArrowHitSound);
         if (enemy->getState() == Enemy::LIFELESS) return true;
     }
     return false;
@@ -206,9 +210,17 @@ int DefenderMain::loopThroughAllEnemies(float dt) {
             weightRemaining -= weight;
             kills += 1;
             StoreEngine* store = StoreEngine::getInstance();
-            store->giveItem(currency::kCoins, static_cast<int>(weight + weight));
+            const int coins = static_cast<int>(weight + weight);
+            {
+                // The coins and the kill achievements are booked together, or not at all.
+                engine::Transaction booking(engine::Database::getInstance());
+                store->giveItem(currency::kCoins, coins);
+                store->incrementEnemyKill();
+                booking.commit();
+            }
             enemy->showReward();
-            store->incrementEnemyKill();
+            if (BattleHud* h = BattleHud::running())
+                h->coinsPaid(enemy->convertToWorldSpace(enemy->getEnemyPosition()), coins);
             log("LevelWeight: %f, EnemyWeight: %f", static_cast<double>(weightRemaining),
                 static_cast<double>(weight));
             log("activeEnemies : %d", active);

@@ -29,6 +29,7 @@ public:
     // Out of the field: past this x, below 0 or above this y.
     static constexpr float kFieldRight = 2000;
     static constexpr float kFieldTop = 1150;
+    static constexpr const char* kHitSound = "sound/arrowhit.aac";
     // The timer of the repeating shot while a finger drags over the field.
     static constexpr const char* kDragShotTimer = "fireSelector";
     // The life the wall gets back when the player watches an ad to go on after a breach.

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "battle/BattleHud.h"
+#include "battle/HitFlash.h"
 #include "battle/Shake.h"
 #include "battle/Wall.h"
 #include "common/Util.h"
@@ -24,6 +25,10 @@ namespace {
 const std::string& growlSound(Enemy::Growl growl) {
     static const std::string kSounds[] = {"", "sound/zombiesound.mp3", "sound/pigsound.mp3"};
     return kSounds[static_cast<int>(growl)];
+}
+const std::string& deathSound() {
+    static const std::string s = Enemy::kDeathSound;
+    return s;
 }
 constexpr int kGrowlFrames = 300;
 constexpr float kTimeToHide = 2.5f;
@@ -47,7 +52,8 @@ bool Enemy::init() {
     cowriePopup_ = Spawn::create({JumpBy::create(1.0f, Vec2{100, 120}, 150, 1), FadeOut::create(1.3f)});
     knockBack_ = MoveTo::create(0.5f, Vec2{});
     strikeShake_ = Shake::actionWithDuration(0.25f, 20);
-    return bodyFade_ && barFade_ && cowriePopup_ && knockBack_ && strikeShake_;
+    hitFlash_ = HitFlash::create(kHitFlashSeconds);
+    return bodyFade_ && barFade_ && cowriePopup_ && knockBack_ && strikeShake_ && hitFlash_;
 }
 
 void Enemy::initializeEnemy(int type) {
@@ -137,6 +143,7 @@ void Enemy::update(float) {
         if (strikeCounter_ >= breakInterval_) {
             strikeCounter_ = 0;
             wall_->reduceLifeMeter(damage_);
+            wall_->shudder();
             if (boss_) replayAction(Util::gameLayer(), strikeShake_.get());
         }
     }
@@ -185,7 +192,9 @@ void Enemy::hit(int damage) {
     log("Enemy Lifemeter: %f", static_cast<double>(lifeMeter_));
     lifeMeter_ -= static_cast<float>(damage);
     showLifeMeter();
+    if (skeleton_) replayAction(skeleton_.get(), hitFlash_.get());
     if (lifeMeter_ > kDyingLife) return;
+    AudioEngine::getInstance()->playEffect(deathSound(), false, 1.0f, 0.0f, 1.0f);
     if (state_ == FREEZE) {
         // The thaw happens now, so the 15 s one must not come later and bring a dead enemy back
         // to its old state.

@@ -11,6 +11,7 @@
 namespace engine {
 class ProgressTimer;
 }
+class HitFlash;
 class Shake;
 class Wall;
 
@@ -73,6 +74,8 @@ public:
     // it for the big guy and for the dead.
     static constexpr engine::Vec2 kParkedLeft{-500, -500};
     static constexpr engine::Vec2 kParkedRight{2000, -500};
+    static constexpr float kHitFlashSeconds = 0.12f;
+    static constexpr const char* kDeathSound = "sound/enemydeath.aac";
 
     ENGINE_CREATE_FUNC(Enemy)
     Enemy();
@@ -177,4 +180,5 @@ private:
     engine::RefPtr<engine::Spawn> cowriePopup_;
     engine::RefPtr<engine::MoveTo> knockBack_;
     engine::RefPtr<Shake> strikeShake_;
+    engine::RefPtr<HitFlash> hitFlash_;
 };

@@ -18,7 +18,9 @@
 #include "engine/text/StringFormat.h"
 #include "engine/ui/Helper.h"
 #include "engine/ui/LayoutLoader.h"
+#include "hud/FlyingCoins.h"
 #include "hud/HudAutoPlayer.h"
+#include "hud/LightningStrike.h"
 #include "progression/LevelManager.h"
 #include "services/store/StoreService.h"
 
@@ -38,6 +40,11 @@ const GameHUD::Slot GameHUD::kSlots[kSlotCount] = {
 namespace {
 constexpr const char* kLayoutFile = "GameHUD.csb";
 constexpr const char* kTick = "tick";
+constexpr const char* kPurse = "purse";
+constexpr int kFlyingCoinsZ = 5;   // over the HUD's widgets, under its dialogs
+constexpr int kCountInFrames = 8;  // the counter closes this share of the gap each frame
+constexpr float kPulseSeconds = 0.2f;
+constexpr float kPulseGrowth = 0.3f;
 const Color3B kUncharged{128, 128, 128};
 const Color3B kCharged{255, 255, 255};
 
@@ -58,10 +65,11 @@ constexpr float kTopBand = 0.9f;
 // Sound names made once, before the fight: a name built when the slot charges would allocate
 // in the middle of it.
 const std::string& soundName(int which) {
-    static const std::string kNames[] = {"sound/powerupsoundfull.aac", "sound/explosion.aac"};
+    static const std::string kNames[] = {"sound/powerupsoundfull.aac", "sound/explosion.aac",
+                                         "sound/coin.aac"};
     return kNames[which];
 }
-enum Sound { kChargedSound, kExplosionSound };
+enum Sound { kChargedSound, kExplosionSound, kCoinSound };
 void playEffect(int which) {
     AudioEngine::getInstance()->playEffect(soundName(which), false, 1.0f, 0.0f, 1.0f);
 }
@@ -144,6 +152,7 @@ bool GameHUD::init() {
             if (change->itemId == currency::kCoins) coins_ = change->balance;
             if (change->itemId == currency::kGold) gold_ = change->balance;
         });
+    shownCoins_ = coins_;
     refreshCurrencies();
 
     pauseButton = Helper::seekByName<ui::Button>(hudNode.get(), "pause_button");
@@ -189,6 +198,24 @@ bool GameHUD::init() {
         explosionParticles->stopSystem();
         addChild(explosionParticles.get(), kEffectsZ);
     }
+    lightning_ = LightningStrike::create();
+    if (lightning_) addChild(lightning_.get(), kEffectsZ);
+    flyingCoins_ = FlyingCoins::create();
+    if (flyingCoins_) {
+        if ((purseIcon_ = hudNode->getChildByName("cowries_icon"))) {
+            purseIconScale_ = purseIcon_->getScale();
+            flyingCoins_->setPurse(
+                convertToNodeSpace(purseIcon_->getParent()->convertToWorldSpace(purseIcon_->getPosition())));
+        } else if (cowriesLabel) {
+            flyingCoins_->setPurse(cowriesLabel->getPosition());
+        }
+        flyingCoins_->setOnLanding([this] {
+            pursePulse_ = 1;
+            playEffect(kCoinSound);
+        });
+        addChild(flyingCoins_.get(), kFlyingCoinsZ);
+    }
+    schedulePurse();
     soundName(kChargedSound);
     // Made once: the drop of a power-up is in the middle of the fight.
     fireballFall_ = MoveTo::create(kFireballFall, Vec2{});
@@ -220,6 +247,28 @@ void GameHUD::scheduleTick() {
     if (!isScheduled(kTick)) schedule([this](float dt) { tick(dt); }, kTick);
 }
 
+void GameHUD::schedulePurse() {
+    if (!isScheduled(kPurse)) schedule([this](float dt) { updatePurse(dt); }, kPurse);
+}
+
+void GameHUD::updatePurse(float dt) {
+    if (flyingCoins_) flyingCoins_->step(dt);
+    const int target = coins_ - (flyingCoins_ ? flyingCoins_->owed() : 0);
+    if (shownCoins_ < target)
+        shownCoins_ += std::max(1, (target - shownCoins_) / kCountInFrames);
+    else
+        shownCoins_ = target;  // spent: no counting down
+    if (purseIcon_) {
+        pursePulse_ = std::max(0.0f, pursePulse_ - dt / kPulseSeconds);
+        purseIcon_->setScale(purseIconScale_ * (1 + kPulseGrowth * pursePulse_));
+    }
+    refreshCurrencies();
+}
+
+void GameHUD::coinsPaid(Vec2 from, int coins) {
+    if (flyingCoins_) flyingCoins_->launch(convertToNodeSpace(from), coins);
+}
+
 void GameHUD::readBalances() {
     StoreEngine* store = StoreEngine::getInstance();
     coins_ = store->getItem(currency::kCoins);
@@ -231,7 +280,7 @@ void GameHUD::refreshCurrencies() {
     // frame allocates nothing.
     char text[16];
     if (cowriesLabel) {
-        std::snprintf(text, sizeof text, "%d", coins_);
+        std::snprintf(text, sizeof text, "%d", shownCoins_);
         if (cowriesLabel->getString() != text) cowriesLabel->setString(text);
     }
     if (goldLabel) {
@@ -330,6 +379,7 @@ void GameHUD::onTouchEnded(Touch* touch, Event*) {
             scheduleOnce([this](float dt) { callFirePowerUp(dt); }, kStrikeAt, "callFirePowerUp");
             break;
         case LIGHTNING:
+            if (lightning_) lightning_->strike(point);
             shakeBattle(lightningShake_.get());
             if (b) b->firePowerUp(point, LIGHTNING);
             break;
@@ -385,10 +435,17 @@ void GameHUD::pauseToggle(Ref*, TouchEventType type) {
     if (battlePaused) {
         log("Unpause the game...");
         scheduleTick();
+        schedulePurse();
+        if (lightning_) lightning_->resume();
+        if (flyingCoins_) flyingCoins_->setVisible(true);
         paused = false;
     } else {
         log("Pause the game...");
         unschedule(kTick);
+        unschedule(kPurse);
+        if (lightning_) lightning_->pause();
+        // Cowries stopped in the air would hang over the pause veil.
+        if (flyingCoins_) flyingCoins_->setVisible(false);
         paused = true;
     }
     if (resumeButton) resumeButton->setVisible(paused);

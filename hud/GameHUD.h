@@ -19,8 +19,10 @@
 #include "engine/ui/Widget.h"
 
 class DefenderMain;
+class FlyingCoins;
 class GameConfig;
 class HudAutoPlayer;
+class LightningStrike;
 class Shake;
 
 namespace engine {
@@ -79,6 +81,8 @@ public:
     void setWallPercentage(float percent) override;
     void incoming() override;
     float fieldTop() const override { return fieldTop_; }
+    // The paid coins fly from the kill to the purse, whose counter then counts them in.
+    void coinsPaid(engine::Vec2 from, int coins) override;
     void pauseToggle(engine::Ref* sender, TouchEventType type);
     // Pauses the battle, with the pause panel, for a player who turned away (the window lost the
     // focus, the app came back from the background). A battle paused already, or over, stays so.
@@ -114,8 +118,9 @@ public:
     float getRechargeCounter(int slot) const { return counters[static_cast<std::size_t>(slot)]; }
     // A slot that can be picked now.
     bool isCharged(int slot) const;
-    // The purses as the counters show them.
-    int getShownCoins() const { return coins_; }
+    // The purses as the counters show them: the coins behind the balance while cowries are in the
+    // air or counting in.
+    int getShownCoins() const { return shownCoins_; }
     int getShownGold() const { return gold_; }
     engine::ui::Widget* getSlotWidget(int slot) const { return slots[static_cast<std::size_t>(slot)]; }
     engine::ui::LoadingBar* getSlotBar(int slot) const { return slotBars[static_cast<std::size_t>(slot)]; }
@@ -132,6 +137,8 @@ public:
     engine::Sprite* getDragIndicator() const { return dragIndicator.get(); }
     engine::ParticleSystem* getFireballParticles() const { return fireballParticles.get(); }
     engine::ParticleSystem* getExplosionParticles() const { return explosionParticles.get(); }
+    FlyingCoins* getFlyingCoins() const { return flyingCoins_.get(); }
+    LightningStrike* getLightning() const { return lightning_.get(); }
     PowerUpType getSelectedPowerUp() const { return selectedPowerUp; }
     engine::Vec2 getDropPoint() const { return dropPoint; }
     // The victory or breach dialog once it is open, else null.
@@ -144,6 +151,10 @@ public:
 private:
     DefenderMain* battle() const;
     void scheduleTick();
+    void schedulePurse();
+    // Once a frame (also after the battle's end, so a payout counts in): cowries in flight, the
+    // counter counting up to the balance, the purse's bump when they land.
+    void updatePurse(float dt);
     void readBalances();
     void refreshCurrencies();
     void setUpTutorial();
@@ -191,6 +202,12 @@ private:
     engine::RefPtr<engine::EventListenerCustom> balanceListener_;
     int coins_ = 0;
     int gold_ = 0;
+    int shownCoins_ = 0;
+    float pursePulse_ = 0;
+    engine::Node* purseIcon_ = nullptr;
+    float purseIconScale_ = 1;
+    engine::RefPtr<FlyingCoins> flyingCoins_;
+    engine::RefPtr<LightningStrike> lightning_;
     engine::RefPtr<engine::MoveTo> fireballFall_;
     engine::RefPtr<Shake> explosionShake_;
     engine::RefPtr<Shake> lightningShake_;

@@ -116,6 +116,12 @@ bool DrelkoScene::init() {
     notificationText_->setAnchorPoint({0.5f, 0.65f});
     notificationText_->setPosition(panel.width * 0.5f, panel.height * 0.65f);
     notificationPanel_->addChild(notificationText_, 1);
+    notificationTick_ = Sprite::create("good.png");
+    if (!notificationTick_) notificationTick_ = Sprite::create();
+    notificationTick_->setPosition(panel.width * 0.12f, panel.height * 0.6f);
+    notificationTick_->setScale(1.4f, 2.8f);  // round under the panel's half height
+    notificationTick_->setVisible(false);
+    notificationPanel_->addChild(notificationTick_, 1);
     addChild(notificationPanel_, kNotificationZ);
 
     creditsOverlay_ = Button::create("whitebh.jpg");
@@ -190,9 +196,12 @@ void DrelkoScene::removeHomeButton() {
 
 // --- notifications ------------------------------------------------------------------------------------
 
-void DrelkoScene::showNotification(const std::string& text) {
+void DrelkoScene::showNotification(const std::string& text, NotificationLook look) {
     const Size s = Util::screenSize();
     notificationText_->setString(text);
+    const bool confirmation = look == NotificationLook::Confirmation;
+    notificationText_->setColor(confirmation ? kConfirmationColour : Color3B::red());
+    notificationTick_->setVisible(confirmation);
     notificationPanel_->setVisible(true);
     const float panelHeight = notificationPanel_->getContentSize().height;
     notificationPanel_->runAction(Sequence::create({

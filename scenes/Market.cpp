@@ -8,6 +8,7 @@
 #include "economy/GameManager.h"
 #include "economy/KobarAssets.h"
 #include "economy/StoreEngine.h"
+#include "engine/audio/AudioEngine.h"
 #include "engine/base/Log.h"
 #include "engine/event/EventDispatcher.h"
 #include "engine/event/EventListener.h"
@@ -256,7 +257,8 @@ void Market::showUpgraded(ThingId id) {
 }
 
 void Market::notifySuccess() {
-    showNotification(kPurchased);
+    showNotification(kPurchased, NotificationLook::Confirmation);
+    AudioEngine::getInstance()->playEffect(kPurchaseSound, false, 1.0f, 0.0f, 1.0f);
     scheduleOnce([this](float dt) { updateCurrencies(dt); }, kContinuationDelay, kUpdateCurrenciesTimer);
 }
 

@@ -3,6 +3,7 @@
 #include "economy/StoreEngine.h"
 #include "engine/action/Actions.h"
 #include "engine/scene/Director.h"
+#include "engine/scene/Sprite.h"
 #include "engine/scene/TransitionScene.h"
 #include "engine/ui/Button.h"
 #include "progression/LevelManager.h"
@@ -46,6 +47,8 @@ void WorldSelect::showPresentKingdom() {
         const bool present = static_cast<int>(k) + 1 == world;
         button->setEnabled(present);
         button->setColor(present ? Color3B(255, 255, 255) : Color3B(128, 128, 128));
+        // A kingdom not reached yet says so plainly; beaten ones are only greyed.
+        showLock(button, static_cast<int>(k) + 1 > world);
     }
 }
 
@@ -54,6 +57,21 @@ void WorldSelect::showPresentKingdom() {
 void WorldSelect::onEnter() {
     DrelkoScene::onEnter();
     if (leftBefore_) showPresentKingdom();
+}
+
+void WorldSelect::showLock(Button* kingdom, bool locked) {
+    if (Node* lock = kingdom->getChildByName("lock")) {
+        lock->setVisible(locked);
+        return;
+    }
+    if (!locked) return;
+    Sprite* lock = Sprite::create(kLockPicture);
+    if (!lock) return;
+    const Size shield = kingdom->getContentSize();
+    lock->setName("lock");
+    lock->setPosition(shield.width * 0.5f, shield.height * 0.42f);
+    lock->setScale(kLockScale);
+    kingdom->addChild(lock, 1);
 }
 
 void WorldSelect::worldCallback(Ref*, TouchEventType type) {

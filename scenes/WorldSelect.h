@@ -39,4 +39,11 @@ public:
     static constexpr float kIntroDelay = 1.0f;
     static constexpr float kTransitionSeconds = 0.5f;
     static constexpr int kIntroActionTag = 0x1D7;
+    static constexpr const char* kLockPicture = "lock.png";
+    static constexpr float kLockScale = 0.9f;
+
+private:
+    // Puts the padlock on a kingdom the player has not reached.
+    // Puts the padlock on a kingdom not reached yet, or takes it off.
+    void showLock(engine::ui::Button* kingdom, bool locked);
 };

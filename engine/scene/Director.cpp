@@ -195,7 +195,18 @@ void Director::drawScene() {
     renderer_->setDesignSize(designSize_);
     renderer_->beginFrame(Color4B{0, 0, 0, 255});
     if (runningScene_) runningScene_->visit(renderer_, AffineTransform::identity());
+    if (notificationNode_) notificationNode_->visit(renderer_, AffineTransform::identity());
     renderer_->endFrame();
+}
+
+void Director::setNotificationNode(Node* node) {
+    if (node == notificationNode_.get()) return;
+    if (notificationNode_) {
+        notificationNode_->onExit();
+        notificationNode_->cleanup();
+    }
+    notificationNode_ = node;
+    if (notificationNode_) notificationNode_->onEnter();
 }
 
 void Director::reset() {
@@ -205,6 +216,7 @@ void Director::reset() {
         runningScene_->cleanup();
     }
     for (Scene* s : stack_) s->cleanup();
+    setNotificationNode(nullptr);
     runningScene_.reset();
     nextScene_.reset();
     stack_.clear();

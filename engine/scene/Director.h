@@ -11,6 +11,7 @@ namespace engine {
 
 class ActionManager;
 class EventDispatcher;
+class Node;
 class Renderer;
 class Scene;
 class Scheduler;
@@ -72,6 +73,10 @@ public:
     void mainLoop();
     // Draws the running scene now with the current renderer (also used for screenshots).
     void drawScene();
+    // A node drawn over every scene and kept across scene changes (a toast, say). The director
+    // retains it and runs it at once; null takes it down. reset() takes it down too.
+    void setNotificationNode(Node* node);
+    Node* getNotificationNode() const { return notificationNode_.get(); }
     // Called when end() takes effect (the desktop loop quits).
     void setOnEnd(std::function<void()> cb) { onEnd_ = std::move(cb); }
 
@@ -85,6 +90,7 @@ private:
     Vector<Scene> stack_;
     RefPtr<Scene> runningScene_;
     RefPtr<Scene> nextScene_;
+    RefPtr<Node> notificationNode_;
     bool sendCleanupToScene_ = false;
     bool ended_ = false;
     bool endPending_ = false;

@@ -119,13 +119,24 @@ int SkeletonAnimation::fillVertices(const AffineTransform& world, Vertex* out, T
 void SkeletonAnimation::draw(Renderer* renderer, const AffineTransform& world) {
     if (!renderer || !renderer->drawsPixels()) return;
     int quads = fillVertices(world, vertices_.data(), textures_.data());
+    drawRuns(renderer, quads, BlendMode::Normal);
+    if (flash_ <= 0) return;
+    // The same quads again in white, added on: each keeps its own coverage, scaled by the flash.
+    for (int i = 0; i < quads * 4; ++i) {
+        Color4B& c = vertices_[static_cast<std::size_t>(i)].color;
+        c = Color4B{255, 255, 255, static_cast<std::uint8_t>(static_cast<float>(c.a) * flash_)};
+    }
+    drawRuns(renderer, quads, BlendMode::Additive);
+}
+
+void SkeletonAnimation::drawRuns(Renderer* renderer, int quads, BlendMode blend) {
     // One call per run of quads on the same page: a one-page skeleton is one call.
     int start = 0;
     for (int i = 1; i <= quads; ++i) {
         if (i == quads ||
             textures_[static_cast<std::size_t>(i)] != textures_[static_cast<std::size_t>(start)]) {
             Texture2D* tex = textures_[static_cast<std::size_t>(start)];
-            if (tex) renderer->drawQuads(tex, vertices_.data() + start * 4, i - start, BlendMode::Normal);
+            if (tex) renderer->drawQuads(tex, vertices_.data() + start * 4, i - start, blend);
             start = i;
         }
     }

@@ -57,6 +57,11 @@ public:
     Skeleton& getSkeleton() { return *skeleton_; }
     const Skeleton& getSkeleton() const { return *skeleton_; }
 
+    // A flash over the whole figure: its attachments drawn once more, added onto what lies below,
+    // at this strength (0 none, 1 twice as bright). For hits; colour and tint are left alone.
+    void setFlash(float strength) { flash_ = strength < 0 ? 0 : (strength > 1 ? 1 : strength); }
+    float getFlash() const { return flash_; }
+
     // The drawn attachments' box in the node's own space, for the present pose.
     Rect getSkeletonBoundingBox() const;
 
@@ -69,10 +74,12 @@ public:
 
 private:
     void onTrackEvent(const TrackEvent& e);
+    void drawRuns(Renderer* renderer, int quads, BlendMode blend);
 
     std::unique_ptr<Skeleton> skeleton_;
     AnimationState state_;
     float timeScale_ = 1;
+    float flash_ = 0;
     StartListener onStart_;
     CompleteListener onComplete_;
     EndListener onEnd_;

@@ -54,7 +54,7 @@ Statement& Statement::bindDouble(int index, double value) {
     return *this;
 }
 
-Statement& Statement::bindText(int index, const std::string& value) {
+Statement& Statement::bindText(int index, std::string_view value) {
     if (ok()) {
         int rc =
             sqlite3_bind_text(stmt_, index, value.data(), static_cast<int>(value.size()), SQLITE_TRANSIENT);

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 struct sqlite3_stmt;
 
@@ -27,7 +28,7 @@ public:
     Statement& bindInt(int index, int value);
     Statement& bindInt64(int index, std::int64_t value);
     Statement& bindDouble(int index, double value);
-    Statement& bindText(int index, const std::string& value);
+    Statement& bindText(int index, std::string_view value);
     Statement& bindNull(int index);
 
     // Advances to the next row: true while there is one, false when done or on an error.

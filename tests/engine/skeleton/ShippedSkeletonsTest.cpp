@@ -196,3 +196,30 @@ TEST_F(ShippedSkeletonsTest, DrawsMirrorsTintsAndFadesThroughTheRenderer) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ShippedSkeletonsTest, AFlashBrightensTheFigureWithinItsOwnOutlineAndGoesAgain) {
+    RefPtr<SkeletonAnimation> node = SkeletonAnimation::createWithStem("herbert");
+    ASSERT_TRUE(node);
+    node->setPosition(200, 20);
+    node->setScale(0.6f);
+    Coverage plain = render(node.get());
+    ASSERT_GT(plain.count, 2000);
+
+    node->setFlash(1);
+    Coverage flashed = render(node.get());
+    EXPECT_NEAR(flashed.count, plain.count, plain.count * 0.02) << "no pixel outside the figure";
+    EXPECT_EQ(flashed.minX, plain.minX);
+    EXPECT_EQ(flashed.maxX, plain.maxX);
+    EXPECT_GT(flashed.red * 10, plain.red * 13);
+
+    node->setFlash(7);  // held to full
+    EXPECT_EQ(node->getFlash(), 1);
+    node->setFlash(0);
+    Coverage after = render(node.get());
+    EXPECT_EQ(after.count, plain.count);
+    EXPECT_EQ(after.red, plain.red);
+}
+
+}  // namespace
