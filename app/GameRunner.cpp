@@ -21,6 +21,7 @@
 #include "engine/platform/UrlOpener.h"
 #include "engine/render/NullRenderer.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/Texture2D.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/SceneScreenshot.h"
 #include "engine/storage/Database.h"
@@ -168,6 +169,11 @@ int runGame(const LaunchOptions& o) {
 
     int code = script.hadFailure() ? 3 : 0;
     if (!o.screenshotFile.empty() && !director->hasEnded() && !saveScreenshot(o.screenshotFile)) code = 1;
+    if (o.textureReport) {
+        // What the run's memory is weighed against: every distinct picture it drew, decoded.
+        Texture2D::Drawn drawn = Texture2D::drawnSoFar();
+        std::printf("textures drawn: %zu, decoded bytes: %zu\n", drawn.textures, drawn.bytes);
+    }
     AudioEngine::setInstance(nullptr);
     director->reset();
     director->setRenderer(nullptr);

@@ -22,6 +22,8 @@ std::optional<int> parseLaunchOptions(int argc, char** argv, LaunchOptions& o) {
     app.add_option("--start", o.startScene, "Begin in this scene instead of the splash");
     app.add_flag("--autoplay", o.autoplay, "The game plays itself");
     app.add_flag("--campaign", o.campaign, "With --autoplay: go on from level to level");
+    app.add_flag("--texture-report", o.textureReport,
+                 "At the end, print how many textures were drawn and their decoded size");
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {

@@ -20,6 +20,7 @@ struct LaunchOptions {
     std::string startScene = "splash";
     bool autoplay = false;
     bool campaign = false;
+    bool textureReport = false;
 };
 
 // Parses argv; on --help or a bad flag prints to stdout/stderr and returns the exit code to use.

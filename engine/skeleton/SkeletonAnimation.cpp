@@ -43,7 +43,6 @@ bool SkeletonAnimation::initWithData(SkeletonData* data, float scale) {
     if (!data) return false;
     skeleton_ = std::make_unique<Skeleton>(data);
     skeleton_->setScale(scale);
-    skeleton_->updateWorldTransform();
     vertices_.resize(static_cast<std::size_t>(skeleton_->getMaxQuads()) * 4);
     textures_.resize(static_cast<std::size_t>(skeleton_->getMaxQuads()));
     state_.setListener([this](const TrackEvent& e) { onTrackEvent(e); });
@@ -102,28 +101,30 @@ bool SkeletonAnimation::setAttachment(const std::string& slot, const std::string
 
 void SkeletonAnimation::setToSetupPose() {
     skeleton_->setToSetupPose();
-    skeleton_->updateWorldTransform();
 }
 
 void SkeletonAnimation::setBonesToSetupPose() {
     skeleton_->setBonesToSetupPose();
-    skeleton_->updateWorldTransform();
 }
 
 void SkeletonAnimation::setSlotsToSetupPose() {
     skeleton_->setSlotsToSetupPose();
 }
 
+// Only the local poses move here: the world transforms wait for a draw or a reader, so a
+// skeleton nothing draws (a headless run) never pays for them.
 void SkeletonAnimation::update(float dt) {
     state_.update(dt * timeScale_);
-    if (state_.apply(*skeleton_)) skeleton_->updateWorldTransform();
+    state_.apply(*skeleton_);
 }
 
 Rect SkeletonAnimation::getSkeletonBoundingBox() const {
+    skeleton_->updateWorldTransform();
     return skeleton_->getBounds();
 }
 
 int SkeletonAnimation::fillVertices(const AffineTransform& world, Vertex* out, Texture2D** textures) const {
+    skeleton_->updateWorldTransform();
     Color3B c = getDisplayedColor();
     Color4F tint{c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, getDisplayedOpacity() / 255.0f};
     return skeleton_->fillVertices(world, tint, out, textures);

@@ -60,10 +60,12 @@ public:
     Skeleton& getSkeleton() { return *skeleton_; }
     const Skeleton& getSkeleton() const { return *skeleton_; }
 
-    // The drawn attachments' box in the node's own space, for the present pose.
+    // The drawn attachments' box in the node's own space, for the present pose. This and the
+    // vertices bring the skeleton's world transforms up to date first.
     Rect getSkeletonBoundingBox() const;
 
-    // Advances the animation by dt seconds (times the time scale) and poses the skeleton.
+    // Advances the animation by dt seconds (times the time scale) and poses the bones' local
+    // transforms.
     void update(float dt) override;
     void draw(Renderer* renderer, const AffineTransform& world) override;
     // The vertices draw() would send for this world transform (for tests and tools).

@@ -37,4 +37,9 @@ SkeletonData* SkeletonDataCache::load(const std::string& jsonFile, const std::st
     return data.get();
 }
 
+void SkeletonDataCache::removeUnused() {
+    for (auto it = cache_.begin(); it != cache_.end();)
+        it = it->second->getReferenceCount() == 1 ? cache_.erase(it) : std::next(it);
+}
+
 }  // namespace engine

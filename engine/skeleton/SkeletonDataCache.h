@@ -19,6 +19,8 @@ public:
     SkeletonData* load(const std::string& jsonFile, const std::string& atlasFile);
     SkeletonData* find(const std::string& jsonFile, const std::string& atlasFile) const;
     void clear() { cache_.clear(); }
+    // Drops the data no skeleton shows any more, and with it the atlas pages only it held.
+    void removeUnused();
     std::size_t size() const { return cache_.size(); }
 
 private:

@@ -88,6 +88,7 @@ TEST_P(EveryEnemy, WalksStrikesAndFallsFlat) {
     Skeleton& sk = node->getSkeleton();
     auto where = [&](const char* bone) {
         const Bone* b = sk.findBone(bone);
+        sk.updateWorldTransform();
         return b ? Vec2{b->world.tx, b->world.ty} : Vec2{};
     };
     const char* foot = sk.findBone("shinF") ? "shinF" : "shinFL";
