@@ -91,39 +91,54 @@ void SkeletonAnimation::onTrackEvent(const TrackEvent& e) {
     }
 }
 
+// Changes to the pose come after the animation's pose of the last update, as if that had been
+// applied at once.
 bool SkeletonAnimation::setSkin(const std::string& name) {
+    pose();
     return skeleton_->setSkin(name);
 }
 
 bool SkeletonAnimation::setAttachment(const std::string& slot, const std::string& attachment) {
+    pose();
     return skeleton_->setAttachment(slot, attachment);
 }
 
 void SkeletonAnimation::setToSetupPose() {
+    pose();
     skeleton_->setToSetupPose();
 }
 
 void SkeletonAnimation::setBonesToSetupPose() {
+    pose();
     skeleton_->setBonesToSetupPose();
 }
 
 void SkeletonAnimation::setSlotsToSetupPose() {
+    pose();
     skeleton_->setSlotsToSetupPose();
 }
 
-// Only the local poses move here: the world transforms wait for a draw or a reader, so a
-// skeleton nothing draws (a headless run) never pays for them.
+// Only the tracks move here: posing the bones and their world transforms wait for a draw or a
+// reader, so a skeleton nothing draws (a headless run) never pays for them.
 void SkeletonAnimation::update(float dt) {
     state_.update(dt * timeScale_);
-    state_.apply(*skeleton_);
+    if (state_.capturePose(pendingPose_)) poseDue_ = true;
+}
+
+void SkeletonAnimation::pose() const {
+    if (!poseDue_) return;
+    poseDue_ = false;
+    pendingPose_.apply(*skeleton_);
 }
 
 Rect SkeletonAnimation::getSkeletonBoundingBox() const {
+    pose();
     skeleton_->updateWorldTransform();
     return skeleton_->getBounds();
 }
 
 int SkeletonAnimation::fillVertices(const AffineTransform& world, Vertex* out, Texture2D** textures) const {
+    pose();
     skeleton_->updateWorldTransform();
     Color3B c = getDisplayedColor();
     Color4F tint{c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, getDisplayedOpacity() / 255.0f};

@@ -57,15 +57,24 @@ public:
     void setToSetupPose();
     void setBonesToSetupPose();
     void setSlotsToSetupPose();
-    Skeleton& getSkeleton() { return *skeleton_; }
-    const Skeleton& getSkeleton() const { return *skeleton_; }
+    // The skeleton as posed by the last update: the bones take that pose in this call, so read
+    // them through it rather than through a reference kept from before the update (their world
+    // transforms: see Skeleton::updateWorldTransform).
+    Skeleton& getSkeleton() {
+        pose();
+        return *skeleton_;
+    }
+    const Skeleton& getSkeleton() const {
+        pose();
+        return *skeleton_;
+    }
 
     // The drawn attachments' box in the node's own space, for the present pose. This and the
     // vertices bring the skeleton's world transforms up to date first.
     Rect getSkeletonBoundingBox() const;
 
-    // Advances the animation by dt seconds (times the time scale) and poses the bones' local
-    // transforms.
+    // Advances the animation by dt seconds (times the time scale). The bones take the pose it
+    // gives when something draws or reads the skeleton, not before.
     void update(float dt) override;
     void draw(Renderer* renderer, const AffineTransform& world) override;
     // The vertices draw() would send for this world transform (for tests and tools).
@@ -74,10 +83,15 @@ public:
 
 private:
     void onTrackEvent(const TrackEvent& e);
+    // Poses the bones as the last update left the tracks, if that has not been done yet.
+    void pose() const;
 
     std::unique_ptr<Skeleton> skeleton_;
     AnimationState state_;
     float timeScale_ = 1;
+    // The tracks as of the last update, waiting to pose the bones (a headless run never does).
+    AnimationState::Pose pendingPose_;
+    mutable bool poseDue_ = false;
     StartListener onStart_;
     CompleteListener onComplete_;
     EndListener onEnd_;
