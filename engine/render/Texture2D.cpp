@@ -207,6 +207,11 @@ void Texture2D::dropSdlTexture() {
     for (GpuCopy& c : copies_) dropCopy(c);
 }
 
+void Texture2D::unload() {
+    dropSdlTexture();
+    if (fromFile_) releasePixels();
+}
+
 void Texture2D::dropSdlTextures(SDL_Renderer* renderer) {
     for (Texture2D* t : liveTextures()) {
         for (GpuCopy& c : t->copies_) {

@@ -39,6 +39,9 @@ public:
     // for two renderers are kept at once (the window's and the offscreen one for screenshots).
     SDL_Texture* sdlTexture(SDL_Renderer* renderer);
     void dropSdlTexture();
+    // Lets go of the GPU copies and, for a file's texture, of the pixels: what is left is its name
+    // and size, and the next draw reads the file again.
+    void unload();
     // Drops the GPU copies of every live texture made for `renderer` (all of them when null):
     // before that renderer is destroyed, and after a render-device reset.
     static void dropSdlTextures(SDL_Renderer* renderer = nullptr);

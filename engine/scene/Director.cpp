@@ -126,7 +126,7 @@ void Director::setNextScene() {
 }
 
 void Director::purgeUnusedResources() {
-    SkeletonDataCache::getInstance().removeUnused();
+    SkeletonDataCache::getInstance().unloadUnusedPictures();
     SpriteFrameCache::getInstance().removeUnusedSpriteFrames();
     TextureCache::getInstance().removeUnusedTextures();
 }

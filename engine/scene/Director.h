@@ -75,8 +75,8 @@ public:
     // Called when end() takes effect (the desktop loop quits).
     void setOnEnd(std::function<void()> cb) { onEnd_ = std::move(cb); }
 
-    // Lets go of what the caches hold that no scene uses any more: skeleton data, sprite sheets,
-    // then textures (each holds the next). Runs by itself once a scene hand-over is complete.
+    // Lets go of what the caches hold that no scene uses any more: the pictures of skeletons, the
+    // sprite sheets, then the textures. Runs by itself once a scene hand-over is complete.
     void purgeUnusedResources();
 
     // Tears down the stack, listeners, schedules and actions; used between tests.

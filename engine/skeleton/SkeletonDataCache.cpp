@@ -37,9 +37,12 @@ SkeletonData* SkeletonDataCache::load(const std::string& jsonFile, const std::st
     return data.get();
 }
 
-void SkeletonDataCache::removeUnused() {
-    for (auto it = cache_.begin(); it != cache_.end();)
-        it = it->second->getReferenceCount() == 1 ? cache_.erase(it) : std::next(it);
+void SkeletonDataCache::unloadUnusedPictures() {
+    for (auto& [key, data] : cache_) {
+        if (data->getReferenceCount() > 1 || !data->getAtlas()) continue;
+        for (const AtlasPage& page : data->getAtlas()->getPages())
+            if (page.texture) page.texture->unload();
+    }
 }
 
 }  // namespace engine
