@@ -103,8 +103,8 @@ bool HudAutoPlayer::pickSlot() {
         ++chargedFor_[i];
         if (range_[i] < 0) {
             const PowerUpType type = GameHUD::kSlots[i].powerUp;
-            range_[i] =
-                DefenderMain::getPowerUpgradeRange(entities->getUpgradeIndex(entities->getPowerUpString(type)));
+            range_[i] = DefenderMain::getPowerUpgradeRange(
+                entities->getUpgradeIndex(entities->getPowerUpString(type)));
         }
         const Group group = densestGroup(range_[i]);
         if (!group.centre) continue;

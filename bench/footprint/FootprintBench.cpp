@@ -116,7 +116,8 @@ double median(std::vector<double> v) {
 }
 
 std::string freshDir(const char* tag) {
-    fs::path p = fs::temp_directory_path() / ("footprint-" + std::string(tag) + "-" + std::to_string(getpid()));
+    fs::path p =
+        fs::temp_directory_path() / ("footprint-" + std::string(tag) + "-" + std::to_string(getpid()));
     fs::remove_all(p);
     fs::create_directories(p);
     return p.string();
@@ -153,14 +154,15 @@ void startup(const Options& o) {
     std::printf("start-up to first present: game %.1f ms, bare SDL2 window %.1f ms (medians of %d)\n",
                 median(g), median(b), o.runs);
     std::printf("  ratio game / bare: median %.2f, min %.2f, max %.2f\n", median(ratios),
-                *std::min_element(ratios.begin(), ratios.end()), *std::max_element(ratios.begin(), ratios.end()));
+                *std::min_element(ratios.begin(), ratios.end()),
+                *std::max_element(ratios.begin(), ratios.end()));
     fs::remove_all(data);
 }
 
 void memory(const Options& o) {
     if (!needDisplay()) return;
     const std::string data = freshDir("memory");
-    std::vector<std::string> args = {o.kobar, "--autoplay", "--frames", std::to_string(o.memoryFrames),
+    std::vector<std::string> args = {o.kobar,      "--autoplay", "--frames", std::to_string(o.memoryFrames),
                                      "--data-dir", data};
     // An older build has no report of what it drew: its figure then needs --drawn-bytes.
     if (run({o.kobar, "--help"}).output.find("--texture-report") != std::string::npos)
@@ -174,7 +176,8 @@ void memory(const Options& o) {
         drawn = *o.drawnBytes;
     } else if (auto at = game.output.find("textures drawn:"); at != std::string::npos) {
         long long count = 0, bytes = 0;
-        if (std::sscanf(game.output.c_str() + at, "textures drawn: %lld, decoded bytes: %lld", &count, &bytes) == 2)
+        if (std::sscanf(game.output.c_str() + at, "textures drawn: %lld, decoded bytes: %lld", &count,
+                        &bytes) == 2)
             drawn = static_cast<double>(bytes);
     }
     const double mib = 1024.0 * 1024.0;
@@ -196,8 +199,8 @@ void headless(const Options& o) {
     std::vector<double> walls;
     for (int i = 0; i < o.headlessRuns; ++i) {
         const std::string data = freshDir("headless");
-        Outcome r = run({o.kobar, "--headless", "--autoplay", "--campaign", "--frames", std::to_string(kFrames),
-                         "--data-dir", data});
+        Outcome r = run({o.kobar, "--headless", "--autoplay", "--campaign", "--frames",
+                         std::to_string(kFrames), "--data-dir", data});
         fs::remove_all(data);
         if (r.status != 0) {
             std::fprintf(stderr, "headless run failed (%d)\n%s", r.status, r.output.c_str());
@@ -206,7 +209,8 @@ void headless(const Options& o) {
         walls.push_back(r.wallSeconds);
     }
     const double wall = median(walls), game = kFrames / 60.0;
-    std::printf("headless --autoplay --campaign, %d frames (%.0f s of play), start-up included:\n", kFrames, game);
+    std::printf("headless --autoplay --campaign, %d frames (%.0f s of play), start-up included:\n", kFrames,
+                game);
     std::printf("  wall %.3f s (median of %d, min %.3f, max %.3f): %.0fx real time\n", wall, o.headlessRuns,
                 *std::min_element(walls.begin(), walls.end()), *std::max_element(walls.begin(), walls.end()),
                 game / wall);
@@ -223,14 +227,22 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         auto next = [&]() -> std::string { return i + 1 < argc ? argv[++i] : ""; };
-        if (a == "--kobar") o.kobar = next();
-        else if (a == "--bare") o.bare = next();
-        else if (a == "--probe") o.probe = next();
-        else if (a == "--runs") o.runs = std::max(1, std::atoi(next().c_str()));
-        else if (a == "--headless-runs") o.headlessRuns = std::max(1, std::atoi(next().c_str()));
-        else if (a == "--memory-frames") o.memoryFrames = std::max(1, std::atoi(next().c_str()));
-        else if (a == "--only") o.only = next();
-        else if (a == "--drawn-bytes") o.drawnBytes = std::atof(next().c_str());
+        if (a == "--kobar")
+            o.kobar = next();
+        else if (a == "--bare")
+            o.bare = next();
+        else if (a == "--probe")
+            o.probe = next();
+        else if (a == "--runs")
+            o.runs = std::max(1, std::atoi(next().c_str()));
+        else if (a == "--headless-runs")
+            o.headlessRuns = std::max(1, std::atoi(next().c_str()));
+        else if (a == "--memory-frames")
+            o.memoryFrames = std::max(1, std::atoi(next().c_str()));
+        else if (a == "--only")
+            o.only = next();
+        else if (a == "--drawn-bytes")
+            o.drawnBytes = std::atof(next().c_str());
         else {
             std::fprintf(stderr,
                          "usage: %s [--only startup|memory|headless] [--runs N] [--headless-runs N]\n"

@@ -85,7 +85,7 @@ private:
     std::function<void()> beforeOpen_;
     std::atomic<Device> device_{Device::Opening};
     std::thread worker_;
-    bool settled_ = false;  // the worker is joined and the queue handled
+    bool settled_ = false;                                    // the worker is joined and the queue handled
     std::shared_ptr<char> alive_ = std::make_shared<char>();  // lets the worker's nudge find us gone
     float musicVolume_ = 1.0f;
     float effectsVolume_ = 1.0f;

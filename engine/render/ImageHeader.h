@@ -1,20 +1,21 @@
 #pragma once
 
-#include <optional>
-
 struct SDL_RWops;
 
 namespace engine {
 
+enum class ImageFormat { Other, Png, Jpeg };
+
 // What an image file tells of itself before a pixel is decoded: enough to lay out sprites and
 // check sheet frames against the picture, for renderers that never draw it.
 struct ImageHeader {
-    int width = 0;
-    int height = 0;
+    ImageFormat format = ImageFormat::Other;
+    int width = 0, height = 0;  // 0 x 0: not known from the header
+    bool hasSize() const { return width > 0 && height > 0; }
 };
 
-// Reads the size of a PNG or a JPEG from its first bytes and puts the stream back where it was.
-// Null for any other format, and for a header that does not hold together.
-std::optional<ImageHeader> readImageHeader(SDL_RWops* stream);
+// The format from the first bytes and, for a PNG or a JPEG, the size from its header (none when
+// the header does not hold together). Puts the stream back where it was.
+ImageHeader readImageHeader(SDL_RWops* stream);
 
 }  // namespace engine

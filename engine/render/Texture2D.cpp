@@ -93,13 +93,20 @@ bool Texture2D::initWithFile(const std::string& name) {
     }
     name_ = name;
     fromFile_ = true;
-    if (auto header = readImageHeader(file)) {
+    const ImageHeader header = readImageHeader(file);
+    if (header.hasSize()) {
         SDL_RWclose(file);
-        width_ = header->width;
-        height_ = header->height;
+        width_ = header.width;
+        height_ = header.height;
+    } else if (header.format == ImageFormat::Png) {
+        // A PNG must open with its IHDR chunk: without one it is broken, and libpng can take
+        // long to say so.
+        SDL_RWclose(file);
+        log("engine: cannot decode image %s: no PNG header", name.c_str());
+        return false;
     } else {
-        // Neither PNG nor JPEG (or a header we cannot follow): decoding is the only way to learn
-        // the size, and the pixels are kept for the first upload.
+        // Another format (or a JPEG whose markers we do not follow): decoding is the only way to
+        // learn the size, and the pixels are kept for the first upload.
         SDL_Surface* pixels = IMG_Load_RW(file, 1);
         if (!pixels || !adoptSurface(pixels)) {
             log("engine: cannot decode image %s: %s", name.c_str(), IMG_GetError());
@@ -191,7 +198,8 @@ SDL_Texture* Texture2D::sdlTexture(SDL_Renderer* renderer) {
     // The renderer has its copy; the file gives the pixels again if another one is needed.
     if (fromFile_) releasePixels();
     DrawnTally& tally = drawnTally();
-    if (tally.names.insert(name_.empty() ? std::to_string(reinterpret_cast<std::uintptr_t>(this)) : name_).second) {
+    if (tally.names.insert(name_.empty() ? std::to_string(reinterpret_cast<std::uintptr_t>(this)) : name_)
+            .second) {
         ++tally.drawn.textures;
         tally.drawn.bytes += pixelBytes(width_, height_);
     }

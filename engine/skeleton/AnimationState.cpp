@@ -162,7 +162,8 @@ bool AnimationState::capturePose(Pose& out) const {
     for (const Track& t : tracks_) {
         if (!t.hasCurrent || t.current.delay > 0) continue;
         if (count == 0) out.count = 0;
-        out.tracks[static_cast<std::size_t>(count++)] = Pose::Track{t.current.animation, t.current.time, t.current.loop};
+        out.tracks[static_cast<std::size_t>(count++)] =
+            Pose::Track{t.current.animation, t.current.time, t.current.loop};
     }
     if (count == 0) return false;
     out.count = count;
