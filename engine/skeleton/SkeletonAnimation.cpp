@@ -98,24 +98,9 @@ bool SkeletonAnimation::setSkin(const std::string& name) {
     return skeleton_->setSkin(name);
 }
 
-bool SkeletonAnimation::setAttachment(const std::string& slot, const std::string& attachment) {
-    pose();
-    return skeleton_->setAttachment(slot, attachment);
-}
-
 void SkeletonAnimation::setToSetupPose() {
     pose();
     skeleton_->setToSetupPose();
-}
-
-void SkeletonAnimation::setBonesToSetupPose() {
-    pose();
-    skeleton_->setBonesToSetupPose();
-}
-
-void SkeletonAnimation::setSlotsToSetupPose() {
-    pose();
-    skeleton_->setSlotsToSetupPose();
 }
 
 // Only the tracks move here: posing the bones and their world transforms wait for a draw or a

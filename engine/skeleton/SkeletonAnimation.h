@@ -53,10 +53,7 @@ public:
 
     // --- pose ------------------------------------------------------------------------------------
     bool setSkin(const std::string& name);
-    bool setAttachment(const std::string& slot, const std::string& attachment);
     void setToSetupPose();
-    void setBonesToSetupPose();
-    void setSlotsToSetupPose();
     // The skeleton as posed by the last update: the bones take that pose in this call, so read
     // them through it rather than through a reference kept from before the update (their world
     // transforms: see Skeleton::updateWorldTransform).
