@@ -22,6 +22,7 @@
 #include "engine/platform/UrlOpener.h"
 #include "engine/render/NullRenderer.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/Texture2D.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/SceneScreenshot.h"
 #include "engine/storage/Database.h"
@@ -191,6 +192,12 @@ int runGame(const LaunchOptions& o) {
         if (!hash.battle)
             log("state hash: no battle is running; it covers the scene stack and the saved state");
         std::printf("state hash: %s\n", hash.hex.c_str());
+        std::fflush(stdout);
+    }
+    if (o.textureReport) {
+        // What the run's memory is weighed against: every distinct picture it drew, decoded.
+        Texture2D::Drawn drawn = Texture2D::drawnSoFar();
+        std::printf("textures drawn: %zu, decoded bytes: %zu\n", drawn.textures, drawn.bytes);
         std::fflush(stdout);
     }
     AudioEngine::setInstance(nullptr);

@@ -46,6 +46,8 @@ std::optional<int> parseLaunchOptions(int argc, char** argv, LaunchOptions& o) {
     app.add_flag("--campaign", o.campaign, "With --autoplay: go on from level to level");
     app.add_flag("--state-hash", o.stateHash,
                  "At exit, print \"state hash: HEX\" of the battle and the saved state");
+    app.add_flag("--texture-report", o.textureReport,
+                 "At the end, print how many textures were drawn and their decoded size");
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {

@@ -21,6 +21,7 @@ struct LaunchOptions {
     bool autoplay = false;
     bool campaign = false;
     bool stateHash = false;
+    bool textureReport = false;
 
     // Bounds of the values: a run that cannot end, or a window nobody can use, is refused.
     static constexpr std::uint64_t kMaxFrames = 1'000'000'000;  // about 190 days at 60 frames a second

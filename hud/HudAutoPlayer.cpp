@@ -101,10 +101,12 @@ bool HudAutoPlayer::pickSlot() {
             continue;
         }
         ++chargedFor_[i];
-        const PowerUpType type = GameHUD::kSlots[i].powerUp;
-        const int range =
-            DefenderMain::getPowerUpgradeRange(entities->getUpgradeIndex(entities->getPowerUpString(type)));
-        const Group group = densestGroup(range);
+        if (range_[i] < 0) {
+            const PowerUpType type = GameHUD::kSlots[i].powerUp;
+            range_[i] = DefenderMain::getPowerUpgradeRange(
+                entities->getUpgradeIndex(entities->getPowerUpString(type)));
+        }
+        const Group group = densestGroup(range_[i]);
         if (!group.centre) continue;
         if (group.size < 2 && chargedFor_[i] < kPatienceFrames) continue;
 

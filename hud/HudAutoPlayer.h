@@ -47,4 +47,6 @@ private:
     int panelShown_ = 0;
     int dialogShown_ = 0;
     int chargedFor_[4] = {};
+    // Each slot's power-up range, read from the store once: no upgrade is bought during a battle.
+    int range_[4] = {-1, -1, -1, -1};
 };

@@ -16,6 +16,7 @@
 #include "engine/ui/LayoutLoader.h"
 #include "online/DrelkoProfileManager.h"
 #include "online/GPGSManager.h"
+#include "scenes/PlainPicture.h"
 
 using namespace engine;
 using engine::ui::Button;
@@ -86,7 +87,7 @@ bool DrelkoScene::init() {
     const Size s = Util::screenSize();
 
     // The dim overlay covers the screen whatever the size of its picture.
-    dimOverlay_ = Sprite::create("whitebh.jpg");
+    dimOverlay_ = plainPicture(kWhiteSheet, Color3B::black());
     if (!dimOverlay_) dimOverlay_ = Sprite::create();
     dimOverlay_->setAnchorPoint({0, 0});
     dimOverlay_->setPosition(0, 0);
@@ -124,7 +125,7 @@ bool DrelkoScene::init() {
     notificationPanel_->addChild(notificationTick_, 1);
     addChild(notificationPanel_, kNotificationZ);
 
-    creditsOverlay_ = Button::create("whitebh.jpg");
+    creditsOverlay_ = Button::create(kWhiteSheet);
     creditsOverlay_->setAnchorPoint({0.5f, 0.5f});
     creditsOverlay_->setOpacity(128);
     creditsOverlay_->setColor(Color3B::black());

@@ -4,6 +4,8 @@
 #include <fstream>
 #include <sstream>
 
+#include <SDL_rwops.h>
+
 #include "engine/base/Log.h"
 
 namespace fs = std::filesystem;
@@ -54,6 +56,11 @@ std::optional<std::string> FileUtils::getContents(const std::string& name, std::
     in.read(data.data(), static_cast<std::streamsize>(size));
     if (!in) return std::nullopt;
     return data;
+}
+
+SDL_RWops* FileUtils::openFile(const std::string& name) const {
+    std::string full = fullPathForFilename(name);
+    return full.empty() ? nullptr : SDL_RWFromFile(full.c_str(), "rb");
 }
 
 void FileUtils::setWritablePath(const std::string& dir) {

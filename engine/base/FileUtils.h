@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+struct SDL_RWops;
+
 namespace engine {
 
 // Where assets are read from and where the game may write. Asset names are the game's own
@@ -21,6 +23,8 @@ public:
     bool isFileExist(const std::string& name) const { return !fullPathForFilename(name).empty(); }
     // Reads a whole file, refusing anything larger than maxBytes.
     std::optional<std::string> getContents(const std::string& name, std::size_t maxBytes = 64u << 20) const;
+    // A stream over the file for reading (the caller closes it), or null when there is none.
+    SDL_RWops* openFile(const std::string& name) const;
 
     // The folder for the game's own files (database); created on demand.
     void setWritablePath(const std::string& dir);

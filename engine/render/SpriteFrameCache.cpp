@@ -277,23 +277,36 @@ bool SpriteFrameCache::addSpriteFramesWithData(const std::string& xml, const std
     }
     for (const ParsedFrame& f : parsed) {
         SpriteFrame* frame = SpriteFrame::create(texture, f.rect, f.rotated, f.offset, f.sourceSize);
-        if (frame) frames_[f.name] = frame;
+        if (frame) frames_[f.name] = Entry{frame, sourceName};
     }
     return true;
 }
 
 void SpriteFrameCache::addSpriteFrame(SpriteFrame* frame, const std::string& name) {
-    if (frame) frames_[name] = frame;
+    if (frame) frames_[name] = Entry{frame, {}};
 }
 
 SpriteFrame* SpriteFrameCache::getSpriteFrameByName(const std::string& name) const {
     auto it = frames_.find(name);
-    return it == frames_.end() ? nullptr : it->second.get();
+    return it == frames_.end() ? nullptr : it->second.frame.get();
 }
 
 void SpriteFrameCache::removeSpriteFrames() {
     frames_.clear();
     loadedSheets_.clear();
+}
+
+void SpriteFrameCache::removeUnusedSpriteFrames() {
+    std::set<std::string> inUse;
+    for (const auto& [name, entry] : frames_)
+        if (entry.frame->getReferenceCount() > 1) inUse.insert(entry.sheet);
+    for (auto it = frames_.begin(); it != frames_.end();) {
+        const Entry& e = it->second;
+        const bool keep = e.sheet.empty() ? e.frame->getReferenceCount() > 1 : inUse.count(e.sheet) != 0;
+        it = keep ? std::next(it) : frames_.erase(it);
+    }
+    for (auto it = loadedSheets_.begin(); it != loadedSheets_.end();)
+        it = inUse.count(*it) ? std::next(it) : loadedSheets_.erase(it);
 }
 
 }  // namespace engine

@@ -24,9 +24,17 @@ public:
     void addSpriteFrame(SpriteFrame* frame, const std::string& name);
     SpriteFrame* getSpriteFrameByName(const std::string& name) const;
     void removeSpriteFrames();
+    // Drops every sheet none of whose frames is in use (only this cache holds them), and single
+    // frames nothing else holds. A sheet goes whole or not at all: a scene that loaded it finds
+    // all its frames while any of them shows.
+    void removeUnusedSpriteFrames();
 
 private:
-    std::unordered_map<std::string, RefPtr<SpriteFrame>> frames_;
+    struct Entry {
+        RefPtr<SpriteFrame> frame;
+        std::string sheet;  // empty for a frame added on its own
+    };
+    std::unordered_map<std::string, Entry> frames_;
     std::set<std::string> loadedSheets_;
 };
 

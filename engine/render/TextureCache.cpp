@@ -1,11 +1,5 @@
 #include "engine/render/TextureCache.h"
 
-#include <SDL.h>
-#include <SDL_image.h>
-
-#include "engine/base/FileUtils.h"
-#include "engine/base/Log.h"
-
 namespace engine {
 
 TextureCache& TextureCache::getInstance() {
@@ -15,17 +9,8 @@ TextureCache& TextureCache::getInstance() {
 
 Texture2D* TextureCache::addImage(const std::string& name) {
     if (Texture2D* known = getTextureForKey(name)) return known;
-    std::string full = FileUtils::getInstance().fullPathForFilename(name);
-    if (full.empty()) {
-        log("engine: image not found: %s", name.c_str());
-        return nullptr;
-    }
-    SDL_Surface* surface = IMG_Load(full.c_str());
-    if (!surface) {
-        log("engine: cannot decode image %s: %s", name.c_str(), IMG_GetError());
-        return nullptr;
-    }
-    Texture2D* texture = Texture2D::createWithSurface(surface, name);
+    // Only the size is read here; the pixels wait for the first renderer that draws them.
+    Texture2D* texture = Texture2D::createWithFile(name);
     if (!texture) return nullptr;
     textures_[name] = texture;
     return texture;

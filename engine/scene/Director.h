@@ -80,6 +80,10 @@ public:
     // Called when end() takes effect (the desktop loop quits).
     void setOnEnd(std::function<void()> cb) { onEnd_ = std::move(cb); }
 
+    // Lets go of what the caches hold that no scene uses any more: the pictures of skeletons, the
+    // sprite sheets, then the textures. Runs by itself once a scene hand-over is complete.
+    void purgeUnusedResources();
+
     // Tears down the stack, listeners, schedules and actions; used between tests.
     void reset();
 
@@ -102,6 +106,7 @@ private:
     bool displayStats_ = false;
     bool drawEveryFrame_ = true;
     bool drawRequested_ = false;
+    bool purgePending_ = false;
 
     Scheduler* scheduler_;
     ActionManager* actionManager_;

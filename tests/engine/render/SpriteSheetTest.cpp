@@ -104,6 +104,35 @@ TEST_F(SpriteSheetTest, LoadingTheSameSheetTwiceIsANoOp) {
     EXPECT_EQ(first, SpriteFrameCache::getInstance().getSpriteFrameByName("x"));
 }
 
+// What a scene hand-over does: a sheet stays whole while any of its frames shows, and goes with its
+// texture once none does; asked for again, it is read again.
+TEST_F(SpriteSheetTest, ASheetIsDroppedWholeOnceNoneOfItsFramesIsInUse) {
+    assets_.writeText("ui/sheet.plist",
+                      plist(frame("a", "{{0,0},{32,16}}") + frame("b", "{{32,0},{32,16}}"), kMeta));
+    SpriteFrameCache& frames = SpriteFrameCache::getInstance();
+    TextureCache& textures = TextureCache::getInstance();
+    ASSERT_TRUE(frames.addSpriteFramesWithFile("ui/sheet.plist"));
+    RefPtr<SpriteFrame> shown = frames.getSpriteFrameByName("a");
+    AutoreleasePool::getInstance().clear();
+
+    frames.removeUnusedSpriteFrames();
+    textures.removeUnusedTextures();
+    EXPECT_TRUE(frames.isSheetLoaded("ui/sheet.plist"));
+    EXPECT_NE(frames.getSpriteFrameByName("b"), nullptr);  // unused, but its sheet is not
+    EXPECT_NE(textures.getTextureForKey("ui/sheet.png"), nullptr);
+
+    shown.reset();
+    frames.removeUnusedSpriteFrames();
+    textures.removeUnusedTextures();
+    EXPECT_FALSE(frames.isSheetLoaded("ui/sheet.plist"));
+    EXPECT_EQ(frames.getSpriteFrameByName("a"), nullptr);
+    EXPECT_EQ(frames.getSpriteFrameByName("b"), nullptr);
+    EXPECT_EQ(textures.getTextureForKey("ui/sheet.png"), nullptr);
+
+    ASSERT_TRUE(frames.addSpriteFramesWithFile("ui/sheet.plist"));
+    EXPECT_NE(frames.getSpriteFrameByName("b"), nullptr);
+}
+
 TEST_F(SpriteSheetTest, MissingSheetIsFalseWithALine) {
     LogCapture log;
     EXPECT_FALSE(SpriteFrameCache::getInstance().addSpriteFramesWithFile("ui/none.plist"));

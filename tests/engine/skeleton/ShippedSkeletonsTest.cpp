@@ -87,7 +87,11 @@ TEST_P(EveryEnemy, WalksStrikesAndFallsFlat) {
     ASSERT_TRUE(node);
     Skeleton& sk = node->getSkeleton();
     auto where = [&](const char* bone) {
-        const Bone* b = sk.findBone(bone);
+        // The bones take the last update's pose when the skeleton is asked for, and their world
+        // transforms when brought up to date.
+        Skeleton& posed = node->getSkeleton();
+        posed.updateWorldTransform();
+        const Bone* b = posed.findBone(bone);
         return b ? Vec2{b->world.tx, b->world.ty} : Vec2{};
     };
     const char* foot = sk.findBone("shinF") ? "shinF" : "shinFL";
