@@ -68,12 +68,17 @@ bool runSavepoint(Database& db, Step step, int depth) {
 
 Transaction::Transaction(Database& db) : db_(db) {
     depth_ = db_.transactionDepth_;
-    if (depth_ == 0) db_.recoverIfDamaged();
+    if (depth_ == 0) {
+        db_.recoverIfDamaged();
+        db_.beginUnit();
+    }
     // IMMEDIATE takes the write lock up front, so a transaction never fails half-way for want of it.
     bool begun = depth_ == 0 ? runSql(db_, "BEGIN IMMEDIATE") : runSavepoint(db_, Step::Begin, depth_);
     if (begun) {
         active_ = true;
         ++db_.transactionDepth_;
+    } else if (depth_ == 0) {
+        db_.endUnit();
     }
 }
 
@@ -90,6 +95,10 @@ bool Transaction::commit() {
     }
     active_ = false;
     if (db_.transactionDepth_ > 0) --db_.transactionDepth_;
+    if (depth_ == 0) {
+        db_.endUnit();
+        db_.afterUnit();
+    }
     return true;
 }
 
@@ -104,6 +113,7 @@ void Transaction::rollback() {
         runSavepoint(db_, Step::Release, depth_);
     }
     if (db_.transactionDepth_ > 0) --db_.transactionDepth_;
+    if (depth_ == 0) db_.endUnit();
 }
 
 }  // namespace engine
