@@ -13,6 +13,10 @@ public:
     bool applicationDidFinishLaunching(const std::string& startScene = "splash");
     void applicationDidEnterBackground();
     void applicationWillEnterForeground();
+    // Makes what the player has earned survive a power cut: a save that could not be written is
+    // tried again, and the journal is folded into the main file and synced. The one place for it:
+    // called when the app goes to the background and at exit.
+    void saveCheckpoint();
     // The configuration file read at launch; empty for the shipped one.
     void setConfigFile(const std::string& path) { configFile_ = path; }
 

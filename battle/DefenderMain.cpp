@@ -6,6 +6,8 @@
 #include "common/Util.h"
 #include "economy/GameManager.h"
 #include "economy/StoreEngine.h"
+#include "engine/storage/Database.h"
+#include "engine/storage/Transaction.h"
 #include "engine/action/ActionManager.h"
 #include "engine/action/ActionReplay.h"
 #include "engine/audio/AudioEngine.h"
@@ -344,6 +346,9 @@ void DefenderMain::gameOver(bool won) {
     unschedule("getWaves");
     AudioEngine::getInstance()->stopBackgroundMusic();
     pauseEnemyActions(true);
+    // The battle's end is one transaction, the HUD's payout included: a crash keeps the kill count,
+    // the completion, the coins, the gold and the best score together or none of them.
+    engine::Transaction end(engine::Database::getInstance());
     StoreEngine::getInstance()->addCount("total_number_of_kills", kills);
     if (presentLevel) presentLevel->end(won);
     log("Should show Game Over");
@@ -355,6 +360,7 @@ void DefenderMain::gameOver(bool won) {
         playEffect(kLoseSound);
         if (BattleHud* h = BattleHud::running()) h->breach();
     }
+    if (!end.commit()) log("DefenderMain: the end of the battle could not be kept");
 }
 
 void DefenderMain::replayGame() {

@@ -4,6 +4,8 @@
 #include <iterator>
 
 #include "engine/base/Log.h"
+#include "engine/storage/Database.h"
+#include "engine/storage/Transaction.h"
 #include "progression/KobarLevelAssets.h"
 #include "services/levels/Level.h"
 #include "services/levels/LevelService.h"
@@ -88,6 +90,8 @@ void LevelManager::resetGameLevels() {
         engine::log("LevelManager: the level service has no campaign");
         return;
     }
+    // All forty levels in one transaction: a crash never leaves a mix of done and undone.
+    engine::Transaction restart(engine::Database::getInstance());
     for (int k = 0; k < root->innerWorldCount(); ++k) {
         engine::log("Looping The MainWorld");
         levels::World* kingdom = root->innerWorldAt(k);
@@ -98,4 +102,5 @@ void LevelManager::resetGameLevels() {
             if (level->isCompleted()) level->setCompleted(false);
         }
     }
+    if (!restart.commit()) engine::log("LevelManager: the restart of the campaign could not be kept");
 }

@@ -23,8 +23,9 @@ constexpr const char* kInMemory = ":memory:";
 constexpr const char* kSideSuffixes[] = {"-wal", "-shm"};
 // Enough for the largest unit the game makes (the campaign restart) without growing.
 constexpr std::size_t kUnitLogReserve = 16 * 1024;
-// A save held by another program is waited for this long before the game plays on without it.
-constexpr int kBusyWaitMs = 2000;
+// A save held by another program is waited for this long before the game plays on without it;
+// short, since the wait may fall within a frame.
+constexpr int kBusyWaitMs = 500;
 
 bool isPlainIdentifier(const std::string& s) {
     if (s.empty() || !(std::isalpha(static_cast<unsigned char>(s[0])) || s[0] == '_')) return false;
@@ -392,20 +393,26 @@ Database::TableCheck Database::checkTable(const TableSpec& table, bool createMis
 
 bool Database::createTables(std::string* why, int* resultCode) {
     int version = 0;
+    int appId = 0;
     {
         Statement s(*this, "PRAGMA user_version");
         if (s.step()) version = s.columnInt(0);
     }
+    {
+        Statement s(*this, "PRAGMA application_id");
+        if (s.step()) appId = s.columnInt(0);
+    }
+    lastFailure_ = 0;
     Transaction t(*this);
-    auto failed = [&](const char* what, int rc) {
+    auto failed = [&](const char* what) {
         *why = what;
-        if (resultCode) *resultCode = rc;
+        if (resultCode) *resultCode = lastFailure_;
         return false;
     };
-    if (!t.ok()) return failed("cannot begin a transaction", sqlite3_extended_errcode(db_));
+    if (!t.ok()) return failed("cannot begin a transaction");
     // A fresh file is marked as ours, so a later open can tell it from a stranger's database.
     std::string mark = "PRAGMA application_id=" + std::to_string(kApplicationId);
-    if (!run(mark.c_str())) return failed("cannot mark the file", sqlite3_extended_errcode(db_));
+    if (appId != kApplicationId && !run(mark.c_str())) return failed("cannot mark the file");
     for (const TableSpec& table : tables_) {
         TableCheck c = checkTable(table, true);
         if (c == TableCheck::Differs) {
@@ -414,7 +421,7 @@ bool Database::createTables(std::string* why, int* resultCode) {
         }
         if (c == TableCheck::Failed) {
             *why = "cannot set up its table " + table.name;
-            if (resultCode) *resultCode = sqlite3_extended_errcode(db_);
+            if (resultCode) *resultCode = lastFailure_;
             return false;
         }
     }
@@ -422,9 +429,9 @@ bool Database::createTables(std::string* why, int* resultCode) {
     // never half. Version 0 files have the tables of version 1; only the mark is new.
     if (version < kSchemaVersion) {
         std::string stamp = "PRAGMA user_version=" + std::to_string(kSchemaVersion);
-        if (!run(stamp.c_str())) return failed("cannot mark the version", sqlite3_extended_errcode(db_));
+        if (!run(stamp.c_str())) return failed("cannot mark the version");
     }
-    if (!t.commit()) return failed("cannot commit its tables", sqlite3_extended_errcode(db_));
+    if (!t.commit()) return failed("cannot commit its tables");
     if (version < kSchemaVersion && version > 0)
         log("storage: brought %s from version %d to %d", path_.c_str(), version, kSchemaVersion);
     return true;
@@ -875,6 +882,7 @@ void Database::checkpoint() {
 }
 
 void Database::noteResult(int resultCode) {
+    lastFailure_ = resultCode;
     if (opening_) return;  // the open itself decides what to do with the file
     int primary = resultCode & 0xff;
     if ((primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB) && mode_ == Mode::File) damaged_ = true;

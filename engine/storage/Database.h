@@ -194,6 +194,7 @@ private:
     int transactionDepth_ = 0;
     bool damaged_ = false;
     bool opening_ = false;
+    int lastFailure_ = 0;  // result code of the last statement that failed
 
     // Playing on in memory.
     std::string problem_;

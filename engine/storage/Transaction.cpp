@@ -105,6 +105,8 @@ bool Transaction::commit() {
 void Transaction::rollback() {
     if (!active_) return;
     active_ = false;
+    // What made the unit fail is what callers ask about, not a complaint of the undo after it.
+    const int cause = db_.lastFailure_;
     // Undo while still counted as inside, so nothing swaps the connection in between.
     if (depth_ == 0) {
         runSql(db_, "ROLLBACK");
@@ -112,6 +114,7 @@ void Transaction::rollback() {
         runSavepoint(db_, Step::RollbackTo, depth_);
         runSavepoint(db_, Step::Release, depth_);
     }
+    db_.lastFailure_ = cause;
     if (db_.transactionDepth_ > 0) --db_.transactionDepth_;
     if (depth_ == 0) db_.endUnit();
 }
