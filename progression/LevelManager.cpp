@@ -102,5 +102,8 @@ void LevelManager::resetGameLevels() {
             if (level->isCompleted()) level->setCompleted(false);
         }
     }
-    if (!restart.commit()) engine::log("LevelManager: the restart of the campaign could not be kept");
+    if (restart.commit())
+        engine::log("LevelManager: the campaign starts over");
+    else
+        engine::log("LevelManager: the restart of the campaign could not be kept");
 }

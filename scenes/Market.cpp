@@ -240,7 +240,10 @@ void Market::upgrade(ThingId id, TouchEventType type) {
     // Paid for, so raised now: leaving the armoury or tapping again within the next moment must
     // neither lose the upgrade nor sell the same level twice.
     GameManager::Entities::upgrade(thing.key);
-    if (!purchase.commit()) log("Market: the purchase of %s could not be kept", good);
+    if (purchase.commit())
+        log("Market: bought %s", good);
+    else
+        log("Market: the purchase of %s could not be kept", good);
     scheduleOnce([this, id](float) { showUpgraded(id); }, kContinuationDelay,
                  formatString("upgraded%u", ++purchases_));
 }
