@@ -6,8 +6,6 @@
 #include "common/Util.h"
 #include "economy/GameManager.h"
 #include "economy/StoreEngine.h"
-#include "engine/storage/Database.h"
-#include "engine/storage/Transaction.h"
 #include "engine/action/ActionManager.h"
 #include "engine/action/ActionReplay.h"
 #include "engine/audio/AudioEngine.h"
@@ -16,6 +14,8 @@
 #include "engine/platform/AdsPlugin.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scheduler.h"
+#include "engine/storage/Database.h"
+#include "engine/storage/Transaction.h"
 #include "engine/ui/LayoutLoader.h"
 #include "services/levels/Level.h"
 

@@ -22,7 +22,8 @@ int Entities::readIndex(const std::string& key) {
     // always has a next good to sell. Halfway rounds down: a bad file never gives a level away.
     const int clamped = std::clamp(stored, kFirstIndex, kLastIndex);
     const int index = (clamped + kIndexStep / 2 - 1) / kIndexStep * kIndexStep;
-    if (index != stored) engine::log("GameManager: upgrade index of %s reads %d; using %d", key.c_str(), stored, index);
+    if (index != stored)
+        engine::log("GameManager: upgrade index of %s reads %d; using %d", key.c_str(), stored, index);
     return index;
 }
 

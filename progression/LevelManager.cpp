@@ -21,7 +21,10 @@ LevelManager* LevelManager::getInstance() {
 LevelManager::~LevelManager() = default;
 
 void LevelManager::setPresentLevelData(LevelData* data) {
-    if (data) handedOut_.pushBack(data);
+    if (data) {
+        if (handedOut_.size() >= kKeptRecords) handedOut_.erase(0);
+        handedOut_.pushBack(data);
+    }
     presentLevelData_ = data;
 }
 

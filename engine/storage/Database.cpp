@@ -252,9 +252,7 @@ bool Database::openFile(const std::string& path) {
     opening_ = false;
     switch (v.kind) {
         case Verdict::Ok: mode_ = Mode::File; return true;
-        case Verdict::Fault:
-            detach(v.why, true, true);
-            return db_ != nullptr;
+        case Verdict::Fault: detach(v.why, true, true); return db_ != nullptr;
         case Verdict::Newer:
             log("storage: %s is from a newer version of the game (%s); it is kept as it is and this run "
                 "saves nothing",
@@ -280,8 +278,8 @@ Database::Verdict Database::openAndCheck(const std::string& path) {
     int rc = sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc != SQLITE_OK) {
         // A file that cannot even be opened says nothing about its contents.
-        std::string why = rc == SQLITE_CANTOPEN && !exists(path) ? "the save folder cannot be written"
-                                                                  : describe(rc);
+        std::string why =
+            rc == SQLITE_CANTOPEN && !exists(path) ? "the save folder cannot be written" : describe(rc);
         closeHandle();
         return {Verdict::Fault, why};
     }
@@ -326,7 +324,8 @@ Database::Verdict Database::checkFile() {
                                     std::to_string(kSchemaVersion)};
     for (const TableSpec& table : tables_) {
         TableCheck c = checkTable(table, false);
-        if (c == TableCheck::Differs) return {Verdict::Newer, "its table " + table.name + " has other columns"};
+        if (c == TableCheck::Differs)
+            return {Verdict::Newer, "its table " + table.name + " has other columns"};
         if (c == TableCheck::Failed) return {Verdict::Damaged, "cannot read its table " + table.name};
     }
 
@@ -501,7 +500,8 @@ std::string Database::salvage(const std::string& from) {
     const std::string scratch = from + ".salvage";
     std::error_code ec;
     bool copied = fs::copy_file(from, scratch, fs::copy_options::overwrite_existing, ec);
-    if (copied && exists(from + "-wal")) fs::copy_file(from + "-wal", scratch + "-wal", fs::copy_options::overwrite_existing, ec);
+    if (copied && exists(from + "-wal"))
+        fs::copy_file(from + "-wal", scratch + "-wal", fs::copy_options::overwrite_existing, ec);
     sqlite3* src = nullptr;
     int rc = copied ? sqlite3_open_v2(scratch.c_str(), &src, SQLITE_OPEN_READWRITE, nullptr)
                     : sqlite3_open_v2(("file:" + from + "?immutable=1").c_str(), &src,
@@ -536,7 +536,8 @@ std::string Database::salvage(const std::string& from) {
         }
         const std::string select =
             "SELECT rowid, " + list + " FROM \"" + table.name + "\" WHERE rowid > ?1 ORDER BY rowid LIMIT 1";
-        const std::string insert = "INSERT OR REPLACE INTO " + table.name + " (" + list + ") VALUES (" + marks + ")";
+        const std::string insert =
+            "INSERT OR REPLACE INTO " + table.name + " (" + list + ") VALUES (" + marks + ")";
         sqlite3_stmt* read = nullptr;
         if (sqlite3_prepare_v2(src, select.c_str(), -1, &read, nullptr) != SQLITE_OK) {
             report += (report.empty() ? "" : "; ") + table.name + " lost";
@@ -572,7 +573,7 @@ std::string Database::salvage(const std::string& from) {
                     default: {
                         const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(read, col));
                         w.bindText(idx, text ? std::string(text, static_cast<std::size_t>(
-                                                                   sqlite3_column_bytes(read, col)))
+                                                                     sqlite3_column_bytes(read, col)))
                                              : std::string());
                     }
                 }
@@ -629,7 +630,8 @@ int Database::loadCopy(sqlite3* memory) {
 
 void Database::detach(const std::string& why, bool load, bool mayWriteBack) {
     sqlite3* memory = nullptr;
-    if (sqlite3_open_v2(kInMemory, &memory, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(kInMemory, &memory, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
+        SQLITE_OK) {
         log("storage: cannot open even an in-memory database");
         sqlite3_close(memory);
         closeHandle();
@@ -716,7 +718,8 @@ bool Database::writeBack() {
         if (file) sqlite3_close(file);
         // A file our own failed attempt created is still the one the copy belongs to.
         loadedFrom_ = fingerprintOf(path_);
-        if (error != lastWriteBackError_) log("storage: still cannot save to %s (%s)", path_.c_str(), error.c_str());
+        if (error != lastWriteBackError_)
+            log("storage: still cannot save to %s (%s)", path_.c_str(), error.c_str());
         lastWriteBackError_ = error;
         return false;
     }
@@ -752,8 +755,8 @@ bool Database::recordStatement(const Statement& s, const char* sql) {
     const std::uint32_t length = static_cast<std::uint32_t>(std::strlen(sql));
     put(unitLog_, length);
     unitLog_.append(sql, length);
-    const unsigned char count = static_cast<unsigned char>(
-        std::min(sqlite3_bind_parameter_count(s.stmt_), Statement::kKeptBindings));
+    const unsigned char count =
+        static_cast<unsigned char>(std::min(sqlite3_bind_parameter_count(s.stmt_), Statement::kKeptBindings));
     put(unitLog_, count);
     for (unsigned char i = 0; i < count; ++i) {
         const Statement::Binding& b = s.bindings_[i];
@@ -796,7 +799,8 @@ bool Database::replayUnit(bool skipLast) {
         unsigned char count = 0;
         take(unitLog_, at, length);
         sqlite3_stmt* stmt = nullptr;
-        if (sqlite3_prepare_v2(db_, unitLog_.data() + at, static_cast<int>(length), &stmt, nullptr) != SQLITE_OK)
+        if (sqlite3_prepare_v2(db_, unitLog_.data() + at, static_cast<int>(length), &stmt, nullptr) !=
+            SQLITE_OK)
             return false;
         at += length;
         take(unitLog_, at, count);

@@ -66,7 +66,8 @@ bool wholeValue(const std::string& key, const Row& row, long long& out) {
         case SQLITE_FLOAT:
             if (!std::isfinite(row.floatValue)) break;
             out = std::llround(std::clamp(row.floatValue, -9.2e18, 9.2e18));
-            log("settings: %s holds %g where a whole number belongs; reading %lld", key.c_str(), row.floatValue, out);
+            log("settings: %s holds %g where a whole number belongs; reading %lld", key.c_str(),
+                row.floatValue, out);
             return true;
         case SQLITE_TEXT:
             if (parseWhole(row.text, out)) {
@@ -85,7 +86,8 @@ bool wholeValue(const std::string& key, const Row& row, long long& out) {
 bool SettingsStore::getBoolForKey(const std::string& key, bool defaultValue) {
     Row row;
     if (!readRow(db_, key, row)) return defaultValue;
-    if (row.kind != static_cast<int>(Kind::Bool) && row.kind != static_cast<int>(Kind::Int)) return defaultValue;
+    if (row.kind != static_cast<int>(Kind::Bool) && row.kind != static_cast<int>(Kind::Int))
+        return defaultValue;
     long long v = 0;
     if (!wholeValue(key, row, v)) return defaultValue;
     if (row.kind == static_cast<int>(Kind::Bool) && v != 0 && v != 1)
@@ -96,7 +98,8 @@ bool SettingsStore::getBoolForKey(const std::string& key, bool defaultValue) {
 int SettingsStore::getIntegerForKey(const std::string& key, int defaultValue) {
     Row row;
     if (!readRow(db_, key, row)) return defaultValue;
-    if (row.kind != static_cast<int>(Kind::Bool) && row.kind != static_cast<int>(Kind::Int)) return defaultValue;
+    if (row.kind != static_cast<int>(Kind::Bool) && row.kind != static_cast<int>(Kind::Int))
+        return defaultValue;
     long long v = 0;
     if (!wholeValue(key, row, v)) return defaultValue;
     if (v < INT_MIN || v > INT_MAX) {
@@ -110,7 +113,8 @@ int SettingsStore::getIntegerForKey(const std::string& key, int defaultValue) {
 float SettingsStore::getFloatForKey(const std::string& key, float defaultValue) {
     Row row;
     if (!readRow(db_, key, row)) return defaultValue;
-    if (row.kind == static_cast<int>(Kind::Float) && row.type == SQLITE_FLOAT && std::isfinite(row.floatValue))
+    if (row.kind == static_cast<int>(Kind::Float) && row.type == SQLITE_FLOAT &&
+        std::isfinite(row.floatValue))
         return static_cast<float>(row.floatValue);
     if (row.kind == static_cast<int>(Kind::Float) || row.kind == static_cast<int>(Kind::Int)) {
         if (row.type == SQLITE_INTEGER) return static_cast<float>(row.intValue);

@@ -79,10 +79,10 @@ private:
     int errorCode_ = 0;
     bool failed_ = false;
     bool hasRow_ = false;
-    bool stepped_ = false;      // since the last bind or reset
-    bool recorded_ = false;     // in the open unit's record, by its last first step
-    bool wrote_ = false;        // changed something (or may have)
-    bool keptAll_ = true;       // every parameter fits in bindings_
+    bool stepped_ = false;   // since the last bind or reset
+    bool recorded_ = false;  // in the open unit's record, by its last first step
+    bool wrote_ = false;     // changed something (or may have)
+    bool keptAll_ = true;    // every parameter fits in bindings_
     std::array<Binding, kKeptBindings> bindings_{};
 };
 

@@ -122,7 +122,8 @@ bool StoreService::readBalance(const std::string& itemId, long long& balance, St
     }
     if (balance < 0 || balance > INT_MAX) {
         const long long clamped = std::clamp<long long>(balance, 0, INT_MAX);
-        engine::log("store: the balance of %s reads %lld, out of range; using %lld", itemId.c_str(), balance, clamped);
+        engine::log("store: the balance of %s reads %lld, out of range; using %lld", itemId.c_str(), balance,
+                    clamped);
         balance = clamped;
     }
     return true;

@@ -34,9 +34,8 @@ TEST(UpgradeIndex, AStoredValueOffTheLadderReadsAsTheNearestRung) {
         int reads;
         int afterUpgrade;
     };
-    for (Case c :
-         {Case{75, 70, 80}, Case{79, 80, 80}, Case{25, 20, 30}, Case{26, 30, 40}, Case{120, 80, 80},
-          Case{0, 10, 20}, Case{-30, 10, 20}}) {
+    for (Case c : {Case{75, 70, 80}, Case{79, 80, 80}, Case{25, 20, 30}, Case{26, 30, 40}, Case{120, 80, 80},
+                   Case{0, 10, 20}, Case{-30, 10, 20}}) {
         settings.setIntegerForKey("wall", c.stored);
         EXPECT_EQ(Entities::getInstance()->getUpgradeIndex("wall"), c.reads) << c.stored;
         Entities::upgrade("wall");

@@ -94,7 +94,9 @@ private:
                 return real(f)->pMethods->xFileSize(real(f), size);
             };
             io.xLock = [](sqlite3_file* f, int level) { return real(f)->pMethods->xLock(real(f), level); };
-            io.xUnlock = [](sqlite3_file* f, int level) { return real(f)->pMethods->xUnlock(real(f), level); };
+            io.xUnlock = [](sqlite3_file* f, int level) {
+                return real(f)->pMethods->xUnlock(real(f), level);
+            };
             io.xCheckReservedLock = [](sqlite3_file* f, int* out) {
                 return real(f)->pMethods->xCheckReservedLock(real(f), out);
             };
@@ -112,7 +114,9 @@ private:
                 return real(f)->pMethods->xShmLock(real(f), offset, n, flags);
             };
             io.xShmBarrier = [](sqlite3_file* f) { real(f)->pMethods->xShmBarrier(real(f)); };
-            io.xShmUnmap = [](sqlite3_file* f, int del) { return real(f)->pMethods->xShmUnmap(real(f), del); };
+            io.xShmUnmap = [](sqlite3_file* f, int del) {
+                return real(f)->pMethods->xShmUnmap(real(f), del);
+            };
             io.xFetch = [](sqlite3_file* f, sqlite3_int64 at, int n, void** out) {
                 return real(f)->pMethods->xFetch(real(f), at, n, out);
             };

@@ -6,7 +6,6 @@
 #include <functional>
 #include <optional>
 
-#include "support/FaultVfs.h"
 #include "engine/base/Log.h"
 #include "engine/storage/Database.h"
 #include "engine/storage/SettingsStore.h"
@@ -17,6 +16,7 @@
 #include "services/levels/LevelService.h"
 #include "services/store/StoreService.h"
 #include "services/store/TestCatalogue.h"
+#include "support/FaultVfs.h"
 #include "support/Files.h"
 
 namespace fs = std::filesystem;
@@ -54,7 +54,8 @@ struct Save {
     void win(int coinsWon) {
         engine::Transaction t(db);
         store.giveItem("coins", coinsWon);
-        settings.setIntegerForKey("total_number_of_kills", settings.getIntegerForKey("total_number_of_kills") + 1);
+        settings.setIntegerForKey("total_number_of_kills",
+                                  settings.getIntegerForKey("total_number_of_kills") + 1);
         levels.setCompleted("k1_level2", true);
         t.commit();
     }
@@ -101,7 +102,8 @@ std::string pragma(const std::string& path, const char* sql) {
 // quick_check still says ok, and only integrity_check sees that the index no longer matches.
 void damageTheIndexOnly(const std::string& path) {
     rawExec(path, "INSERT INTO settings VALUES ('zz_a1', 1, 1), ('zz_a3', 1, 3), ('zz_a5', 1, 5)");
-    std::string root = pragma(path, "SELECT rootpage FROM sqlite_master WHERE name='sqlite_autoindex_settings_1'");
+    std::string root =
+        pragma(path, "SELECT rootpage FROM sqlite_master WHERE name='sqlite_autoindex_settings_1'");
     ASSERT_FALSE(root.empty());
     std::string bytes = readFile(path);
     const std::size_t page = 4096 * (std::stoul(root) - 1);
@@ -139,12 +141,12 @@ enum class Outcome { Saves, PlaysInMemory, MovedAside };
 struct SaveCase {
     const char* name;
     std::function<void(const std::string& path)> spoil;  // after the good save was written
-    std::function<void(const std::string& path)> fault;   // on while the game plays
-    bool faultAfterOpen;                                  // the fault starts once the save is open
-    Kept kept;                                            // what the player has after opening
+    std::function<void(const std::string& path)> fault;  // on while the game plays
+    bool faultAfterOpen;                                 // the fault starts once the save is open
+    Kept kept;                                           // what the player has after opening
     Outcome outcome;
-    const char* told;                // what the notice says; empty: nothing is said
-    bool writtenOnceFaultClears;     // the next event after the fault is gone reaches the file
+    const char* told;             // what the notice says; empty: nothing is said
+    bool writtenOnceFaultClears;  // the next event after the fault is gone reaches the file
 };
 
 class Saves : public ::testing::TestWithParam<SaveCase> {
