@@ -1,5 +1,5 @@
 // libFuzzer target for the configuration (resources/config.json, or --config FILE): the input is the
-// file. Whatever it holds, the values read are the built-in ones or texts it gave, never garbage.
+// file. Whatever it holds, each value is the one held before or a text the file gave, never garbage.
 #include <unistd.h>
 
 #include <cstddef>
@@ -29,10 +29,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::fwrite(data, 1, size, f);
     std::fclose(f);
     GameConfig& config = GameConfig::getInstance();
+    const std::string* values[] = {&config.profileServerBaseUrl(), &config.profileServerGameId(),
+                                   &config.moreGamesUrl(), &config.killAchievementId1()};
+    std::string before[4];
+    for (int i = 0; i < 4; ++i) before[i] = *values[i];
     config.load(gPath);
-    // Every value is a plain text the game can use as it is.
-    for (const std::string* v : {&config.profileServerBaseUrl(), &config.profileServerGameId(),
-                                 &config.moreGamesUrl(), &config.killAchievementId1()})
-        if (v->size() > size + 64) __builtin_trap();
+    for (int i = 0; i < 4; ++i)
+        if (*values[i] != before[i] && values[i]->size() > size) __builtin_trap();
     return 0;
 }

@@ -1,5 +1,7 @@
 #include "engine/audio/RecordingAudioEngine.h"
 
+#include "engine/base/BoundedRecord.h"
+
 #include <algorithm>
 
 namespace engine {
@@ -14,9 +16,7 @@ RecordingAudioEngine::Call make(const char* operation) {
 void RecordingAudioEngine::record(Call call) {
     if (!recording_) return;
     ++counts_[call.operation];
-    // Only the latest calls are kept: a headless run of hours must not grow with every arrow.
-    if (calls_.size() >= kKeptCalls) calls_.erase(calls_.begin(), calls_.begin() + kKeptCalls / 2);
-    calls_.push_back(std::move(call));
+    appendBounded(calls_, std::move(call), kKeptCalls);
 }
 
 void RecordingAudioEngine::preloadBackgroundMusic(const std::string& name) {
