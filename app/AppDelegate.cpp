@@ -3,6 +3,7 @@
 #include "app/GameScenes.h"
 #include "app/StorePlugin.h"
 #include "common/GameConfig.h"
+#include "common/SaveNotice.h"
 #include "common/SceneFactory.h"
 #include "common/Sound.h"
 #include "common/Util.h"
@@ -10,6 +11,7 @@
 #include "engine/base/Log.h"
 #include "engine/platform/AdsPlugin.h"
 #include "engine/scene/Director.h"
+#include "engine/storage/Database.h"
 #include "engine/storage/SettingsStore.h"
 #include "engine/ui/Text.h"
 #include "hud/GameHUD.h"
@@ -27,6 +29,8 @@ bool AppDelegate::applicationDidFinishLaunching(const std::string& startScene) {
     // The window (the view "Kobar") is made by the platform layer before we get here.
     director->setDesignResolutionSize(1920, 1080);
     if (!configLoaded_) loadConfig();
+    // Told about the save from the first menu scene on: a notice from opening it waits till then.
+    SaveNotice::install();
     initializeStorePlugin();
     // Every text widget and button title of the game is in the one bitmap font.
     ui::Text::setDefaultFontName("defenderfont.fnt");
@@ -56,8 +60,12 @@ bool AppDelegate::loadConfig(std::string* error) {
 
 void AppDelegate::applicationDidEnterBackground() {
     Director::getInstance()->pause();
-    // Every setting is already committed; fold the journal in before the OS may kill us.
-    SettingsStore::getInstance().flush();
+    // Every event is already committed; make it last before the OS may kill us.
+    saveCheckpoint();
+}
+
+void AppDelegate::saveCheckpoint() {
+    Database::getInstance().checkpoint();
 }
 
 void AppDelegate::applicationWillEnterForeground() {

@@ -15,6 +15,10 @@ public:
     void applicationDidEnterBackground();
     void applicationWillEnterForeground();
     void applicationDidLoseFocus();
+    // Makes what the player has earned survive a power cut: a save that could not be written is
+    // tried again, and the journal is folded into the main file and synced. The one place for it:
+    // called when the app goes to the background and at exit.
+    void saveCheckpoint();
     // The configuration file to read; empty for the shipped one.
     void setConfigFile(const std::string& path) { configFile_ = path; }
     // Reads it now (the launch does, unless this was called first). False, with the reason in

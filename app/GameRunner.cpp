@@ -26,7 +26,10 @@
 #include "engine/scene/Director.h"
 #include "engine/scene/SceneScreenshot.h"
 #include "engine/storage/Database.h"
+#include "engine/storage/SettingsStore.h"
 #include "engine/testing/ScriptRunner.h"
+#include "services/levels/LevelService.h"
+#include "services/store/StoreService.h"
 
 using namespace engine;
 namespace fs = std::filesystem;
@@ -113,6 +116,10 @@ int runGame(const LaunchOptions& o) {
 
     FileUtils::getInstance().setWritablePath(dataDir(o));
     Database::setDefaultFileName(kDatabaseFileName);
+    // Every owner declares its table first, so the open checks the whole save at once.
+    SettingsStore::getInstance();
+    store::StoreService::getInstance();
+    levels::LevelService::getInstance();
     if (!Database::getInstance().open(FileUtils::getInstance().getWritablePath() + kDatabaseFileName)) {
         std::fprintf(stderr, "Cannot open the game database in %s\n",
                      FileUtils::getInstance().getWritablePath().c_str());
@@ -185,6 +192,7 @@ int runGame(const LaunchOptions& o) {
         });
     }
 
+    AppDelegate::getInstance().saveCheckpoint();
     int code = script.hadFailure() ? 3 : 0;
     if (!o.screenshotFile.empty() && !director->hasEnded() && !saveScreenshot(o.screenshotFile)) code = 1;
     if (o.stateHash) {

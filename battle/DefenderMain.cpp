@@ -355,6 +355,9 @@ void DefenderMain::gameOver(bool won) {
     unschedule(kWavesTimer);
     AudioEngine::getInstance()->stopBackgroundMusic();
     pauseEnemyActions(true);
+    // The battle's end is one transaction, the HUD's payout included: a crash keeps the kill count,
+    // the completion, the coins, the gold and the best score together or none of them.
+    engine::Transaction end(engine::Database::getInstance());
     StoreEngine::getInstance()->addCount(StoreEngine::kTotalKills, kills);
     if (presentLevel) presentLevel->end(won);
     log("Should show Game Over");
@@ -366,6 +369,7 @@ void DefenderMain::gameOver(bool won) {
         playEffect(kLoseSound);
         if (BattleHud* h = BattleHud::running()) h->breach();
     }
+    if (!end.commit()) log("DefenderMain: the end of the battle could not be kept");
 }
 
 void DefenderMain::replayGame() {

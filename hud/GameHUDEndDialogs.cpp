@@ -61,11 +61,11 @@ Node* GameHUD::openDialog(const std::string& file, const std::string& name) {
 }
 
 void GameHUD::victory() {
-    log("GameHUD: victory");
     DefenderMain* b = battle();
     const float wallLife = b ? b->getGameWallMeter() : 0;
     const int bonus = wallBonus(wallLife);
     const int coins = levelCode * kCoinsPerLevelCode + bonus;
+    log("GameHUD: victory pays %d coins and %d gold", coins, kVictoryGold);
     StoreEngine* store = StoreEngine::getInstance();
     store->giveItem(currency::kCoins, coins);
     store->giveItem(currency::kGold, kVictoryGold);

@@ -69,7 +69,9 @@ private:
     engine::RefPtr<LevelData> presentLevelData_;
     int presentWorldID_ = 0;
     int presentLevelID_ = 0;
-    // Every record handed out stays alive for the run: a battle that read one keeps using it after
-    // a later getPresentLevel() replaces the present one.
+    // The latest records handed out stay alive even when nobody holds them: a battle that read one
+    // keeps using it (it also holds it) after a later getPresentLevel() replaces the present one.
+    // Only the latest: a campaign played for hours must not keep every record it ever made.
+    static constexpr std::size_t kKeptRecords = 8;
     engine::Vector<LevelData> handedOut_;
 };

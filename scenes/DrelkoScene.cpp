@@ -1,6 +1,7 @@
 #include "scenes/DrelkoScene.h"
 
 #include "common/GameOptions.h"
+#include "common/SaveNotice.h"
 #include "common/Util.h"
 #include "engine/action/Actions.h"
 #include "engine/base/Log.h"
@@ -79,6 +80,7 @@ Scene* DrelkoScene::createScene() {
 }
 
 DrelkoScene::~DrelkoScene() {
+    SaveNotice::clear(this);
     if (!groupName_.empty()) JavaBridge::getInstance()->removeGroup(groupName_);
 }
 
@@ -251,7 +253,14 @@ void DrelkoScene::gotoRoot(Ref*, TouchEventType type) {
 
 void DrelkoScene::onEnterTransitionDidFinish() {
     Layer::onEnterTransitionDidFinish();
+    // The scene on screen tells the player about the save, at once or when it first appears.
+    SaveNotice::present(this, [this](const std::string& text) { showNotification(text); });
     if (GameOptions::autoplay()) scheduleOnce([this](float) { autoplay(); }, kAutoplayPause, "autoplay");
+}
+
+void DrelkoScene::onExit() {
+    SaveNotice::clear(this);
+    Layer::onExit();
 }
 
 void DrelkoScene::onKeyReleased(EventKeyboard::KeyCode code, Event*) {

@@ -50,6 +50,7 @@ public:
     void onKeyReleased(engine::EventKeyboard::KeyCode code, engine::Event* event) override;
     // When the game plays itself, the scene takes its next step a moment after it has come in.
     void onEnterTransitionDidFinish() override;
+    void onExit() override;
 
     // The modal touch blocker's handlers: it claims every touch that reaches it and does nothing.
     friend class engine::EventListenerTouchOneByOne;

@@ -183,6 +183,21 @@ TEST_F(Recording, RecordsEveryCallWithTheResolvedNameAndState) {
     EXPECT_TRUE(audio.callsOf("stopBackgroundMusic").at(0).releaseData);
 }
 
+// A headless run of hours records every arrow: the record keeps the latest calls and the counts.
+TEST_F(Recording, KeepsTheLatestCallsAndCountsThemAll) {
+    RecordingAudioEngine audio;
+    const int shots = static_cast<int>(RecordingAudioEngine::kKeptCalls) * 3 + 7;
+    for (int i = 0; i < shots; ++i) audio.playEffect("sound/arrow.aac");
+    audio.stopAllEffects();
+    EXPECT_LE(audio.calls().size(), RecordingAudioEngine::kKeptCalls);
+    EXPECT_GE(audio.calls().size(), RecordingAudioEngine::kKeptCalls / 2);
+    EXPECT_EQ(audio.count("playEffect"), shots);
+    EXPECT_EQ(audio.calls().back().operation, "stopAllEffects");
+    EXPECT_EQ(audio.calls()[audio.calls().size() - 2].operation, "playEffect");
+    audio.clear();
+    EXPECT_EQ(audio.count("playEffect"), 0);
+}
+
 TEST(AudioInstance, IsASilentEngineUntilOneIsInstalled) {
     AudioEngine* silent = AudioEngine::getInstance();
     ASSERT_NE(silent, nullptr);
