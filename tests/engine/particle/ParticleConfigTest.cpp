@@ -88,9 +88,10 @@ TEST_P(ParticleConfigBad, GivesAClearErrorWithoutACrash) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, ParticleConfigBad,
     ::testing::Values(
-        BadPlist{"empty", "", "No document element found"},
-        BadPlist{"truncated", readFixture("steady.plist").substr(0, 300), "not valid XML"},
-        BadPlist{"not a plist", "<svg><dict/></svg>", "no <plist><dict>"},
+        BadPlist{"empty", "", "not a plist"},
+        BadPlist{"truncated", readFixture("steady.plist").substr(0, 300),
+                 "XML plist: not well-formed XML at line"},
+        BadPlist{"not a plist", "<svg><dict/></svg>", "the root element is <svg>, not <plist>"},
         BadPlist{"no particle count", plist("<key>duration</key><real>1</real>"), "no \"maxParticles\""},
         BadPlist{"zero particles", plist("<key>maxParticles</key><integer>0</integer>"), "at least 1"},
         BadPlist{"word for a number", plist("<key>maxParticles</key><real>many</real>"),

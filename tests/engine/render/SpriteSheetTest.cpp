@@ -128,8 +128,8 @@ std::vector<BadSheet> badSheets() {
     for (int i = 0; i < 100000; ++i) deep += "<dict><key>k</key>";
     return {
         {"truncated", full.substr(0, full.size() / 2), "not well-formed XML"},
-        {"empty", "", "not well-formed XML"},
-        {"not a plist", "<html><body/></html>", "no <plist> root"},
+        {"empty", "", "not a plist (XML and binary \"bplist00\" plists are read): the file is empty"},
+        {"not a plist", "<html><body/></html>", "XML plist: the root element is <html>, not <plist>"},
         {"no frames", "<plist><dict><key>metadata</key><dict>" + kMeta + "</dict></dict></plist>",
          "no \"frames\" dict"},
         {"frames is an array",
@@ -165,7 +165,7 @@ std::vector<BadSheet> badSheets() {
         {"no rectangle",
          plist(good + "<key>bad</key><dict><key>offset</key><string>{0,0}</string></dict>", kMeta),
          "no \"frame\" rectangle"},
-        {"key without value", plist(good + "<key>dangling</key>", kMeta), "without a value"},
+        {"key without value", plist(good + "<key>dangling</key>", kMeta), "key \"dangling\" has no value"},
         {"value without key", plist(good + "<string>x</string>", kMeta), "where a <key> belongs"},
         {"no metadata", "<plist><dict><key>frames</key><dict>" + good + "</dict></dict></plist>",
          "no \"metadata\""},
