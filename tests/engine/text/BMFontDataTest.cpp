@@ -74,7 +74,7 @@ TEST_P(BMFontDataBad, GivesAClearErrorWithoutACrash) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, BMFontDataBad,
     ::testing::Values(
-        BadFont{"empty", "", "no \"common\" line"},
+        BadFont{"empty", "", "text BMFont is read; this file's \"common\" line is missing"},
         BadFont{"no pages", "common lineHeight=20 pages=0\n" + kChar, "no \"page\" line"},
         BadFont{"no chars", kHead, "no \"char\" line"},
         BadFont{"truncated char line", kHead + "char id=65 x=0 y", "line 3: \"y\" is not an integer"},
