@@ -275,8 +275,9 @@ private:
             PlistValue key;
             if (!object(keyRef, depth + 1, key)) return false;
             if (key.type != PlistValue::Type::String)
-                return failAt(index, at,
-                              "entry " + std::to_string(i) + " has a " + key.typeName() + " for a key");
+                return failAt(
+                    index, at,
+                    "entry " + std::to_string(i) + "'s key is a " + key.typeName() + ", not a string");
             out.members.emplace_back(std::move(key.text), PlistValue{});
             if (!object(valueRef, depth + 1, out.members.back().second)) return false;
         }

@@ -22,6 +22,8 @@ struct PlistValue {
     std::vector<PlistValue> items;  // Array
     std::vector<std::pair<std::string, PlistValue>> members;  // Dict, in the file's order
 
+    bool operator==(const PlistValue&) const = default;
+
     bool isNumber() const { return type == Type::Integer || type == Type::Real; }
     double number() const { return type == Type::Integer ? static_cast<double>(integer) : real; }
     // The member of a dict; a key given twice reads as its last value, as a dict built in order would.
