@@ -6,6 +6,8 @@ text or XML file they are made from, so a test can check that both read alike:
   sheets/two-frames.plist   -> sheets/two-frames-binary.plist
   particles/steady.plist    -> particles/steady-binary.plist, particles/steady-embedded.plist
                                (spark.png, gzip, base64), particles/steady-tiff.plist (plain TIFF)
+  particles/spark.png       -> textures/: the embedded pictures as the emitter reader gets them
+                               once base64 is undone (gzip, zlib, TIFF), seeds of its fuzzer
   docs/samples: the game's font as XML, fire.plist with its picture embedded, a binary-plist sheet
                of ember.png (trimmed) and bar.png (turned a quarter)
 
@@ -19,6 +21,7 @@ import shlex
 import struct
 import subprocess
 import tempfile
+import zlib
 from xml.sax.saxutils import quoteattr
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -165,7 +168,13 @@ def main():
         run("convert", os.path.join(particles, "spark.png"), "-define", "tiff:alpha=unassociated",
             "-compress", "none", tiff)
         with open(tiff, "rb") as f:
-            write(os.path.join(particles, "steady-tiff.plist"), xml_plist(embedded(steady, f.read(), False, None)))
+            tiff_bytes = f.read()
+        write(os.path.join(particles, "steady-tiff.plist"), xml_plist(embedded(steady, tiff_bytes, False, None)))
+    textures = os.path.join(HERE, "textures")
+    os.makedirs(textures, exist_ok=True)
+    write(os.path.join(textures, "spark.png.gz"), gzip.compress(spark, mtime=0))
+    write(os.path.join(textures, "spark.png.zlib"), zlib.compress(spark, 9))
+    write(os.path.join(textures, "spark.tiff"), tiff_bytes)
 
     samples = os.path.join(ROOT, "docs", "samples")
     write(os.path.join(samples, "defenderfont-xml.fnt"),
