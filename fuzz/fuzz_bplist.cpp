@@ -1,16 +1,12 @@
 // libFuzzer target for the binary-plist reader: an input without the "bplist00" header gets one;
 // what reads is then taken as an emitter and as a sprite sheet (whose texture is a small picture
 // made at start-up), as the game would take a converted file.
-#include <SDL.h>
-#include <SDL_image.h>
-
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
 #include <string>
 
+#include "SheetPicture.h"
 #include "engine/base/AutoreleasePool.h"
-#include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
 #include "engine/base/Plist.h"
 #include "engine/particle/ParticleConfig.h"
@@ -19,14 +15,7 @@
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     engine::setLogToStderr(false);
-    // The only file names can reach: a 16 x 16 picture in a folder of our own.
-    const std::string dir = (std::filesystem::temp_directory_path() / "kobar-fuzz-bplist").string();
-    std::filesystem::create_directories(dir);
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 16, 16, 32, SDL_PIXELFORMAT_RGBA32);
-    SDL_FillRect(s, nullptr, 0xff00ffff);
-    IMG_SavePNG(s, (dir + "/sheet.png").c_str());
-    SDL_FreeSurface(s);
-    engine::FileUtils::getInstance().setSearchPaths({dir});
+    fuzz::searchOnlyASheetPicture("kobar-fuzz-bplist");
     return 0;
 }
 

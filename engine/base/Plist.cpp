@@ -1,7 +1,7 @@
 #include "engine/base/Plist.h"
 
-#include "engine/base/LeadingBytes.h"
 #include "engine/base/PlistReaders.h"
+#include "engine/base/RefusalText.h"
 
 namespace engine {
 

@@ -6,6 +6,7 @@
 
 #include "engine/base/Base64.h"
 #include "engine/base/PlistReaders.h"
+#include "engine/base/RefusalText.h"
 
 namespace engine::plist_detail {
 namespace {
@@ -71,14 +72,7 @@ public:
     }
 
 private:
-    int lineAt(std::ptrdiff_t offset) const {
-        int line = 1;
-        const std::size_t end =
-            std::min(bytes_.size(), static_cast<std::size_t>(std::max<std::ptrdiff_t>(offset, 0)));
-        for (std::size_t i = 0; i < end; ++i)
-            if (bytes_[i] == '\n') ++line;
-        return line;
-    }
+    int lineAt(std::ptrdiff_t offset) const { return lineAtOffset(bytes_, offset); }
 
     bool fail(pugi::xml_node at, const std::string& what) {
         error_ = "line " + std::to_string(lineAt(at.offset_debug())) + ": " + what;

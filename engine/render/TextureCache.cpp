@@ -6,7 +6,7 @@
 #include <limits>
 
 #include "engine/base/FileUtils.h"
-#include "engine/base/LeadingBytes.h"
+#include "engine/base/RefusalText.h"
 #include "engine/base/Log.h"
 #include "engine/render/EncodedImage.h"
 

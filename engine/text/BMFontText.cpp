@@ -1,5 +1,5 @@
 // The text form: one record a line, a tag and key=value fields, values quoted when they hold spaces.
-#include "engine/base/LeadingBytes.h"
+#include "engine/base/RefusalText.h"
 #include "engine/text/BMFontBuilder.h"
 
 namespace engine::bmfont_detail {

@@ -2,28 +2,16 @@
 // <kernings> of <kerning>, the fields as attributes named as in the text form.
 #include <pugixml.hpp>
 
+#include "engine/base/RefusalText.h"
 #include "engine/text/BMFontBuilder.h"
 
 namespace engine::bmfont_detail {
-namespace {
-
-int lineAt(std::string_view bytes, std::ptrdiff_t offset) {
-    int line = 1;
-    const std::size_t end =
-        std::min(bytes.size(), static_cast<std::size_t>(std::max<std::ptrdiff_t>(offset, 0)));
-    for (std::size_t i = 0; i < end; ++i)
-        if (bytes[i] == '\n') ++line;
-    return line;
-}
-
-}  // namespace
-
 std::optional<BMFontData> readXml(std::string_view bytes, std::string& error) {
     BMFontBuilder b(BMFontData::Form::Xml);
     pugi::xml_document doc;
     const pugi::xml_parse_result ok = doc.load_buffer(bytes.data(), bytes.size());
     if (!ok) {
-        error = b.located("line " + std::to_string(lineAt(bytes, ok.offset)),
+        error = b.located("line " + std::to_string(lineAtOffset(bytes, ok.offset)),
                           std::string("not well-formed XML (") + ok.description() + ")");
         return std::nullopt;
     }
@@ -38,7 +26,7 @@ std::optional<BMFontData> readXml(std::string_view bytes, std::string& error) {
         fields.clear();
         for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute())
             fields.push_back({a.name(), a.value()});
-        const std::string where = "line " + std::to_string(lineAt(bytes, n.offset_debug()));
+        const std::string where = "line " + std::to_string(lineAtOffset(bytes, n.offset_debug()));
         bool known = false;
         if (applyRecord(n.name(), fields, where, b, known)) return true;
         error = b.located(where, "<" + std::string(n.name()) + "> " + b.what());

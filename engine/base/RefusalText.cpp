@@ -1,5 +1,6 @@
-#include "engine/base/LeadingBytes.h"
+#include "engine/base/RefusalText.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace engine {
@@ -18,6 +19,13 @@ std::string describeLeadingBytes(std::string_view bytes) {
         hex += (hex.empty() ? "" : " ") + std::string(b);
     }
     return "bytes " + hex;
+}
+
+int lineAtOffset(std::string_view text, std::ptrdiff_t offset) {
+    const std::size_t end =
+        std::min(text.size(), static_cast<std::size_t>(std::max<std::ptrdiff_t>(offset, 0)));
+    return 1 +
+           static_cast<int>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(end), '\n'));
 }
 
 }  // namespace engine
