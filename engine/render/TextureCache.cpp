@@ -6,8 +6,8 @@
 #include <limits>
 
 #include "engine/base/FileUtils.h"
-#include "engine/base/RefusalText.h"
 #include "engine/base/Log.h"
+#include "engine/base/RefusalText.h"
 #include "engine/render/EncodedImage.h"
 
 namespace engine {

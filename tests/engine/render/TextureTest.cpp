@@ -88,7 +88,8 @@ TEST_F(TextureTest, PicturesFromMemoryAreCheckedBeforeTheyAreDecoded) {
         std::string bytes;
         const char* reason;
     } cases[] = {
-        {std::string("GIF89a\x01\0", 8), "neither a PNG nor a TIFF (starts with bytes 47 49 46 38 39 61 01 00)"},
+        {std::string("GIF89a\x01\0", 8),
+         "neither a PNG nor a TIFF (starts with bytes 47 49 46 38 39 61 01 00)"},
         {huge, "PNG of 2130706437x3, larger than 4096 a side"},
         {tiff, "TIFF of 9000x10, larger than 4096 a side"},
         {png.substr(0, 40), "cannot decode the PNG"},
