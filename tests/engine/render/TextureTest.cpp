@@ -1,4 +1,7 @@
+#include <SDL_image.h>
 #include <gtest/gtest.h>
+
+#include <string>
 
 #include "RenderTestSupport.h"
 #include "engine/base/AutoreleasePool.h"
@@ -130,6 +133,53 @@ TEST_F(TextureTest, APictureThatFailsToDecodeIsLoggedOnceAndNeverUploaded) {
     EXPECT_EQ(lines, 1);
     SDL_DestroyRenderer(gpu);
     SDL_FreeSurface(target);
+}
+
+std::string pngBytes(SDL_Surface* s) {
+    std::string bytes(4096, '\0');
+    SDL_RWops* out = SDL_RWFromMem(bytes.data(), static_cast<int>(bytes.size()));
+    IMG_SavePNG_RW(s, out, 0);
+    bytes.resize(static_cast<std::size_t>(SDL_RWtell(out)));
+    SDL_RWclose(out);
+    SDL_FreeSurface(s);
+    return bytes;
+}
+
+TEST_F(TextureTest, PicturesFromMemoryAreCheckedBeforeTheyAreDecoded) {
+    TextureCache& cache = TextureCache::getInstance();
+    const std::string png = pngBytes(rendertest::solidSurface(5, 3, {9, 8, 7, 255}));
+    std::string error;
+    Texture2D* t = cache.addImageFromMemory("fx.plist#textureImageData", png, &error);
+    ASSERT_TRUE(t) << error;
+    EXPECT_EQ(t->getContentSize(), Size(5, 3));
+    EXPECT_EQ(rendertest::pixelAt(t->getSurface(), 4, 2), (Color4B{9, 8, 7, 255}));
+    EXPECT_EQ(cache.getTextureForKey("fx.plist#textureImageData"), t);
+    EXPECT_EQ(cache.addImageFromMemory("fx.plist#textureImageData", "other bytes", &error), t);
+
+    std::string huge = png;
+    huge[16] = 0x7f;  // IHDR width: 2 130 706 437 pixels
+    // A TIFF whose first image claims 9000 x 10 pixels: its ImageWidth and ImageLength entries.
+    const std::string tiff(
+        "II*\0\x08\0\0\0\x02\0"
+        "\x00\x01\x03\0\x01\0\0\0\x28\x23\0\0"
+        "\x01\x01\x03\0\x01\0\0\0\x0a\0\0\0",
+        34);
+    const struct {
+        std::string bytes;
+        const char* reason;
+    } cases[] = {
+        {std::string("GIF89a\x01\0", 8),
+         "neither a PNG nor a TIFF (starts with bytes 47 49 46 38 39 61 01 00)"},
+        {huge, "PNG of 2130706437x3, larger than 4096 a side"},
+        {tiff, "TIFF of 9000x10, larger than 4096 a side"},
+        {png.substr(0, 40), "cannot decode the PNG"},
+        {png.substr(0, 20), "neither a PNG nor a TIFF"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(cache.addImageFromMemory("bad", c.bytes, &error), nullptr) << c.reason;
+        EXPECT_NE(error.find(c.reason), std::string::npos) << "got \"" << error << "\"";
+    }
+    EXPECT_EQ(cache.getTextureForKey("bad"), nullptr);
 }
 
 TEST_F(TextureTest, UnusedTexturesCanBeDropped) {
