@@ -27,7 +27,6 @@ void Jolt::update(float progress) {
     if (!target_) return;
     // Three swings each way, each smaller than the last.
     constexpr float kSwings = 3;
-    constexpr float kPi = 3.14159265f;
     const float offset = strength_ * (1 - progress) * std::sin(progress * kSwings * 2 * kPi);
     target_->setPositionX(startX_ + offset);
 }
