@@ -13,6 +13,7 @@
 #include "engine/storage/SettingsStore.h"
 #include "engine/ui/Text.h"
 #include "online/DrelkoProfileManager.h"
+#include "progression/LevelManager.h"
 
 using namespace engine;
 
@@ -27,6 +28,9 @@ bool AppDelegate::applicationDidFinishLaunching(const std::string& startScene) {
     director->setDesignResolutionSize(1920, 1080);
     GameConfig::getInstance().load(configFile_.empty() ? GameConfig::kDefaultPath : configFile_);
     initializeStorePlugin();
+    if (startWorld_ > 0 && LevelManager::getInstance()->makePresent(startWorld_, startLevel_) &&
+        (startWorld_ > 1 || startLevel_ > 1))
+        StoreEngine::getInstance()->setDecision(StoreEngine::kNotNewUser, true);
     // Every text widget and button title of the game is in the one bitmap font.
     ui::Text::setDefaultFontName("defenderfont.fnt");
     registerGameScenes();

@@ -15,8 +15,16 @@ public:
     void applicationWillEnterForeground();
     // The configuration file read at launch; empty for the shipped one.
     void setConfigFile(const std::string& path) { configFile_ = path; }
+    // The level the launch makes present, as a returning player who has beaten the ones before it;
+    // 0 keeps the save's own.
+    void setStartLevel(int world, int level) {
+        startWorld_ = world;
+        startLevel_ = level;
+    }
 
 private:
     AppDelegate() = default;
     std::string configFile_;
+    int startWorld_ = 0;
+    int startLevel_ = 0;
 };

@@ -22,6 +22,18 @@ std::optional<int> parseLaunchOptions(int argc, char** argv, LaunchOptions& o) {
     app.add_option("--start", o.startScene, "Begin in this scene instead of the splash");
     app.add_flag("--autoplay", o.autoplay, "The game plays itself");
     app.add_flag("--campaign", o.campaign, "With --autoplay: go on from level to level");
+    std::string player;
+    app.add_option("--player", player,
+                   "Play itself as this player: casual, regular, expert or perfect, each optionally with "
+                   ":key=value changes (rate, jitter, noise, reaction, lead, powerups, powerup-skill, buys, "
+                   "patience); implies --autoplay");
+    app.add_option("--seed", o.seed, "Seed of the simulated player's randomness (default 1)");
+    app.add_option("--battle-log", o.battleLog, "Append one JSON line per finished battle to this file");
+    app.add_option("--battles", o.battles, "With --battle-log: stop after this many battles")
+        ->check(CLI::Range(1, 1000000));
+    std::string level;
+    app.add_option("--level", level,
+                   "Begin at this level, W-L (1-1 to 4-10): the levels before it count as completed");
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -38,6 +50,26 @@ std::optional<int> parseLaunchOptions(int argc, char** argv, LaunchOptions& o) {
         o.windowHeight = std::stoi(m[2]);
     }
     if (app.count("--frames")) o.frames = frames;
+    if (!player.empty()) {
+        std::string why;
+        std::optional<PlayerSkill> skill = PlayerSkill::parse(player, &why);
+        if (!skill) {
+            std::fprintf(stderr, "--player: %s\n", why.c_str());
+            return 2;
+        }
+        o.player = *skill;
+        o.autoplay = true;
+    }
+    if (!level.empty()) {
+        std::smatch m;
+        std::regex re("^([1-4])-([1-9]|10)$");
+        if (!std::regex_match(level, m, re)) {
+            std::fprintf(stderr, "--level wants W-L, 1-1 to 4-10, not \"%s\"\n", level.c_str());
+            return 2;
+        }
+        o.startWorld = std::stoi(m[1]);
+        o.startLevel = std::stoi(m[2]);
+    }
     if (epoch < 0) {
         std::fprintf(stderr, "--epoch must not be negative\n");
         return 2;

@@ -21,6 +21,7 @@
 class DefenderMain;
 class GameConfig;
 class HudAutoPlayer;
+class SimulatedPlayer;
 class Shake;
 
 namespace engine {
@@ -131,6 +132,10 @@ public:
     engine::ui::Widget* getEndDialogNext() const { return endDialogNext_; }
     // The slot's touchable box, in the HUD node's space (which is the layer's and the scene's).
     engine::Rect slotBox(int slot) const;
+    // Power-ups picked from the slots in this battle, and the battle's frames so far, pauses left out.
+    int getPowerUpsUsed() const { return powerUpsUsed_; }
+    int getBattleFrames() const { return battleFrames_; }
+    SimulatedPlayer* getSimulatedPlayer() const { return simulatedPlayer_.get(); }
 
 private:
     DefenderMain* battle() const;
@@ -148,6 +153,8 @@ private:
     engine::Node* openAdDialog() const;
     void shakeBattle(Shake* shake);
     void closeTutorial();
+    // Writes the battle's line to the journal when the game plays itself.
+    void journalBattle(bool won);
 
     // Fields in the order the HUD keeps them.
     engine::RefPtr<engine::ParticleSystem> fireballParticles;
@@ -186,4 +193,9 @@ private:
     engine::ui::Widget* endDialogNext_ = nullptr;
     bool bridgeRegistered_ = false;
     std::unique_ptr<HudAutoPlayer> autoPlayer_;
+    std::unique_ptr<SimulatedPlayer> simulatedPlayer_;
+    int powerUpsUsed_ = 0;
+    int battleFrames_ = 0;
+    int coinsAtStart_ = 0;
+    int goldAtStart_ = 0;
 };
