@@ -29,13 +29,14 @@ void BattleJournal::reset() {
 std::string BattleJournal::toJson(const Entry& e) {
     char text[512];
     std::snprintf(text, sizeof text,
-                  "{\"world\":%d,\"level\":%d,\"won\":%s,\"frames\":%d,\"wall\":%.1f,\"coinsBefore\":%d,"
+                  "{\"world\":%d,\"level\":%d,\"won\":%s,\"frames\":%d,\"wall\":%.1f,\"progress\":%.1f,"
+                  "\"coinsBefore\":%d,"
                   "\"coinsAfter\":%d,\"goldBefore\":%d,\"goldAfter\":%d,\"powerUps\":%d,\"shots\":%d,"
                   "\"upgrades\":{\"arrow\":%d,\"wall\":%d,\"ice\":%d,\"idol\":%d,\"fireball\":%d,"
                   "\"lightning\":%d}}",
                   e.world, e.level, e.won ? "true" : "false", e.frames, static_cast<double>(e.wallPercent),
-                  e.coinsBefore, e.coinsAfter, e.goldBefore, e.goldAfter, e.powerUps, e.shots, e.arrow,
-                  e.wall, e.ice, e.idol, e.fireball, e.lightning);
+                  static_cast<double>(e.progress), e.coinsBefore, e.coinsAfter, e.goldBefore, e.goldAfter,
+                  e.powerUps, e.shots, e.arrow, e.wall, e.ice, e.idol, e.fireball, e.lightning);
     return text;
 }
 

@@ -13,6 +13,9 @@ public:
         bool won = false;
         int frames = 0;         // the fight's own frames, pauses left out
         float wallPercent = 0;  // the wall's life left, 0..100
+        // How far the fight got, 0..100: the share of the level's enemy weight killed by arrows; where
+        // a boss ends the level, that weight is one half and the boss's lost life the other.
+        float progress = 0;
         int coinsBefore = 0, coinsAfter = 0;
         int goldBefore = 0, goldAfter = 0;
         int powerUps = 0;  // power-ups picked from the slots

@@ -118,6 +118,19 @@ void GameHUD::journalBattle(bool won) {
     e.won = won;
     e.frames = battleFrames_;
     e.wallPercent = b && b->getWall() ? std::max(0.0f, b->getWall()->getLifePercentage()) : 0;
+    if (b && b->getLevelData()) {
+        const float weight = b->getLevelData()->getLevelDifficulty();
+        const float killed = weight > 0 ? std::clamp(1 - b->getWeightRemaining() / weight, 0.0f, 1.0f) : 1;
+        e.progress = 100 * killed;
+        if (b->getLevelData()->isBigGuy()) {
+            const Enemy* boss = b->isBossOut() ? b->getBoss() : nullptr;
+            const float hurt = !boss ? 0
+                               : boss->getFullLife() > 0
+                                   ? std::clamp(1 - boss->getLifeMeter() / boss->getFullLife(), 0.0f, 1.0f)
+                                   : 1;
+            e.progress = 50 * killed + 50 * (won ? 1 : hurt);
+        }
+    }
     e.coinsBefore = coinsAtStart_;
     e.coinsAfter = store->getItem(currency::kCoins);
     e.goldBefore = goldAtStart_;

@@ -54,11 +54,11 @@ std::string percent(int part, int whole) {
 }
 
 std::string tries(const LevelRow& r) {
-    if (r.campaignsRun == 0) return "-";
-    if (r.campaignsWon == 0) return "never (0/" + std::to_string(r.campaignsRun) + ")";
+    if (r.campaignsReached == 0) return "not reached";
+    if (r.campaignsWon == 0) return "never (0/" + std::to_string(r.campaignsReached) + ")";
     std::string t = text("%g", r.medianTries);
-    if (r.campaignsWon < r.campaignsRun)
-        t += " (" + std::to_string(r.campaignsWon) + "/" + std::to_string(r.campaignsRun) + ")";
+    if (r.campaignsWon < r.campaignsReached)
+        t += " (" + std::to_string(r.campaignsWon) + "/" + std::to_string(r.campaignsReached) + ")";
     return t;
 }
 
@@ -85,6 +85,7 @@ bool parseJournal(const std::vector<std::string>& lines, RunResult& out, std::st
         Battle b;
         auto won = d.FindMember("won");
         auto wall = d.FindMember("wall");
+        auto progress = d.FindMember("progress");
         auto ups = d.FindMember("upgrades");
         bool ok = won != d.MemberEnd() && won->value.IsBool() && wall != d.MemberEnd() &&
                   wall->value.IsNumber() && ups != d.MemberEnd() && ups->value.IsObject();
@@ -101,6 +102,7 @@ bool parseJournal(const std::vector<std::string>& lines, RunResult& out, std::st
         }
         b.won = won->value.GetBool();
         b.wall = wall->value.GetDouble();
+        b.progress = progress->value.GetDouble();
         out.battles.push_back(b);
     }
     return true;
@@ -126,7 +128,7 @@ Report buildReport(const Plan& plan, const std::vector<Job>& jobs, const std::ve
     r.campaigns.resize(profiles);
 
     struct FreshValues {
-        std::vector<double> seconds, wallWon, coins, gold, powerUps;
+        std::vector<double> seconds, wallWon, lostProgress, coins, gold, powerUps;
     };
     std::vector<std::array<FreshValues, 40>> fresh(profiles);
     std::vector<std::array<std::vector<double>, 40>> campaignTries(profiles);
@@ -160,7 +162,10 @@ Report buildReport(const Plan& plan, const std::vector<Job>& jobs, const std::ve
             const Battle& b = run.battles.front();
             row.wins += b.won ? 1 : 0;
             v.seconds.push_back(b.frames / kFramesPerSecond);
-            if (b.won) v.wallWon.push_back(b.wall);
+            if (b.won)
+                v.wallWon.push_back(b.wall);
+            else
+                v.lostProgress.push_back(b.progress);
             v.coins.push_back(b.coinsAfter - b.coinsBefore);
             v.gold.push_back(b.goldAfter - b.goldBefore);
             v.powerUps.push_back(b.powerUps);
@@ -205,6 +210,7 @@ Report buildReport(const Plan& plan, const std::vector<Job>& jobs, const std::ve
         for (auto* v : {&start.coinsEarned, &start.coinsSpent, &start.goldEarned, &start.goldSpent})
             v->push_back(0);
         for (auto& u : start.upgrades) u.push_back(0);
+        for (const auto& entry : triesAt) ++r.rows[p][static_cast<std::size_t>(entry.first)].campaignsReached;
         levelsWon[p].push_back(won);
         battles[p].push_back(static_cast<double>(run.battles.size()));
         totalCoinsEarned[p].push_back(coinsEarned);
@@ -224,10 +230,10 @@ Report buildReport(const Plan& plan, const std::vector<Job>& jobs, const std::ve
             row.medianSeconds = percentile(v.seconds, 0.5);
             row.p90Seconds = percentile(v.seconds, 0.9);
             row.wallLeft = mean(v.wallWon);
+            row.lostProgress = mean(v.lostProgress);
             row.coins = mean(v.coins);
             row.gold = mean(v.gold);
             row.powerUps = mean(v.powerUps);
-            row.campaignsRun = c.runs;
             row.campaignsWon = static_cast<int>(campaignTries[p][l].size());
             row.medianTries = percentile(campaignTries[p][l], 0.5);
         }
@@ -259,16 +265,18 @@ std::vector<LevelId> hardestLevels(const Report& report, int profile, int count)
     std::vector<LevelId> levels;
     for (const LevelId& l : report.plan.levels) levels.push_back(l);
     auto winRate = [&](const LevelRow& r) { return r.runs ? static_cast<double>(r.wins) / r.runs : 1.0; };
-    // A level the campaigns never won weighs as more tries than any that was won.
+    // A level the campaigns fought and never won weighs as more tries than any that was won.
     auto triesOf = [&](const LevelRow& r) {
-        if (r.campaignsRun == 0) return 0.0;
-        return r.campaignsWon == 0 ? 1e9 : r.medianTries + 1e6 * (r.campaignsRun - r.campaignsWon);
+        if (r.campaignsReached == 0) return 0.0;
+        return r.campaignsWon == 0 ? 1e9 : r.medianTries + 1e6 * (r.campaignsReached - r.campaignsWon);
     };
     auto wallOf = [&](const LevelRow& r) { return std::isnan(r.wallLeft) ? -1.0 : r.wallLeft; };
+    auto reachOf = [&](const LevelRow& r) { return std::isnan(r.lostProgress) ? 101.0 : r.lostProgress; };
     std::stable_sort(levels.begin(), levels.end(), [&](const LevelId& a, const LevelId& b) {
         const LevelRow& ra = rows[static_cast<std::size_t>(a.index())];
         const LevelRow& rb = rows[static_cast<std::size_t>(b.index())];
         if (winRate(ra) != winRate(rb)) return winRate(ra) < winRate(rb);
+        if (reachOf(ra) != reachOf(rb)) return reachOf(ra) < reachOf(rb);
         if (triesOf(ra) != triesOf(rb)) return triesOf(ra) > triesOf(rb);
         return wallOf(ra) < wallOf(rb);
     });
@@ -303,7 +311,8 @@ std::string markdown(const Report& r) {
             md += "- " + plan.profiles[p].name + ":";
             for (const LevelId& l : hardestLevels(r, static_cast<int>(p), 3)) {
                 const LevelRow& row = r.rows[p][static_cast<std::size_t>(l.index())];
-                md += " " + l.name() + " (" + percent(row.wins, row.runs) + ")";
+                md += " " + l.name() + " (won " + percent(row.wins, row.runs) + ", reached " +
+                      text("%.0f%%", row.lostProgress) + ")";
             }
             md += "\n";
         }
@@ -314,7 +323,10 @@ std::string markdown(const Report& r) {
     md +=
         "Win rate, times, wall, coins, gold and power-ups are from a fresh save at that level (a returning "
         "player with no upgrades and empty purses). Time is the fight's length in game time, won or lost. "
-        "Wall left is the mean over won battles. Coins, gold and power-ups are means per battle. Tries are "
+        "Wall left is the mean over won battles; reached is how far the lost ones got (the share of the "
+        "level's enemy weight killed by arrows; on a level with a boss that is half, the boss's lost life "
+        "the "
+        "other half). Coins, gold and power-ups are means per battle. Tries are "
         "the median number of battles at the level before its first win along a campaign, over the "
         "campaigns that won it (how many did, of how many, in brackets).\n\n";
     for (int w = 1; w <= 4; ++w) {
@@ -324,8 +336,8 @@ std::string markdown(const Report& r) {
         md += "### " + std::string(kKingdoms[w - 1]) + " (" + std::to_string(w) + "-1 to " +
               std::to_string(w) + "-10)\n\n";
         md +=
-            "| Level | Player | Win rate | Median time | 90% time | Wall left | Coins | Gold | Power-ups | "
-            "Tries |\n|---|---|---|---|---|---|---|---|---|---|\n";
+            "| Level | Player | Win rate | Median time | 90% time | Wall left | Reached | Coins | Gold | "
+            "Power-ups | Tries |\n|---|---|---|---|---|---|---|---|---|---|---|\n";
         for (int l = 1; l <= 10; ++l) {
             const LevelId id{w, l};
             const bool played = std::find(plan.levels.begin(), plan.levels.end(), id) != plan.levels.end();
@@ -336,9 +348,9 @@ std::string markdown(const Report& r) {
                 if (row.unfinished > 0) winRate += " (" + std::to_string(row.unfinished) + " cut)";
                 md += "| " + id.name() + " | " + plan.profiles[p].name + " | " + winRate + " | " +
                       clock(row.medianSeconds) + " | " + clock(row.p90Seconds) + " | " +
-                      text("%.0f%%", row.wallLeft) + " | " + text("%.0f", row.coins) + " | " +
-                      text("%.1f", row.gold) + " | " + text("%.1f", row.powerUps) + " | " + tries(row) +
-                      " |\n";
+                      text("%.0f%%", row.wallLeft) + " | " + text("%.0f%%", row.lostProgress) + " | " +
+                      text("%.0f", row.coins) + " | " + text("%.1f", row.gold) + " | " +
+                      text("%.1f", row.powerUps) + " | " + tries(row) + " |\n";
             }
         }
         md += "\n";

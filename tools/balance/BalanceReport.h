@@ -14,7 +14,8 @@ struct Battle {
     LevelId level;
     bool won = false;
     int frames = 0;
-    double wall = 0;  // percent left
+    double wall = 0;      // percent left
+    double progress = 0;  // percent of the way through the level
     int coinsBefore = 0, coinsAfter = 0, goldBefore = 0, goldAfter = 0;
     int powerUps = 0, shots = 0;
     // arrow, wall, ice, idol, fireball, lightning
@@ -39,9 +40,10 @@ struct LevelRow {
     int runs = 0, wins = 0, unfinished = 0;
     double medianSeconds = 0, p90Seconds = 0;
     double wallLeft = 0;                       // mean over the won battles, NaN when none was won
+    double lostProgress = 0;                   // how far the lost battles got, mean; NaN when none lost
     double coins = 0, gold = 0, powerUps = 0;  // means per battle
     // Along the campaigns: tries until the first win, over the campaigns that won it.
-    int campaignsWon = 0, campaignsRun = 0;
+    int campaignsWon = 0, campaignsReached = 0;  // campaigns that won it, that fought it at all
     double medianTries = 0;
 };
 
@@ -79,8 +81,8 @@ struct Report {
 
 Report buildReport(const Plan& plan, const std::vector<Job>& jobs, const std::vector<JobOutput>& outputs,
                    const ReportMeta& meta);
-// The `count` hardest levels for a profile: lowest win rate from a fresh save first, then the most
-// tries along a campaign, then the least wall left.
+// The `count` hardest levels for a profile: lowest win rate from a fresh save first, then the
+// shortest way its lost battles got, then the most tries along a campaign, then the least wall left.
 std::vector<LevelId> hardestLevels(const Report& report, int profile, int count);
 std::string markdown(const Report& report);
 // Every job's seed, epoch and outcome, one line each, to replay any one of them.
