@@ -136,8 +136,11 @@ void SimulatedPlayer::shoot(DefenderMain& b) {
         nextTapAt_ = std::max(nextTapAt_, static_cast<double>(frame_ + 1));
         return;
     }
-    if (static_cast<double>(frame_) < nextTapAt_) return;
-    nextTapAt_ = std::max(nextTapAt_, static_cast<double>(frame_)) + tapGap();
+    const double now = frame_;
+    if (now < nextTapAt_) return;
+    // The rhythm keeps its fraction of a frame; after a drag or a pause it starts again from now.
+    if (now - nextTapAt_ >= 1) nextTapAt_ = now;
+    nextTapAt_ += tapGap();
 
     const Vec2 aim = aimAt(*target);
     const Size screen = Util::screenSize();
