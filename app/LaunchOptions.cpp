@@ -29,8 +29,7 @@ std::optional<int> parseLaunchOptions(int argc, char** argv, LaunchOptions& o) {
                    "patience); implies --autoplay");
     app.add_option("--seed", o.seed, "Seed of the simulated player's randomness (default 1)");
     app.add_option("--battle-log", o.battleLog, "Append one JSON line per finished battle to this file");
-    app.add_option("--battles", o.battles, "With --battle-log: stop after this many battles")
-        ->check(CLI::Range(1, 1000000));
+    app.add_option("--battles", o.battles, "Stop after this many battles have ended");
     std::string level;
     app.add_option("--level", level,
                    "Begin at this level, W-L (1-1 to 4-10): the levels before it count as completed");
@@ -59,6 +58,10 @@ std::optional<int> parseLaunchOptions(int argc, char** argv, LaunchOptions& o) {
         }
         o.player = *skill;
         o.autoplay = true;
+    }
+    if (app.count("--battles") && o.battles < 1) {
+        std::fprintf(stderr, "--battles must be 1 or more\n");
+        return 2;
     }
     if (!level.empty()) {
         std::smatch m;
