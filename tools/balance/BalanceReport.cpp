@@ -329,10 +329,16 @@ std::string markdown(const Report& r) {
         "other half). Coins, gold and power-ups are means per battle. Tries are "
         "the median number of battles at the level before its first win along a campaign, over the "
         "campaigns that won it (how many did, of how many, in brackets).\n\n";
+    // A row for every level played from a fresh save or reached along a campaign.
+    auto shown = [&](const LevelId& id, std::size_t p) {
+        const bool played = std::find(plan.levels.begin(), plan.levels.end(), id) != plan.levels.end();
+        return (plan.fresh && played) || r.rows[p][static_cast<std::size_t>(id.index())].campaignsReached > 0;
+    };
     for (int w = 1; w <= 4; ++w) {
         bool any = false;
-        for (const LevelId& l : plan.levels) any = any || l.world == w;
-        if (!any && !plan.campaign) continue;
+        for (int l = 1; l <= 10; ++l)
+            for (std::size_t p = 0; p < plan.profiles.size(); ++p) any = any || shown({w, l}, p);
+        if (!any) continue;
         md += "### " + std::string(kKingdoms[w - 1]) + " (" + std::to_string(w) + "-1 to " +
               std::to_string(w) + "-10)\n\n";
         md +=
@@ -340,17 +346,17 @@ std::string markdown(const Report& r) {
             "Power-ups | Tries |\n|---|---|---|---|---|---|---|---|---|---|---|\n";
         for (int l = 1; l <= 10; ++l) {
             const LevelId id{w, l};
-            const bool played = std::find(plan.levels.begin(), plan.levels.end(), id) != plan.levels.end();
             for (std::size_t p = 0; p < plan.profiles.size(); ++p) {
                 const LevelRow& row = r.rows[p][static_cast<std::size_t>(id.index())];
-                if (!(plan.fresh && played) && !plan.campaign) continue;
+                if (!shown(id, p)) continue;
                 std::string winRate = percent(row.wins, row.runs);
                 if (row.unfinished > 0) winRate += " (" + std::to_string(row.unfinished) + " cut)";
                 md += "| " + id.name() + " | " + plan.profiles[p].name + " | " + winRate + " | " +
                       clock(row.medianSeconds) + " | " + clock(row.p90Seconds) + " | " +
                       text("%.0f%%", row.wallLeft) + " | " + text("%.0f%%", row.lostProgress) + " | " +
                       text("%.0f", row.coins) + " | " + text("%.1f", row.gold) + " | " +
-                      text("%.1f", row.powerUps) + " | " + tries(row) + " |\n";
+                      text("%.1f", row.powerUps) + " | " + (plan.campaign ? tries(row) : std::string("-")) +
+                      " |\n";
             }
         }
         md += "\n";
