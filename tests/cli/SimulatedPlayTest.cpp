@@ -49,10 +49,13 @@ TEST_F(SimulatedPlayTest, BadPlayersAndLevelsAreRefused) {
     const Case cases[] = {
         {"--player pro", "--player: unknown player profile \"pro\""},
         {"--player casual:rate=-2", "--player: bad value \"-2\" for player parameter rate"},
-        {"--level 5-1", "--level wants W-L, 1-1 to 4-10, not \"5-1\""},
-        {"--level 1-11", "--level wants W-L"},
-        {"--level 3", "--level wants W-L"},
-        {"--battles 0", "--battles"},
+        {"--level 5-1", "--level takes W-L, 1-1 to 4-10, not \"5-1\""},
+        {"--level 1-11", "--level takes W-L"},
+        {"--level 0-3", "--level takes W-L"},
+        {"--level 3", "--level takes W-L"},
+        {"--battles 0", "--battles takes a whole number from 1 to 1000000, not \"0\""},
+        {"--seed -4", "--seed takes a whole number, not \"-4\""},
+        {"--battle-log ''", "--battle-log takes a file to write"},
     };
     for (const Case& c : cases) {
         engine::test::CommandResult r =

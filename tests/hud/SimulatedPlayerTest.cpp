@@ -143,7 +143,9 @@ TEST_P(Leading, WithoutNoiseATapLandsOnTheBodyOrWhereTheArrowWillMeetIt) {
             EXPECT_FLOAT_EQ(taps_[i].at.x, expected.x);
             EXPECT_FLOAT_EQ(taps_[i].at.y, expected.y);
         }
-        if (leads) EXPECT_LT(taps_.back().at.x, taps_.back().body.x - 100) << "well ahead of the body";
+        if (leads) {
+            EXPECT_LT(taps_.back().at.x, taps_.back().body.x - 100) << "well ahead of the body";
+        }
     }
 }
 INSTANTIATE_TEST_SUITE_P(LeadOrNot, Leading, ::testing::Bool());
