@@ -23,7 +23,7 @@ bool parseLevels(const std::string& text, std::vector<LevelId>& out, std::string
 struct Plan {
     std::vector<PlayerSkill> profiles;
     std::vector<LevelId> levels;
-    int runs = 10;
+    int runs = 20;
     std::uint64_t seed = 1;
     bool fresh = true;                    // every level from a fresh save
     bool campaign = true;                 // the whole campaign from a fresh save, level after level
