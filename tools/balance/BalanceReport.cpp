@@ -291,15 +291,17 @@ std::string markdown(const Report& r) {
     for (const PlayerSkill& s : plan.profiles) profiles += (profiles.empty() ? "" : ",") + s.name;
     md += "Commit `" + r.meta.commit + "`, base seed " + std::to_string(plan.seed) + ", " +
           std::to_string(plan.runs) + " runs per level and player, " + std::to_string(r.runCount) +
-          " headless games on a machine of " + std::to_string(r.meta.cores) + " cores (" +
-          std::to_string(r.meta.parallel) + " at once). Each game's seed and clock are in `runs.csv`.\n";
+          " headless games on a machine of " + std::to_string(r.meta.machineCores) + " cores, " +
+          std::to_string(r.meta.cores) + " of them given to the run (" + std::to_string(r.meta.parallel) +
+          " games at once). Each game's seed and clock are in `runs.csv`.\n";
     md += "Made with `kobar-balance --profiles " + profiles + " --runs " + std::to_string(plan.runs) +
           " --seed " + std::to_string(plan.seed) + "`" +
           (plan.fresh && plan.campaign ? ""
            : plan.fresh                ? " --mode fresh"
                                        : " --mode campaign") +
           ".\n\n";
-    if (r.failedRuns > 0) md += "**" + std::to_string(r.failedRuns) + " games failed** and are left out.\n\n";
+    if (r.failedRuns > 0)
+        md += "**Games that failed: " + std::to_string(r.failedRuns) + "**; they are left out.\n\n";
 
     md += "## Players\n\n| Player | How it plays |\n|---|---|\n";
     for (const PlayerSkill& s : plan.profiles) md += "| " + s.name + " | " + s.describe() + " |\n";

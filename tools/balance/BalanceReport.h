@@ -65,7 +65,8 @@ struct CampaignSummary {
 
 struct ReportMeta {
     std::string commit;
-    int cores = 0;
+    int machineCores = 0;
+    int cores = 0;  // the cores given to the run
     int parallel = 0;
 };
 

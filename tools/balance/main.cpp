@@ -2,6 +2,7 @@
 // each game a headless kobar of its own, in parallel, and writes report.md, report.png and runs.csv.
 //   kobar-balance [--profiles casual,regular,expert,perfect] [--runs N] [--seed S] [--out DIR] ...
 // Exit status: 0 written, 1 a game failed or a file could not be written, 2 a bad command line.
+#include <sched.h>
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
@@ -51,6 +52,14 @@ std::string besideThisProgram(const std::string& name) {
     return ec ? name : (self.parent_path() / name).string();
 }
 
+// The cores this process may run on (taskset or a container may give it fewer than the machine has).
+int coresGiven(int machineCores) {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) != 0) return machineCores;
+    return std::max(1, CPU_COUNT(&set));
+}
+
 int fail(int code, const std::string& message) {
     std::fprintf(stderr, "kobar-balance: %s\n", message.c_str());
     return code;
@@ -65,7 +74,8 @@ int main(int argc, char** argv) {
     std::string mode = "both";
     std::string out = "balance-report";
     std::string kobar = besideThisProgram("kobar");
-    const int cores = static_cast<int>(std::max(1L, sysconf(_SC_NPROCESSORS_ONLN)));
+    const int machineCores = static_cast<int>(std::max(1L, sysconf(_SC_NPROCESSORS_ONLN)));
+    const int cores = coresGiven(machineCores);
     int jobsAtOnce = cores;
     Plan plan;
     app.add_option("--profiles", profiles,
@@ -113,6 +123,8 @@ int main(int argc, char** argv) {
     std::string work = (fs::temp_directory_path() / "kobar-balance-XXXXXX").string();
     if (!mkdtemp(work.data())) return fail(1, "cannot make a scratch folder");
 
+    // The commit of the code that plays, taken before the games: what is edited meanwhile is not in them.
+    const std::string commit = sourceCommit();
     const auto started = std::chrono::steady_clock::now();
     const std::vector<Job> jobs = makeJobs(plan);
     ProgressBar bar(jobs.size());
@@ -122,7 +134,8 @@ int main(int argc, char** argv) {
     fs::remove_all(work, ec);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
 
-    const Report report = buildReport(plan, jobs, outputs, ReportMeta{sourceCommit(), cores, jobsAtOnce});
+    const Report report =
+        buildReport(plan, jobs, outputs, ReportMeta{commit, machineCores, cores, jobsAtOnce});
     const fs::path dir(out);
     std::ofstream(dir / "report.md") << markdown(report);
     std::ofstream(dir / "runs.csv") << runsCsv(report, jobs, outputs);

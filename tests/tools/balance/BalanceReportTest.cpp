@@ -70,7 +70,7 @@ TEST(BalanceReportTest, ATinyRunGivesItsRowsTheirWinRatesTimesWallReachAndTries)
         output({}),
         output({line(1, 2, true, 60)}, 1),
     };
-    const Report r = buildReport(plan, jobs, outputs, ReportMeta{"abc", 2, 2});
+    const Report r = buildReport(plan, jobs, outputs, ReportMeta{"abc", 4, 2, 2});
     EXPECT_EQ(r.failedRuns, 1);
 
     const LevelRow& first = r.rows[0][0];
@@ -112,7 +112,7 @@ TEST(BalanceReportTest, ATinyRunGivesItsRowsTheirWinRatesTimesWallReachAndTries)
         << md;
     EXPECT_NE(md.find("| 1-2 | casual | 0% (1 cut) | 0:15 | 0:15 | - | 10% |"), std::string::npos) << md;
     EXPECT_NE(md.find("| 1 (1/2) |"), std::string::npos);
-    EXPECT_NE(md.find("**1 games failed**"), std::string::npos);
+    EXPECT_NE(md.find("**Games that failed: 1**"), std::string::npos);
     EXPECT_EQ(md.find("| 1-3 |"), std::string::npos) << "no row for a level nobody played";
 }
 

@@ -16,8 +16,7 @@ engine::test::CommandResult balanceTool(const std::string& args) {
     return engine::test::runCommand(std::string(KOBAR_BINARY_DIR) + "/kobar-balance " + args + " 2>&1");
 }
 
-const std::string kTiny =
-    "--profiles casual:patience=1,regular:patience=1 --runs 2 --levels 1-1,1-2";
+const std::string kTiny = "--profiles casual:patience=1,regular:patience=1 --runs 2 --levels 1-1,1-2";
 
 TEST(BalanceToolTest, ATinyRunWritesATableThatAgreesWithItsGamesAndTheSameSeedWritesItAgain) {
     engine::test::ScratchDir dir;
