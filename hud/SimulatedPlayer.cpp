@@ -64,8 +64,15 @@ double SimulatedPlayer::tapGap() {
 
 void SimulatedPlayer::step() {
     ++frame_;
-    // The tutorial's panels hold the battle until they are read and answered.
+    DefenderMain* b = battle();
     Node* tutorial = hud_.getTutorialLayer();
+    const bool held = !b || b->isGameOver() || hud_.isPaused() || (tutorial && tutorial->isVisible());
+    if (slot_ >= 0 && held) {
+        // The battle ended or stopped under the finger: it lifts where it is.
+        touch(2, finger_.getLocation());
+        slot_ = -1;
+    }
+    // The tutorial's panels hold the battle until they are read and answered.
     if (tutorial && tutorial->isVisible()) {
         if (waited(panelSince_, kReadingFrames)) {
             panelSince_ = -1;
@@ -83,12 +90,6 @@ void SimulatedPlayer::step() {
         return;
     }
 
-    DefenderMain* b = battle();
-    if (slot_ >= 0 && b && b->isGameOver()) {
-        // The battle ended under the finger: it lifts where it is.
-        touch(2, finger_.getLocation());
-        slot_ = -1;
-    }
     if (!b || !b->isArmed() || b->isGameOver()) return;
     if (hud_.isPaused()) {
         // A stray tap hit the pause button: the player sees the veil and resumes.

@@ -69,9 +69,14 @@ TEST(BalanceToolTest, ATinyRunWritesATableThatAgreesWithItsGamesAndTheSameSeedWr
     EXPECT_EQ(bigEndian(16), 1800);
     EXPECT_EQ(bigEndian(20), 1250);
 
-    ASSERT_EQ(balanceTool(kTiny + " --jobs 1 --out " + (dir / "b").string()).status, 0);
+    // Given one core, it plays one game at a time, says so, and writes the same report.
+    const auto one =
+        engine::test::runCommand("taskset -c 0 " + std::string(KOBAR_BINARY_DIR) + "/kobar-balance " + kTiny +
+                                 " --out " + (dir / "b").string() + " 2>&1");
+    ASSERT_EQ(one.status, 0) << one.output;
     EXPECT_EQ(readFile(dir / "b/runs.csv"), csv);
     const std::string again = readFile(dir / "b/report.md");
+    EXPECT_NE(again.find(", 1 of them given to the run (1 games at once)"), std::string::npos) << again;
     EXPECT_EQ(again.substr(again.find("## Players")), md.substr(md.find("## Players")))
         << "one at a time or four";
 
