@@ -60,6 +60,13 @@ int coresGiven(int machineCores) {
     return std::max(1, CPU_COUNT(&set));
 }
 
+// Where the games keep their saves. Each game commits its database to disk a few times, and on a
+// disk those waits take more time than the game itself: memory-backed /dev/shm, unless TMPDIR says.
+fs::path scratchBase() {
+    if (!std::getenv("TMPDIR") && access("/dev/shm", W_OK | X_OK) == 0) return "/dev/shm";
+    return fs::temp_directory_path();
+}
+
 int fail(int code, const std::string& message) {
     std::fprintf(stderr, "kobar-balance: %s\n", message.c_str());
     return code;
@@ -120,7 +127,7 @@ int main(int argc, char** argv) {
     std::error_code ec;
     fs::create_directories(out, ec);
     if (ec) return fail(1, "cannot make " + out + ": " + ec.message());
-    std::string work = (fs::temp_directory_path() / "kobar-balance-XXXXXX").string();
+    std::string work = (scratchBase() / "kobar-balance-XXXXXX").string();
     if (!mkdtemp(work.data())) return fail(1, "cannot make a scratch folder");
 
     // The commit of the code that plays, taken before the games: what is edited meanwhile is not in them.
