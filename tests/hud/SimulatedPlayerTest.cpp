@@ -6,6 +6,7 @@
 #include "HudFixture.h"
 #include "battle/AutoPlayer.h"
 #include "battle/Weapon.h"
+#include "common/BattleJournal.h"
 #include "common/PlayerSkill.h"
 #include "engine/event/EventDispatcher.h"
 #include "engine/event/EventListener.h"
@@ -56,6 +57,8 @@ protected:
         GameOptions::setAutoplay(true);
         GameOptions::setPlayer(skill);
         GameOptions::setPlayerSeed(42);
+        // The player's stream is the seed's and the battle's number in the run: the first here.
+        BattleJournal::getInstance().reset();
         start(o);
         ASSERT_NE(hud_->getSimulatedPlayer(), nullptr);
         battle_->getWall()->setLifeMeter(1e9f);
