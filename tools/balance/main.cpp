@@ -36,12 +36,14 @@ std::string firstLineOf(const std::string& command) {
     return out;
 }
 
-// The commit of the source tree the tool was built from, marked when it has uncommitted changes.
+// The commit of the source tree the tool was built from, marked when its code has uncommitted changes.
 std::string sourceCommit() {
     const std::string git = "git -C '" + std::string(KOBAR_SOURCE_DIR) + "' ";
     std::string commit = firstLineOf(git + "rev-parse --short=12 HEAD 2>/dev/null");
     if (commit.empty()) return "unknown";
-    if (!firstLineOf(git + "status --porcelain --untracked-files=no 2>/dev/null").empty())
+    // Only changes to code count: the report itself, the tests and the notes change no game.
+    const std::string code = " -- . ':(exclude)docs' ':(exclude)tests' ':(exclude)*.md'";
+    if (!firstLineOf(git + "status --porcelain --untracked-files=no" + code + " 2>/dev/null").empty())
         commit += "+changes";
     return commit;
 }
