@@ -29,7 +29,7 @@ JNIEnv* gEnv = nullptr;
 
 JNIEnv* java() {
     if (gEnv) return gEnv;
-    std::string classPath = std::string("-Djava.class.path=") + KOBAR_TEST_JAVA_CLASSES;
+    std::string classPath = "-Djava.class.path=" KOBAR_TEST_JAVA_CLASSES;
     JavaVMOption options[] = {{classPath.data(), nullptr},
                               {const_cast<char*>("-Xrs"), nullptr},
                               {const_cast<char*>("-Xmx64m"), nullptr},
