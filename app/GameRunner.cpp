@@ -9,8 +9,8 @@
 
 #include "app/AppDelegate.h"
 #include "app/GameDump.h"
-#include "common/BattleJournal.h"
 #include "app/StateHash.h"
+#include "common/BattleJournal.h"
 #include "common/GameOptions.h"
 #include "common/SceneFactory.h"
 #include "engine/audio/AudioEngine.h"
