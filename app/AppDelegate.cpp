@@ -7,6 +7,7 @@
 #include "common/SceneFactory.h"
 #include "common/Sound.h"
 #include "common/Util.h"
+#include "economy/StoreEngine.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/Log.h"
 #include "engine/platform/AdsPlugin.h"
@@ -16,6 +17,7 @@
 #include "engine/ui/Text.h"
 #include "hud/GameHUD.h"
 #include "online/DrelkoProfileManager.h"
+#include "progression/LevelManager.h"
 
 using namespace engine;
 
@@ -32,6 +34,9 @@ bool AppDelegate::applicationDidFinishLaunching(const std::string& startScene) {
     // Told about the save from the first menu scene on: a notice from opening it waits till then.
     SaveNotice::install();
     initializeStorePlugin();
+    if (startWorld_ > 0 && LevelManager::getInstance()->makePresent(startWorld_, startLevel_) &&
+        (startWorld_ > 1 || startLevel_ > 1))
+        StoreEngine::getInstance()->setDecision(StoreEngine::kNotNewUser, true);
     // Every text widget and button title of the game is in the one bitmap font.
     ui::Text::setDefaultFontName("defenderfont.fnt");
     registerGameScenes();

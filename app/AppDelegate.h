@@ -21,6 +21,12 @@ public:
     void saveCheckpoint();
     // The configuration file to read; empty for the shipped one.
     void setConfigFile(const std::string& path) { configFile_ = path; }
+    // The level the launch makes present, as a returning player who has beaten the ones before it;
+    // 0 keeps the save's own.
+    void setStartLevel(int world, int level) {
+        startWorld_ = world;
+        startLevel_ = level;
+    }
     // Reads it now (the launch does, unless this was called first). False, with the reason in
     // `error`, when the file cannot be used: only a file given on purpose can fail the launch.
     bool loadConfig(std::string* error = nullptr);
@@ -29,5 +35,7 @@ private:
     AppDelegate() = default;
     static void holdRunningBattle();
     std::string configFile_;
+    int startWorld_ = 0;
+    int startLevel_ = 0;
     bool configLoaded_ = false;
 };

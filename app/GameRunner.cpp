@@ -10,6 +10,7 @@
 #include "app/AppDelegate.h"
 #include "app/GameDump.h"
 #include "app/StateHash.h"
+#include "common/BattleJournal.h"
 #include "common/GameOptions.h"
 #include "common/SceneFactory.h"
 #include "engine/audio/AudioEngine.h"
@@ -159,6 +160,17 @@ int runGame(const LaunchOptions& o) {
 
     GameOptions::setAutoplay(o.autoplay);
     GameOptions::setCampaign(o.campaign);
+    GameOptions::setPlayer(o.player);
+    GameOptions::setPlayerSeed(o.seed);
+    AppDelegate::getInstance().setStartLevel(o.startWorld, o.startLevel);
+    BattleJournal& journal = BattleJournal::getInstance();
+    if (!o.battleLog.empty() && !journal.open(o.battleLog)) {
+        std::fprintf(stderr, "Cannot write the battle log %s\n", o.battleLog.c_str());
+        return 1;
+    }
+    journal.setBattleLimit(o.battles);
+    // A campaign is given up where the player's patience runs out.
+    journal.setPatience(o.campaign ? o.player.patience : 0);
     if (!AppDelegate::getInstance().applicationDidFinishLaunching(o.startScene)) {
         std::string known;
         for (auto& n : SceneFactory::names()) known += " " + n;
@@ -168,7 +180,7 @@ int runGame(const LaunchOptions& o) {
 
     std::uint64_t frame = 0;
     auto keepGoing = [&] {
-        if (director->hasEnded() || script.quitRequested()) return false;
+        if (director->hasEnded() || script.quitRequested() || journal.stopRequested()) return false;
         return !o.frames || frame < *o.frames;
     };
     auto beforeFrame = [&] {
@@ -213,5 +225,6 @@ int runGame(const LaunchOptions& o) {
     director->setRenderer(nullptr);
     window.reset();
     Database::getInstance().close();
+    journal.close();
     return code;
 }

@@ -142,7 +142,8 @@ void DefenderMain::initializeDefender(float) {
     scheduleUpdate();
     scheduleOnce([this](float dt) { removeLoading(dt); }, 4.0f, "removeLoading");
 
-    if (GameOptions::autoplay()) {
+    // A simulated person plays from the HUD, with touches; the perfect self-player from here.
+    if (GameOptions::autoplay() && GameOptions::player().perfect) {
         autoPlayer_ = std::make_unique<AutoPlayer>(*this);
         schedule([this](float) { autoPlayer_->step(); }, "autoplay");
     }
@@ -262,6 +263,7 @@ void DefenderMain::loopThroughAllProjectiles(float) {
 void DefenderMain::fireWeapon(float) {
     Projectile* arrow = weapon.fire();
     if (!arrow) return;
+    ++shotsFired_;
     const Vec2 target = getStraightLinePoints(arrow->getPosition(), touchLocation);
     arrow->rotateNodeToPoint(target);
     if (bow && bowTurn_) {

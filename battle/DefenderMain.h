@@ -91,6 +91,7 @@ public:
     engine::Node* getLoadingLayer() const { return loadingLayer.get(); }
     engine::Vec2 getTouchLocation() const { return touchLocation; }
     int getFramesSinceShot() const { return framesSinceShot; }
+    int getShotsFired() const { return shotsFired_; }
     bool isBossCalled() const { return bossCalled; }
     bool isArmed() const { return armed_; }
 
@@ -122,6 +123,7 @@ private:
     std::function<void(float)> fireSelector;
 
     bool armed_ = false;
+    int shotsFired_ = 0;
     bool armingScheduled_ = false;
     bool leavingStage_ = false;
     engine::RefPtr<engine::EventListenerTouchOneByOne> touchListener_;

@@ -4,8 +4,10 @@
 
 #include "battle/DefenderMain.h"
 #include "battle/Shake.h"
+#include "common/BattleJournal.h"
 #include "common/GameConfig.h"
 #include "common/GameOptions.h"
+#include "common/SkillDice.h"
 #include "common/Util.h"
 #include "economy/Currency.h"
 #include "economy/StoreEngine.h"
@@ -21,6 +23,7 @@
 #include "hud/FlyingCoins.h"
 #include "hud/HudAutoPlayer.h"
 #include "hud/LightningStrike.h"
+#include "hud/SimulatedPlayer.h"
 #include "progression/LevelManager.h"
 #include "services/store/StoreService.h"
 
@@ -154,6 +157,8 @@ bool GameHUD::init() {
         });
     shownCoins_ = coins_;
     refreshCurrencies();
+    coinsAtStart_ = coins_;
+    goldAtStart_ = gold_;
 
     pauseButton = Helper::seekByName<ui::Button>(hudNode.get(), "pause_button");
     resumeButton = Helper::seekByName<ui::Button>(hudNode.get(), "resume_button");
@@ -227,9 +232,15 @@ bool GameHUD::init() {
 
     srand48(static_cast<long>(Clock::nowSeconds()));
 
-    if (GameOptions::autoplay()) {
+    if (GameOptions::autoplay() && GameOptions::player().perfect) {
         autoPlayer_ = std::make_unique<HudAutoPlayer>(*this);
         schedule([this](float) { autoPlayer_->step(); }, "autoplay");
+    } else if (GameOptions::autoplay()) {
+        // Each battle of a run has its own stream, all of them from the run's seed.
+        const auto battle = static_cast<std::uint64_t>(BattleJournal::getInstance().battles());
+        simulatedPlayer_ = std::make_unique<SimulatedPlayer>(
+            *this, GameOptions::player(), SkillDice::mix(GameOptions::playerSeed(), battle));
+        schedule([this](float) { simulatedPlayer_->step(); }, "autoplay");
     }
     return true;
 }
@@ -323,6 +334,7 @@ void GameHUD::tick(float) {
     }
     refreshCurrencies();
     DefenderMain* b = battle();
+    if (b && b->isArmed() && !b->isGameOver() && !b->isPaused()) ++battleFrames_;
     if (b && b->isGameOver()) {
         if (pauseButton) pauseButton->setVisible(false);
         if (resumeButton) resumeButton->setVisible(false);
@@ -340,6 +352,7 @@ bool GameHUD::onTouchBegan(Touch* touch, Event*) {
         dragging = true;
         // Recharging restarts at the pick, not at the release.
         counters[s] = 0;
+        ++powerUpsUsed_;
         selectedPowerUp = kSlots[s].powerUp;
         if (kSlots[s].achievement)
             StoreEngine::getInstance()->incrementAchievement(

@@ -23,6 +23,7 @@ class FlyingCoins;
 class GameConfig;
 class HudAutoPlayer;
 class LightningStrike;
+class SimulatedPlayer;
 class Shake;
 
 namespace engine {
@@ -147,6 +148,10 @@ public:
     engine::ui::Widget* getEndDialogNext() const { return endDialogNext_; }
     // The slot's touchable box, in the HUD node's space (which is the layer's and the scene's).
     engine::Rect slotBox(int slot) const;
+    // Power-ups picked from the slots in this battle, and the battle's frames so far, pauses left out.
+    int getPowerUpsUsed() const { return powerUpsUsed_; }
+    int getBattleFrames() const { return battleFrames_; }
+    SimulatedPlayer* getSimulatedPlayer() const { return simulatedPlayer_.get(); }
 
 private:
     DefenderMain* battle() const;
@@ -171,6 +176,8 @@ private:
     bool tutorialShowing() const { return tutorialLayer && tutorialLayer->isVisible(); }
     // A tutorial panel comes up over a paused battle: pausing it unless the player has already.
     void openTutorialPanel();
+    // Writes the battle's line to the journal when the game plays itself.
+    void journalBattle(bool won);
 
     // Fields in the order the HUD keeps them.
     engine::RefPtr<engine::ParticleSystem> fireballParticles;
@@ -216,4 +223,9 @@ private:
     bool bridgeRegistered_ = false;
     float fieldTop_ = 0;
     std::unique_ptr<HudAutoPlayer> autoPlayer_;
+    std::unique_ptr<SimulatedPlayer> simulatedPlayer_;
+    int powerUpsUsed_ = 0;
+    int battleFrames_ = 0;
+    int coinsAtStart_ = 0;
+    int goldAtStart_ = 0;
 };

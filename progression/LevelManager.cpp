@@ -110,3 +110,23 @@ void LevelManager::resetGameLevels() {
     else
         engine::log("LevelManager: the restart of the campaign could not be kept");
 }
+
+bool LevelManager::makePresent(int world, int level) {
+    if (world < 1 || world > KobarLevelAssets::kWorlds || level < 1 ||
+        level > KobarLevelAssets::kLevelsPerWorld)
+        return false;
+    levels::World* root = levels::LevelService::getInstance().worldById("main_world");
+    if (!root) {
+        engine::log("LevelManager: the level service has no campaign");
+        return false;
+    }
+    for (int k = 0; k < root->innerWorldCount(); ++k) {
+        levels::World* kingdom = root->innerWorldAt(k);
+        for (int j = 0; j < kingdom->innerWorldCount(); ++j) {
+            const bool before = k + 1 < world || (k + 1 == world && j + 1 < level);
+            levels::World* l = kingdom->innerWorldAt(j);
+            if (l->isCompleted() != before) l->setCompleted(before);
+        }
+    }
+    return true;
+}

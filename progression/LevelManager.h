@@ -34,6 +34,9 @@ public:
     std::string getWorldStory(int world);
     // Clears the completion of every level; nothing else.
     void resetGameLevels();
+    // Marks every level before the given one completed and it and every later one not, so that it is
+    // the level to play; false (nothing changed) when there is no such level or no campaign.
+    bool makePresent(int world, int level);
 
     // Base types per kingdom, then its big guy and its masquerade.
     struct WorldEnemies {

@@ -148,7 +148,7 @@ void LandingPage::showCongratulations(int world) {
 }
 
 void LandingPage::autoplay() {
-    if (Market::anyUpgradeAffordable()) {
+    if (GameOptions::player().buysUpgrades && Market::anyUpgradeAffordable()) {
         upgradeCallback(this, TouchEventType::ENDED);
         return;
     }
