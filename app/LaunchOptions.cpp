@@ -13,7 +13,8 @@ std::optional<std::uint64_t> wholeNumber(const std::string& text, std::uint64_t 
     for (char c : text) {
         if (c < '0' || c > '9') return std::nullopt;
         const auto digit = static_cast<std::uint64_t>(c - '0');
-        if (value > (max - digit) / 10) return std::nullopt;  // past max, long before 2^64 wraps
+        // Past max, long before 2^64 wraps (and a digit alone may already be past a small max).
+        if (digit > max || value > (max - digit) / 10) return std::nullopt;
         value = value * 10 + digit;
     }
     return value;
@@ -137,10 +138,10 @@ std::optional<int> parseLaunchOptions(int argc, char** argv, LaunchOptions& o) {
         const std::size_t dash = level.find('-');
         std::optional<std::uint64_t> w, l;
         if (dash != std::string::npos) {
-            w = wholeNumber(level.substr(0, dash), 10);
+            w = wholeNumber(level.substr(0, dash), 4);
             l = wholeNumber(level.substr(dash + 1), 10);
         }
-        if (!w || !l || *w < 1 || *w > 4 || *l < 1) return refuse("--level", "W-L, 1-1 to 4-10", level);
+        if (!w || !l || *w < 1 || *l < 1) return refuse("--level", "W-L, 1-1 to 4-10", level);
         o.startWorld = static_cast<int>(*w);
         o.startLevel = static_cast<int>(*l);
     }
