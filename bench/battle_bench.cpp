@@ -5,12 +5,14 @@
 // (schedules, actions, the skeletons' animation) without drawing; BM_DrawBattleOffscreen draws the
 // scene into a 1920 x 1080 surface with the offscreen (software) renderer, BM_VisitBattleNull
 // walks the same scene into the null renderer (the tree and vertex work without pixels).
-// BM_KillBooking is what one arrow kill books outside the battle, in one transaction as the battle
+// BM_KillBooking/N is what one arrow kill books outside the battle, in one transaction as the battle
 // books it: its coins through the store (a read and an upsert, then the balance event) and a step of
-// each of the four kill achievements in the save (a read and an upsert each).
+// each kill achievement still counting. N of the four count: 4 as for a new player's first kills
+// (their totals are put out of reach for the run), 0 once all four are long complete.
 
 #include <benchmark/benchmark.h>
 
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -20,6 +22,7 @@
 #include "app/GameScenes.h"
 #include "app/StorePlugin.h"
 #include "battle/DefenderMain.h"
+#include "common/GameConfig.h"
 #include "common/Util.h"
 #include "economy/Currency.h"
 #include "economy/StoreEngine.h"
@@ -27,6 +30,7 @@
 #include "engine/base/Clock.h"
 #include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
+#include "engine/platform/GameServices.h"
 #include "engine/render/NullRenderer.h"
 #include "engine/render/OffscreenRenderer.h"
 #include "engine/scene/Director.h"
@@ -175,6 +179,18 @@ BENCHMARK(BM_VisitBattleNull);
 void BM_KillBooking(benchmark::State& state) {
     Battlefield::get();  // the store and its listeners (the HUD's counters) as in a fight
     StoreEngine* store = StoreEngine::getInstance();
+    store->incrementEnemyKill();  // the game services learn the table's totals
+    const GameConfig& config = GameConfig::getInstance();
+    const std::string* kills[] = {&config.killAchievementId1(), &config.killAchievementId2(),
+                                  &config.killAchievementId3(), &config.killAchievementId4()};
+    auto& achievements = engine::LocalGameServices::getInstance();
+    const int counting = static_cast<int>(state.range(0));
+    for (int i = 0; i < 4; ++i) {
+        if (i < counting)
+            achievements.defineAchievement(*kills[i], INT_MAX);
+        else
+            achievements.unlockAchievement(*kills[i]);
+    }
     for (auto _ : state) {
         // One transaction, as the battle books a kill.
         engine::Transaction booking(engine::Database::getInstance());
@@ -183,7 +199,7 @@ void BM_KillBooking(benchmark::State& state) {
         booking.commit();
     }
 }
-BENCHMARK(BM_KillBooking);
+BENCHMARK(BM_KillBooking)->Arg(4)->Arg(0);
 
 }  // namespace
 

@@ -32,27 +32,29 @@ LocalGameServices::LocalGameServices(Database& db) : db_(db) {
 }
 
 void LocalGameServices::defineAchievement(std::string_view id, int totalSteps) {
-    const int total = std::max(totalSteps, 0);
-    if (auto it = totals_.find(id); it != totals_.end())
-        it->second = total;
-    else
-        totals_.emplace(std::string(id), total);
+    auto it = entries_.find(id);
+    if (it == entries_.end()) it = entries_.emplace(std::string(id), Entry{}).first;
+    it->second.total = std::max(totalSteps, 0);
+    it->second.defined = true;
 }
 
 bool LocalGameServices::isDefined(std::string_view id) const {
-    return totals_.find(id) != totals_.end();
+    auto it = entries_.find(id);
+    return it != entries_.end() && it->second.defined;
 }
 
 int LocalGameServices::totalSteps(std::string_view id) const {
-    auto it = totals_.find(id);
-    return it == totals_.end() ? 0 : it->second;
+    auto it = entries_.find(id);
+    return it == entries_.end() ? 0 : it->second.total;
 }
 
-LocalGameServices::Progress LocalGameServices::progress(std::string_view id) {
-    Progress p;
+bool LocalGameServices::read(std::string_view id, Progress& p, bool& found) {
+    p = Progress{};
     Statement s(db_, "SELECT steps, unlocked FROM achievements WHERE id = ?1");
     s.bindText(1, id);
-    if (!s.step()) return p;
+    found = s.step();
+    if (!s.ok()) return false;
+    if (!found) return true;
     const long long steps = s.columnInt64(0);
     // A stored count that no game could have written is read as the nearest one it could.
     if (steps < 0 || steps > INT_MAX)
@@ -60,31 +62,58 @@ LocalGameServices::Progress LocalGameServices::progress(std::string_view id) {
             id.data(), steps, steps < 0 ? 0 : INT_MAX);
     p.steps = static_cast<int>(std::clamp<long long>(steps, 0, INT_MAX));
     p.unlocked = s.columnInt(1) != 0;
+    return true;
+}
+
+LocalGameServices::Progress LocalGameServices::progress(std::string_view id) {
+    Progress p;
+    bool found = false;
+    const bool answered = read(id, p, found);
+    if (auto it = entries_.find(id); answered && it != entries_.end()) {
+        it->second.saved = p;
+        it->second.known = true;
+        it->second.generation = db_.generation();
+    }
     return p;
 }
 
 bool LocalGameServices::store(std::string_view id, long long addSteps, bool unlock) {
-    const long long total = totalSteps(id);
-    const long long most = total > 0 ? total : INT_MAX;
-    // A fresh row takes the steps as they come; a row that is there adds them, unless it is already
-    // unlocked, in which case nothing changes and no row comes back. What comes back tells whether
-    // this call unlocked it. One statement: a kill steps four achievements.
-    const long long firstSteps = unlock && total > 0 ? total : std::min(addSteps, most);
-    const bool firstUnlocked = unlock || (total > 0 && addSteps >= total);
+    auto it = entries_.find(id);
+    if (it == entries_.end()) it = entries_.emplace(std::string(id), Entry{}).first;
+    Entry& e = it->second;
+    // The save is read only when what is known of it may be out of date.
+    if (!e.known || e.generation != db_.generation()) {
+        bool found = false;
+        e.known = read(id, e.saved, found);
+        if (!e.known) return false;
+        e.generation = db_.generation();
+    }
+    // Once unlocked, nothing more changes.
+    if (e.saved.unlocked) return false;
+    Progress next = e.saved;
+    const long long total = e.total;
+    if (unlock) {
+        next.unlocked = true;
+        if (total > 0) next.steps = e.total;
+    } else {
+        const long long most = total > 0 ? total : INT_MAX;
+        next.steps = static_cast<int>(std::min(next.steps + addSteps, most));
+        next.unlocked = total > 0 && next.steps >= total;
+    }
     Statement s(db_,
                 "INSERT INTO achievements (id, steps, unlocked) VALUES (?1, ?2, ?3) "
-                "ON CONFLICT (id) DO UPDATE SET "
-                "steps = CASE WHEN ?6 AND ?5 > 0 THEN ?5 ELSE MIN(steps + ?4, ?7) END, "
-                "unlocked = ?6 OR (?5 > 0 AND steps + ?4 >= ?5) "
-                "WHERE unlocked = 0 RETURNING unlocked");
+                "ON CONFLICT (id) DO UPDATE SET steps = excluded.steps, unlocked = excluded.unlocked");
     s.bindText(1, id);
-    s.bindInt64(2, firstSteps);
-    s.bindInt(3, firstUnlocked ? 1 : 0);
-    s.bindInt64(4, addSteps);
-    s.bindInt64(5, total);
-    s.bindInt(6, unlock ? 1 : 0);
-    s.bindInt64(7, most);
-    return s.step() && s.columnInt(0) != 0;
+    s.bindInt(2, next.steps);
+    s.bindInt(3, next.unlocked ? 1 : 0);
+    if (!s.run()) {
+        e.known = false;
+        return false;
+    }
+    e.saved = next;
+    // Taken after the write: a write carried over into the copy in memory left it holding `next` too.
+    e.generation = db_.generation();
+    return next.unlocked;
 }
 
 void LocalGameServices::unlockAchievement(std::string_view id) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <string>
@@ -28,6 +29,10 @@ public:
 // The desktop has no game-services account, so achievements are kept in the save, in a table of
 // their own, and the list is whatever view the game installs. How many steps unlock an achievement
 // is the account's knowledge on the phone; here the game defines it.
+//
+// The table is written only through this class. What it last read or wrote of each achievement is
+// kept in memory while the database stays as it left it (Database::generation()), so a kill steps
+// each achievement with one write and an achievement already complete costs nothing.
 class LocalGameServices : public GameServices {
 public:
     struct Progress {
@@ -45,7 +50,7 @@ public:
     void defineAchievement(std::string_view id, int totalSteps);
     bool isDefined(std::string_view id) const;
     int totalSteps(std::string_view id) const;
-    // As stored; an achievement never touched has no steps and is locked.
+    // As stored (read from the save); an achievement never touched has no steps and is locked.
     Progress progress(std::string_view id);
 
     void unlockAchievement(std::string_view id) override;
@@ -61,11 +66,23 @@ public:
     static constexpr const char* kTableName = "achievements";
 
 private:
-    // Adds the steps (or unlocks) in one statement; true when that unlocked the achievement.
+    struct Entry {
+        int total = 0;
+        bool defined = false;
+        // What the save holds, as read or written while the database's generation was `generation`.
+        bool known = false;
+        std::uint64_t generation = 0;
+        Progress saved;
+    };
+
+    // False when the save cannot answer; `found` false when it has no row for the id.
+    bool read(std::string_view id, Progress& p, bool& found);
+    // Adds the steps (or unlocks) from the progress known, in one write; true when that unlocked the
+    // achievement.
     bool store(std::string_view id, long long addSteps, bool unlock);
 
     Database& db_;
-    std::map<std::string, int, std::less<>> totals_;
+    std::map<std::string, Entry, std::less<>> entries_;
     UnlockListener onUnlock_;
     std::function<void()> view_;
 };

@@ -146,6 +146,7 @@ sqlite3* Database::handle() {
 }
 
 void Database::closeHandle() {
+    ++generation_;
     dropCachedStatements();
     // close_v2 defers the real close until any statement still alive is finalised.
     if (db_) sqlite3_close_v2(db_);
@@ -727,6 +728,7 @@ bool Database::writeBack() {
     configure(file);
     dropCachedStatements();
     sqlite3_close_v2(db_);
+    ++generation_;
     db_ = file;
     mode_ = Mode::File;
     problem_.clear();
@@ -888,6 +890,7 @@ void Database::checkpoint() {
 
 void Database::noteResult(int resultCode) {
     lastFailure_ = resultCode;
+    ++generation_;
     if (opening_) return;  // the open itself decides what to do with the file
     int primary = resultCode & 0xff;
     if ((primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB) && mode_ == Mode::File) damaged_ = true;

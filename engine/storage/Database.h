@@ -88,6 +88,11 @@ public:
     // Moves a file found damaged aside; only between transactions. Statement and Transaction call it.
     void recoverIfDamaged();
     int transactionDepth() const { return transactionDepth_; }
+    // Moves on whenever the tables may hold other than what this connection's successful statements
+    // left in them: a statement failed, a transaction was rolled back, or another connection took
+    // over (an open or close, a damaged file replaced, the copy in memory taken or written back). An
+    // owner that keeps what it read in memory reads it again once this has moved.
+    std::uint64_t generation() const { return generation_; }
     // True while a file is being checked; failures then are reported once, by the open.
     bool isOpening() const { return opening_; }
 
@@ -195,6 +200,7 @@ private:
     bool damaged_ = false;
     bool opening_ = false;
     int lastFailure_ = 0;  // result code of the last statement that failed
+    std::uint64_t generation_ = 1;
 
     // Playing on in memory.
     std::string problem_;

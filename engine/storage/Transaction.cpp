@@ -105,6 +105,7 @@ bool Transaction::commit() {
 void Transaction::rollback() {
     if (!active_) return;
     active_ = false;
+    ++db_.generation_;
     // What made the unit fail is what callers ask about, not a complaint of the undo after it.
     const int cause = db_.lastFailure_;
     // Undo while still counted as inside, so nothing swaps the connection in between.
