@@ -66,8 +66,13 @@ bool runSavepoint(Database& db, Step step, int depth) {
 
 }  // namespace
 
-Transaction::Transaction(Database& db) : db_(db) {
+Transaction::Transaction(Database& db, Nesting nesting) : db_(db) {
     depth_ = db_.transactionDepth_;
+    if (depth_ > 0 && nesting == Nesting::Join) {
+        active_ = true;
+        joined_ = true;
+        return;
+    }
     if (depth_ == 0) {
         db_.recoverIfDamaged();
         db_.beginUnit();
@@ -88,6 +93,10 @@ Transaction::~Transaction() {
 
 bool Transaction::commit() {
     if (!active_) return false;
+    if (joined_) {
+        active_ = false;
+        return true;
+    }
     bool done = depth_ == 0 ? runSql(db_, "COMMIT") : runSavepoint(db_, Step::Release, depth_);
     if (!done) {
         rollback();
@@ -105,6 +114,7 @@ bool Transaction::commit() {
 void Transaction::rollback() {
     if (!active_) return;
     active_ = false;
+    if (joined_) return;  // nothing of its own to undo
     ++db_.generation_;
     // What made the unit fail is what callers ask about, not a complaint of the undo after it.
     const int cause = db_.lastFailure_;

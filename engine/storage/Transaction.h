@@ -9,7 +9,15 @@ class Database;
 // outer, so a purchase made of several changes is kept or dropped as a whole.
 class Transaction {
 public:
-    explicit Transaction(Database& db);
+    // How one opened inside another keeps its changes apart.
+    enum class Nesting {
+        Savepoint,  // a savepoint of its own: its rollback undoes its changes alone
+        // No savepoint, for a unit whose one change is its last statement (a statement that fails
+        // changes nothing): it is part of the outer transaction, kept or dropped with the rest.
+        Join,
+    };
+
+    explicit Transaction(Database& db, Nesting nesting = Nesting::Savepoint);
     ~Transaction();
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;
@@ -23,6 +31,7 @@ private:
     Database& db_;
     int depth_ = 0;
     bool active_ = false;
+    bool joined_ = false;
 };
 
 }  // namespace engine

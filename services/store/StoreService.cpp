@@ -155,7 +155,9 @@ void StoreService::change(const std::string& itemId, long long delta, StoreError
     if (!item) return;
     long long balance = 0;
     {
-        engine::Transaction t(db_);
+        // A read and one write: inside a caller's transaction (a kill's booking) it needs no
+        // savepoint of its own.
+        engine::Transaction t(db_, engine::Transaction::Nesting::Join);
         if (!t.ok()) {
             report(error, StoreError::Code::StorageFailed, "cannot begin a change of " + itemId);
             return;
