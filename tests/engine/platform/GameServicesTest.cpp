@@ -8,6 +8,7 @@
 #include "engine/platform/GameServices.h"
 #include "engine/storage/Database.h"
 #include "engine/storage/Statement.h"
+#include "engine/storage/Transaction.h"
 #include "engine/testing/TempFolder.h"
 
 using namespace engine;
@@ -84,6 +85,34 @@ TEST_F(LocalAchievements, ProgressIsKeptInTheSaveAcrossLaunches) {
     EXPECT_TRUE(later.progress("nri").unlocked);
     EXPECT_EQ(later.progress("never").steps, 0);
     EXPECT_FALSE(later.progress("never").unlocked);
+}
+
+// Steps count on from what the save holds, not from what was last written: a rolled-back
+// transaction or savepoint takes its steps with it, and another file has its own.
+TEST_F(LocalAchievements, StepsCountOnFromWhatTheSaveHolds) {
+    services_->defineAchievement("kills", 10);
+    services_->incrementAchievement("kills", 2);
+    {
+        Transaction dropped(db_);
+        services_->incrementAchievement("kills", 5);
+    }
+    services_->incrementAchievement("kills", 1);
+    {
+        Transaction outer(db_);
+        {
+            Transaction inner(db_);
+            services_->incrementAchievement("kills", 7);  // reaches the total, then is undone
+        }
+        services_->incrementAchievement("kills", 1);
+        ASSERT_TRUE(outer.commit());
+    }
+    services_->incrementAchievement("kills", 1);
+    EXPECT_EQ(services_->progress("kills").steps, 5);
+    EXPECT_FALSE(services_->progress("kills").unlocked);
+
+    ASSERT_TRUE(db_.open(folder_.file("other.db")));
+    services_->incrementAchievement("kills", 1);
+    EXPECT_EQ(services_->progress("kills").steps, 1);
 }
 
 TEST_F(LocalAchievements, AStoredCountNoGameWritesIsReadAsZeroWithALine) {

@@ -134,6 +134,42 @@ TEST(Database, AnUncommittedTransactionLeavesNothing) {
     EXPECT_EQ(db.transactionDepth(), 0);
 }
 
+// A joined transaction takes no savepoint: inside another it is kept or dropped with the outer
+// one, and giving it up leaves the outer one's changes; on its own it is a whole unit.
+TEST(Database, AJoinedTransactionGoesWithItsOuterOne) {
+    TempFolder dir;
+    Database db;
+    ASSERT_TRUE(db.open(dir.file("save.db")));
+    SettingsStore settings(db);
+    for (bool outerCommits : {true, false}) {
+        {
+            Transaction outer(db);
+            {
+                Transaction joined(db, Transaction::Nesting::Join);
+                ASSERT_TRUE(joined.ok());
+                settings.setIntegerForKey("joined", 1);
+                EXPECT_TRUE(joined.commit());
+            }
+            {
+                Transaction givenUp(db, Transaction::Nesting::Join);
+            }
+            EXPECT_EQ(db.transactionDepth(), 1);
+            EXPECT_TRUE(settings.hasKey("joined"));
+            if (outerCommits) {
+                EXPECT_TRUE(outer.commit());
+            }
+        }
+        EXPECT_EQ(settings.hasKey("joined"), outerCommits) << (outerCommits ? "committed" : "rolled back");
+        settings.removeKey("joined");
+    }
+    {
+        Transaction alone(db, Transaction::Nesting::Join);
+        settings.setIntegerForKey("alone", 1);
+    }
+    EXPECT_FALSE(settings.hasKey("alone"));
+    EXPECT_EQ(db.transactionDepth(), 0);
+}
+
 TEST(Database, EachDamagedFileGetsTheNextFreeName) {
     TempFolder dir;
     std::string path = dir.file("save.db");

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "engine/base/Log.h"
+#include "engine/platform/GameServices.h"
 #include "engine/storage/Database.h"
 #include "engine/storage/SettingsStore.h"
 #include "engine/storage/Statement.h"
@@ -274,6 +275,45 @@ INSTANTIATE_TEST_SUITE_P(
                  },
                  nullptr, false, {0, 30, true}, Outcome::Saves, "", true}),
     [](const ::testing::TestParamInfo<SaveCase>& test) { return std::string(test.param.name); });
+
+// A kill's booking (its coins and a step of each kill achievement, one transaction) that meets a
+// full disk at its commit is carried into memory whole; kills count on there and reach the file
+// once it takes writes again.
+TEST(SaveFaults, AKillsBookingThatMeetsAFullDiskIsKeptWhole) {
+    FaultVfs::install();
+    engine::TempFolder dir;
+    const std::string path = dir.file("kobar.db");
+    writeGoodSave(path);
+    const char* const kills[] = {"kill1", "kill2", "kill3", "kill4"};
+    auto book = [&kills](Save& save, engine::LocalGameServices& achievements) {
+        engine::Transaction booking(save.db);
+        save.store.giveItem("coins", 2);
+        for (const char* id : kills) achievements.incrementAchievement(id, 1);
+        return booking.commit();
+    };
+    auto expectKills = [&kills](Save& save, engine::LocalGameServices& achievements, int n) {
+        EXPECT_EQ(save.coins(), 500 + 2 * n);
+        for (const char* id : kills) EXPECT_EQ(achievements.progress(id).steps, n) << id;
+    };
+    {
+        Save save(path);
+        engine::LocalGameServices achievements(save.db);
+        for (const char* id : kills) achievements.defineAchievement(id, 100);
+        ASSERT_TRUE(book(save, achievements));
+        FaultVfs::failWrites = SQLITE_FULL;
+        EXPECT_TRUE(book(save, achievements));
+        EXPECT_FALSE(save.db.isSaving());
+        expectKills(save, achievements, 2);
+        EXPECT_TRUE(book(save, achievements));
+        expectKills(save, achievements, 3);
+        FaultVfs::reset();
+        EXPECT_TRUE(book(save, achievements));
+        EXPECT_TRUE(save.db.isSaving());
+    }
+    Save relaunch(path);
+    engine::LocalGameServices achievements(relaunch.db);
+    expectKills(relaunch, achievements, 4);
+}
 
 TEST(SaveVersions, AnOldSaveIsBroughtUpToDateInOneTransactionAndKeepsEverything) {
     engine::TempFolder dir;
