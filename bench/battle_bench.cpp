@@ -7,8 +7,9 @@
 // walks the same scene into the null renderer (the tree and vertex work without pixels).
 // BM_KillBooking/N is what one arrow kill books outside the battle, in one transaction as the battle
 // books it: its coins through the store (a read and an upsert, then the balance event) and a step of
-// each kill achievement still counting. N of the four count: 4 as for a new player's first kills
-// (their totals are put out of reach for the run), 0 once all four are long complete.
+// each kill achievement still counting (one upsert each). N of the four count, their totals put out
+// of reach for the run: 4 as in a new player's first ten kills, 1 as from the 500th kill to the
+// 2000th, 0 once all four are complete (no achievement row is written, as before they were saved).
 
 #include <benchmark/benchmark.h>
 
@@ -199,7 +200,7 @@ void BM_KillBooking(benchmark::State& state) {
         booking.commit();
     }
 }
-BENCHMARK(BM_KillBooking)->Arg(4)->Arg(0);
+BENCHMARK(BM_KillBooking)->Arg(4)->Arg(1)->Arg(0);
 
 }  // namespace
 

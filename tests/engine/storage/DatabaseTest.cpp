@@ -150,9 +150,7 @@ TEST(Database, AJoinedTransactionGoesWithItsOuterOne) {
                 settings.setIntegerForKey("joined", 1);
                 EXPECT_TRUE(joined.commit());
             }
-            {
-                Transaction givenUp(db, Transaction::Nesting::Join);
-            }
+            { Transaction givenUp(db, Transaction::Nesting::Join); }
             EXPECT_EQ(db.transactionDepth(), 1);
             EXPECT_TRUE(settings.hasKey("joined"));
             if (outerCommits) {
