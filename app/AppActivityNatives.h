@@ -2,10 +2,14 @@
 
 #include "engine/platform/JniTypes.h"
 
-// The native side of the Android activity "me/drelko/kobar/AppActivity": the app-init hook that the
-// engine's Android glue calls once the library is loaded, and the activity's native methods, which
-// hand its lifecycle to the game-services SDK. Exported under their JNI names.
+// The native side of the Android activity "me/drelko/kobar/AppActivity": JNI_OnLoad, the app-init
+// hook it calls once the VM has loaded the library, and the activity's native methods, which hand
+// its lifecycle to the game-services SDK. Exported under their JNI names.
 extern "C" {
+
+#ifdef KOBAR_HAVE_JNI
+jint JNI_OnLoad(JavaVM* vm, void* reserved);
+#endif
 
 // Logs to the Android log, makes the application object and hands the Java VM to the plugin bridge.
 void kobar_app_init(JNIEnv* env, jobject activity);

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "app/AppDelegate.h"
 #include "app/GameDump.h"
@@ -37,24 +39,31 @@ constexpr const char* kDatabaseFileName = "kobar.db";
 constexpr const char* kPrefOrganisation = "Drelko";
 constexpr const char* kPrefApplication = "Kobar";
 
-std::string resourceDir() {
-    if (const char* env = std::getenv("KOBAR_RESOURCES")) return env;
-    // Next to the executable first (an installed game), then the source tree it was built from.
+// Where the game's resources are looked up, in order: next to the executable (an installed game),
+// then the source tree it was built from. A phone has neither; the one root left is the file
+// layer's own, the APK's assets.
+std::vector<std::string> resourceRoots() {
+    if (const char* env = std::getenv("KOBAR_RESOURCES")) return {env};
+    std::vector<std::string> roots;
     if (char* base = SDL_GetBasePath()) {
-        std::string candidate = std::string(base) + "resources";
+        roots.push_back(std::string(base) + "resources");
         SDL_free(base);
-        std::error_code ec;
-        if (fs::is_directory(candidate, ec)) return candidate;
     }
 #ifdef KOBAR_DEFAULT_RESOURCE_DIR
-    return KOBAR_DEFAULT_RESOURCE_DIR;
-#else
-    return "resources";
+    roots.emplace_back(KOBAR_DEFAULT_RESOURCE_DIR);
 #endif
+    if (roots.empty()) roots.emplace_back();
+    return roots;
 }
 
+// The save's folder: the one asked for (made if need be), else the platform's folder for the user's
+// data, which SDL makes.
 std::string dataDir(const LaunchOptions& o) {
-    if (!o.dataDir.empty()) return o.dataDir;
+    if (!o.dataDir.empty()) {
+        std::error_code ec;
+        fs::create_directories(o.dataDir, ec);
+        return o.dataDir;
+    }
     if (char* pref = SDL_GetPrefPath(kPrefOrganisation, kPrefApplication)) {
         std::string p = pref;
         SDL_free(pref);
@@ -65,6 +74,15 @@ std::string dataDir(const LaunchOptions& o) {
 
 }  // namespace
 
+void connectAppLifecycle(DesktopApp& window) {
+    window.setLifecycleHook([](bool background) {
+        if (background)
+            AppDelegate::getInstance().applicationDidEnterBackground();
+        else
+            AppDelegate::getInstance().applicationWillEnterForeground();
+    });
+}
+
 bool saveScreenshot(const std::string& path) {
     bool ok = saveSceneScreenshot(path);
     if (ok) log("Screenshot written to %s", path.c_str());
@@ -72,7 +90,7 @@ bool saveScreenshot(const std::string& path) {
 }
 
 int runGame(const LaunchOptions& o) {
-    FileUtils::getInstance().setSearchPaths({resourceDir()});
+    FileUtils::getInstance().setSearchPaths(resourceRoots());
     FileUtils::getInstance().setWritablePath(dataDir(o));
     Database::setDefaultFileName(kDatabaseFileName);
     if (!Database::getInstance().open(FileUtils::getInstance().getWritablePath() + kDatabaseFileName)) {
@@ -118,12 +136,7 @@ int runGame(const LaunchOptions& o) {
             std::fprintf(stderr, "%s\n", window->error().c_str());
             return 1;
         }
-        window->setLifecycleHook([](bool background) {
-            if (background)
-                AppDelegate::getInstance().applicationDidEnterBackground();
-            else
-                AppDelegate::getInstance().applicationWillEnterForeground();
-        });
+        connectAppLifecycle(*window);
         audio = std::make_unique<SdlAudioEngine>();
     }
     AudioEngine::setInstance(audio.get());

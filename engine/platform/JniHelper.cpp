@@ -1,8 +1,6 @@
 #include "engine/platform/JniHelper.h"
 
-#ifdef KOBAR_HAVE_JNI
-#include <jni.h>
-#endif
+#include "engine/platform/JniTypes.h"
 
 namespace engine {
 namespace {

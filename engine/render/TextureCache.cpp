@@ -15,12 +15,12 @@ TextureCache& TextureCache::getInstance() {
 
 Texture2D* TextureCache::addImage(const std::string& name) {
     if (Texture2D* known = getTextureForKey(name)) return known;
-    std::string full = FileUtils::getInstance().fullPathForFilename(name);
-    if (full.empty()) {
+    SDL_RWops* file = FileUtils::getInstance().openResource(name);
+    if (!file) {
         log("engine: image not found: %s", name.c_str());
         return nullptr;
     }
-    SDL_Surface* surface = IMG_Load(full.c_str());
+    SDL_Surface* surface = IMG_Load_RW(file, 1);
     if (!surface) {
         log("engine: cannot decode image %s: %s", name.c_str(), IMG_GetError());
         return nullptr;

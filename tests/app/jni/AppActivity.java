@@ -4,7 +4,8 @@ package me.drelko.kobar;
 // the static "fbLike". The test drives it from C++ through a real Java VM.
 public class AppActivity {
     static {
-        // Linked into the test program itself: the VM finds JNI_OnLoad_kobar there and binds by name.
+        // As the activity does: libkobar.so from the library path; the VM runs its JNI_OnLoad and
+        // binds the natives below by name.
         System.loadLibrary("kobar");
     }
 
