@@ -42,7 +42,7 @@ bool AppDelegate::applicationDidFinishLaunching(const std::string& startScene) {
     // Logs in, or creates an anonymous user, at once: every launch has its exchange.
     DrelkoProfileManager::getInstance();
 
-    bool notNewUser = StoreEngine::getInstance()->getDecision("not_new_user");
+    bool notNewUser = StoreEngine::getInstance()->getDecision(StoreEngine::kNotNewUser);
     applySoundSetting(SettingsStore::getInstance(), *AudioEngine::getInstance(), notNewUser);
     AdsPlugin::getInstance()->init();
     return true;

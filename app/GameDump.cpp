@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "economy/Currency.h"
 #include "economy/GameManager.h"
 #include "economy/StoreEngine.h"
 #include "online/UserProfile.h"
@@ -13,7 +14,7 @@
 namespace {
 constexpr const char* kUpgradeKeys[] = {"arrow", "spear", "sling",     "fireball",
                                         "ice",   "sango", "lightning", "wall"};
-constexpr const char* kCountKeys[] = {"total_number_of_kills"};
+constexpr const char* kCountKeys[] = {StoreEngine::kTotalKills};
 constexpr int kLastWorld = 5;
 }  // namespace
 
@@ -31,9 +32,9 @@ std::string gameDumpJson() {
     w.Key("level");
     w.Int(levels->getPresentLevelID());
     w.Key("coins");
-    w.Int(store->getItem("coins"));
+    w.Int(store->getItem(currency::kCoins));
     w.Key("gold");
-    w.Int(store->getItem("gold"));
+    w.Int(store->getItem(currency::kGold));
     w.Key("upgrades");
     w.StartObject();
     for (const char* key : kUpgradeKeys) {
@@ -43,10 +44,10 @@ std::string gameDumpJson() {
     w.EndObject();
     w.Key("decisions");
     w.StartObject();
-    w.Key("not_new_user");
-    w.Bool(store->getDecision("not_new_user"));
+    w.Key(StoreEngine::kNotNewUser);
+    w.Bool(store->getDecision(StoreEngine::kNotNewUser));
     for (int world = 1; world <= kLastWorld; ++world) {
-        std::string key = "world_" + std::to_string(world) + "_completed_shown";
+        const std::string key = StoreEngine::worldCompletedShown(world);
         w.Key(key.c_str());
         w.Bool(store->getDecision(key));
     }

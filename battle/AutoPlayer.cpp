@@ -4,7 +4,9 @@
 
 #include "battle/DefenderMain.h"
 #include "battle/Enemy.h"
+#include "battle/Weapon.h"
 #include "common/Util.h"
+#include "engine/base/Clock.h"
 
 using namespace engine;
 
@@ -13,6 +15,7 @@ namespace {
 constexpr float kReachableX = 1880;
 // Slack for an arrow that meets its enemy a little later than the straight sum says.
 constexpr int kArrivalMarginFrames = 6;
+constexpr float kFramesPerSecond = Clock::kFramesPerSecond;
 }  // namespace
 
 AutoPlayer::AutoPlayer(DefenderMain& battle) : battle_(battle) {}
@@ -24,7 +27,7 @@ Vec2 AutoPlayer::leadPoint(Vec2 bow, const Enemy& enemy) {
     if (enemy.getState() == Enemy::MOVING) {
         // The arrow's x grows by (2020 - bow.x) a second; the enemy's x falls by speed a frame.
         const float arrowSpeed = DefenderMain::kAimX - bow.x;
-        const float enemySpeed = enemy.getSpeed() * 60.0f;
+        const float enemySpeed = enemy.getSpeed() * kFramesPerSecond;
         const float t = (x - bow.x) / (arrowSpeed + enemySpeed);
         x -= enemySpeed * t;
     }
@@ -34,7 +37,7 @@ Vec2 AutoPlayer::leadPoint(Vec2 bow, const Enemy& enemy) {
 
 int AutoPlayer::flightFrames(Vec2 bow, Vec2 point) {
     const float share = (point.x - bow.x) / (DefenderMain::kAimX - bow.x);
-    return static_cast<int>(share * 60.0f) + 1;
+    return static_cast<int>(share * kFramesPerSecond) + 1;
 }
 
 int AutoPlayer::damageOnTheWay(const Enemy* enemy) const {
@@ -67,7 +70,7 @@ void AutoPlayer::step() {
     Enemy* target = chooseTarget();
     if (!target) return;
 
-    const Vec2 bow{0, Util::screenSize().height * 0.5f};
+    const Vec2 bow = Weapon::bowPoint();
     const Vec2 aim = leadPoint(bow, *target);
     finger_.setTouchInfo(0, aim);
     battle_.onTouchBegan(&finger_, nullptr);

@@ -4,6 +4,7 @@
 #include "battle/BattleHud.h"
 #include "common/GameOptions.h"
 #include "common/Util.h"
+#include "economy/Currency.h"
 #include "economy/GameManager.h"
 #include "economy/StoreEngine.h"
 #include "engine/action/ActionManager.h"
@@ -104,17 +105,16 @@ void DefenderMain::initializeDefender(float) {
     if (defender) {
         defender->setOpacity(127);
         defender->setAnimation(0, "scare", true);
-        defender->setPosition(-500, -500);
+        defender->setPosition(kGhostParked);
         addChild(defender.get());
     }
     ghostFade_ = Sequence::create({DelayTime::create(3.0f), FadeOut::create(1.5f)});
 
     initializeWave();
 
-    const Size visible = Util::screenSize();
     bow = Sprite::create("bow.png");
     if (!bow) bow = Sprite::create();
-    bow->setPosition(0, visible.height * 0.5f);
+    bow->setPosition(Weapon::bowPoint());
     bow->setScale(0.5f);
     addChild(bow.get());
     bowTurn_ = RotateTo::create(0.1f, 0);
@@ -135,7 +135,7 @@ void DefenderMain::initializeDefender(float) {
     inRange_.reserve(enemies.size() + 1);
     armed_ = true;
 
-    schedule([this](float dt) { getWaves(dt); }, kWaveSeconds, "getWaves");
+    schedule([this](float dt) { getWaves(dt); }, kWaveSeconds, kWavesTimer);
     scheduleUpdate();
     scheduleOnce([this](float dt) { removeLoading(dt); }, 4.0f, "removeLoading");
 
@@ -169,7 +169,7 @@ void DefenderMain::update(float dt) {
         loopMasquerade(dt);
     } else if (!bossCalled) {
         log("masquerade is not yet out");
-        unschedule("getWaves");
+        unschedule(kWavesTimer);
         if (levelData->isBigGuy()) {
             log("Level has isBigGuy and boss is being called");
             scheduleOnce([this](float t) { wave_boss(t); }, 2.0f, "wave_boss");
@@ -198,7 +198,6 @@ bool DefenderMain::hitWithArrows(Enemy* enemy, int firstState, int lastState) {
 
 int DefenderMain::loopThroughAllEnemies(float dt) {
     int active = 0;
-    const double wallWidth = wall->getContentSize().width;
     for (Enemy* enemy : enemies) {
         enemy->update(dt);
         if (enemy->getState() != Enemy::DEAD) active += 1;
@@ -207,15 +206,15 @@ int DefenderMain::loopThroughAllEnemies(float dt) {
             weightRemaining -= weight;
             kills += 1;
             StoreEngine* store = StoreEngine::getInstance();
-            store->giveItem("coins", static_cast<int>(weight + weight));
+            store->giveItem(currency::kCoins, static_cast<int>(weight + weight));
             store->incrementEnemyKill();
             log("LevelWeight: %f, EnemyWeight: %f", static_cast<double>(weightRemaining),
                 static_cast<double>(weight));
             log("activeEnemies : %d", active);
         }
-        const double x = enemy->getPositionX();
-        if (x <= 0.7 * wallWidth && enemy->getState() == Enemy::MOVING) enemy->attack(wall.get());
-        if (x > 0.75 * wallWidth && enemy->getState() == Enemy::ATTACKING) enemy->move();
+        const float x = enemy->getPositionX();
+        if (wall->withinReach(x) && enemy->getState() == Enemy::MOVING) enemy->attack(wall.get());
+        if (wall->pastRetreatLine(x) && enemy->getState() == Enemy::ATTACKING) enemy->move();
     }
     return active;
 }
@@ -229,8 +228,7 @@ void DefenderMain::loopMasquerade(float dt) {
     boss->update(dt);
     // The boss books no coins, weight or kill.
     hitWithArrows(boss.get(), Enemy::MOVING, Enemy::ATTACKING);
-    const double x = boss->getPositionX();
-    if (x <= 0.7 * static_cast<double>(wall->getContentSize().width) && boss->getState() == Enemy::MOVING)
+    if (wall->withinReach(boss->getPositionX()) && boss->getState() == Enemy::MOVING)
         boss->attack(wall.get());
 }
 
@@ -284,13 +282,13 @@ bool DefenderMain::onTouchBegan(Touch* touch, Event*) {
 
 void DefenderMain::onTouchMoved(Touch* touch, Event*) {
     touchLocation = touch->getLocation();
-    if (fireSelector && !isScheduled("fireSelector"))
-        schedule(fireSelector, kDragShotSeconds, "fireSelector");
+    if (fireSelector && !isScheduled(kDragShotTimer))
+        schedule(fireSelector, kDragShotSeconds, kDragShotTimer);
 }
 
 void DefenderMain::onTouchEnded(Touch*, Event*) {
     log("onTouchEnded Called...");
-    if (isScheduled("fireSelector")) unschedule("fireSelector");
+    if (isScheduled(kDragShotTimer)) unschedule(kDragShotTimer);
 }
 
 void DefenderMain::onTouchCancelled(Touch*, Event*) {}
@@ -341,10 +339,10 @@ void DefenderMain::gameOver(bool won) {
     log("GameOver is being called");
     gameEnded = true;
     unscheduleUpdate();
-    unschedule("getWaves");
+    unschedule(kWavesTimer);
     AudioEngine::getInstance()->stopBackgroundMusic();
     pauseEnemyActions(true);
-    StoreEngine::getInstance()->addCount("total_number_of_kills", kills);
+    StoreEngine::getInstance()->addCount(StoreEngine::kTotalKills, kills);
     if (presentLevel) presentLevel->end(won);
     log("Should show Game Over");
     AdsPlugin::getInstance()->show(kAdName);
@@ -359,8 +357,8 @@ void DefenderMain::gameOver(bool won) {
 
 void DefenderMain::replayGame() {
     if (!wall) return;
-    wall->setLifeMeter(40);
-    if (BattleHud* h = BattleHud::running()) h->setWallPercentage(40 / wall->getFullLife() * 100);
+    wall->setLifeMeter(kReplayWallLife);
+    if (BattleHud* h = BattleHud::running()) h->setWallPercentage(wall->getLifePercentage());
 }
 
 float DefenderMain::getGameWallMeter() const {
@@ -409,7 +407,7 @@ void DefenderMain::firePowerUp(Vec2 point, PowerUpType type) {
     const std::vector<Enemy*>& targets = enemiesInRangeOfPoint(point, range);
     log("Number of enemies in range %d", static_cast<int>(targets.size()));
     for (Enemy* e : targets) {
-        if (e->getType() >= Enemy::kFirstBossType) {
+        if (e->isBoss()) {
             e->flyBack();
         } else if (type == IDOL) {
             log("called firepowerup...");

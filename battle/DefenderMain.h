@@ -29,6 +29,12 @@ public:
     // Out of the field: past this x, below 0 or above this y.
     static constexpr float kFieldRight = 2000;
     static constexpr float kFieldTop = 1150;
+    // The timer of the repeating shot while a finger drags over the field.
+    static constexpr const char* kDragShotTimer = "fireSelector";
+    // The life the wall gets back when the player watches an ad to go on after a breach.
+    static constexpr float kReplayWallLife = 40;
+    // The idol's ghost waits off screen until the power-up calls it.
+    static constexpr engine::Vec2 kGhostParked{-500, -500};
 
     static engine::Scene* createScene();
     // The battle scene around a given battle layer (tests pass a probe derived from this class): tag

@@ -19,17 +19,18 @@ using namespace engine;
 
 namespace {
 // Made once: a name built at each growl would allocate in the middle of the fight.
-const std::string& zombieSound() {
-    static const std::string s = "sound/zombiesound.mp3";
-    return s;
-}
-const std::string& pigSound() {
-    static const std::string s = "sound/pigsound.mp3";
-    return s;
+const std::string& growlSound(Enemy::Growl growl) {
+    static const std::string kSounds[] = {"", "sound/zombiesound.mp3", "sound/pigsound.mp3"};
+    return kSounds[static_cast<int>(growl)];
 }
 constexpr int kGrowlFrames = 300;
 constexpr float kTimeToHide = 2.5f;
 constexpr float kFreezeSeconds = 15;
+// A bewitched enemy runs back this many times as fast as it came, and its legs keep up.
+constexpr float kBewitchedPace = 3;
+// Timers that are both set and looked for or cancelled.
+constexpr const char* kUnfreezeTimer = "unfreeze";
+constexpr const char* kResetBewitchedTimer = "resetBewitched";
 const Color3B kIceTint{128, 128, 255};
 }  // namespace
 
@@ -98,6 +99,8 @@ void Enemy::generator(int type) {
     const TypeRow& r = kTypes[type - 1];
     setEnemyParameters(r.breakInterval, r.weight, r.damage, r.life, r.speed, r.hasSkin, r.skeleton, r.skin,
                        r.scale, r.size);
+    boss_ = r.boss;
+    growl_ = r.growl;
 }
 
 void Enemy::setEnemyParameters(float breakInterval, float weight, float damage, float life, float speed,
@@ -121,25 +124,23 @@ void Enemy::update(float) {
     if (state_ == MOVING) {
         soundCounter_ += 1;
         setPositionX(getPositionX() - speed_);
-        if (type_ >= 13 && type_ <= 16 && soundCounter_ > kGrowlFrames) {
+        if (growl_ != Growl::None && soundCounter_ > kGrowlFrames) {
             soundCounter_ = 0;
-            const std::string& sound = (type_ == 13 || type_ == 15) ? zombieSound() : pigSound();
-            AudioEngine::getInstance()->playEffect(sound, false, 1.0f, 0.0f, 1.0f);
+            AudioEngine::getInstance()->playEffect(growlSound(growl_), false, 1.0f, 0.0f, 1.0f);
         }
     }
-    if (state_ == ATTACKING && wall_ &&
-        static_cast<double>(getPositionX()) <= 0.7 * static_cast<double>(wall_->getContentSize().width)) {
+    if (state_ == ATTACKING && wall_ && wall_->withinReach(getPositionX())) {
         strikeCounter_ += 1;
         if (strikeCounter_ >= breakInterval_) {
             strikeCounter_ = 0;
             wall_->reduceLifeMeter(damage_);
-            if (type_ > 12) replayAction(Util::gameLayer(), strikeShake_.get());
+            if (boss_) replayAction(Util::gameLayer(), strikeShake_.get());
         }
     }
     if (state_ == BEWITCHED) {
-        setPositionX(getPositionX() + speed_ * 3);
-        if (getPositionX() >= kOffFieldRight && !isScheduled("resetBewitched"))
-            scheduleOnce([this](float dt) { resetBewitched(dt); }, 0.5f, "resetBewitched");
+        setPositionX(getPositionX() + speed_ * kBewitchedPace);
+        if (getPositionX() >= kOffFieldRight && !isScheduled(kResetBewitchedTimer))
+            scheduleOnce([this](float dt) { resetBewitched(dt); }, 0.5f, kResetBewitchedTimer);
     }
 }
 
@@ -183,7 +184,7 @@ void Enemy::hit(int damage) {
     if (state_ == FREEZE) {
         // The thaw happens now, so the 15 s one must not come later and bring a dead enemy back
         // to its old state.
-        unschedule("unfreeze");
+        unschedule(kUnfreezeTimer);
         unfreeze(0);
     }
     cowrie_->setPosition(getEnemyPosition());
@@ -202,7 +203,7 @@ void Enemy::die() {
 
 void Enemy::hide(float) {
     state_ = DEAD;
-    setPosition(2000, -500);
+    setPosition(kParkedRight);
 }
 
 void Enemy::breakingIce(float) {
@@ -217,7 +218,7 @@ void Enemy::freeze() {
         skeleton_->setTimeScale(skeleton_->getTimeScale() * 0.01f);
         skeleton_->setColor(kIceTint);
     }
-    scheduleOnce([this](float dt) { unfreeze(dt); }, kFreezeSeconds, "unfreeze");
+    scheduleOnce([this](float dt) { unfreeze(dt); }, kFreezeSeconds, kUnfreezeTimer);
 }
 
 void Enemy::unfreeze(float) {
@@ -235,7 +236,7 @@ void Enemy::bewitched() {
     if (!skeleton_) return;
     skeleton_->setAnimation(0, "walk", true);
     skeleton_->setRotationSkewY(180);  // mirrored: it runs back the way it came
-    skeleton_->setTimeScale(skeleton_->getTimeScale() * 3);
+    skeleton_->setTimeScale(skeleton_->getTimeScale() * kBewitchedPace);
 }
 
 void Enemy::resetBewitched(float) {

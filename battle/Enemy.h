@@ -29,41 +29,50 @@ public:
         DEAD = 5,  // idle in the pool, parked off screen
     };
 
+    // The sound a type makes every few seconds while it walks.
+    enum class Growl : unsigned char { None, Zombie, Pig };
+
     // One row of the enemy types. Types 1-12 are the kingdoms' warriors, 13-16 their big guys and
-    // 17-20 their masquerades.
+    // 17-20 their masquerades. A boss is knocked back by the power-ups instead of suffering them,
+    // and every strike of it on the wall shakes the screen.
     struct TypeRow {
         const char* skeleton;
         const char* skin;
         bool hasSkin;
         float life, speed, damage, breakInterval, weight, scale;
         engine::Size size;
+        bool boss;
+        Growl growl;
     };
     static constexpr int kTypeCount = 20;
     static constexpr TypeRow kTypes[kTypeCount] = {
-        {"shortenemy", "level1", true, 50, 3.0f, 2, 50, 1, 1.0f, {90, 175}},
-        {"herbert", "level1", true, 60, 3.5f, 2, 70, 1, 0.65f, {140, 370}},
-        {"superman", "level1", true, 75, 4.0f, 3, 90, 1, 0.65f, {240, 370}},
-        {"shortenemy", "level2", true, 75, 3.5f, 2, 50, 1, 1.0f, {90, 175}},
-        {"herbert", "level2", true, 85, 4.0f, 2, 70, 1, 0.65f, {140, 370}},
-        {"superman", "level2", true, 100, 4.5f, 3, 90, 2, 0.65f, {240, 370}},
-        {"shortenemy", "level3", true, 100, 3.5f, 2, 50, 1, 1.0f, {90, 175}},
-        {"herbert", "level3", true, 110, 4.0f, 2, 70, 2, 0.65f, {140, 370}},
-        {"superman", "level3", true, 125, 4.5f, 3, 90, 2, 0.65f, {240, 370}},
-        {"shortenemy", "level1", true, 120, 4.0f, 2, 50, 1, 1.0f, {90, 175}},
-        {"herbert", "level1", true, 130, 4.5f, 2, 70, 2, 0.65f, {140, 370}},
-        {"superman", "level1", true, 150, 5.0f, 3, 90, 3, 0.65f, {240, 370}},
-        {"greengiant", "level1", false, 550, 5.5f, 25, 60, 10, 0.65f, {200, 480}},
-        {"rider", "level1", false, 800, 6.0f, 25, 50, 10, 0.9f, {180, 370}},
-        {"greengiant", "level1", false, 1100, 6.0f, 30, 40, 12, 0.65f, {200, 480}},
-        {"rider", "level1", false, 1250, 6.5f, 35, 40, 12, 0.9f, {180, 370}},
-        {"yellowmasq", "yellowmasq", true, 700, 6.0f, 25, 50, 15, 1.0f, {115, 320}},
-        {"maskedenemy", "maskedenemygreen", true, 900, 6.5f, 25, 40, 15, 1.0f, {160, 390}},
-        {"masquerade4", "level1", false, 1250, 6.5f, 30, 30, 20, 0.9f, {190, 350}},
-        {"snailhead", "level1", false, 1500, 7.0f, 35, 30, 20, 0.8f, {110, 320}},
+        {"shortenemy", "level1", true, 50, 3.0f, 2, 50, 1, 1.0f, {90, 175}, false, Growl::None},
+        {"herbert", "level1", true, 60, 3.5f, 2, 70, 1, 0.65f, {140, 370}, false, Growl::None},
+        {"superman", "level1", true, 75, 4.0f, 3, 90, 1, 0.65f, {240, 370}, false, Growl::None},
+        {"shortenemy", "level2", true, 75, 3.5f, 2, 50, 1, 1.0f, {90, 175}, false, Growl::None},
+        {"herbert", "level2", true, 85, 4.0f, 2, 70, 1, 0.65f, {140, 370}, false, Growl::None},
+        {"superman", "level2", true, 100, 4.5f, 3, 90, 2, 0.65f, {240, 370}, false, Growl::None},
+        {"shortenemy", "level3", true, 100, 3.5f, 2, 50, 1, 1.0f, {90, 175}, false, Growl::None},
+        {"herbert", "level3", true, 110, 4.0f, 2, 70, 2, 0.65f, {140, 370}, false, Growl::None},
+        {"superman", "level3", true, 125, 4.5f, 3, 90, 2, 0.65f, {240, 370}, false, Growl::None},
+        {"shortenemy", "level1", true, 120, 4.0f, 2, 50, 1, 1.0f, {90, 175}, false, Growl::None},
+        {"herbert", "level1", true, 130, 4.5f, 2, 70, 2, 0.65f, {140, 370}, false, Growl::None},
+        {"superman", "level1", true, 150, 5.0f, 3, 90, 3, 0.65f, {240, 370}, false, Growl::None},
+        {"greengiant", "level1", false, 550, 5.5f, 25, 60, 10, 0.65f, {200, 480}, true, Growl::Zombie},
+        {"rider", "level1", false, 800, 6.0f, 25, 50, 10, 0.9f, {180, 370}, true, Growl::Pig},
+        {"greengiant", "level1", false, 1100, 6.0f, 30, 40, 12, 0.65f, {200, 480}, true, Growl::Zombie},
+        {"rider", "level1", false, 1250, 6.5f, 35, 40, 12, 0.9f, {180, 370}, true, Growl::Pig},
+        {"yellowmasq", "yellowmasq", true, 700, 6.0f, 25, 50, 15, 1.0f, {115, 320}, true, Growl::None},
+        {"maskedenemy", "maskedenemygreen", true, 900, 6.5f, 25, 40, 15, 1.0f, {160, 390}, true, Growl::None},
+        {"masquerade4", "level1", false, 1250, 6.5f, 30, 30, 20, 0.9f, {190, 350}, true, Growl::None},
+        {"snailhead", "level1", false, 1500, 7.0f, 35, 30, 20, 0.8f, {110, 320}, true, Growl::None},
     };
-    static constexpr int kFirstBossType = 13;
     static constexpr float kDyingLife = 5;  // an enemy dies at this life or less, not at 0
     static constexpr float kOffFieldRight = 2020;
+    // Off-screen places where a pooled enemy waits: left of the field for a fresh pool, right of
+    // it for the big guy and for the dead.
+    static constexpr engine::Vec2 kParkedLeft{-500, -500};
+    static constexpr engine::Vec2 kParkedRight{2000, -500};
 
     ENGINE_CREATE_FUNC(Enemy)
     Enemy();
@@ -125,7 +134,8 @@ public:
     float getSpeed() const { return speed_; }
     int getFullLife() const { return fullLife_; }
     float getStrikeCounter() const { return strikeCounter_; }
-    bool isBoss() const { return type_ >= kFirstBossType; }
+    bool isBoss() const { return boss_; }
+    Growl getGrowl() const { return growl_; }
     engine::SkeletonAnimation* getSkeleton() const { return skeleton_.get(); }
     engine::Sprite* getCowrie() const { return cowrie_.get(); }
     engine::ProgressTimer* getLifeBar() const { return lifeBar_.get(); }
@@ -154,6 +164,8 @@ private:
     float breakInterval_ = 0;
     float weight_ = 0;
     int type_ = 0;
+    bool boss_ = false;
+    Growl growl_ = Growl::None;
 
     // Made once with the enemy and run again each time, so a fight allocates nothing.
     engine::RefPtr<engine::FadeOut> bodyFade_;

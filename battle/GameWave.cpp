@@ -108,7 +108,7 @@ void GameWave::createThreeTypesOfEnemies() {
     for (int t = 0; t < 3; ++t) {
         for (int j = 0; j < kEnemiesPerType; ++j) {
             log("Creating Enemy %d", j);
-            if (Enemy* e = createPoolEnemy(types[static_cast<std::size_t>(t)], Vec2{-500, -500}))
+            if (Enemy* e = createPoolEnemy(types[static_cast<std::size_t>(t)], Enemy::kParkedLeft))
                 enemies.pushBack(e);
         }
     }
@@ -118,7 +118,7 @@ void GameWave::createFourTypesOfEnemies() {
     createThreeTypesOfEnemies();
     const std::vector<int> types = levelData->getEnemiesType();
     if (types.size() < 4) return;
-    bigGuy = createPoolEnemy(types[3], Vec2{2000, -500});
+    bigGuy = createPoolEnemy(types[3], Enemy::kParkedRight);
 }
 
 void GameWave::createFiveTypesOfEnemies() {
@@ -126,7 +126,7 @@ void GameWave::createFiveTypesOfEnemies() {
     const std::vector<int> types = levelData->getEnemiesType();
     if (types.size() < 5) return;
     // The masquerade is the boss from the start; the big-guy type is not made at this level.
-    boss = createPoolEnemy(types[4], Vec2{-500, -500});
+    boss = createPoolEnemy(types[4], Enemy::kParkedLeft);
 }
 
 void GameWave::getWaves(float) {

@@ -54,6 +54,8 @@ public:
     static constexpr int kEnemiesPerType = 5;
     static constexpr float kSpawnX = 2020;
     static constexpr float kWaveSeconds = 6;
+    // The timer that calls getWaves every kWaveSeconds, until the field is cleared or the battle ends.
+    static constexpr const char* kWavesTimer = "getWaves";
     static constexpr int kWaveACap = 11;
 
     // For the battle, the HUD and tests.

@@ -54,7 +54,7 @@ void Projectile::impact() {
     state_ = PROJECTILE_IDLE;
     setVisible(false);
     replayAction(this, fade_.get());
-    setPosition(500, -500);
+    setPosition(kParked);
 }
 
 Rect Projectile::getRect() const {

@@ -65,6 +65,8 @@ public:
     static constexpr Kind kOtherKind = {0, "arrow.png", 20};
     static constexpr float kScale = 0.3f;
     static constexpr float kFlightSeconds = 1;
+    // Where a retired arrow waits, below the field.
+    static constexpr engine::Vec2 kParked{500, -500};
 
     // Shared with Weapon: the angle maths for any node.
     static float angleOfTwoVectors(engine::Vec2 a, engine::Vec2 b);

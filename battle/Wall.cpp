@@ -47,8 +47,7 @@ void Wall::update(float) {
 
 void Wall::reduceLifeMeter(float damage) {
     lifeMeter_ -= damage;
-    if (BattleHud* hud = BattleHud::running())
-        hud->setWallPercentage(fullLife_ != 0 ? lifeMeter_ / fullLife_ * 100 : 0);
+    if (BattleHud* hud = BattleHud::running()) hud->setWallPercentage(getLifePercentage());
 }
 
 Rect Wall::getRect() const {

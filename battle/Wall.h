@@ -29,6 +29,8 @@ public:
     // Also moves the HUD's wall bar.
     void reduceLifeMeter(float damage);
     float getLifeMeter() const { return lifeMeter_; }
+    // The life left as a share of the full life, as the HUD's bar shows it.
+    float getLifePercentage() const { return fullLife_ != 0 ? lifeMeter_ / fullLife_ * 100 : 0; }
     void setLifeMeter(float life) { lifeMeter_ = life; }
     float getFullLife() const { return fullLife_; }
     WallState getState() const { return state_; }
@@ -41,6 +43,17 @@ public:
     const std::string& getFolder() const { return folder_; }
     // The folder with the picture name put after its two characters: "1/" + "wall.png" = "1/wall.png".
     static std::string picturePath(const std::string& folder, const std::string& picture);
+
+    // An enemy at or left of the strike line (a share of the wall's width) strikes the wall; one
+    // pushed back past the retreat line walks again. Compared in double precision.
+    static constexpr double kStrikeLine = 0.7;
+    static constexpr double kRetreatLine = 0.75;
+    bool withinReach(float x) const {
+        return static_cast<double>(x) <= kStrikeLine * static_cast<double>(getContentSize().width);
+    }
+    bool pastRetreatLine(float x) const {
+        return static_cast<double>(x) > kRetreatLine * static_cast<double>(getContentSize().width);
+    }
 
     // Life at which each state begins, from broken upwards.
     static constexpr float kDamaged3From = 1;

@@ -5,11 +5,15 @@
 
 using namespace engine;
 
+Vec2 Weapon::bowPoint() {
+    return {0, Util::screenSize().height * 0.5f};
+}
+
 Projectile* Weapon::fire() {
     if (!pool_) return nullptr;
     for (Projectile* p : *pool_) {
         if (!p->isIdle()) continue;
-        p->setPosition(0, Util::screenSize().height * 0.5f);
+        p->setPosition(bowPoint());
         p->recycle();
         return p;
     }

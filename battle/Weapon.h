@@ -18,6 +18,8 @@ public:
     // Null when every arrow is in flight.
     Projectile* fire();
     void fireMore() {}
+    // Where the bow stands and every arrow starts: the left edge, half-way up the screen.
+    static engine::Vec2 bowPoint();
 
     float getAngleOfTwoVectors(engine::Vec2 a, engine::Vec2 b) const;
     float getAngleDifference(float a, float b) const;

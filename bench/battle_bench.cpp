@@ -20,6 +20,7 @@
 #include "app/StorePlugin.h"
 #include "battle/DefenderMain.h"
 #include "common/Util.h"
+#include "economy/Currency.h"
 #include "economy/StoreEngine.h"
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/Clock.h"
@@ -81,13 +82,13 @@ private:
         initializeStorePlugin();
         registerGameScenes();
         // A returning player: the first-battle tutorial would pause the fight 7 s in.
-        StoreEngine::getInstance()->setDecision("not_new_user", true);
+        StoreEngine::getInstance()->setDecision(StoreEngine::kNotNewUser, true);
         director->runWithScene(DefenderMain::createScene());
         for (int i = 0; i < 10; ++i) director->mainLoop();
         battle_ = dynamic_cast<DefenderMain*>(Util::gameLayer());
         if (!battle_ || !battle_->isArmed()) std::abort();
         // Nothing may end or thin out the fight while it is measured.
-        battle_->unschedule("getWaves");
+        battle_->unschedule(GameWave::kWavesTimer);
         battle_->getWall()->setLifeMeter(1e6f);
         for (int i = 0; i < 250; ++i) director->mainLoop();  // past the loading overlay
         refill();
@@ -173,7 +174,7 @@ void BM_KillBooking(benchmark::State& state) {
     Battlefield::get();  // the store and its listeners (the HUD's counters) as in a fight
     StoreEngine* store = StoreEngine::getInstance();
     for (auto _ : state) {
-        store->giveItem("coins", 2);
+        store->giveItem(currency::kCoins, 2);
         store->incrementEnemyKill();
     }
 }

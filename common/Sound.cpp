@@ -4,12 +4,12 @@
 #include "engine/storage/SettingsStore.h"
 
 void applySoundSetting(engine::SettingsStore& settings, engine::AudioEngine& audio, bool notNewUser) {
-    if (!settings.getBoolForKey("sound", true) && notNewUser) {
+    if (!settings.getBoolForKey(kSoundSetting, true) && notNewUser) {
         audio.setEffectsVolume(0.0f);
         audio.setBackgroundMusicVolume(0.0f);
         return;
     }
-    settings.setBoolForKey("sound", true);
+    settings.setBoolForKey(kSoundSetting, true);
     audio.setEffectsVolume(kEffectsVolume);
     audio.setBackgroundMusicVolume(kMusicVolume);
 }

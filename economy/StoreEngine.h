@@ -31,6 +31,15 @@ public:
     // One shot kill steps all four kill achievements, in order.
     void incrementEnemyKill();
 
+    // Set once the player has been through the first battle's tutorial.
+    static constexpr const char* kNotNewUser = "not_new_user";
+    // Every arrow kill of every battle, added up at the end of each.
+    static constexpr const char* kTotalKills = "total_number_of_kills";
+    // Set once the player has been congratulated on reaching the world (5: the whole campaign).
+    static std::string worldCompletedShown(int world) {
+        return "world_" + std::to_string(world) + "_completed_shown";
+    }
+
     // The tag every failed store call is logged under.
     static constexpr const char* kErrorTag = "StoreScene::getItemBalance";
 

@@ -5,6 +5,7 @@
 #include "common/GameConfig.h"
 #include "common/GameOptions.h"
 #include "common/Util.h"
+#include "economy/Currency.h"
 #include "economy/StoreEngine.h"
 #include "engine/action/ActionReplay.h"
 #include "engine/audio/AudioEngine.h"
@@ -129,8 +130,8 @@ bool GameHUD::init() {
         store::StoreService::EVENT_CURRENCY_BALANCE_CHANGED, [this](EventCustom* e) {
             const auto* change = static_cast<const store::StoreService::BalanceChange*>(e->getUserData());
             if (!change) return readBalances();
-            if (change->itemId == "coins") coins_ = change->balance;
-            if (change->itemId == "gold") gold_ = change->balance;
+            if (change->itemId == currency::kCoins) coins_ = change->balance;
+            if (change->itemId == currency::kGold) gold_ = change->balance;
         });
     refreshCurrencies();
 
@@ -183,7 +184,7 @@ bool GameHUD::init() {
     explosionShake_ = Shake::actionWithDuration(kExplosionShake, kShakeStrength);
     lightningShake_ = Shake::actionWithDuration(kLightningShake, kShakeStrength);
 
-    if (!StoreEngine::getInstance()->getDecision("not_new_user")) setUpTutorial();
+    if (!StoreEngine::getInstance()->getDecision(StoreEngine::kNotNewUser)) setUpTutorial();
     registerBridgeCallbacks();
 
     srand48(static_cast<long>(Clock::nowSeconds()));
@@ -210,8 +211,8 @@ void GameHUD::scheduleTick() {
 
 void GameHUD::readBalances() {
     StoreEngine* store = StoreEngine::getInstance();
-    coins_ = store->getItem("coins");
-    gold_ = store->getItem("gold");
+    coins_ = store->getItem(currency::kCoins);
+    gold_ = store->getItem(currency::kGold);
 }
 
 void GameHUD::refreshCurrencies() {

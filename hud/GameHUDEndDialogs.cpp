@@ -2,6 +2,7 @@
 
 #include "battle/DefenderMain.h"
 #include "common/SceneFactory.h"
+#include "economy/Currency.h"
 #include "economy/StoreEngine.h"
 #include "engine/base/Log.h"
 #include "engine/scene/Director.h"
@@ -66,8 +67,8 @@ void GameHUD::victory() {
     const int bonus = wallBonus(wallLife);
     const int coins = levelCode * kCoinsPerLevelCode + bonus;
     StoreEngine* store = StoreEngine::getInstance();
-    store->giveItem("coins", coins);
-    store->giveItem("gold", kVictoryGold);
+    store->giveItem(currency::kCoins, coins);
+    store->giveItem(currency::kGold, kVictoryGold);
     // The best payout so far is the score the profile server gets after a login with upload.
     DrelkoProfileManager::recordVictoryPayout(coins);
 
@@ -130,7 +131,7 @@ Node* GameHUD::openAdDialog() const {
 
 void GameHUD::showAdDialog() {
     if (openAdDialog()) return;
-    if (Node* old = getChildByName(kAdsName)) removeChild(old);
+    removeChildByName(kAdsName);
     pauseToggle(this, TouchEventType::ENDED);
     Node* dialog = openDialog("ShowAds.csb", kAdsName);
     if (!dialog) return;

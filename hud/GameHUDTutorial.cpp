@@ -32,7 +32,7 @@ void GameHUD::setUpTutorial() {
     }
     scheduleOnce([this](float dt) { tutorialStart(dt); }, kTutorialDelay, "tutorialStart");
     // At once: the tutorial never comes back, even when this battle is left before it shows.
-    StoreEngine::getInstance()->setDecision("not_new_user", true);
+    StoreEngine::getInstance()->setDecision(StoreEngine::kNotNewUser, true);
 }
 
 void GameHUD::closeTutorial() {

@@ -20,6 +20,10 @@
 using namespace engine;
 using engine::ui::Button;
 
+namespace {
+constexpr const char* kCreditsTimer = "tick";  // rolls the credits a step every frame
+}
+
 // Headings first, each followed by its entries; blank lines keep the sections apart as they scroll.
 const char* const DrelkoScene::kCreditsText =
     "--Credits--\n"
@@ -209,7 +213,7 @@ void DrelkoScene::showCredits() {
     creditsShown_ = true;
     creditsText_->setPositionY(0);
     creditsOverlay_->setVisible(true);
-    schedule([this](float dt) { tick(dt); }, "tick");
+    schedule([this](float dt) { tick(dt); }, kCreditsTimer);
 }
 
 void DrelkoScene::tick(float) {
@@ -224,7 +228,7 @@ void DrelkoScene::exitCredits(Ref*, TouchEventType type) {
     if (type != TouchEventType::ENDED || !creditsShown_) return;
     creditsOverlay_->setVisible(false);
     creditsShown_ = false;
-    unschedule("tick");
+    unschedule(kCreditsTimer);
 }
 
 // --- leaving ----------------------------------------------------------------------------------------------

@@ -53,7 +53,7 @@ bool LandingPage::init() {
     }
 
     auto* store = StoreEngine::getInstance();
-    const std::string shownKey = formatString("world_%d_completed_shown", world);
+    const std::string shownKey = StoreEngine::worldCompletedShown(world);
     if (world == LevelManager::kAllCompletedWorld) {
         // The campaign starts over every time it is finished: a player who stayed in world 5
         // would have no kingdom left to fight for.

@@ -1,7 +1,9 @@
 #include "scenes/Market.h"
 
+#include <iterator>
 #include <string_view>
 
+#include "economy/Currency.h"
 #include "economy/GameManager.h"
 #include "economy/KobarAssets.h"
 #include "economy/StoreEngine.h"
@@ -78,21 +80,24 @@ const Market::Thing Market::kThings[kThingCount] = {
 };
 
 namespace {
-// Index 10 is the first row of the tables; anything that is not a multiple of ten has no row.
-int rowOf(int index, int rows) {
-    if (index < 10 || index % 10 != 0) return -1;
-    int row = index / 10 - 1;
-    return row < rows ? row : -1;
+// The first upgrade index is the first row of the tables, each step of the index one row further;
+// an index between the steps has no row.
+int rowOf(int index, std::size_t rows) {
+    using GameManager::Entities;
+    if (index < Entities::kFirstIndex || index % Entities::kIndexStep != 0) return -1;
+    int row = (index - Entities::kFirstIndex) / Entities::kIndexStep;
+    return static_cast<std::size_t>(row) < rows ? row : -1;
 }
+constexpr const char* kUpdateCurrenciesTimer = "updateCurrencies";
 }  // namespace
 
 const char* Market::goodAt(ThingId id, int index) {
-    int row = rowOf(index, 6);
+    int row = rowOf(index, std::size(kThings[id].goods));
     return row < 0 ? nullptr : kThings[id].goods[row];
 }
 
 const char* Market::costAt(ThingId id, int index) {
-    int row = rowOf(index, 7);
+    int row = rowOf(index, std::size(kThings[id].costs));
     return row < 0 ? nullptr : kThings[id].costs[row];
 }
 
@@ -189,8 +194,8 @@ void Market::onExit() {
 
 void Market::updateCurrencies(float) {
     auto* store = StoreEngine::getInstance();
-    if (cowrieScore_) cowrieScore_->setString(formatString("%d", store->getItem("coins")));
-    if (goldScore_) goldScore_->setString(formatString("%d", store->getItem("gold")));
+    if (cowrieScore_) cowrieScore_->setString(formatString("%d", store->getItem(currency::kCoins)));
+    if (goldScore_) goldScore_->setString(formatString("%d", store->getItem(currency::kGold)));
 }
 
 void Market::onCurrencyBalanceChanged(EventCustom*) {
@@ -248,12 +253,12 @@ void Market::showUpgraded(ThingId id) {
 
 void Market::notifySuccess() {
     showNotification(kPurchased);
-    scheduleOnce([this](float dt) { updateCurrencies(dt); }, kContinuationDelay, "updateCurrencies");
+    scheduleOnce([this](float dt) { updateCurrencies(dt); }, kContinuationDelay, kUpdateCurrenciesTimer);
 }
 
 void Market::notifyFail() {
     showNotification(kNoFunds);
-    scheduleOnce([this](float dt) { updateCurrencies(dt); }, kContinuationDelay, "updateCurrencies");
+    scheduleOnce([this](float dt) { updateCurrencies(dt); }, kContinuationDelay, kUpdateCurrenciesTimer);
 }
 
 // --- playing by itself -------------------------------------------------------------------------------------

@@ -52,7 +52,7 @@ bool MenuScene::init() {
     wireButton(root, "InfoBtn", on(&MenuScene::showCredits));
     soundBtn_Off = wireButton(root, "SoundBtn_Off", on(&MenuScene::soundCallback));
 
-    applySound(SettingsStore::getInstance().getBoolForKey("sound", true));
+    applySound(SettingsStore::getInstance().getBoolForKey(kSoundSetting, true));
 
     wireButton(root, "FB_btn", on(&MenuScene::fbLike));
     wireButton(root, "TW_btn", on(&MenuScene::twLike));
@@ -98,12 +98,12 @@ void MenuScene::soundCallback(Ref*, TouchEventType type) {
     if (type != TouchEventType::ENDED) return;
     log("TAP SOUND");
     auto& settings = SettingsStore::getInstance();
-    if (settings.getBoolForKey("sound", true)) {
-        settings.setBoolForKey("sound", false);
+    if (settings.getBoolForKey(kSoundSetting, true)) {
+        settings.setBoolForKey(kSoundSetting, false);
         log("DISABLE SOUND");
         applySound(false);
     } else {
-        settings.setBoolForKey("sound", true);
+        settings.setBoolForKey(kSoundSetting, true);
         log("ENABLE SOUND");
         applySound(true);
     }

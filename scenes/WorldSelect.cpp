@@ -60,7 +60,7 @@ void WorldSelect::loadIntroPopup() {
 
 void WorldSelect::onEnterTransitionDidFinish() {
     DrelkoScene::onEnterTransitionDidFinish();
-    if (StoreEngine::getInstance()->getDecision("not_new_user")) return;
+    if (StoreEngine::getInstance()->getDecision(StoreEngine::kNotNewUser)) return;
     auto* later =
         Sequence::create({DelayTime::create(kIntroDelay), CallFunc::create([this] { loadIntroPopup(); })});
     later->setTag(kIntroActionTag);
@@ -68,7 +68,8 @@ void WorldSelect::onEnterTransitionDidFinish() {
 }
 
 void WorldSelect::autoplay() {
-    if (StoreEngine::getInstance()->getDecision("not_new_user")) worldCallback(this, TouchEventType::ENDED);
+    if (StoreEngine::getInstance()->getDecision(StoreEngine::kNotNewUser))
+        worldCallback(this, TouchEventType::ENDED);
 }
 
 // A second that had not run out when the player left starts again at the next arrival: kept, it

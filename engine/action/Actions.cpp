@@ -307,38 +307,6 @@ Action* Spawn::clone() const {
     return make<Spawn>(copies);
 }
 
-Repeat* Repeat::create(FiniteTimeAction* action, unsigned times) {
-    return make<Repeat>(action, times);
-}
-bool Repeat::init(FiniteTimeAction* action, unsigned times) {
-    if (!action || times == 0) return false;
-    inner_ = action;
-    times_ = times;
-    return initWithDuration(action->getDuration() * static_cast<float>(times));
-}
-void Repeat::startWithTarget(Node* target) {
-    ActionInterval::startWithTarget(target);
-    done_ = 0;
-    inner_->startWithTarget(target);
-}
-void Repeat::stop() {
-    inner_->stop();
-    ActionInterval::stop();
-}
-void Repeat::update(float t) {
-    float scaled = t * static_cast<float>(times_);
-    while (done_ < times_ && scaled >= static_cast<float>(done_ + 1)) {
-        inner_->update(1.0f);
-        inner_->stop();
-        ++done_;
-        if (done_ < times_) inner_->startWithTarget(target_);
-    }
-    if (done_ < times_) inner_->update(scaled - static_cast<float>(done_));
-}
-Action* Repeat::clone() const {
-    return create(static_cast<FiniteTimeAction*>(inner_->clone()), times_);
-}
-
 RepeatForever* RepeatForever::create(ActionInterval* action) {
     return make<RepeatForever>(action);
 }
@@ -382,25 +350,6 @@ void CallFunc::update(float) {
         auto fn = fn_;  // the call may destroy this action
         fn();
     }
-}
-
-Show* Show::create() {
-    return make<Show>();
-}
-void Show::update(float) {
-    if (target_) target_->setVisible(true);
-}
-Hide* Hide::create() {
-    return make<Hide>();
-}
-void Hide::update(float) {
-    if (target_) target_->setVisible(false);
-}
-RemoveSelf* RemoveSelf::create() {
-    return make<RemoveSelf>();
-}
-void RemoveSelf::update(float) {
-    if (target_) target_->removeFromParentAndCleanup(true);
 }
 
 // --- animation ------------------------------------------------------------------------------------

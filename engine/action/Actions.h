@@ -165,20 +165,6 @@ private:
     Vector<FiniteTimeAction> actions_;
 };
 
-class Repeat : public ActionInterval {
-public:
-    static Repeat* create(FiniteTimeAction* action, unsigned times);
-    bool init(FiniteTimeAction* action, unsigned times);
-    void startWithTarget(Node* target) override;
-    void stop() override;
-    void update(float t) override;
-    Action* clone() const override;
-
-private:
-    RefPtr<FiniteTimeAction> inner_;
-    unsigned times_ = 1, done_ = 0;
-};
-
 class RepeatForever : public Action {
 public:
     static RepeatForever* create(ActionInterval* action);
@@ -202,30 +188,6 @@ public:
 
 private:
     std::function<void()> fn_;
-};
-
-class Show : public ActionInstant {
-public:
-    static Show* create();
-    bool init() { return true; }
-    void update(float t) override;
-    Action* clone() const override { return create(); }
-};
-
-class Hide : public ActionInstant {
-public:
-    static Hide* create();
-    bool init() { return true; }
-    void update(float t) override;
-    Action* clone() const override { return create(); }
-};
-
-class RemoveSelf : public ActionInstant {
-public:
-    static RemoveSelf* create();
-    bool init() { return true; }
-    void update(float t) override;
-    Action* clone() const override { return create(); }
 };
 
 // Frames with a delay per frame. Missing frames are simply not in the list.

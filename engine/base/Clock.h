@@ -13,13 +13,10 @@ public:
     static constexpr int kFramesPerSecond = 60;
 
     static std::time_t nowSeconds();
-    static double nowPrecise();  // seconds, with the fraction of the frame clock in virtual mode
 
     static void useWallClock();
     static void useVirtualClock(std::time_t epoch);
-    static bool isVirtual();
-    static void advanceFrame();     // called once per frame by the main loop
-    static std::uint64_t frames();  // frames since the clock was (re)set
+    static void advanceFrame();  // called once per frame by the main loop
 };
 
 }  // namespace engine

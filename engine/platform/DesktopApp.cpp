@@ -115,10 +115,6 @@ bool DesktopApp::open(const DesktopOptions& options) {
     return true;
 }
 
-const char* DesktopApp::rendererName() const {
-    return renderer_ ? renderer_->name() : "none";
-}
-
 void DesktopApp::updateFrameSize() {
     if (!window_) return;
     int w = 0, h = 0;

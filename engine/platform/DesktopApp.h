@@ -60,7 +60,6 @@ public:
 
     SDL_Window* window() const { return window_; }
     SdlRenderer* renderer() const { return renderer_.get(); }
-    const char* rendererName() const;
 
     // "1280x720" -> 1280, 720; false for anything else (sides from 64 to 16384).
     static bool parseWindowSize(const std::string& text, int& width, int& height);

@@ -109,10 +109,6 @@ void Scheduler::resumeTarget(void* target) {
         if (u.target == target) u.paused = false;
 }
 
-bool Scheduler::isTargetPaused(void* target) const {
-    return std::find(pausedTargets_.begin(), pausedTargets_.end(), target) != pausedTargets_.end();
-}
-
 void Scheduler::update(float rawDt) {
     const double dt = static_cast<double>(rawDt) * timeScale_;
     updating_ = true;
@@ -177,13 +173,6 @@ void Scheduler::reserve(std::size_t timers, std::size_t updates) {
     pendingTimers_.reserve(timers);
     updates_.reserve(updates);
     pendingUpdates_.reserve(updates);
-}
-
-std::size_t Scheduler::timerCount() const {
-    std::size_t n = 0;
-    for (auto& t : timers_) n += !t.removed;
-    for (auto& t : pendingTimers_) n += !t.removed;
-    return n;
 }
 
 }  // namespace engine

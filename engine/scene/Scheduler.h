@@ -32,7 +32,6 @@ public:
 
     void pauseTarget(void* target);
     void resumeTarget(void* target);
-    bool isTargetPaused(void* target) const;
 
     void update(float dt);
     void setTimeScale(float s) { timeScale_ = s; }
@@ -41,9 +40,6 @@ public:
     // Room for this many timers and per-frame updates at once, so that scheduling during play
     // (with keys short enough to be kept inline) allocates nothing.
     void reserve(std::size_t timers, std::size_t updates);
-
-    // Counts, for tests.
-    std::size_t timerCount() const;
 
 private:
     struct Timer {

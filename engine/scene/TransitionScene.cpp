@@ -40,11 +40,6 @@ void TransitionScene::cleanup() {
     if (sendCleanupToOut_) outScene_->cleanup();
 }
 
-void TransitionScene::hideOutShowIn() {
-    inScene_->setVisible(true);
-    outScene_->setVisible(false);
-}
-
 void TransitionScene::finish() {
     if (finished_) return;
     finished_ = true;

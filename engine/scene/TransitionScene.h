@@ -29,7 +29,6 @@ protected:
     // Whether the incoming scene is drawn over the outgoing one.
     virtual bool inSceneOnTop() const { return true; }
     virtual void startEffect() = 0;
-    void hideOutShowIn();
 
     RefPtr<Scene> inScene_;
     RefPtr<Scene> outScene_;

@@ -75,10 +75,6 @@ TrackEntry* AnimationState::getCurrent(int track) {
     return t.hasCurrent ? &t.current : nullptr;
 }
 
-const TrackEntry* AnimationState::getCurrent(int track) const {
-    return const_cast<AnimationState*>(this)->getCurrent(track);
-}
-
 void AnimationState::endCurrent(int track) {
     Track& t = tracks_[static_cast<std::size_t>(track)];
     if (!t.hasCurrent) return;

@@ -49,7 +49,6 @@ public:
     void clearTrack(int track);
     void clearTracks();
     TrackEntry* getCurrent(int track);
-    const TrackEntry* getCurrent(int track) const;
 
     // Advances the tracks by dt seconds (already scaled) and reports what happened.
     void update(float dt);

@@ -96,22 +96,9 @@ bool SkeletonAnimation::setSkin(const std::string& name) {
     return skeleton_->setSkin(name);
 }
 
-bool SkeletonAnimation::setAttachment(const std::string& slot, const std::string& attachment) {
-    return skeleton_->setAttachment(slot, attachment);
-}
-
 void SkeletonAnimation::setToSetupPose() {
     skeleton_->setToSetupPose();
     skeleton_->updateWorldTransform();
-}
-
-void SkeletonAnimation::setBonesToSetupPose() {
-    skeleton_->setBonesToSetupPose();
-    skeleton_->updateWorldTransform();
-}
-
-void SkeletonAnimation::setSlotsToSetupPose() {
-    skeleton_->setSlotsToSetupPose();
 }
 
 void SkeletonAnimation::update(float dt) {

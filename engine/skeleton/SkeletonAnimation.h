@@ -53,10 +53,7 @@ public:
 
     // --- pose ------------------------------------------------------------------------------------
     bool setSkin(const std::string& name);
-    bool setAttachment(const std::string& slot, const std::string& attachment);
     void setToSetupPose();
-    void setBonesToSetupPose();
-    void setSlotsToSetupPose();
     Skeleton& getSkeleton() { return *skeleton_; }
     const Skeleton& getSkeleton() const { return *skeleton_; }
 

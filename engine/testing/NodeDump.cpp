@@ -71,13 +71,6 @@ std::string typeNameOf(const Node& node) {
     return name;
 }
 
-std::string dumpNodeTree(const Node& node) {
-    rapidjson::StringBuffer buf;
-    Writer w(buf);
-    writeNode(w, node);
-    return buf.GetString();
-}
-
 std::string dumpDirector(const std::string& game) {
     auto* d = Director::getInstance();
     rapidjson::StringBuffer buf;

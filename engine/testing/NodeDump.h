@@ -8,8 +8,6 @@ class Node;
 
 // A node's type without namespaces ("Sprite", "DefenderMain").
 std::string typeNameOf(const Node& node);
-// One JSON object: type, name, tag, visible, x, y, text (when the node shows one), children.
-std::string dumpNodeTree(const Node& node);
 // The scene stack (bottom first) and the running scene's tree, as one JSON line. `game` is an
 // optional JSON object text added as "game".
 std::string dumpDirector(const std::string& game = {});

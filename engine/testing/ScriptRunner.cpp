@@ -114,12 +114,6 @@ bool ScriptRunner::load(const std::string& path, std::string* error) {
     return parse(ss.str(), error);
 }
 
-std::uint64_t ScriptRunner::lastFrame() const {
-    std::uint64_t last = 0;
-    for (auto& c : commands_) last = std::max(last, c.frame + static_cast<std::uint64_t>(c.frames));
-    return last;
-}
-
 void ScriptRunner::beforeFrame(std::uint64_t frame) {
     if (drag_.active) {
         auto step = static_cast<int>(frame - drag_.start);

@@ -39,7 +39,6 @@ public:
     bool quitRequested() const { return quit_; }
     // A command that could not be carried out (a node that was not there, a screenshot that failed).
     bool hadFailure() const { return failed_; }
-    std::uint64_t lastFrame() const;
     const std::vector<Command>& commands() const { return commands_; }
 
     // Where dump lines go (stdout by default), the game's part of a dump, and how to take a picture.

@@ -78,12 +78,6 @@ bool Label::setBMFontFilePath(const std::string& fntFile) {
     return true;
 }
 
-void Label::setFont(BitmapFont* font) {
-    font_ = font;
-    fontFile_.clear();
-    layout();
-}
-
 void Label::setString(const std::string& text) {
     // The HUD sets its counters every frame; an unchanged text costs nothing.
     if (text == text_) return;

@@ -36,7 +36,6 @@ public:
     // False (and the label keeps its previous font) when the font cannot be loaded.
     bool setBMFontFilePath(const std::string& fntFile);
     const std::string& getBMFontFilePath() const { return fontFile_; }
-    void setFont(BitmapFont* font);
     BitmapFont* getFont() const { return font_.get(); }
 
     void setString(const std::string& text);

@@ -14,10 +14,6 @@ LoadingBar* LoadingBar::create(const std::string& image, float percent) {
     return createRef<LoadingBar>(image, TextureResType::LOCAL, percent);
 }
 
-LoadingBar* LoadingBar::create(const std::string& image, TextureResType type, float percent) {
-    return createRef<LoadingBar>(image, type, percent);
-}
-
 bool LoadingBar::init(const std::string& image, TextureResType type, float percent) {
     if (!init()) return false;
     loadTexture(image, type);

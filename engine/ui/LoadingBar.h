@@ -16,7 +16,6 @@ public:
 
     static LoadingBar* create();
     static LoadingBar* create(const std::string& image, float percent = 0);
-    static LoadingBar* create(const std::string& image, TextureResType type, float percent = 0);
     bool init() override { return Widget::init(); }
     bool init(const std::string& image, TextureResType type, float percent);
     const char* getTypeName() const override { return "LoadingBar"; }

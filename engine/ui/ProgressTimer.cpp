@@ -19,12 +19,6 @@ bool ProgressTimer::init() {
     return true;
 }
 
-bool ProgressTimer::initWithSprite(Sprite* sprite) {
-    if (!init()) return false;
-    setSprite(sprite);
-    return true;
-}
-
 void ProgressTimer::setSprite(Sprite* sprite) {
     sprite_ = sprite;
     setContentSize(sprite ? sprite->getContentSize() : Size{});

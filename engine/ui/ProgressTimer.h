@@ -17,7 +17,6 @@ public:
 
     static ProgressTimer* create(Sprite* sprite);
     bool init() override;
-    bool initWithSprite(Sprite* sprite);
     const char* getTypeName() const override { return "ProgressTimer"; }
 
     void setSprite(Sprite* sprite);

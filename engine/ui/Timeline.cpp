@@ -12,10 +12,6 @@ std::uint8_t toByte(float v) {
 }
 }  // namespace
 
-Timeline* Timeline::create() {
-    return createRef<Timeline>();
-}
-
 Timeline* Timeline::create(const TimelineData& data) {
     return createRef<Timeline>(data);
 }
@@ -75,11 +71,6 @@ void Timeline::gotoFrameAndPlay(int startFrame, int endFrame, int currentFrame, 
     loop_ = loop;
     playing_ = true;
     applyFrame(frame_);
-}
-
-bool Timeline::isAnimationInfoExists(const std::string& animationName) const {
-    return std::any_of(data_.animations.begin(), data_.animations.end(),
-                       [&](const TimelineAnimation& a) { return a.name == animationName; });
 }
 
 bool Timeline::play(const std::string& animationName, bool loop) {

@@ -24,9 +24,7 @@ class Timeline : public Action {
 public:
     static constexpr float kFramesPerSecond = 60;
 
-    static Timeline* create();
     static Timeline* create(const TimelineData& data);
-    bool init() { return true; }
     bool init(const TimelineData& data);
 
     void startWithTarget(Node* target) override;
@@ -44,7 +42,6 @@ public:
     }
     // A named range of the layout; false (and nothing changes) when there is none of that name.
     bool play(const std::string& animationName, bool loop);
-    bool isAnimationInfoExists(const std::string& animationName) const;
     void gotoFrameAndPause(int frame);
     void pause() { playing_ = false; }
     void resume() { playing_ = true; }

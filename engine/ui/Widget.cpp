@@ -67,10 +67,6 @@ void Widget::setSwallowTouches(bool swallow) {
     if (listener_) listener_->setSwallowTouches(swallow);
 }
 
-bool Widget::isSwallowTouches() const {
-    return swallow_;
-}
-
 // --- size ------------------------------------------------------------------------------------------
 
 void Widget::setContentSize(Size size) {

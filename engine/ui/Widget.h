@@ -51,7 +51,6 @@ public:
     void setHighlighted(bool highlighted);
     bool isHighlighted() const { return highlighted_; }
     void setSwallowTouches(bool swallow);
-    bool isSwallowTouches() const;
     void setPropagateTouchEvents(bool propagate) { propagateTouches_ = propagate; }
     bool isPropagateTouchEvents() const { return propagateTouches_; }
 

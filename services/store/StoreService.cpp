@@ -71,12 +71,12 @@ void StoreService::initialize(StoreCatalogue* catalogue, StoreError* error) {
     {
         engine::Transaction t(db_);
         bool stored = t.ok();
+        engine::Statement s(db_, "INSERT OR IGNORE INTO store_balances (item_id, balance) VALUES (?1, 0)");
         for (const auto& [id, item] : items) {
             if (!stored) break;
-            engine::Statement s(db_,
-                                "INSERT OR IGNORE INTO store_balances (item_id, balance) VALUES (?1, 0)");
             s.bindText(1, id);
             stored = s.run();
+            s.reset();
         }
         if (!stored || !t.commit()) {
             // The balances read as 0 and are written on their first change; nothing is lost.

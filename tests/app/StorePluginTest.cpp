@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app/StorePlugin.h"
+#include "economy/Currency.h"
 #include "economy/StoreEngine.h"
 #include "engine/platform/SocialProfile.h"
 #include "engine/testing/Harness.h"
@@ -17,7 +18,7 @@ TEST(StorePlugin, BringsUpTheStoreTheSocialProfileAndTheCampaign) {
     store::StoreService& service = store::StoreService::getInstance();
     ASSERT_TRUE(service.isInitialized());
     EXPECT_EQ(service.getCatalogue()->getGoods().size(), 37u);
-    StoreEngine::getInstance()->giveItem("gold", 50);
+    StoreEngine::getInstance()->giveItem(currency::kGold, 50);
     EXPECT_TRUE(StoreEngine::getInstance()->buyItem("wall2"));
 
     ASSERT_EQ(social.initializeCalls().size(), 1u);

@@ -11,6 +11,7 @@
 #include "battle/DefenderMain.h"
 #include "common/GameOptions.h"
 #include "common/Util.h"
+#include "economy/Currency.h"
 #include "economy/StoreEngine.h"
 #include "engine/audio/RecordingAudioEngine.h"
 #include "engine/render/TextureCache.h"
@@ -40,7 +41,7 @@ protected:
         registerGameScenes();
         GameOptions::setAutoplay(false);
         // A returning player: the first battle's tutorial would pause the battle 7 s in.
-        StoreEngine::getInstance()->setDecision("not_new_user", true);
+        StoreEngine::getInstance()->setDecision(StoreEngine::kNotNewUser, true);
     }
     void TearDown() override { GameOptions::setAutoplay(false); }
 
@@ -66,7 +67,7 @@ protected:
         if (arm) {
             h_.frames(7);
             EXPECT_TRUE(battle_->isArmed());
-            if (!waves) battle_->unschedule("getWaves");
+            if (!waves) battle_->unschedule(GameWave::kWavesTimer);
         }
         return battle_;
     }
@@ -108,7 +109,7 @@ protected:
         for (auto& c : h_.audio().callsOf("playEffect")) n += c.name == name;
         return n;
     }
-    static int coins() { return StoreEngine::getInstance()->getItem("coins"); }
+    static int coins() { return StoreEngine::getInstance()->getItem(currency::kCoins); }
     static bool shows(engine::Sprite* s, const std::string& image) {
         return s && s->getTexture() == engine::TextureCache::getInstance().addImage(image);
     }

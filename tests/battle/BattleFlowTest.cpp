@@ -82,7 +82,7 @@ TEST_F(BattleFlow, LevelOneOneIsWonOneFrameAfterTheWeightIsMetAndTheFieldIsClear
     EXPECT_GE(battle_->getKills(), 20);
     // Every enemy of this level weighs 1; the HUD's victory payout comes on top.
     EXPECT_EQ(coins(), 2 * battle_->getKills() + GameHUD::victoryCoins(11, battle_->getGameWallMeter()));
-    EXPECT_EQ(StoreEngine::getInstance()->getCount("total_number_of_kills"), battle_->getKills());
+    EXPECT_EQ(StoreEngine::getInstance()->getCount(StoreEngine::kTotalKills), battle_->getKills());
     EXPECT_GT(battle_->getWall()->getLifeMeter(), 0);
     EXPECT_FALSE(h_.audio().isBackgroundMusicPlaying());
 }
@@ -115,7 +115,7 @@ TEST_F(BattleFlow, ABigGuyLevelCallsTheBossOnceTheFieldIsClear) {
     EXPECT_TRUE(h_.log().contains("masquerade is not yet out"));
     EXPECT_TRUE(h_.log().contains("Level has isBigGuy and boss is being called"));
     EXPECT_TRUE(battle_->isBossCalled());
-    EXPECT_FALSE(battle_->isScheduled("getWaves"));
+    EXPECT_FALSE(battle_->isScheduled(GameWave::kWavesTimer));
     EXPECT_FALSE(battle_->isGameOver());
     h_.seconds(0.5f);
     EXPECT_TRUE(h_.log().contains("GameHUD: incoming"));

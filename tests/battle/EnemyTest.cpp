@@ -166,6 +166,53 @@ TEST_F(Enemies, ABossStrikeShakesTheBattleLayer) {
     EXPECT_EQ(battle_->getPosition(), Vec2(0, 0));
 }
 
+TEST_F(Enemies, OnlyTheBigGuysGrowlAndOnlyBossesShakeTheBattle) {
+    start(1, 1, true, false);
+    struct Case {
+        int type;
+        const char* growl;  // null: silent
+        bool shakes;
+    } cases[] = {
+        {1, nullptr, false},
+        {12, nullptr, false},
+        {13, "sound/zombiesound.mp3", true},
+        {14, "sound/pigsound.mp3", true},
+        {15, "sound/zombiesound.mp3", true},
+        {16, "sound/pigsound.mp3", true},
+        {17, nullptr, true},
+        {20, nullptr, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        h_.audio().clear();
+        auto* walker = Enemy::create();
+        walker->initializeEnemy(c.type);
+        walker->setPosition(100000, 300);  // walks without reaching anything
+        walker->recycle();
+        for (int i = 0; i < 300; ++i) walker->update(0);
+        EXPECT_EQ(h_.audio().count("playEffect"), 0) << "not before 300 frames";
+        walker->update(0);
+        if (c.growl) {
+            EXPECT_EQ(effects(c.growl), 1);
+        } else {
+            EXPECT_EQ(h_.audio().count("playEffect"), 0);
+        }
+
+        auto* wall = Wall::create();
+        wall->initializeWall("1/", 100000);
+        auto* striker = Enemy::create();
+        striker->initializeEnemy(c.type);
+        striker->setPosition(100, 300);
+        striker->recycle();
+        striker->attack(wall);
+        while (wall->getLifeMeter() == 100000) striker->update(0);
+        h_.frames(2);
+        EXPECT_EQ(battle_->getPosition() != Vec2(0, 0), c.shakes);
+        h_.frames(20);  // the shake is over and the layer home again
+        ASSERT_EQ(battle_->getPosition(), Vec2(0, 0));
+    }
+}
+
 TEST_F(Enemies, ABewitchedEnemyRunsBackAtThreeTimesItsSpeedAndDiesPastTheEdge) {
     start(1, 1, true, false);
     Enemy* e = bringIn(10, {2019 - 12, 400});  // type 3: speed 4, so 12 a frame

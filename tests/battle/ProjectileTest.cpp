@@ -97,6 +97,55 @@ TEST_F(Arrows, AnglesAreDegreesClockwiseInOneStepOfNormalising) {
     EXPECT_FLOAT_EQ(n->getRotation(), 45);
 }
 
+// rotateToPosition takes a picture pointing up at rotation 0: straight up is 0, left -90, down
+// -180, right -270; its angle runs from -270 to 90 and the rotation it sets is the turn from the
+// last angle it computed, brought across the wrap where the two lie on either side of it.
+TEST_F(Arrows, RotateToPositionTurnsFromAFreshArrowByQuadrant) {
+    const Vec2 at{500, 500};
+    struct Case {
+        Vec2 offset;  // of the target from the arrow
+        float rotation;
+    } cases[] = {
+        {{0, 100}, 0},         {{-100, 0}, -90},         {{0, -100}, -180},    {{100, 0}, -270},
+        {{100, 100}, 45},      {{-100, 100}, -45},       {{-100, -100}, -135}, {{100, -100}, -225},
+        {{100, 173.205f}, 30}, {{173.205f, -100}, -240},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.offset.x << ", " << c.offset.y);
+        auto* p = Projectile::create();
+        p->setPosition(at);
+        p->rotateToPosition(at + c.offset);
+        EXPECT_NEAR(p->getRotation(), c.rotation, 1e-3);
+    }
+}
+
+TEST_F(Arrows, RotateToPositionWrapsOnlyAcrossMinus180) {
+    const Vec2 at{500, 500};
+    const Vec2 upRight{100, 100}, upLeft{-100, 100}, up{0, 100}, down{0, -100}, downRight{100, -100},
+        left{-100, 0};
+    struct Case {
+        const char* what;
+        Vec2 first, then;  // the first turn sets the last angle
+        float rotation;    // after the second
+    } cases[] = {
+        {"below -180 after a positive angle: +360", upRight, downRight, (-225 + 360) - 45},
+        {"above 0 after one below -180: the last +360", downRight, upRight, 45 - (-225 + 360)},
+        {"below -180 after a negative angle: as it is", upLeft, downRight, -225 - (-45)},
+        {"-180 itself does not wrap", upRight, down, -180 - 45},
+        {"0 itself does not wrap", downRight, up, 0 - (-225)},
+        {"after the up of a fresh arrow, 0 is not positive", up, downRight, -225},
+        {"both sides of 0, far from the wrap", upRight, left, -90 - 45},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto* p = Projectile::create();
+        p->setPosition(at);
+        p->rotateToPosition(at + c.first);
+        p->rotateToPosition(at + c.then);
+        EXPECT_NEAR(p->getRotation(), c.rotation, 1e-3);
+    }
+}
+
 TEST_F(Arrows, TheBoxAroundThePositionDoesNotTurn) {
     auto* p = Projectile::create();
     p->initializeProjectile("arrow", 10);

@@ -60,7 +60,7 @@ TEST_F(Shooting, DraggingFiresEveryHalfSecondAtTheLatestPointWithoutResettingThe
     EXPECT_EQ(effects("sound/arrowsound.aac"), 3);
     h_.finger().up({900, 800});
     EXPECT_TRUE(h_.log().contains("onTouchEnded Called..."));
-    EXPECT_FALSE(battle_->isScheduled("fireSelector"));
+    EXPECT_FALSE(battle_->isScheduled(DefenderMain::kDragShotTimer));
     h_.frames(60);
     EXPECT_EQ(effects("sound/arrowsound.aac"), 3) << "no shots after the finger is lifted";
 }
@@ -70,7 +70,7 @@ TEST_F(Shooting, BeforeArmingATouchFiresNothingAndSchedulesNothing) {
     h_.finger().down({900, 540});
     h_.finger().move({900, 700});
     EXPECT_EQ(battle_->getTouchLocation(), Vec2(900, 700));
-    EXPECT_FALSE(battle_->isScheduled("fireSelector"));
+    EXPECT_FALSE(battle_->isScheduled(DefenderMain::kDragShotTimer));
     h_.finger().up({900, 700});
     EXPECT_EQ(effects("sound/arrowsound.aac"), 0);
 }

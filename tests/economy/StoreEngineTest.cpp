@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "common/GameConfig.h"
+#include "economy/Currency.h"
 #include "economy/KobarAssets.h"
 #include "economy/StoreEngine.h"
 #include "engine/event/Event.h"
@@ -52,21 +53,21 @@ int lineIndex(const engine::LogCapture& log, const std::string& line) {
 }  // namespace
 
 TEST_F(Facade, BuyingWithExactlyEnoughSucceeds) {
-    ASSERT_TRUE(store().giveItem("coins", 4000));
+    ASSERT_TRUE(store().giveItem(currency::kCoins, 4000));
     h_.log().clear();
     EXPECT_TRUE(store().buyItem("Arrow_2"));
-    EXPECT_EQ(store().getItem("coins"), 0);
+    EXPECT_EQ(store().getItem(currency::kCoins), 0);
     EXPECT_EQ(store().getItem("Arrow_2"), 1);
     EXPECT_TRUE(h_.log().lines().empty());
 }
 
 TEST_F(Facade, BuyingOneShortFailsChangesNothingAndLogsTwoLines) {
-    ASSERT_TRUE(store().giveItem("coins", 3999));
-    ASSERT_TRUE(store().giveItem("gold", 5));
+    ASSERT_TRUE(store().giveItem(currency::kCoins, 3999));
+    ASSERT_TRUE(store().giveItem(currency::kGold, 5));
     h_.log().clear();
     EXPECT_FALSE(store().buyItem("Arrow_2"));
-    EXPECT_EQ(store().getItem("coins"), 3999);
-    EXPECT_EQ(store().getItem("gold"), 5);
+    EXPECT_EQ(store().getItem(currency::kCoins), 3999);
+    EXPECT_EQ(store().getItem(currency::kGold), 5);
     EXPECT_EQ(store().getItem("Arrow_2"), 0);
     const auto& lines = h_.log().lines();
     ASSERT_EQ(lines.size(), 2u);
@@ -75,23 +76,23 @@ TEST_F(Facade, BuyingOneShortFailsChangesNothingAndLogsTwoLines) {
 }
 
 TEST_F(Facade, TheSecondWallCostsTheSameAsTheFirstAndUnderscoredIdsNameNothing) {
-    ASSERT_TRUE(store().giveItem("gold", 100));
+    ASSERT_TRUE(store().giveItem(currency::kGold, 100));
     EXPECT_TRUE(store().buyItem("wall2"));
-    EXPECT_EQ(store().getItem("gold"), 50);
+    EXPECT_EQ(store().getItem(currency::kGold), 50);
     EXPECT_TRUE(store().buyItem("wall1"));
-    EXPECT_EQ(store().getItem("gold"), 0);
+    EXPECT_EQ(store().getItem(currency::kGold), 0);
 
-    ASSERT_TRUE(store().giveItem("gold", 500));
+    ASSERT_TRUE(store().giveItem(currency::kGold, 500));
     h_.log().clear();
     EXPECT_FALSE(store().buyItem("wall_2"));
-    EXPECT_EQ(store().getItem("gold"), 500);
+    EXPECT_EQ(store().getItem(currency::kGold), 500);
     EXPECT_EQ(lineIndex(h_.log(), "Bad Error"), 1);
     EXPECT_EQ(h_.log().lines()[0].rfind("StoreScene::getItemBalance: ", 0), 0u);
 }
 
 TEST_F(Facade, GiveAndTakeFailuresAreLoggedTheSameWay) {
     h_.log().clear();
-    EXPECT_FALSE(store().takeItem("gold", 1));
+    EXPECT_FALSE(store().takeItem(currency::kGold, 1));
     EXPECT_FALSE(store().giveItem("nothing", 1));
     EXPECT_EQ(h_.log().count("Bad Error"), 2);
     EXPECT_EQ(lineIndex(h_.log(), "Bad Error"), 1);
@@ -105,19 +106,19 @@ TEST_F(Facade, AnUnknownIdReadsZeroAndLogsNothing) {
 }
 
 TEST_F(Facade, BalancesAndCountsSurviveARelaunch) {
-    store().giveItem("coins", 2500);
-    store().giveItem("gold", 60);
+    store().giveItem(currency::kCoins, 2500);
+    store().giveItem(currency::kGold, 60);
     store().buyItem("Sling_2");
     store().buyItem("wall3");
-    store().setDecision("not_new_user", true);
-    store().addCount("total_number_of_kills", 7);
+    store().setDecision(StoreEngine::kNotNewUser, true);
+    store().addCount(StoreEngine::kTotalKills, 7);
     relaunch();
-    EXPECT_EQ(store().getItem("coins"), 2300);
-    EXPECT_EQ(store().getItem("gold"), 60);  // wall3 costs 100: it was refused
+    EXPECT_EQ(store().getItem(currency::kCoins), 2300);
+    EXPECT_EQ(store().getItem(currency::kGold), 60);  // wall3 costs 100: it was refused
     EXPECT_EQ(store().getItem("Sling_2"), 1);
     EXPECT_EQ(store().getItem("wall3"), 0);
-    EXPECT_TRUE(store().getDecision("not_new_user"));
-    EXPECT_EQ(store().getCount("total_number_of_kills"), 7);
+    EXPECT_TRUE(store().getDecision(StoreEngine::kNotNewUser));
+    EXPECT_EQ(store().getCount(StoreEngine::kTotalKills), 7);
 }
 
 TEST_F(Facade, GiveTakeAndBuyEachSendTheBalanceChangedEvent) {
@@ -125,9 +126,9 @@ TEST_F(Facade, GiveTakeAndBuyEachSendTheBalanceChangedEvent) {
     auto* dispatcher = engine::Director::getInstance()->getEventDispatcher();
     auto* l = dispatcher->addCustomEventListener(store::StoreService::EVENT_CURRENCY_BALANCE_CHANGED,
                                                  [&](engine::EventCustom*) { ++events; });
-    store().giveItem("coins", 300);
+    store().giveItem(currency::kCoins, 300);
     EXPECT_EQ(events, 1);
-    store().takeItem("coins", 50);
+    store().takeItem(currency::kCoins, 50);
     EXPECT_EQ(events, 2);
     store().buyItem("Spear_2");
     EXPECT_EQ(events, 3);
@@ -138,12 +139,12 @@ TEST_F(Facade, GiveTakeAndBuyEachSendTheBalanceChangedEvent) {
 
 TEST_F(Facade, CountsAndDecisions) {
     EXPECT_FALSE(store().getDecision("world_2_completed_shown"));
-    store().addCount("total_number_of_kills", 0);
-    EXPECT_TRUE(engine::SettingsStore::getInstance().hasKey("total_number_of_kills"));
-    EXPECT_EQ(store().getCount("total_number_of_kills"), 0);
-    store().addCount("total_number_of_kills", 7);
-    store().addCount("total_number_of_kills", 5);
-    EXPECT_EQ(store().getCount("total_number_of_kills"), 12);
+    store().addCount(StoreEngine::kTotalKills, 0);
+    EXPECT_TRUE(engine::SettingsStore::getInstance().hasKey(StoreEngine::kTotalKills));
+    EXPECT_EQ(store().getCount(StoreEngine::kTotalKills), 0);
+    store().addCount(StoreEngine::kTotalKills, 7);
+    store().addCount(StoreEngine::kTotalKills, 5);
+    EXPECT_EQ(store().getCount(StoreEngine::kTotalKills), 12);
     store().setCount("HScore", 40);
     EXPECT_EQ(store().getCount("HScore"), 40);
     store().setDecision("world_2_completed_shown", true);

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "HudFixture.h"
+#include "economy/Currency.h"
 #include "engine/ui/Helper.h"
 #include "engine/ui/Text.h"
 #include "hud/HudAutoPlayer.h"
@@ -60,8 +61,8 @@ TEST_F(Autoplay, TheFirstBattlePlaysItselfThroughTheTutorialToVictoryAndStaysOnT
     EXPECT_TRUE(h_.log().containsSubstring("Number of enemies in range")) << "the ice was used";
 
     const int bonus = GameHUD::wallBonus(battle_->getGameWallMeter());
-    EXPECT_EQ(balance("coins"), 275 + bonus + arrowKillCoins(h_.log().lines()));
-    EXPECT_EQ(balance("gold"), 3);
+    EXPECT_EQ(balance(currency::kCoins), 275 + bonus + arrowKillCoins(h_.log().lines()));
+    EXPECT_EQ(balance(currency::kGold), 3);
     auto* levelScore = engine::ui::Helper::seekByName<engine::ui::Text>(hud_->getEndDialog(), "level_score");
     ASSERT_NE(levelScore, nullptr);
     EXPECT_EQ(levelScore->getString(), "+275");

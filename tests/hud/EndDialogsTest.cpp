@@ -1,6 +1,7 @@
 #include "HudFixture.h"
 #include "battle/Wall.h"
 #include "common/SceneFactory.h"
+#include "economy/Currency.h"
 #include "engine/storage/SettingsStore.h"
 #include "engine/ui/Helper.h"
 #include "engine/ui/Text.h"
@@ -41,10 +42,10 @@ TEST_F(EndDialogs, AVictoryPaysTheLevelCodeTimes25PlusHalfTheWallAndThreeGold) {
         engine::Director::getInstance()->reset();
         start({c.world, c.level});
         battle_->getWall()->setLifeMeter(c.wall);
-        const int coins = balance("coins"), gold = balance("gold");
+        const int coins = balance(currency::kCoins), gold = balance(currency::kGold);
         hud_->victory();
-        EXPECT_EQ(balance("coins") - coins, c.levelScore + c.bonus);
-        EXPECT_EQ(balance("gold") - gold, 3);
+        EXPECT_EQ(balance(currency::kCoins) - coins, c.levelScore + c.bonus);
+        EXPECT_EQ(balance(currency::kGold) - gold, 3);
         engine::Node* dialog = hud_->getEndDialog();
         ASSERT_NE(dialog, nullptr);
         EXPECT_EQ(dialog->getLocalZOrder(), 20);
@@ -79,10 +80,10 @@ TEST_F(EndDialogs, AWonBattleOpensTheDialogWithItsOpeningPlayedOnce) {
 
 TEST_F(EndDialogs, ALostBattleOpensTheBreachDialogAndPaysNothing) {
     start();
-    StoreEngine::getInstance()->giveItem("coins", 10);  // earned by kills, they stay
+    StoreEngine::getInstance()->giveItem(currency::kCoins, 10);  // earned by kills, they stay
     battle_->gameOver(false);
-    EXPECT_EQ(balance("coins"), 10);
-    EXPECT_EQ(balance("gold"), 0);
+    EXPECT_EQ(balance(currency::kCoins), 10);
+    EXPECT_EQ(balance(currency::kGold), 0);
     engine::Node* dialog = hud_->getEndDialog();
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->getName(), "Breach");
@@ -171,6 +172,7 @@ TEST_F(EndDialogs, AWatchedAdRebuildsTheWallAndTheBattleGoesOnASecondLater) {
     h_.frames(2);  // 1 s
     EXPECT_FALSE(battle_->isPaused());
     EXPECT_FLOAT_EQ(battle_->getGameWallMeter(), 40);
+    EXPECT_TRUE(h_.log().contains("GameHUD: wall at 40.000000%")) << "of a wall of 100";
     EXPECT_FALSE(hud_->getResumeButton()->isVisible());
 
     // The offer is closed now: a late "no" from the Java side changes nothing.

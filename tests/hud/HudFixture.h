@@ -60,7 +60,7 @@ protected:
     // Runs the battle scene until the battle is armed (the HUD has ticked 8 times by then).
     GameHUD* start(Options o) {
         makePresent(o.world, o.level);
-        StoreEngine::getInstance()->setDecision("not_new_user", !o.newPlayer);
+        StoreEngine::getInstance()->setDecision(StoreEngine::kNotNewUser, !o.newPlayer);
         h_.audio().clear();
         engine::Director::getInstance()->runWithScene(DefenderMain::createScene());
         h_.frames(8);
@@ -70,7 +70,7 @@ protected:
         EXPECT_NE(hud_, nullptr);
         if (battle_) {
             EXPECT_TRUE(battle_->isArmed());
-            if (!o.waves) battle_->unschedule("getWaves");
+            if (!o.waves) battle_->unschedule(GameWave::kWavesTimer);
         }
         return hud_;
     }

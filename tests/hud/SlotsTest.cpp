@@ -1,5 +1,6 @@
 #include "HudFixture.h"
 #include "battle/Shake.h"
+#include "economy/Currency.h"
 #include "engine/ui/Helper.h"
 
 using engine::Vec2;
@@ -263,8 +264,8 @@ TEST_F(Slots, TheEndOfTheBattleStopsTheHudAndHidesBothPauseButtons) {
 
 TEST_F(Slots, TheCountersFollowTheBalancesAndTheWallBarItsLife) {
     start();
-    StoreEngine::getInstance()->giveItem("coins", 1234);
-    StoreEngine::getInstance()->giveItem("gold", 7);
+    StoreEngine::getInstance()->giveItem(currency::kCoins, 1234);
+    StoreEngine::getInstance()->giveItem(currency::kGold, 7);
     h_.frames(1);
     EXPECT_EQ(hud_->getCowriesLabel()->getString(), "1234");
     EXPECT_EQ(hud_->getGoldLabel()->getString(), "7");

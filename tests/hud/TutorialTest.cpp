@@ -15,7 +15,7 @@ protected:
 
 TEST_F(Tutorial, ANewPlayerGetsBothPanelsSevenSecondsApartEachPausingTheBattle) {
     start({.newPlayer = true});
-    EXPECT_TRUE(StoreEngine::getInstance()->getDecision("not_new_user")) << "set at once";
+    EXPECT_TRUE(StoreEngine::getInstance()->getDecision(StoreEngine::kNotNewUser)) << "set at once";
     EXPECT_EQ(hud_->getTutorialStep(), 1);
     engine::Node* layer = hud_->getTutorialLayer();
     ASSERT_NE(layer, nullptr);

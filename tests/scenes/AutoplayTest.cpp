@@ -1,5 +1,6 @@
 #include "MenuFixture.h"
 #include "common/GameOptions.h"
+#include "economy/Currency.h"
 #include "economy/GameManager.h"
 #include "economy/StoreEngine.h"
 #include "scenes/LandingPage.h"
@@ -33,8 +34,8 @@ TEST_F(Autoplay, FromTheMenuThroughTheIntroAndTheStoryIntoTheBattle) {
 }
 
 TEST_F(Autoplay, TheArmouryFirstWhenAnUpgradeIsAffordable) {
-    StoreEngine::getInstance()->giveItem("coins", 4000);
-    StoreEngine::getInstance()->giveItem("gold", 70);
+    StoreEngine::getInstance()->giveItem(currency::kCoins, 4000);
+    StoreEngine::getInstance()->giveItem(currency::kGold, 70);
     start("landing");
     h_.seconds(5.0f);
     EXPECT_EQ(running()->getTag(), 5);
@@ -42,8 +43,8 @@ TEST_F(Autoplay, TheArmouryFirstWhenAnUpgradeIsAffordable) {
     EXPECT_EQ(entities->getUpgradeIndex("arrow"), 20);
     EXPECT_EQ(entities->getUpgradeIndex("wall"), 20);      // 50 gold
     EXPECT_EQ(entities->getUpgradeIndex("fireball"), 20);  // and 15 of the 20 left
-    EXPECT_EQ(StoreEngine::getInstance()->getItem("coins"), 0);
-    EXPECT_EQ(StoreEngine::getInstance()->getItem("gold"), 5);
+    EXPECT_EQ(StoreEngine::getInstance()->getItem(currency::kCoins), 0);
+    EXPECT_EQ(StoreEngine::getInstance()->getItem(currency::kGold), 5);
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "MenuFixture.h"
+#include "economy/Currency.h"
 #include "economy/GameManager.h"
 #include "economy/StoreEngine.h"
 #include "engine/render/TextureCache.h"
@@ -100,7 +101,7 @@ TEST_F(Landing, CongratulationsByWorldAndOnlyOnce) {
         director()->reset();
         gpgs_.clear();
         completeLevels((c.world - 1) * 10);
-        const std::string key = "world_" + std::to_string(c.world) + "_completed_shown";
+        const std::string key = StoreEngine::worldCompletedShown(c.world);
         EXPECT_FALSE(StoreEngine::getInstance()->getDecision(key));
         start("landing");
         ASSERT_NE(page()->getCongratulations(), nullptr);
@@ -179,7 +180,7 @@ TEST_F(Landing, TheCongratulationsPlayTheirTimelineAtHalfSpeed) {
 }
 
 TEST_F(Landing, UpgradeOpensTheArmouryOverThePageAndItsBackReturnsToIt) {
-    StoreEngine::getInstance()->giveItem("coins", 4000);
+    StoreEngine::getInstance()->giveItem(currency::kCoins, 4000);
     start("menu");
     director()->pushScene(LandingPage::createScene());
     h_.frames(2);

@@ -1,6 +1,7 @@
 #include <cstdlib>
 
 #include "MenuFixture.h"
+#include "economy/Currency.h"
 #include "economy/StoreEngine.h"
 #include "engine/scene/Director.h"
 #include "scenes/LandingPage.h"
@@ -46,7 +47,7 @@ TEST_F(Screenshots, EveryScene) {
     tap("WALL");
     h_.seconds(0.5f);
     shot("market_wall");
-    StoreEngine::getInstance()->giveItem("gold", 60);
+    StoreEngine::getInstance()->giveItem(currency::kGold, 60);
     tapAt(buttonIn("wallbg"));
     h_.seconds(1.2f);
     shot("market_notification");

@@ -24,7 +24,7 @@ protected:
     static ui::Button* button(const char* name) {
         return ui::Helper::seekByName<ui::Button>(running(), name);
     }
-    void notNew() { StoreEngine::getInstance()->setDecision("not_new_user", true); }
+    void notNew() { StoreEngine::getInstance()->setDecision(StoreEngine::kNotNewUser, true); }
 };
 
 // Only the present kingdom's button answers; the others are grey. World 5 (all done) greys all four.

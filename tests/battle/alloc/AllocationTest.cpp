@@ -135,7 +135,7 @@ TEST(BattleAllocations, AFullFightAllocatesNothingFrameToFrame) {
     initializeStorePlugin();
     registerGameScenes();
     // A returning player: the first battle's tutorial would pause the fight 7 s in.
-    StoreEngine::getInstance()->setDecision("not_new_user", true);
+    StoreEngine::getInstance()->setDecision(StoreEngine::kNotNewUser, true);
 
     director->runWithScene(DefenderMain::createScene());
     for (int i = 0; i < 10; ++i) director->mainLoop();

@@ -67,6 +67,38 @@ TEST_F(ActionsTest, TintAndFadeReachTheirEnds) {
     EXPECT_EQ(node->getOpacity(), 55);
 }
 
+TEST_F(ActionsTest, RelativeTurnAndFadeInStartFromWhereTheNodeIs) {
+    node->setRotation(30);
+    node->setOpacity(0);
+    node->runAction(Spawn::create({RotateBy::create(0.5f, -45), FadeIn::create(0.5f)}));
+    frames(16);  // half way
+    EXPECT_NEAR(node->getRotation(), 7.5f, 1.0f);
+    EXPECT_NEAR(node->getOpacity(), 128, 10);
+    frames(16);
+    EXPECT_FLOAT_EQ(node->getRotation(), -15);
+    EXPECT_EQ(node->getOpacity(), 255);
+    node->runAction(RotateBy::create(0.25f, 360));
+    frames(20);
+    EXPECT_FLOAT_EQ(node->getRotation(), 345) << "by, not to: a whole turn more";
+}
+
+TEST_F(ActionsTest, ATaggedActionIsFoundUntilItEndsOrIsStopped) {
+    Action* move = MoveBy::create(0.5f, {10, 0});
+    move->setTag(7);
+    Action* wait = DelayTime::create(2.0f);
+    wait->setTag(8);
+    node->runAction(move);
+    node->runAction(wait);
+    EXPECT_EQ(node->getActionByTag(7), move);
+    EXPECT_EQ(node->getActionByTag(8), wait);
+    EXPECT_EQ(node->getActionByTag(9), nullptr);
+    frames(32);
+    EXPECT_EQ(node->getActionByTag(7), nullptr) << "done after 0.5 s";
+    node->stopActionByTag(8);
+    EXPECT_EQ(node->getActionByTag(8), nullptr);
+    EXPECT_EQ(Node::create()->getActionByTag(8), nullptr) << "a node that never ran one";
+}
+
 TEST_F(ActionsTest, RepeatForeverKeepsGoingAndStopsWithTheNode) {
     int calls = 0;
     node->runAction(RepeatForever::create(

@@ -253,6 +253,52 @@ TEST_F(HttpClientTest, RefusedConnectionFails) {
     EXPECT_FALSE(answer.errorText.empty());
 }
 
+// A listener that never accepts, its backlog already full: the kernel drops further connection
+// attempts, so a connect waits until the client gives up on it.
+class FullBacklog {
+public:
+    FullBacklog() {
+        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+        ::listen(fd_, 0);
+        socklen_t len = sizeof addr;
+        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len);
+        port_ = ntohs(addr.sin_port);
+        for (int& f : fillers_) {
+            f = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+            ::connect(f, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+        }
+    }
+    ~FullBacklog() {
+        for (int f : fillers_) ::close(f);
+        ::close(fd_);
+    }
+    int port() const { return port_; }
+
+private:
+    int fd_ = -1;
+    int port_ = 0;
+    int fillers_[3] = {-1, -1, -1};
+};
+
+TEST_F(HttpClientTest, AConnectionThatIsNeverTakenFailsAtTheConnectTimeout) {
+    FullBacklog nobody;
+    client_.setConnectTimeout(200ms);
+    EXPECT_EQ(client_.getConnectTimeout(), 200ms);
+    HttpRequest r;
+    r.url = "http://127.0.0.1:" + std::to_string(nobody.port()) + "/";
+    r.callback = collect();
+    // The total time-out (30 s) and the wait for the answer (5 s) are both far longer: only the
+    // connect time-out can end this request in time.
+    const HttpResponse answer = fetch(std::move(r));
+    EXPECT_FALSE(answer.succeeded);
+    EXPECT_EQ(answer.responseCode, 0);
+    EXPECT_NE(answer.errorText.find("Failed to connect"), std::string::npos) << answer.errorText;
+}
+
 TEST_F(HttpClientTest, SlowAnswerHoldsUpNoOtherRequest) {
     client_.send(get("/slow", "slow"));
     waitForSlowRequests(1);

@@ -3,6 +3,7 @@
 #include "engine/base/AutoreleasePool.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Node.h"
+#include "engine/scene/Scene.h"
 
 using namespace engine;
 
@@ -85,6 +86,37 @@ TEST_F(NodeTest, LookupsByTagNameAndDepth) {
     EXPECT_EQ(root->findDescendantByName("needle"), deep);
 }
 
+TEST_F(NodeTest, RemovalsByTagAndNameTakeOnlyTheFirstMatchingChild) {
+    RefPtr<Node> root = Node::create();
+    RefPtr<Node> a = Node::create(), b = Node::create(), grandchild = Node::create();
+    root->addChild(a.get(), 0, 3);
+    root->addChild(b.get(), 0, 3);
+    a->setName("twin");
+    b->setName("twin");
+    b->addChild(grandchild.get(), 0, 4);
+    root->removeChildByTag(4);  // not a child of root
+    root->removeChildByName("nobody");
+    EXPECT_EQ(root->getChildrenCount(), 2u);
+    root->removeChildByTag(3);
+    EXPECT_EQ(a->getParent(), nullptr);
+    EXPECT_EQ(b->getParent(), root.get());
+    root->removeChildByName("twin");
+    EXPECT_EQ(b->getParent(), nullptr);
+    EXPECT_EQ(grandchild->getParent(), b.get()) << "a child goes with its own children";
+}
+
+TEST_F(NodeTest, ANodeKnowsTheSceneAboveItOnlyWhileItIsInOne) {
+    RefPtr<Scene> scene = Scene::create();
+    RefPtr<Node> layer = Node::create(), leaf = Node::create();
+    layer->addChild(leaf.get());
+    EXPECT_EQ(leaf->getScene(), nullptr) << "under a plain node";
+    scene->addChild(layer.get());
+    EXPECT_EQ(leaf->getScene(), scene.get());
+    EXPECT_EQ(scene->getScene(), scene.get());
+    layer->removeFromParent();
+    EXPECT_EQ(leaf->getScene(), nullptr);
+}
+
 TEST_F(NodeTest, OpacityAndColourCascadeOnlyWhenAsked) {
     RefPtr<Node> parent = Node::create();
     auto* child = Node::create();
@@ -101,11 +133,13 @@ TEST_F(NodeTest, OpacityAndColourCascadeOnlyWhenAsked) {
 
 TEST_F(NodeTest, ParentRetainsChildrenAndThePoolReleasesTheRest) {
     Node* orphan = Node::create();
+    EXPECT_TRUE(AutoreleasePool::getInstance().contains(orphan)) << "create() hands it to the pool";
     orphan->retain();
     RefPtr<Node> root = Node::create();
     Node* kept = Node::create();
     root->addChild(kept);
     AutoreleasePool::getInstance().clear();
+    EXPECT_FALSE(AutoreleasePool::getInstance().contains(orphan));
     EXPECT_EQ(orphan->getReferenceCount(), 1u);
     EXPECT_EQ(kept->getReferenceCount(), 1u);  // held by its parent only
     orphan->release();

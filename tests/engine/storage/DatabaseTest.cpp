@@ -116,6 +116,12 @@ TEST(Database, AbsentOrOtherTypedKeysReadAsTheDefault) {
     // Rewriting a key with another type replaces it.
     settings.setBoolForKey("arrow", true);
     EXPECT_EQ(settings.getIntegerForKey("arrow", 10), 1);
+    // A removed key is absent again; removing an absent one changes nothing.
+    settings.removeKey("arrow");
+    settings.removeKey("never_set");
+    EXPECT_FALSE(settings.hasKey("arrow"));
+    EXPECT_EQ(settings.getIntegerForKey("arrow", 10), 10);
+    EXPECT_TRUE(settings.hasKey("flag"));
 }
 
 TEST(Database, AnUncommittedTransactionLeavesNothing) {

@@ -1,4 +1,5 @@
 #include "../../scenes/MenuFixture.h"
+#include "economy/Currency.h"
 #include "economy/GameManager.h"
 #include "economy/KobarAssets.h"
 #include "economy/StoreEngine.h"
@@ -67,11 +68,11 @@ TEST_F(Armoury, CostTextsAreTheCataloguePricesOfTheGoodsBought) {
 }
 
 TEST_F(Armoury, ExactlyEnoughCoinsBuyTheSpear) {
-    ASSERT_TRUE(store().giveItem("coins", 200));
+    ASSERT_TRUE(store().giveItem(currency::kCoins, 200));
     Market* m = open();
     buy("spearbg");
     // Paid at once and the index already raised; the labels follow a quarter of a second later.
-    EXPECT_EQ(store().getItem("coins"), 0);
+    EXPECT_EQ(store().getItem(currency::kCoins), 0);
     EXPECT_EQ(store().getItem("Spear_2"), 1);
     EXPECT_EQ(index("spear"), 20);
     EXPECT_EQ(m->getLevelLabel(Market::SPEAR)->getString(), "+10");
@@ -83,7 +84,7 @@ TEST_F(Armoury, ExactlyEnoughCoinsBuyTheSpear) {
 }
 
 TEST_F(Armoury, OneCoinShortFailsAndChangesNothing) {
-    ASSERT_TRUE(store().giveItem("coins", 199));
+    ASSERT_TRUE(store().giveItem(currency::kCoins, 199));
     Market* m = open();
     h_.log().clear();
     buy("spearbg");
@@ -91,7 +92,7 @@ TEST_F(Armoury, OneCoinShortFailsAndChangesNothing) {
     EXPECT_EQ(m->getNotificationText()->getString(),
               "You do not have \n sufficient funds \n to buy this item");
     h_.seconds(0.5f);
-    EXPECT_EQ(store().getItem("coins"), 199);
+    EXPECT_EQ(store().getItem(currency::kCoins), 199);
     EXPECT_EQ(index("spear"), 10);
     EXPECT_EQ(m->getLevelLabel(Market::SPEAR)->getString(), "+10");
     EXPECT_EQ(m->getCostLabel(Market::SPEAR)->getString(), "200");
@@ -100,7 +101,7 @@ TEST_F(Armoury, OneCoinShortFailsAndChangesNothing) {
 
 TEST_F(Armoury, TheIdolAtFiftyShowsItsLastPriceAndBuysNothing) {
     setIndex("sango", 50);
-    ASSERT_TRUE(store().giveItem("gold", 1000));
+    ASSERT_TRUE(store().giveItem(currency::kGold, 1000));
     Market* m = open();
     EXPECT_EQ(m->getLevelLabel(Market::IDOL)->getString(), "+50");
     EXPECT_EQ(m->getCostLabel(Market::IDOL)->getString(), "40");
@@ -108,7 +109,7 @@ TEST_F(Armoury, TheIdolAtFiftyShowsItsLastPriceAndBuysNothing) {
     h_.seconds(0.5f);
     buy("idolbg");
     h_.seconds(0.5f);
-    EXPECT_EQ(store().getItem("gold"), 1000);
+    EXPECT_EQ(store().getItem(currency::kGold), 1000);
     EXPECT_EQ(index("sango"), 50);
     EXPECT_EQ(m->getNotificationText()->getString(), "");
 }
@@ -116,7 +117,7 @@ TEST_F(Armoury, TheIdolAtFiftyShowsItsLastPriceAndBuysNothing) {
 // The arrow's last level: its button does nothing, its price stays, also when opened anew.
 TEST_F(Armoury, TheArrowAtSeventy) {
     setIndex("arrow", 70);
-    ASSERT_TRUE(store().giveItem("coins", 100000));
+    ASSERT_TRUE(store().giveItem(currency::kCoins, 100000));
     for (int visit = 0; visit < 2; ++visit) {
         SCOPED_TRACE(visit);
         director()->reset();
@@ -125,7 +126,7 @@ TEST_F(Armoury, TheArrowAtSeventy) {
         EXPECT_EQ(m->getCostLabel(Market::ARROW)->getString(), "20000");
         buy("arrowbg");
         h_.seconds(0.5f);
-        EXPECT_EQ(store().getItem("coins"), 100000);
+        EXPECT_EQ(store().getItem(currency::kCoins), 100000);
         EXPECT_EQ(index("arrow"), 70);
         EXPECT_EQ(m->getCostLabel(Market::ARROW)->getString(), "20000");
         EXPECT_EQ(m->getNotificationText()->getString(), "");
@@ -134,7 +135,7 @@ TEST_F(Armoury, TheArrowAtSeventy) {
 
 TEST_F(Armoury, BuyingTheArrowsLastLevelLeavesItsLastPrice) {
     setIndex("arrow", 60);
-    ASSERT_TRUE(store().giveItem("coins", 20000));
+    ASSERT_TRUE(store().giveItem(currency::kCoins, 20000));
     Market* m = open();
     EXPECT_EQ(m->getCostLabel(Market::ARROW)->getString(), "20000");
     buy("arrowbg");
@@ -146,7 +147,7 @@ TEST_F(Armoury, BuyingTheArrowsLastLevelLeavesItsLastPrice) {
 
 // Leaving at once after paying keeps the upgrade: it is raised with the purchase, not later.
 TEST_F(Armoury, LeavingRightAfterAPurchaseKeepsTheUpgrade) {
-    ASSERT_TRUE(store().giveItem("gold", 50));
+    ASSERT_TRUE(store().giveItem(currency::kGold, 50));
     open();
     tapAt(ui::Helper::seekNodeByName(running(), "WALL"));
     h_.seconds(0.5f);
@@ -154,19 +155,19 @@ TEST_F(Armoury, LeavingRightAfterAPurchaseKeepsTheUpgrade) {
     back();  // within the quarter second
     h_.seconds(1.0f);
     EXPECT_NE(top<MenuScene>(), nullptr);
-    EXPECT_EQ(store().getItem("gold"), 0);
+    EXPECT_EQ(store().getItem(currency::kGold), 0);
     EXPECT_EQ(index("wall"), 20);
 }
 
 // Two taps within a quarter second buy two levels, one after the other, never one level twice.
 TEST_F(Armoury, TwoQuickTapsBuyTwoDifferentLevels) {
-    ASSERT_TRUE(store().giveItem("coins", 500));
+    ASSERT_TRUE(store().giveItem(currency::kCoins, 500));
     Market* m = open();
     buy("spearbg");
     buy("spearbg");
     EXPECT_EQ(store().getItem("Spear_2"), 1);
     EXPECT_EQ(store().getItem("Spear_3"), 1);
-    EXPECT_EQ(store().getItem("coins"), 0);
+    EXPECT_EQ(store().getItem(currency::kCoins), 0);
     EXPECT_EQ(index("spear"), 30);
     h_.seconds(0.4f);
     EXPECT_EQ(m->getLevelLabel(Market::SPEAR)->getString(), "+30");
@@ -209,9 +210,9 @@ TEST_F(Armoury, BackByParentScene) {
 
 TEST_F(Armoury, ABalanceChangeWhileOpenShowsAtOnce) {
     open();
-    ASSERT_TRUE(store().giveItem("coins", 35));
+    ASSERT_TRUE(store().giveItem(currency::kCoins, 35));
     EXPECT_EQ(textOf("CowrieScore"), "35");
-    ASSERT_TRUE(store().giveItem("gold", 7));
+    ASSERT_TRUE(store().giveItem(currency::kGold, 7));
     EXPECT_EQ(textOf("GoldScore"), "7");
     EXPECT_EQ(textOf("CowrieScore"), "35");
 }
@@ -225,14 +226,14 @@ TEST_F(Armoury, TheBalanceListenerGoesWithTheArmoury) {
     h_.frames(1);
     EXPECT_FALSE(kept->isListeningForBalances());
     EXPECT_LT(director()->getEventDispatcher()->listenerCount(), listeners);
-    ASSERT_TRUE(store().giveItem("coins", 10));
+    ASSERT_TRUE(store().giveItem(currency::kCoins, 10));
     EXPECT_EQ(kept->getChildrenCount() > 0, true);
     auto* cowries = ui::Helper::seekByName<ui::Text>(kept.get(), "CowrieScore");
     ASSERT_NE(cowries, nullptr);
     EXPECT_EQ(cowries->getString(), "0");
     kept.reset();
     h_.frames(1);
-    ASSERT_TRUE(store().giveItem("coins", 10));  // the armoury is gone: nothing to reach
+    ASSERT_TRUE(store().giveItem(currency::kCoins, 10));  // the armoury is gone: nothing to reach
 }
 
 TEST_F(Armoury, TabsTurnThePagesAndOnlyTheTouchedTabIsRed) {
@@ -255,13 +256,13 @@ TEST_F(Armoury, TabsTurnThePagesAndOnlyTheTouchedTabIsRed) {
 
 // A gold purchase on the magic page, reached by its tab, with its message.
 TEST_F(Armoury, BuyingMagicWithGold) {
-    ASSERT_TRUE(store().giveItem("gold", 15));
+    ASSERT_TRUE(store().giveItem(currency::kGold, 15));
     Market* m = open();
     tapAt(ui::Helper::seekNodeByName(running(), "magic_btn"));
     h_.seconds(0.5f);
     buy("firebg");
     h_.seconds(0.3f);
-    EXPECT_EQ(store().getItem("gold"), 0);
+    EXPECT_EQ(store().getItem(currency::kGold), 0);
     EXPECT_EQ(index("fireball"), 20);
     EXPECT_EQ(m->getLevelLabel(Market::FIREBALL)->getString(), "+20");
     EXPECT_EQ(m->getCostLabel(Market::FIREBALL)->getString(), "20");
