@@ -3,17 +3,34 @@
 #include "app/AppDelegate.h"
 #include "engine/platform/AndroidLog.h"
 #include "engine/platform/JniHelper.h"
+#include "engine/platform/JniJavaBridge.h"
 #include "engine/platform/gpg/AndroidPlatformConfiguration.h"
 #include "engine/platform/gpg/AndroidSupport.h"
+#include "online/FBManager.h"
 #include "online/GPGSManager.h"
 
 #ifdef KOBAR_HAVE_JNI
+
+namespace {
+// The activity's side of the message bridge: its static onNativeMessage and nativeBridgeAnswer.
+engine::JniJavaBridge& activityBridge() {
+    static engine::JniJavaBridge bridge(FBManager::kActivityClass);
+    return bridge;
+}
+}  // namespace
 
 extern "C" JNIEXPORT void JNICALL kobar_app_init(JNIEnv* env, jobject) {
     engine::androidLog(engine::AndroidLogPriority::Debug, "main", "kobar_app_init");
     AppDelegate::getInstance();
     JavaVM* vm = nullptr;
     if (env && env->GetJavaVM(&vm) == JNI_OK) engine::JniHelper::setJavaVM(vm);
+    // The messages of the ads and the menus go to the activity from here on.
+    if (activityBridge().attach(env)) engine::JavaBridge::setInstance(&activityBridge());
+}
+
+extern "C" JNIEXPORT void JNICALL Java_me_drelko_kobar_AppActivity_nativeBridgeAnswer(
+    JNIEnv* env, jclass, jstring name, jobjectArray keysAndValues) {
+    activityBridge().answerFromJava(env, name, keysAndValues);
 }
 
 // The VM calls this once System.loadLibrary("kobar") has loaded the library: SDL's activity loads it

@@ -14,6 +14,12 @@ jint JNI_OnLoad(JavaVM* vm, void* reserved);
 // Logs to the Android log, makes the application object and hands the Java VM to the plugin bridge.
 void kobar_app_init(JNIEnv* env, jobject activity);
 
+#ifdef KOBAR_HAVE_JNI
+// The Java side's answer to a bridge message (static): a callback name, and its parameters as key,
+// value, key, value (null for none). Any thread; the callbacks run on the game's thread.
+void Java_me_drelko_kobar_AppActivity_nativeBridgeAnswer(JNIEnv* env, jclass cls, jstring name,
+                                                         jobjectArray keysAndValues);
+#endif
 void Java_me_drelko_kobar_AppActivity_nativeInitGPGS(JNIEnv* env, jobject thiz, jobject activity);
 void Java_me_drelko_kobar_AppActivity_nativeOnActivityResult(JNIEnv* env, jobject thiz, jobject activity,
                                                              jint requestCode, jint resultCode, jobject data);

@@ -11,6 +11,8 @@
 
 #include "app/AppActivityNatives.h"
 #include "engine/base/Log.h"
+#include "engine/base/MainThreadQueue.h"
+#include "engine/platform/JavaBridge.h"
 #include "engine/platform/JniHelper.h"
 #include "engine/platform/gpg/SdkCallLog.h"
 #include "online/FBManager.h"
@@ -109,6 +111,33 @@ TEST_F(ActivityNativesTest, LoadingTheLibraryRunsItsOnLoadWhichHandsTheVmToThePl
     EXPECT_EQ(calls[1].className, "me/drelko/kobar/AppActivity");
     EXPECT_EQ(likes(), 1);
     EXPECT_EQ(takeException(env_), "");
+}
+
+// The menus' and the ads' messages reach the activity; its answers, from a thread of its own,
+// reach the game's callbacks on the game's thread.
+TEST_F(ActivityNativesTest, BridgeMessagesReachTheActivityAndItsAnswersComeBackOnTheGameThread) {
+    loadActivityClass();
+    std::vector<std::string> answers;
+    engine::JavaBridge* bridge = engine::JavaBridge::getInstance();
+    bridge->addCallback(
+        "EarnLifeSelector1", "awardPointsForAdView",
+        [&](engine::Node*, const engine::BridgeParams* params) {
+            answers.push_back(params && params->count("points") ? params->at("points") : "no points");
+        },
+        nullptr);
+
+    bridge->sendMessage("showInterstitial", {{"placement", "gameover_ad"}});
+    EXPECT_EQ(takeException(env_), "");
+    jfieldID field = env_->GetStaticFieldID(activityClass_, "lastMessage", "Ljava/lang/String;");
+    auto last = static_cast<jstring>(env_->GetStaticObjectField(activityClass_, field));
+    const char* chars = env_->GetStringUTFChars(last, nullptr);
+    EXPECT_STREQ(chars, "showInterstitial placement,gameover_ad");
+    env_->ReleaseStringUTFChars(last, chars);
+
+    EXPECT_TRUE(answers.empty()) << "an answer waits for the game's thread";
+    engine::MainThreadQueue::getInstance().runPending();
+    EXPECT_EQ(answers, std::vector<std::string>{"5"});
+    bridge->removeGroup("EarnLifeSelector1");
 }
 
 // SDL's activity starts the game by calling SDL_main in the library it loaded.

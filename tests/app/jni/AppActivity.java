@@ -15,6 +15,21 @@ public class AppActivity {
         likes++;
     }
 
+    // The bridge: the game's messages arrive here, with their parameters as key, value, ...
+    public static String lastMessage = "";
+
+    public static void onNativeMessage(String name, String[] keysAndValues) throws InterruptedException {
+        lastMessage = name + " " + String.join(",", keysAndValues);
+        if (name.equals("showInterstitial")) {
+            // The ad network answers later, on a thread of its own.
+            Thread answer = new Thread(() -> nativeBridgeAnswer("awardPointsForAdView", new String[] {"points", "5"}));
+            answer.start();
+            answer.join();
+        }
+    }
+
+    public static native void nativeBridgeAnswer(String name, String[] keysAndValues);
+
     public native void nativeInitGPGS(AppActivity activity);
     public native void nativeOnActivityResult(AppActivity activity, int requestCode, int resultCode, Object data);
     public native void nativeOnActivityCreated(AppActivity activity, Object savedInstanceState);
