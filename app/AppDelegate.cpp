@@ -25,7 +25,7 @@ bool AppDelegate::applicationDidFinishLaunching(const std::string& startScene) {
     auto* director = Director::getInstance();
     // The window (the view "Kobar") is made by the platform layer before we get here.
     director->setDesignResolutionSize(1920, 1080);
-    GameConfig::getInstance().load(configFile_.empty() ? GameConfig::kDefaultPath : configFile_);
+    if (!configLoaded_) loadConfig();
     initializeStorePlugin();
     // Every text widget and button title of the game is in the one bitmap font.
     ui::Text::setDefaultFontName("defenderfont.fnt");
@@ -46,6 +46,12 @@ bool AppDelegate::applicationDidFinishLaunching(const std::string& startScene) {
     applySoundSetting(SettingsStore::getInstance(), *AudioEngine::getInstance(), notNewUser);
     AdsPlugin::getInstance()->init();
     return true;
+}
+
+bool AppDelegate::loadConfig(std::string* error) {
+    configLoaded_ = true;
+    if (configFile_.empty()) return GameConfig::getInstance().load(GameConfig::kDefaultPath, error);
+    return GameConfig::getInstance().load(configFile_, error);
 }
 
 void AppDelegate::applicationDidEnterBackground() {

@@ -13,10 +13,14 @@ public:
     bool applicationDidFinishLaunching(const std::string& startScene = "splash");
     void applicationDidEnterBackground();
     void applicationWillEnterForeground();
-    // The configuration file read at launch; empty for the shipped one.
+    // The configuration file to read; empty for the shipped one.
     void setConfigFile(const std::string& path) { configFile_ = path; }
+    // Reads it now (the launch does, unless this was called first). False, with the reason in
+    // `error`, when the file cannot be used: only a file given on purpose can fail the launch.
+    bool loadConfig(std::string* error = nullptr);
 
 private:
     AppDelegate() = default;
     std::string configFile_;
+    bool configLoaded_ = false;
 };

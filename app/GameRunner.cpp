@@ -11,6 +11,7 @@
 
 #include "app/AppDelegate.h"
 #include "app/GameDump.h"
+#include "app/StateHash.h"
 #include "common/GameOptions.h"
 #include "common/SceneFactory.h"
 #include "engine/audio/AudioEngine.h"
@@ -90,7 +91,31 @@ bool saveScreenshot(const std::string& path) {
 }
 
 int runGame(const LaunchOptions& o) {
+    // What the flags name is read before anything starts: a file that cannot be used stops the run
+    // with nothing made, not even the data folder.
     FileUtils::getInstance().setSearchPaths(resourceRoots());
+    if (!o.configFile.empty()) {
+        // Like --data-dir, a relative name is from the working folder, not among the resources.
+        std::error_code ec;
+        fs::path config = fs::absolute(o.configFile, ec);
+        AppDelegate::getInstance().setConfigFile(ec ? o.configFile : config.string());
+        std::string why;
+        if (!AppDelegate::getInstance().loadConfig(&why)) {
+            std::fprintf(stderr, "--config \"%s\": %s\n", o.configFile.c_str(), why.c_str());
+            return 2;
+        }
+    }
+    ScriptRunner script;
+    if (!o.scriptFile.empty()) {
+        std::string error;
+        if (!script.load(o.scriptFile, &error)) {
+            std::fprintf(stderr, "--script \"%s\": %s\n", o.scriptFile.c_str(), error.c_str());
+            return 2;
+        }
+    }
+    script.setScreenshotter([](const std::string& path) { return saveScreenshot(path); });
+    script.setGameDump([] { return gameDumpJson(); });
+
     FileUtils::getInstance().setWritablePath(dataDir(o));
     Database::setDefaultFileName(kDatabaseFileName);
     if (!Database::getInstance().open(FileUtils::getInstance().getWritablePath() + kDatabaseFileName)) {
@@ -98,17 +123,6 @@ int runGame(const LaunchOptions& o) {
                      FileUtils::getInstance().getWritablePath().c_str());
         return 1;
     }
-
-    ScriptRunner script;
-    if (!o.scriptFile.empty()) {
-        std::string error;
-        if (!script.load(o.scriptFile, &error)) {
-            std::fprintf(stderr, "%s\n", error.c_str());
-            return 2;
-        }
-    }
-    script.setScreenshotter([](const std::string& path) { return saveScreenshot(path); });
-    script.setGameDump([] { return gameDumpJson(); });
 
     auto* director = Director::getInstance();
     std::unique_ptr<AudioEngine> audio;
@@ -141,9 +155,6 @@ int runGame(const LaunchOptions& o) {
     }
     AudioEngine::setInstance(audio.get());
 
-    GameOptions::setAutoplay(o.autoplay);
-    GameOptions::setCampaign(o.campaign);
-    AppDelegate::getInstance().setConfigFile(o.configFile);
     GameOptions::setAutoplay(o.autoplay);
     GameOptions::setCampaign(o.campaign);
     if (!AppDelegate::getInstance().applicationDidFinishLaunching(o.startScene)) {
@@ -181,6 +192,13 @@ int runGame(const LaunchOptions& o) {
 
     int code = script.hadFailure() ? 3 : 0;
     if (!o.screenshotFile.empty() && !director->hasEnded() && !saveScreenshot(o.screenshotFile)) code = 1;
+    if (o.stateHash) {
+        const GameStateHash hash = gameStateHash();
+        if (!hash.battle)
+            log("state hash: no battle is running; it covers the scene stack and the saved state");
+        std::printf("state hash: %s\n", hash.hex.c_str());
+        std::fflush(stdout);
+    }
     AudioEngine::setInstance(nullptr);
     director->reset();
     director->setRenderer(nullptr);

@@ -2,46 +2,98 @@
 
 #include <CLI/CLI.hpp>
 #include <cstdio>
-#include <regex>
+
+namespace {
+
+// A whole number written plainly: digits only, no sign, no leading zero, at most `max`.
+std::optional<std::uint64_t> wholeNumber(const std::string& text, std::uint64_t max) {
+    if (text.empty() || (text.size() > 1 && text[0] == '0')) return std::nullopt;
+    std::uint64_t value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return std::nullopt;
+        const auto digit = static_cast<std::uint64_t>(c - '0');
+        if (value > (max - digit) / 10) return std::nullopt;  // past max, long before 2^64 wraps
+        value = value * 10 + digit;
+    }
+    return value;
+}
+
+int refuse(const char* flag, const std::string& wants, const std::string& value) {
+    std::fprintf(stderr, "%s takes %s, not \"%s\"\n", flag, wants.c_str(), value.c_str());
+    return 2;
+}
+
+}  // namespace
 
 std::optional<int> parseLaunchOptions(int argc, char** argv, LaunchOptions& o) {
     CLI::App app{"Kobar: guard the kingdom's wall."};
-    std::string window;
-    std::uint64_t frames = 0;
-    long long epoch = o.epoch;
+    std::string window, frames, epoch;
     app.add_option("--data-dir", o.dataDir,
-                   "Folder for the game's database (default: the user's data folder)");
-    app.add_option("--config", o.configFile, "Configuration file (default: resources/config.json)");
-    app.add_option("--window", window, "Window size in pixels, WxH (default 1280x720)");
+                   "Folder for the game's database (default: the user's data folder)")
+        ->type_name("DIR");
+    app.add_option("--config", o.configFile,
+                   "Configuration file, relative to the working folder (default: the shipped config.json)")
+        ->type_name("FILE");
+    app.add_option("--window", window, "Window size in pixels (default 1280x720)")->type_name("WxH");
     app.add_flag("--fullscreen", o.fullscreen, "Fill the screen");
     app.add_flag("--headless", o.headless, "No window: run frames back to back (for tests and tools)");
-    app.add_option("--frames", frames, "Stop after N frames");
-    app.add_option("--epoch", epoch, "Headless clock start, in seconds since 1970");
-    app.add_option("--script", o.scriptFile, "Input script to play into the game");
-    app.add_option("--screenshot", o.screenshotFile, "Write a PNG of the last frame");
-    app.add_option("--start", o.startScene, "Begin in this scene instead of the splash");
+    app.add_option("--frames", frames, "Stop after N frames")->type_name("N");
+    app.add_option("--epoch", epoch, "Headless clock start, in seconds since 1970")->type_name("SECONDS");
+    app.add_option("--script", o.scriptFile, "Input script to play into the game")->type_name("FILE");
+    app.add_option("--screenshot", o.screenshotFile, "Write a PNG of the last frame")->type_name("FILE");
+    app.add_option("--start", o.startScene, "Begin in this scene instead of the splash")->type_name("NAME");
     app.add_flag("--autoplay", o.autoplay, "The game plays itself");
     app.add_flag("--campaign", o.campaign, "With --autoplay: go on from level to level");
+    app.add_flag("--state-hash", o.stateHash,
+                 "At exit, print \"state hash: HEX\" of the battle and the saved state");
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
         return app.exit(e);
     }
-    if (!window.empty()) {
-        std::smatch m;
-        std::regex re("^([0-9]{2,5})x([0-9]{2,5})$");
-        if (!std::regex_match(window, m, re)) {
-            std::fprintf(stderr, "--window wants WxH, for example 1280x720, not \"%s\"\n", window.c_str());
-            return 2;
+
+    // A path flag given with an empty value would quietly mean its default (the user's own folder).
+    struct PathFlag {
+        const char* flag;
+        const std::string* value;
+        const char* wants;
+    };
+    const PathFlag paths[] = {{"--data-dir", &o.dataDir, "a folder"},
+                              {"--config", &o.configFile, "a file"},
+                              {"--script", &o.scriptFile, "a file"},
+                              {"--screenshot", &o.screenshotFile, "a file to write"}};
+    for (const PathFlag& p : paths)
+        if (app.count(p.flag) && p.value->empty()) return refuse(p.flag, p.wants, *p.value);
+
+    if (app.count("--window")) {
+        const std::size_t x = window.find('x');
+        std::optional<std::uint64_t> w, h;
+        if (x != std::string::npos) {
+            w = wholeNumber(window.substr(0, x), LaunchOptions::kMaxWindowSide);
+            h = wholeNumber(window.substr(x + 1), LaunchOptions::kMaxWindowSide);
         }
-        o.windowWidth = std::stoi(m[1]);
-        o.windowHeight = std::stoi(m[2]);
+        if (!w || !h || *w < LaunchOptions::kMinWindowSide || *h < LaunchOptions::kMinWindowSide)
+            return refuse("--window",
+                          "WxH, each side " + std::to_string(LaunchOptions::kMinWindowSide) + " to " +
+                              std::to_string(LaunchOptions::kMaxWindowSide) + " pixels, for example 1280x720",
+                          window);
+        o.windowWidth = static_cast<int>(*w);
+        o.windowHeight = static_cast<int>(*h);
     }
-    if (app.count("--frames")) o.frames = frames;
-    if (epoch < 0) {
-        std::fprintf(stderr, "--epoch must not be negative\n");
-        return 2;
+    if (app.count("--frames")) {
+        o.frames = wholeNumber(frames, LaunchOptions::kMaxFrames);
+        if (!o.frames)
+            return refuse("--frames",
+                          "a whole number of frames from 0 to " + std::to_string(LaunchOptions::kMaxFrames),
+                          frames);
     }
-    o.epoch = static_cast<std::time_t>(epoch);
+    if (app.count("--epoch")) {
+        auto seconds = wholeNumber(epoch, LaunchOptions::kMaxEpoch);
+        if (!seconds)
+            return refuse("--epoch",
+                          "whole seconds since 1970, from 0 to " + std::to_string(LaunchOptions::kMaxEpoch),
+                          epoch);
+        o.epoch = static_cast<std::time_t>(*seconds);
+    }
     return std::nullopt;
 }

@@ -42,34 +42,29 @@ void GameConfig::reset() {
     for (const Key& k : kKeys) this->*k.field = k.builtIn;
 }
 
-bool GameConfig::load(const std::string& path) {
+bool GameConfig::load(const std::string& path, std::string* error) {
+    auto fail = [&](const std::string& why) {
+        if (error)
+            *error = why;
+        else
+            engine::log("GameConfig: %s; keeping the built-in values", why.c_str());
+        return false;
+    };
     auto& files = engine::FileUtils::getInstance();
-    if (files.fullPathForFilename(path).empty()) {
-        engine::log("GameConfig: cannot find %s; keeping the built-in values", path.c_str());
-        return false;
-    }
+    if (files.fullPathForFilename(path).empty())
+        return fail("cannot find " + path + " (or it is not a file)");
     auto text = files.getContents(path, kMaxBytes);
-    if (!text) {
-        engine::log("GameConfig: cannot read %s (larger than %zu bytes?); keeping the built-in values",
-                    path.c_str(), kMaxBytes);
-        return false;
-    }
-    if (engine::bounded_json::nestingDepth(*text) > kMaxDepth) {
-        engine::log("GameConfig: %s nests deeper than %d; keeping the built-in values", path.c_str(),
-                    kMaxDepth);
-        return false;
-    }
+    if (!text)
+        return fail("cannot read " + path + " (unreadable, or larger than " + std::to_string(kMaxBytes) +
+                    " bytes)");
+    if (engine::bounded_json::nestingDepth(*text) > kMaxDepth)
+        return fail(path + " nests deeper than " + std::to_string(kMaxDepth));
     rapidjson::Document doc;
     doc.Parse<rapidjson::kParseIterativeFlag>(text->data(), text->size());
-    if (doc.HasParseError()) {
-        engine::log("GameConfig: %s is not valid JSON (%s at byte %zu); keeping the built-in values",
-                    path.c_str(), rapidjson::GetParseError_En(doc.GetParseError()), doc.GetErrorOffset());
-        return false;
-    }
-    if (!doc.IsObject()) {
-        engine::log("GameConfig: %s is not a JSON object; keeping the built-in values", path.c_str());
-        return false;
-    }
+    if (doc.HasParseError())
+        return fail(path + " is not valid JSON (" + rapidjson::GetParseError_En(doc.GetParseError()) +
+                    " at byte " + std::to_string(doc.GetErrorOffset()) + ")");
+    if (!doc.IsObject()) return fail(path + " is not a JSON object");
     // Take every well-formed key; a wrong one is named and keeps its value.
     for (const Key& k : kKeys) {
         const rapidjson::Value* value = engine::bounded_json::member(doc, k.name);

@@ -10,9 +10,10 @@ class GameConfig {
 public:
     static GameConfig& getInstance();
 
-    // Relative paths go through FileUtils' search paths. False (with a log line, and nothing
-    // changed) when the file cannot be read or is not a JSON object of our keys.
-    bool load(const std::string& path = kDefaultPath);
+    // Relative paths go through FileUtils' search paths. False, with nothing changed, when the file
+    // cannot be read or is not a JSON object of our keys: the reason goes to `error` when given,
+    // else to the log.
+    bool load(const std::string& path = kDefaultPath, std::string* error = nullptr);
 
     const std::string& profileServerBaseUrl() const { return profileServerBaseUrl_; }
     const std::string& profileServerGameId() const { return profileServerGameId_; }

@@ -108,6 +108,9 @@ public:
     float getRechargeCounter(int slot) const { return counters[static_cast<std::size_t>(slot)]; }
     // A slot that can be picked now.
     bool isCharged(int slot) const;
+    // The purses as the counters show them.
+    int getShownCoins() const { return coins_; }
+    int getShownGold() const { return gold_; }
     engine::ui::Widget* getSlotWidget(int slot) const { return slots[static_cast<std::size_t>(slot)]; }
     engine::ui::LoadingBar* getSlotBar(int slot) const { return slotBars[static_cast<std::size_t>(slot)]; }
     engine::ui::LoadingBar* getWallBar() const { return wallBar; }

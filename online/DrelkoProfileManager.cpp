@@ -37,6 +37,8 @@ bool isLoopbackHost(const std::string& host) {
 // Why the configured address cannot be used, or empty. The user id is all a client shows to be that
 // player, so it never goes in clear text beyond this machine: plain http only for loopback.
 std::string checkBaseUrl(const std::string& url) {
+    // An empty address is how a deployment (or a test) says there is no server: play offline.
+    if (url.empty()) return "no address is configured";
     for (char c : url) {
         if (static_cast<unsigned char>(c) <= ' ' || c == 0x7f)
             return "the address holds blanks or control characters";

@@ -51,13 +51,6 @@ void writeNode(Writer& w, const Node& n) {
     w.EndObject();
 }
 
-// A scene made by createScene() is a bare Scene around the game's layer; name it by the layer.
-std::string sceneName(const Scene& s) {
-    std::string own = typeNameOf(s);
-    if (own == "Scene" && s.getChildrenCount() > 0) return typeNameOf(*s.getChildren().front());
-    return own;
-}
-
 }  // namespace
 
 std::string typeNameOf(const Node& node) {
@@ -69,6 +62,12 @@ std::string typeNameOf(const Node& node) {
     auto pos = name.rfind("::");
     if (pos != std::string::npos) name = name.substr(pos + 2);
     return name;
+}
+
+std::string sceneName(const Scene& s) {
+    std::string own = typeNameOf(s);
+    if (own == "Scene" && s.getChildrenCount() > 0) return typeNameOf(*s.getChildren().front());
+    return own;
 }
 
 std::string dumpDirector(const std::string& game) {

@@ -1,8 +1,11 @@
 #include "engine/testing/ScriptRunner.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -46,6 +49,10 @@ bool ScriptRunner::parse(const std::string& text, std::string* error) {
     while (std::getline(lines, raw)) {
         ++lineNo;
         if (!raw.empty() && raw.back() == '\r') raw.pop_back();
+        if (raw.size() > kMaxLineLength) {
+            raw = raw.substr(0, 40) + "...";
+            return fail("longer than " + std::to_string(kMaxLineLength) + " characters");
+        }
         std::istringstream in(raw);
         std::string word;
         if (!(in >> word) || word[0] == '#') continue;
@@ -104,14 +111,21 @@ bool ScriptRunner::parse(const std::string& text, std::string* error) {
 }
 
 bool ScriptRunner::load(const std::string& path, std::string* error) {
-    std::ifstream in(path);
-    if (!in) {
-        if (error) *error = "cannot read script " + path;
+    auto fail = [&](const std::string& why) {
+        if (error) *error = why;
         return false;
-    }
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return parse(ss.str(), error);
+    };
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) return fail("is a folder, not a script");
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return fail(std::string("cannot read it: ") + std::strerror(errno));
+    // One byte past the cap tells a script that is too large from one that is just full.
+    std::string text(kMaxBytes + 1, '\0');
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    if (in.bad()) return fail("cannot read it");
+    text.resize(static_cast<std::size_t>(in.gcount()));
+    if (text.size() > kMaxBytes) return fail("larger than " + std::to_string(kMaxBytes) + " bytes");
+    return parse(text, error);
 }
 
 void ScriptRunner::beforeFrame(std::uint64_t frame) {

@@ -32,7 +32,13 @@ public:
 
     // False with "script line N: ..." in `error` for the first bad line; nothing is kept then.
     bool parse(const std::string& text, std::string* error);
+    // Reads a file (or anything that reads like one: a pipe, /dev/stdin) of at most kMaxBytes.
     bool load(const std::string& path, std::string* error);
+
+    // A script is written by hand or by a tool: anything larger is a mistake, and is refused before
+    // it is read whole (a device that never ends, a log file passed by accident).
+    static constexpr std::size_t kMaxBytes = 1 << 20;
+    static constexpr std::size_t kMaxLineLength = 1000;
 
     // Runs what is due before frame `frame`.
     void beforeFrame(std::uint64_t frame);

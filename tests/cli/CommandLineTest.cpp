@@ -2,9 +2,12 @@
 
 #include <filesystem>
 #include <fstream>
+#include <regex>
+#include <sstream>
 #include <string>
+#include <vector>
 
-#include "support/Files.h"
+#include "support/GameProcess.h"
 
 namespace fs = std::filesystem;
 
@@ -12,21 +15,23 @@ namespace {
 
 using Outcome = engine::test::CommandResult;
 
-// Runs the real game binary headless and collects its stdout (stderr joins it).
-Outcome kobar(const std::string& args, const std::string& env = {}) {
-    std::string cmd = env + " " + std::string(KOBAR_BINARY_DIR) + "/kobar " + args + " 2>&1";
-    return engine::test::runCommand(cmd);
-}
+// A fresh player's campaign, played by the game itself from the first battle, hashed at frame 40000
+// (in the seventh level, after six victories and a purchase): every enemy of the pool, every arrow,
+// the wall, the HUD's counters, and the saved settings, balances and completed levels. The same on
+// every machine and build. A change to the battle's rules, numbers or assets changes it: once the
+// change is meant, put here the value this test prints.
+constexpr const char* kReplayArgs =
+    "--headless --start battle --autoplay --campaign --epoch 1767225600 --frames 40000";
+constexpr const char* kReplayHash = "8f23434d4d84b2d9";
 
 class CommandLineTest : public ::testing::Test {
 protected:
-    std::string path(const char* name) { return (dir / name).string(); }
-    engine::test::ScratchDir dir;
+    std::string path(const char* name) { return game.path(name); }
+    kobar::test::GameProcess game;
 };
 
 TEST_F(CommandLineTest, HeadlessFramesWriteAScreenshotOfTheSplash) {
-    Outcome r =
-        kobar("--headless --frames 120 --data-dir " + path("data") + " --screenshot " + path("out.png"));
+    Outcome r = game.run("--headless --frames 120 --screenshot " + path("out.png"));
     EXPECT_EQ(r.status, 0) << r.output;
     EXPECT_NE(r.output.find("Starting splash screen"), std::string::npos);
     ASSERT_TRUE(fs::exists(path("out.png")));
@@ -38,42 +43,105 @@ TEST_F(CommandLineTest, HeadlessFramesWriteAScreenshotOfTheSplash) {
 
 TEST_F(CommandLineTest, ScriptDumpsAreJsonLinesAndABadLineIsNamed) {
     std::ofstream(path("good.txt")) << "at 5 dump\nat 6 quit\n";
-    Outcome good = kobar("--headless --data-dir " + path("data") + " --script " + path("good.txt"));
+    Outcome good = game.run("--headless --script " + path("good.txt"));
     EXPECT_EQ(good.status, 0) << good.output;
     EXPECT_NE(good.output.find("{\"frame\":5,\"scenes\":[\"Splash\"]"), std::string::npos) << good.output;
     EXPECT_NE(good.output.find("\"game\":{\"world\":1,\"level\":1,\"coins\":0,\"gold\":0"),
               std::string::npos);
 
     std::ofstream(path("bad.txt")) << "at 5 dump\nat 6 fly 3\n";
-    Outcome bad = kobar("--headless --data-dir " + path("data") + " --script " + path("bad.txt"));
+    Outcome bad = game.run("--headless --script " + path("bad.txt"));
     EXPECT_EQ(bad.status, 2);
     EXPECT_NE(bad.output.find("script line 2: unknown command \"fly\""), std::string::npos) << bad.output;
 }
 
-// The same epoch replays the same battle: every enemy, arrow and balance at frame 3000 agrees.
-TEST_F(CommandLineTest, AHeadlessBattleReplaysBitForBit) {
-    std::ofstream(path("dump.txt")) << "at 3000 dump\nat 3001 quit\n";
-    auto play = [&](const char* data, const char* epoch) {
-        Outcome r = kobar(std::string("--headless --start battle --autoplay --epoch ") + epoch +
-                          " --data-dir " + path(data) + " --script " + path("dump.txt"));
-        EXPECT_EQ(r.status, 0);
-        return r.output.substr(r.output.find("{\"frame\":3000"));
-    };
-    std::string first = play("a", "1767225600");
-    EXPECT_NE(first.find("\"coins\":"), std::string::npos);
-    EXPECT_EQ(first, play("b", "1767225600"));
+// Two runs of the same seeded battle give the committed hash, on stdout, once. They talk to no
+// server: a profile server on the default port (the game's, beside the tests) changes nothing.
+TEST_F(CommandLineTest, AHeadlessBattleReplaysToTheCommittedStateHash) {
+    std::vector<std::string> hashes;
+    for (const char* data : {"a", "b"}) {
+        Outcome r = game.run(std::string(kReplayArgs) + " --state-hash --data-dir " + path(data), {}, false);
+        ASSERT_EQ(r.status, 0) << r.output;
+        std::vector<std::string> lines;
+        std::istringstream out(r.output);
+        for (std::string line; std::getline(out, line);)
+            if (line.rfind("state hash: ", 0) == 0) lines.push_back(line.substr(12));
+        ASSERT_EQ(lines.size(), 1u) << "want one \"state hash: HEX\" line on stdout, got:\n" << r.output;
+        hashes.push_back(lines.front());
+    }
+    EXPECT_EQ(hashes[0], hashes[1]) << "the same battle played twice went two ways";
+    if (hashes[0] != kReplayHash) std::printf("state hash of the replay: %s\n", hashes[0].c_str());
+    EXPECT_EQ(hashes[0], kReplayHash) << "the replayed battle is not the committed one";
+    EXPECT_NE(engine::test::readFile(path("stderr.txt")).find("not used: no address is configured"),
+              std::string::npos);
 }
 
-TEST_F(CommandLineTest, BadFlagsAndUnknownScenesAreRefused) {
-    EXPECT_NE(kobar("--headless --window 12").status, 0);
-    Outcome r = kobar("--headless --frames 1 --data-dir " + path("data") + " --start nowhere");
+TEST_F(CommandLineTest, WithoutABattleTheHashCoversTheMenusAndTheSave) {
+    Outcome r = game.run("--headless --frames 30 --state-hash");
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find("state hash: no battle is running"), std::string::npos) << r.output;
+    EXPECT_TRUE(std::regex_search(r.output, std::regex("(^|\n)state hash: [0-9a-f]{16}\n"))) << r.output;
+}
+
+// A relative --config is read from the working folder, as --data-dir is, not among the resources.
+TEST_F(CommandLineTest, ARelativeConfigIsReadFromTheWorkingFolder) {
+    std::string config = kobar::test::configText("");
+    const std::string shippedId = "6b6f62617200000000000001", ownId = "0123456789abcdef01234567";
+    config.replace(config.find(shippedId), shippedId.size(), ownId);
+    engine::test::writeFile(path("mine.json"), config);
+    Outcome r = game.run("--headless --frames 2 --config mine.json");
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find("with game id \"" + ownId + "\" not used"), std::string::npos) << r.output;
+}
+
+// Every bad value is named with its flag, exits non-zero and starts nothing: no data folder is made.
+TEST_F(CommandLineTest, BadValuesAreNamedAndNothingStarts) {
+    engine::test::writeFile(path("broken.json"), "{\"profileServerBaseUrl\": ");
+    struct Case {
+        std::string args, says;
+    } cases[] = {
+        {"--frames -1", "--frames takes a whole number of frames from 0 to 1000000000, not \"-1\""},
+        {"--frames 18446744073709551616",
+         "--frames takes a whole number of frames from 0 to 1000000000, not "
+         "\"18446744073709551616\""},
+        {"--frames 1000000001", "not \"1000000001\""},
+        {"--frames 2x", "not \"2x\""},
+        {"--frames ''", "not \"\""},
+        {"--window 00x00",
+         "--window takes WxH, each side 64 to 16384 pixels, for example 1280x720, not \"00x00\""},
+        {"--window 12", "not \"12\""},
+        {"--window 1280x16385", "not \"1280x16385\""},
+        {"--window 1280x720x2", "not \"1280x720x2\""},
+        {"--epoch -5", "--epoch takes whole seconds since 1970, from 0 to 253402300799, not \"-5\""},
+        {"--data-dir ''", "--data-dir takes a folder, not \"\""},
+        {"--screenshot ''", "--screenshot takes a file to write, not \"\""},
+        {"--config ''", "--config takes a file, not \"\""},
+        {"--config missing.json", "--config \"missing.json\": cannot find"},
+        {"--config .", "--config \".\": cannot find"},
+        {"--config broken.json", "--config \"broken.json\": " + path("broken.json") + " is not valid JSON"},
+        {"--script ''", "--script takes a file, not \"\""},
+        {"--script missing.txt", "--script \"missing.txt\": cannot read it: No such file or directory"},
+        {"--script .", "--script \".\": is a folder, not a script"},
+        {"--script /dev/zero", "--script \"/dev/zero\": larger than 1048576 bytes"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        Outcome r = game.run("--headless " + c.args);
+        EXPECT_EQ(r.status, 2) << r.output;
+        EXPECT_NE(r.output.find(c.says), std::string::npos) << r.output;
+        EXPECT_FALSE(fs::exists(path("data"))) << "a data folder was made";
+        fs::remove_all(path("data"));
+    }
+}
+
+TEST_F(CommandLineTest, UnknownScenesAreRefusedNamingTheKnownOnes) {
+    Outcome r = game.run("--headless --frames 1 --start nowhere");
     EXPECT_EQ(r.status, 2);
-    EXPECT_NE(r.output.find("Unknown scene \"nowhere\""), std::string::npos);
+    EXPECT_NE(r.output.find("Unknown scene \"nowhere\"; known: "), std::string::npos) << r.output;
 }
 
 TEST_F(CommandLineTest, WithoutADisplayTheWindowedGameSaysWhatToDo) {
-    Outcome r = kobar("--frames 1 --data-dir " + path("data"),
-                      "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER");
+    Outcome r = game.run("--frames 1", "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER");
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.output.find("--headless"), std::string::npos) << r.output;
     EXPECT_NE(r.output.find("xvfb-run"), std::string::npos) << r.output;

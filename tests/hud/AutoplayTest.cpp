@@ -1,9 +1,4 @@
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cmath>
-#include <cstdio>
-#include <filesystem>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -14,8 +9,7 @@
 #include "engine/ui/Text.h"
 #include "hud/HudAutoPlayer.h"
 #include "scenes/LandingPage.h"
-
-namespace fs = std::filesystem;
+#include "support/GameProcess.h"
 
 namespace {
 // What the arrow kills paid, from the battle's "LevelWeight: %f, EnemyWeight: %f" lines.
@@ -100,26 +94,17 @@ TEST_F(Autoplay, TheDensestGroupIsTheEnemyWithTheMostEnemiesInReach) {
 }
 
 TEST(AutoplayCommandLine, AFreshFirstBattleIsWonAndTheDumpShowsThePayout) {
-    const fs::path dir = fs::temp_directory_path() / ("kobar-hud-autoplay-" + std::to_string(::getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir / "data");
+    kobar::test::GameProcess game;
     {
-        std::ofstream script(dir / "script.txt");
+        std::ofstream script(game.path("script.txt"));
         script << "at 1 dump\nat 440 dump\n";
         for (int f = 600; f <= 12000; f += 600) script << "at " << f << " dump\n";
         script << "at 12001 quit\n";
     }
-    const std::string cmd = std::string(KOBAR_BINARY_DIR) +
-                            "/kobar --headless --start battle --autoplay --data-dir " +
-                            (dir / "data").string() + " --script " + (dir / "script.txt").string() + " 2>&1";
-    FILE* p = popen(cmd.c_str(), "r");
-    ASSERT_NE(p, nullptr);
-    std::string out;
-    char buf[4096];
-    while (size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
-    const int status = pclose(p);
-    ASSERT_TRUE(WIFEXITED(status));
-    ASSERT_EQ(WEXITSTATUS(status), 0) << out;
+    const engine::test::CommandResult run =
+        game.run("--headless --start battle --autoplay --script " + game.path("script.txt"));
+    const std::string& out = run.output;
+    ASSERT_EQ(run.status, 0) << out;
 
     std::vector<std::string> lines;
     std::string line;
@@ -151,5 +136,4 @@ TEST(AutoplayCommandLine, AFreshFirstBattleIsWonAndTheDumpShowsThePayout) {
     EXPECT_EQ(balances.back().second, 3);
     EXPECT_NE(out.find(R"("name":"level_score","tag":-1,"visible":true,)"), std::string::npos);
     EXPECT_TRUE(std::regex_search(out, std::regex(R"re("name":"level_score"[^}]*"text":"\+275")re")));
-    fs::remove_all(dir);
 }

@@ -229,6 +229,7 @@ TEST_P(BadConfigTest, SendsNothingAndSaysWhy) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, BadConfigTest,
     testing::Values(
+        BadConfig{"", kGame, "no address is configured"},  // the tests' offline configuration
         BadConfig{"http://profiles.example.org/", kGame, "plain http is only for a server on this machine"},
         BadConfig{"http://127.0.0.1:8765", kGame, "does not end in"},
         BadConfig{"ftp://127.0.0.1/", kGame, "not http:// or https://"},

@@ -1,20 +1,16 @@
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdio>
-#include <filesystem>
 #include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "support/GameProcess.h"
+
 #ifdef __clang__
 #pragma clang diagnostic ignored "-Wambiguous-reversed-operator"
 #endif
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -22,17 +18,11 @@ namespace {
 class MenusScript : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        fs::path data = fs::temp_directory_path() / ("kobar-menus-" + std::to_string(::getpid()));
-        fs::remove_all(data);
-        std::string cmd = std::string(KOBAR_BINARY_DIR) + "/kobar --headless --data-dir " + data.string() +
-                          " --script " + KOBAR_SOURCE_DIR + "/tests/scripts/menus.script 2>&1";
-        FILE* p = popen(cmd.c_str(), "r");
-        ASSERT_NE(p, nullptr);
-        char buf[4096];
-        while (size_t n = fread(buf, 1, sizeof buf, p)) output_.append(buf, n);
-        int status = pclose(p);
-        exitCode_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        fs::remove_all(data);
+        kobar::test::GameProcess game;
+        engine::test::CommandResult r =
+            game.run("--headless --script " + std::string(KOBAR_SOURCE_DIR) + "/tests/scripts/menus.script");
+        output_ = r.output;
+        exitCode_ = r.status;
         std::istringstream lines(output_);
         for (std::string line; std::getline(lines, line);) {
             if (line.rfind("{\"frame\":", 0) != 0) continue;

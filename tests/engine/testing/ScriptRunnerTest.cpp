@@ -16,7 +16,7 @@ namespace {
 
 TEST(ScriptRunnerTest, BadLinesAreNamedAndNothingIsKept) {
     struct Case {
-        const char* text;
+        std::string text;
         const char* expect;
     } cases[] = {
         {"at 10 tap 5", "script line 1: tap needs X Y"},
@@ -28,6 +28,8 @@ TEST(ScriptRunnerTest, BadLinesAreNamedAndNothingIsKept) {
         {"at 1 jump", "script line 1: unknown command \"jump\""},
         {"at 1 tap nan 3", "script line 1: tap needs X Y"},
         {"at -1 quit", "script line 1: bad frame number"},
+        {"at 1 dump\nat 2 tap-node " + std::string(ScriptRunner::kMaxLineLength, 'n'),
+         "script line 2: longer than 1000 characters: \"at 2 tap-node nnn"},
     };
     for (const auto& c : cases) {
         ScriptRunner r;

@@ -9,6 +9,7 @@
 #include <pugixml.hpp>
 #include <string>
 
+#include "engine/testing/TempFolder.h"
 #include "tools/assetgen/Expression.h"
 #include "tools/assetgen/Manifest.h"
 #include "tools/assetgen/SoundRecipe.h"
@@ -141,7 +142,8 @@ TEST(AssetgenTemplate, ReportsFaultsWithFileAndLine) {
 }
 
 TEST(AssetgenTemplate, IncludesShareTheScope) {
-    auto dir = std::filesystem::temp_directory_path() / "assetgen-include-test";
+    engine::TempFolder scratch;  // a fixed name would be shared by two runs at once
+    const std::filesystem::path dir = scratch.path();
     std::filesystem::create_directories(dir / "common");
     std::ofstream(dir / "common" / "part.svg") << "[{{w * 2}}]{{let back = 7}}";
     Scope scope{{"w", 5}};
@@ -150,7 +152,6 @@ TEST(AssetgenTemplate, IncludesShareTheScope) {
         expandTemplate("<{{include \"common/part.svg\"}}{{back}}>", "t.svg", dir.string(), scope, out, error))
         << error;
     EXPECT_EQ(out, "<[10]7>");
-    std::filesystem::remove_all(dir);
 }
 
 // A frame with an opaque w x h block of one colour at (x, y) on a transparent picture.
