@@ -20,8 +20,12 @@
 #include "engine/audio/AudioEngine.h"
 #include "engine/audio/SdlAudioEngine.h"
 #include "engine/base/FileUtils.h"
+#include "engine/render/SpriteFrameCache.h"
+#include "engine/render/TextureCache.h"
+#include "engine/skeleton/SkeletonDataCache.h"
 #include "engine/testing/Harness.h"
 #include "engine/testing/NodeDump.h"
+#include "engine/text/BitmapFont.h"
 #include "support/Files.h"
 
 using namespace engine;
@@ -88,6 +92,12 @@ Visit visit(const std::string& scene, bool fromMemory, const fs::path& out) {
                 if (rw && path.rfind(folder, 0) == 0) opened.insert(path.substr(folder.size()));
                 return rw;
             });
+            // Whatever this process loaded before (another test of the program) is read again.
+            SpriteFrameCache::getInstance().removeSpriteFrames();
+            TextureCache::getInstance().removeAllTextures();
+            BitmapFont::purgeCache();
+            SkeletonDataCache::getInstance().clear();
+            AppDelegate::getInstance().loadConfig();
             GameOptions::setAutoplay(true);
             registerGameScenes();
             if (AppDelegate::getInstance().applicationDidFinishLaunching(scene)) {
