@@ -18,12 +18,6 @@ std::string text(JNIEnv* env, jstring s) {
 
 }  // namespace
 
-JniJavaBridge::~JniJavaBridge() {
-    // The VM may be gone at exit; a reference it no longer has needs no freeing.
-    if (!class_) return;
-    if (JNIEnv* env = JniHelper::getEnv()) env->DeleteGlobalRef(class_);
-}
-
 bool JniJavaBridge::attach(JNIEnv* env) {
     if (!env || class_) return class_ != nullptr;
     jclass found = env->FindClass(className_.c_str());
@@ -83,8 +77,6 @@ void JniJavaBridge::answerFromJava(JNIEnv* env, jstring name, jobjectArray keysA
 }
 
 #else
-
-JniJavaBridge::~JniJavaBridge() = default;
 
 bool JniJavaBridge::attach(JNIEnv*) {
     log("java bridge: built without JNI; messages to %s are dropped", className_.c_str());

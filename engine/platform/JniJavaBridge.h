@@ -11,11 +11,11 @@ namespace engine {
 //   void onNativeMessage(String name, String[] keysAndValues)
 // with the parameters as key, value, key, value. The Java side answers, from any thread, through a
 // native method of its own that hands the name and the same kind of array to answerFromJava(); the
-// answer then reaches the callbacks on the main thread.
+// answer then reaches the callbacks on the main thread. Made once for the process: the class
+// reference it keeps is never released, since at exit the VM may already be gone.
 class JniJavaBridge : public JavaBridgeCallbacks {
 public:
     explicit JniJavaBridge(std::string className) : className_(std::move(className)) {}
-    ~JniJavaBridge() override;
 
     // Finds the class and its method with this environment (the thread that loaded the library
     // sees the app's classes). False, with a log line, when either is missing: messages are then
@@ -32,7 +32,7 @@ public:
 private:
     std::string className_;
 #ifdef KOBAR_HAVE_JNI
-    jclass class_ = nullptr;  // a global reference
+    jclass class_ = nullptr;  // a global reference, for the process
     jmethodID onMessage_ = nullptr;
 #endif
 };
