@@ -4,6 +4,13 @@
 function(kobar_layer_includes layer)
   set(root ${PROJECT_BINARY_DIR}/include/${layer})
   file(MAKE_DIRECTORY ${root})
+  # A folder the layer no longer sees must go, or an old link would keep a wrong include building.
+  file(GLOB present RELATIVE ${root} ${root}/*)
+  foreach(dir ${present})
+    if(NOT dir IN_LIST ARGN)
+      file(REMOVE ${root}/${dir})
+    endif()
+  endforeach()
   foreach(dir ${ARGN})
     if(NOT EXISTS ${root}/${dir})
       file(CREATE_LINK ${PROJECT_SOURCE_DIR}/${dir} ${root}/${dir} SYMBOLIC)

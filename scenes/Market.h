@@ -32,7 +32,7 @@ public:
         const char* goods[6];
         const char* costs[7];
     };
-    enum ThingId { SPEAR, ARROW, SLING, FIREBALL, ICE, IDOL, WALL, kThingCount };
+    enum ThingId { kSpear, kArrow, kSling, kFireball, kIce, kIdol, kWall, kThingCount };
     static const Thing kThings[kThingCount];
 
     static engine::Scene* createScene(int parent);
@@ -46,20 +46,20 @@ public:
     void wall(engine::Ref* sender, TouchEventType type);
     void highlightButton();
 
-    void upgradeSpear(engine::Ref*, TouchEventType type) { upgrade(SPEAR, type); }
-    void upgradeArrow(engine::Ref*, TouchEventType type) { upgrade(ARROW, type); }
-    void upgradeSling(engine::Ref*, TouchEventType type) { upgrade(SLING, type); }
-    void upgradeFire(engine::Ref*, TouchEventType type) { upgrade(FIREBALL, type); }
-    void upgradeIce(engine::Ref*, TouchEventType type) { upgrade(ICE, type); }
-    void upgradeIdol(engine::Ref*, TouchEventType type) { upgrade(IDOL, type); }
-    void upgradeWall(engine::Ref*, TouchEventType type) { upgrade(WALL, type); }
-    void upgradeSpearCB(float) { showUpgraded(SPEAR); }
-    void upgradeArrowCB(float) { showUpgraded(ARROW); }
-    void upgradeSlingCB(float) { showUpgraded(SLING); }
-    void upgradeFireCB(float) { showUpgraded(FIREBALL); }
-    void upgradeIceCB(float) { showUpgraded(ICE); }
-    void upgradeIdolCB(float) { showUpgraded(IDOL); }
-    void upgradeWallCB(float) { showUpgraded(WALL); }
+    void upgradeSpear(engine::Ref*, TouchEventType type) { upgrade(kSpear, type); }
+    void upgradeArrow(engine::Ref*, TouchEventType type) { upgrade(kArrow, type); }
+    void upgradeSling(engine::Ref*, TouchEventType type) { upgrade(kSling, type); }
+    void upgradeFire(engine::Ref*, TouchEventType type) { upgrade(kFireball, type); }
+    void upgradeIce(engine::Ref*, TouchEventType type) { upgrade(kIce, type); }
+    void upgradeIdol(engine::Ref*, TouchEventType type) { upgrade(kIdol, type); }
+    void upgradeWall(engine::Ref*, TouchEventType type) { upgrade(kWall, type); }
+    void upgradeSpearCB(float) { showUpgraded(kSpear); }
+    void upgradeArrowCB(float) { showUpgraded(kArrow); }
+    void upgradeSlingCB(float) { showUpgraded(kSling); }
+    void upgradeFireCB(float) { showUpgraded(kFireball); }
+    void upgradeIceCB(float) { showUpgraded(kIce); }
+    void upgradeIdolCB(float) { showUpgraded(kIdol); }
+    void upgradeWallCB(float) { showUpgraded(kWall); }
 
     void notifySuccess();
     void notifyFail();
@@ -94,7 +94,7 @@ public:
     static bool isAffordable(ThingId id);
     static bool anyUpgradeAffordable();
     // What the game buys when it plays itself, most useful first.
-    static constexpr ThingId kAutoplayOrder[] = {ARROW, WALL, FIREBALL, ICE, IDOL};
+    static constexpr ThingId kAutoplayOrder[] = {kArrow, kWall, kFireball, kIce, kIdol};
 
     static constexpr float kContinuationDelay = 0.25f;
     static constexpr const char* kPurchased = "Item purchased";

@@ -89,9 +89,9 @@ void AnimationData::apply(Skeleton& skeleton, float time, bool loop) const {
         }
         if (!tl.attachment.empty()) {
             std::size_t i = locate(tl.attachment, time, t);
-            const std::string* name = &tl.attachment[i].name;
-            if (name->empty()) name = nullptr;
-            if (name != s.attachmentName) skeleton.setSlotAttachment(s, name);
+            const std::string* attachment = &tl.attachment[i].name;
+            if (attachment->empty()) attachment = nullptr;
+            if (attachment != s.attachmentName) skeleton.setSlotAttachment(s, attachment);
         }
     }
 }

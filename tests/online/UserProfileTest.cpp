@@ -117,6 +117,6 @@ INSTANTIATE_TEST_SUITE_P(
         StoredCase{"TooLarge",
                    R"({"id":"abc","userName":")" + std::string(UserProfile::kMaxDocumentBytes, 'n') + "\"}",
                    "|||||||||"}),
-    [](const testing::TestParamInfo<StoredCase>& info) { return info.param.name; });
+    [](const testing::TestParamInfo<StoredCase>& test) { return test.param.name; });
 
 }  // namespace

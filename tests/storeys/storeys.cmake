@@ -8,4 +8,6 @@ foreach(probe BattleReadsTheEconomy BattleReadsTheHud)
   # One build tool at a time in the build folder.
   set_tests_properties(Storeys.${probe} PROPERTIES RESOURCE_LOCK build_folder)
 endforeach()
-set_tests_properties(Storeys.BattleReadsTheHud PROPERTIES PASS_REGULAR_EXPRESSION "hud/GameHUD\\.h: No such file")
+# GCC says "hud/GameHUD.h: No such file", clang "'hud/GameHUD.h' file not found".
+set_tests_properties(Storeys.BattleReadsTheHud PROPERTIES PASS_REGULAR_EXPRESSION
+                     "hud/GameHUD\\.h(: No such file|' file not found)")

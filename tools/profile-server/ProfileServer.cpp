@@ -1,5 +1,6 @@
 #include "ProfileServer.h"
 
+#include <httplib.h>
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
@@ -121,38 +122,39 @@ std::optional<long long> queryNumber(const httplib::Request& req, httplib::Respo
 
 }  // namespace
 
-ProfileServer::ProfileServer(ProfileStore& store, Options options) : store_(store), options_(options) {
+ProfileServer::ProfileServer(ProfileStore& store, Options options)
+    : store_(store), options_(options), http_(std::make_unique<httplib::Server>()) {
     // Wrapped in httplib::Server::Handler: a bare lambda or bind is ambiguous between Post overloads.
     auto route = [this](void (ProfileServer::*member)(const httplib::Request&, httplib::Response&)) {
         return httplib::Server::Handler([this, member](const httplib::Request& req, httplib::Response& res) {
             (this->*member)(req, res);
         });
     };
-    http_.set_payload_max_length(kMaxBodyBytes);
+    http_->set_payload_max_length(kMaxBodyBytes);
     // Idle keep-alive connections hold up stop() until they time out: keep that short.
-    http_.set_keep_alive_timeout(1);
-    http_.Post(R"(/apps/user/login)", route(&ProfileServer::login));
-    http_.Post(R"(/apps/user)", route(&ProfileServer::updateProfile));
-    http_.Post(R"(/apps/([^/]+)/user)", route(&ProfileServer::createUser));
-    http_.Post(R"(/apps/score/([^/]+))", route(&ProfileServer::uploadScore));
-    http_.Get(R"(/apps/score/([^/]+))", route(&ProfileServer::leaderboard));
+    http_->set_keep_alive_timeout(1);
+    http_->Post(R"(/apps/user/login)", route(&ProfileServer::login));
+    http_->Post(R"(/apps/user)", route(&ProfileServer::updateProfile));
+    http_->Post(R"(/apps/([^/]+)/user)", route(&ProfileServer::createUser));
+    http_->Post(R"(/apps/score/([^/]+))", route(&ProfileServer::uploadScore));
+    http_->Get(R"(/apps/score/([^/]+))", route(&ProfileServer::leaderboard));
 
     // Answers the library makes itself (no route, body too large) get our JSON shape too.
-    http_.set_error_handler(httplib::Server::HandlerWithResponse([](const httplib::Request&,
-                                                                    httplib::Response& res) {
+    http_->set_error_handler(httplib::Server::HandlerWithResponse([](const httplib::Request&,
+                                                                     httplib::Response& res) {
         if (!res.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
         const int status = res.status;
         failure(res, status, status == 404 ? "not found" : status == 413 ? "body too large" : "bad request");
         return httplib::Server::HandlerResponse::Handled;
     }));
-    http_.set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
+    http_->set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
         failure(res, 500, "internal error");
     });
-    http_.set_pre_routing_handler([](const httplib::Request&, httplib::Response&) {
+    http_->set_pre_routing_handler([](const httplib::Request&, httplib::Response&) {
         tRequestUser.clear();
         return httplib::Server::HandlerResponse::Unhandled;
     });
-    http_.set_logger([](const httplib::Request& req, const httplib::Response& res) {
+    http_->set_logger([](const httplib::Request& req, const httplib::Response& res) {
         if (tRequestUser.empty()) {
             std::fprintf(stderr, "%s %s %d\n", req.method.c_str(), req.path.c_str(), res.status);
         } else {
@@ -164,17 +166,23 @@ ProfileServer::ProfileServer(ProfileStore& store, Options options) : store_(stor
 }
 
 int ProfileServer::bind(const std::string& address, int port) {
-    if (port == 0) return http_.bind_to_any_port(address);
-    return http_.bind_to_port(address, port) ? port : -1;
+    if (port == 0) return http_->bind_to_any_port(address);
+    return http_->bind_to_port(address, port) ? port : -1;
 }
 
 bool ProfileServer::listen() {
-    return http_.listen_after_bind();
+    return http_->listen_after_bind();
 }
 
 void ProfileServer::stop() {
-    http_.stop();
+    http_->stop();
 }
+
+bool ProfileServer::isRunning() const {
+    return http_->is_running();
+}
+
+ProfileServer::~ProfileServer() = default;
 
 void ProfileServer::createUser(const httplib::Request& req, httplib::Response& res) {
     const std::optional<std::string> gameId = gameFromPath(req, res);

@@ -1,10 +1,16 @@
 #pragma once
 
-#include <httplib.h>
-
+#include <memory>
 #include <string>
 
 #include "ProfileStore.h"
+
+// cpp-httplib stays inside ProfileServer.cpp: it is the slowest header we have to compile.
+namespace httplib {
+class Server;
+struct Request;
+struct Response;
+}  // namespace httplib
 
 namespace profile_server {
 
@@ -18,13 +24,14 @@ public:
     };
 
     ProfileServer(ProfileStore& store, Options options);
+    ~ProfileServer();
 
     // Binds; port 0 picks a free one. Answers the port, or -1.
     int bind(const std::string& address, int port);
     // Serves until stop(); false if the server could not run.
     bool listen();
     void stop();
-    bool isRunning() const { return http_.is_running(); }
+    bool isRunning() const;
 
 private:
     void createUser(const httplib::Request& req, httplib::Response& res);
@@ -35,7 +42,7 @@ private:
 
     ProfileStore& store_;
     Options options_;
-    httplib::Server http_;
+    std::unique_ptr<httplib::Server> http_;
 };
 
 }  // namespace profile_server

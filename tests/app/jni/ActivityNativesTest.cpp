@@ -34,8 +34,8 @@ JNIEnv* gEnv = nullptr;
 
 JNIEnv* java() {
     if (gEnv) return gEnv;
-    std::string classPath = std::string("-Djava.class.path=") + KOBAR_TEST_JAVA_CLASSES;
-    std::string libraryPath = std::string("-Djava.library.path=") + KOBAR_PHONE_LIBRARY_DIR;
+    std::string classPath = "-Djava.class.path=" KOBAR_TEST_JAVA_CLASSES;
+    std::string libraryPath = "-Djava.library.path=" KOBAR_PHONE_LIBRARY_DIR;
     JavaVMOption options[] = {{classPath.data(), nullptr},
                               {libraryPath.data(), nullptr},
                               {const_cast<char*>("-Xrs"), nullptr},

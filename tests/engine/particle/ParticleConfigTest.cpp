@@ -124,8 +124,8 @@ INSTANTIATE_TEST_SUITE_P(
                        "x.png</string>"),
                  "beside the plist"},
         BadPlist{"too large", std::string(ParticleConfig::kMaxBytes + 1, ' '), "larger than"}),
-    [](const ::testing::TestParamInfo<BadPlist>& info) {
-        std::string n = info.param.what;
+    [](const ::testing::TestParamInfo<BadPlist>& test) {
+        std::string n = test.param.what;
         for (char& ch : n)
             if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
         return n;

@@ -162,14 +162,14 @@ TEST_P(TransitionTest, PushedThroughATransitionTheOutgoingSceneStaysBelow) {
 INSTANTIATE_TEST_SUITE_P(
     All, TransitionTest,
     ::testing::Values(
-        TransitionCase{"fade", [](float t, Scene* s) -> Scene* { return TransitionFade::create(t, s); }},
+        TransitionCase{"fade", [](float d, Scene* s) -> Scene* { return TransitionFade::create(d, s); }},
         TransitionCase{"shrinkGrow",
-                       [](float t, Scene* s) -> Scene* { return TransitionShrinkGrow::create(t, s); }},
+                       [](float d, Scene* s) -> Scene* { return TransitionShrinkGrow::create(d, s); }},
         TransitionCase{"moveInT",
-                       [](float t, Scene* s) -> Scene* { return TransitionMoveInT::create(t, s); }},
+                       [](float d, Scene* s) -> Scene* { return TransitionMoveInT::create(d, s); }},
         TransitionCase{"pageTurn",
-                       [](float t, Scene* s) -> Scene* { return TransitionPageTurn::create(t, s); }}),
-    [](const auto& info) { return std::string(info.param.name); });
+                       [](float d, Scene* s) -> Scene* { return TransitionPageTurn::create(d, s); }}),
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(SceneStackTest, PausedEngineRunsNoSchedulesOrActions) {
     auto* a = ProbeScene::create("a", &j);

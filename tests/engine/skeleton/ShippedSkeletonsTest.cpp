@@ -119,7 +119,7 @@ TEST_P(EveryEnemy, WalksStrikesAndFallsFlat) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Enemies, EveryEnemy, ::testing::ValuesIn(kEnemies),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(ShippedSkeletonsTest, TheSpiritScares) {
     RefPtr<SkeletonAnimation> ghost =

@@ -220,7 +220,7 @@ INSTANTIATE_TEST_SUITE_P(
                            "PRAGMA application_id=1263485522; CREATE TABLE settings (k TEXT, v TEXT);"
                            "INSERT INTO settings VALUES ('sound', 'yes');");
                }}),
-    [](const ::testing::TestParamInfo<Damage>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<Damage>& test) { return std::string(test.param.name); });
 
 TEST(Database, EachDamagedFileGetsTheNextFreeName) {
     TempFolder dir;

@@ -109,8 +109,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadFont{"second common", kHead + "common lineHeight=20\n" + kChar, "a second \"common\" line"},
         BadFont{"binary", std::string("common\0lineHeight=20", 20), "NUL"},
         BadFont{"too large", std::string(BMFontData::kMaxBytes + 1, ' '), "larger than"}),
-    [](const ::testing::TestParamInfo<BadFont>& info) {
-        std::string n = info.param.what;
+    [](const ::testing::TestParamInfo<BadFont>& test) {
+        std::string n = test.param.what;
         for (char& ch : n)
             if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
         return n;

@@ -172,8 +172,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "\"to\" is before \"from\""},
         BadLayout{"unknown version", R"({"version": 2, "root": {}})", "version: must be between 1 and 1"},
         BadLayout{"too large", std::string(LayoutDocument::kMaxBytes + 1, ' '), "larger than"}),
-    [](const ::testing::TestParamInfo<BadLayout>& info) {
-        std::string n = info.param.what;
+    [](const ::testing::TestParamInfo<BadLayout>& test) {
+        std::string n = test.param.what;
         for (char& ch : n)
             if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
         return n;

@@ -189,7 +189,7 @@ TEST_P(HostileCreationTest, AUserCreationAnswerLikeThisChangesNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, HostileCreationTest, testing::ValuesIn(kHostile),
-                         [](const testing::TestParamInfo<Hostile>& info) { return info.param.name; });
+                         [](const testing::TestParamInfo<Hostile>& test) { return test.param.name; });
 
 // The same answers to the other requests: no login after a profile update, no event, no upload.
 class HostileOtherAnswersTest : public HostileAnswerTest, public testing::WithParamInterface<Hostile> {};
@@ -227,7 +227,7 @@ std::vector<Hostile> unaccepted() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, HostileOtherAnswersTest, testing::ValuesIn(unaccepted()),
-                         [](const testing::TestParamInfo<Hostile>& info) { return info.param.name; });
+                         [](const testing::TestParamInfo<Hostile>& test) { return test.param.name; });
 
 TEST_F(HostileAnswerTest, ANonStringNewUserIdIsTakenAsEmptyAndLogsNobodyIn) {
     start(

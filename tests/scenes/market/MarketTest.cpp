@@ -75,10 +75,10 @@ TEST_F(Armoury, ExactlyEnoughCoinsBuyTheSpear) {
     EXPECT_EQ(store().getItem(currency::kCoins), 0);
     EXPECT_EQ(store().getItem("Spear_2"), 1);
     EXPECT_EQ(index("spear"), 20);
-    EXPECT_EQ(m->getLevelLabel(Market::SPEAR)->getString(), "+10");
+    EXPECT_EQ(m->getLevelLabel(Market::kSpear)->getString(), "+10");
     h_.seconds(0.3f);
-    EXPECT_EQ(m->getLevelLabel(Market::SPEAR)->getString(), "+20");
-    EXPECT_EQ(m->getCostLabel(Market::SPEAR)->getString(), "300");
+    EXPECT_EQ(m->getLevelLabel(Market::kSpear)->getString(), "+20");
+    EXPECT_EQ(m->getCostLabel(Market::kSpear)->getString(), "300");
     EXPECT_EQ(m->getNotificationText()->getString(), "Item purchased");
     EXPECT_EQ(textOf("CowrieScore"), "0");
 }
@@ -94,8 +94,8 @@ TEST_F(Armoury, OneCoinShortFailsAndChangesNothing) {
     h_.seconds(0.5f);
     EXPECT_EQ(store().getItem(currency::kCoins), 199);
     EXPECT_EQ(index("spear"), 10);
-    EXPECT_EQ(m->getLevelLabel(Market::SPEAR)->getString(), "+10");
-    EXPECT_EQ(m->getCostLabel(Market::SPEAR)->getString(), "200");
+    EXPECT_EQ(m->getLevelLabel(Market::kSpear)->getString(), "+10");
+    EXPECT_EQ(m->getCostLabel(Market::kSpear)->getString(), "200");
     EXPECT_EQ(textOf("CowrieScore"), "199");
 }
 
@@ -103,8 +103,8 @@ TEST_F(Armoury, TheIdolAtFiftyShowsItsLastPriceAndBuysNothing) {
     setIndex("sango", 50);
     ASSERT_TRUE(store().giveItem(currency::kGold, 1000));
     Market* m = open();
-    EXPECT_EQ(m->getLevelLabel(Market::IDOL)->getString(), "+50");
-    EXPECT_EQ(m->getCostLabel(Market::IDOL)->getString(), "40");
+    EXPECT_EQ(m->getLevelLabel(Market::kIdol)->getString(), "+50");
+    EXPECT_EQ(m->getCostLabel(Market::kIdol)->getString(), "40");
     tapAt(ui::Helper::seekNodeByName(running(), "magic_btn"));
     h_.seconds(0.5f);
     buy("idolbg");
@@ -122,13 +122,13 @@ TEST_F(Armoury, TheArrowAtSeventy) {
         SCOPED_TRACE(visit);
         director()->reset();
         Market* m = open();
-        EXPECT_EQ(m->getLevelLabel(Market::ARROW)->getString(), "+70");
-        EXPECT_EQ(m->getCostLabel(Market::ARROW)->getString(), "20000");
+        EXPECT_EQ(m->getLevelLabel(Market::kArrow)->getString(), "+70");
+        EXPECT_EQ(m->getCostLabel(Market::kArrow)->getString(), "20000");
         buy("arrowbg");
         h_.seconds(0.5f);
         EXPECT_EQ(store().getItem(currency::kCoins), 100000);
         EXPECT_EQ(index("arrow"), 70);
-        EXPECT_EQ(m->getCostLabel(Market::ARROW)->getString(), "20000");
+        EXPECT_EQ(m->getCostLabel(Market::kArrow)->getString(), "20000");
         EXPECT_EQ(m->getNotificationText()->getString(), "");
     }
 }
@@ -137,12 +137,12 @@ TEST_F(Armoury, BuyingTheArrowsLastLevelLeavesItsLastPrice) {
     setIndex("arrow", 60);
     ASSERT_TRUE(store().giveItem(currency::kCoins, 20000));
     Market* m = open();
-    EXPECT_EQ(m->getCostLabel(Market::ARROW)->getString(), "20000");
+    EXPECT_EQ(m->getCostLabel(Market::kArrow)->getString(), "20000");
     buy("arrowbg");
     h_.seconds(0.3f);
     EXPECT_EQ(store().getItem("Arrow_7"), 1);
-    EXPECT_EQ(m->getLevelLabel(Market::ARROW)->getString(), "+70");
-    EXPECT_EQ(m->getCostLabel(Market::ARROW)->getString(), "20000");
+    EXPECT_EQ(m->getLevelLabel(Market::kArrow)->getString(), "+70");
+    EXPECT_EQ(m->getCostLabel(Market::kArrow)->getString(), "20000");
 }
 
 // Leaving at once after paying keeps the upgrade: it is raised with the purchase, not later.
@@ -170,8 +170,8 @@ TEST_F(Armoury, TwoQuickTapsBuyTwoDifferentLevels) {
     EXPECT_EQ(store().getItem(currency::kCoins), 0);
     EXPECT_EQ(index("spear"), 30);
     h_.seconds(0.4f);
-    EXPECT_EQ(m->getLevelLabel(Market::SPEAR)->getString(), "+30");
-    EXPECT_EQ(m->getCostLabel(Market::SPEAR)->getString(), "400");
+    EXPECT_EQ(m->getLevelLabel(Market::kSpear)->getString(), "+30");
+    EXPECT_EQ(m->getCostLabel(Market::kSpear)->getString(), "400");
 }
 
 TEST_F(Armoury, BackByParentScene) {
@@ -264,8 +264,8 @@ TEST_F(Armoury, BuyingMagicWithGold) {
     h_.seconds(0.3f);
     EXPECT_EQ(store().getItem(currency::kGold), 0);
     EXPECT_EQ(index("fireball"), 20);
-    EXPECT_EQ(m->getLevelLabel(Market::FIREBALL)->getString(), "+20");
-    EXPECT_EQ(m->getCostLabel(Market::FIREBALL)->getString(), "20");
+    EXPECT_EQ(m->getLevelLabel(Market::kFireball)->getString(), "+20");
+    EXPECT_EQ(m->getCostLabel(Market::kFireball)->getString(), "20");
     EXPECT_EQ(textOf("GoldScore"), "0");
 }
 

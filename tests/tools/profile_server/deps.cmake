@@ -1,0 +1,2 @@
+# These tests start the real server, build/profile-server.
+kobar_test_runs(${name} profile-server)
