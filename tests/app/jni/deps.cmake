@@ -13,9 +13,11 @@ if(KOBAR_HAVE_JNI AND JAVA_JVM_LIBRARY)
     add_custom_target(${name}-java DEPENDS ${_classes}/me/drelko/kobar/AppActivity.class)
     add_dependencies(${name} ${name}-java)
     set(kobar_test_links kobar_phone kobar::SDL2 ${JAVA_JVM_LIBRARY})
+    # The game's headers, compiled as the library was (the engine's definitions: JNI and the rest).
     target_include_directories(${name} PRIVATE $<TARGET_PROPERTY:kobar_app,INTERFACE_INCLUDE_DIRECTORIES>
                                                ${JNI_INCLUDE_DIRS})
-    target_compile_definitions(${name} PRIVATE KOBAR_HAVE_JNI=1 KOBAR_TEST_JAVA_CLASSES="${_classes}"
+    target_compile_definitions(${name} PRIVATE $<TARGET_PROPERTY:kobar_engine,INTERFACE_COMPILE_DEFINITIONS>
+                                               KOBAR_TEST_JAVA_CLASSES="${_classes}"
                                                KOBAR_PHONE_LIBRARY_DIR="$<TARGET_FILE_DIR:kobar_phone>")
   endif()
 endif()
