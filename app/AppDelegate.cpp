@@ -3,16 +3,21 @@
 #include "app/GameScenes.h"
 #include "app/StorePlugin.h"
 #include "common/GameConfig.h"
+#include "common/SaveNotice.h"
 #include "common/SceneFactory.h"
 #include "common/Sound.h"
+#include "common/Util.h"
 #include "economy/StoreEngine.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/Log.h"
 #include "engine/platform/AdsPlugin.h"
 #include "engine/scene/Director.h"
+#include "engine/storage/Database.h"
 #include "engine/storage/SettingsStore.h"
 #include "engine/ui/Text.h"
+#include "hud/GameHUD.h"
 #include "online/DrelkoProfileManager.h"
+#include "progression/LevelManager.h"
 
 using namespace engine;
 
@@ -26,7 +31,12 @@ bool AppDelegate::applicationDidFinishLaunching(const std::string& startScene) {
     // The window (the view "Kobar") is made by the platform layer before we get here.
     director->setDesignResolutionSize(1920, 1080);
     if (!configLoaded_) loadConfig();
+    // Told about the save from the first menu scene on: a notice from opening it waits till then.
+    SaveNotice::install();
     initializeStorePlugin();
+    if (startWorld_ > 0 && LevelManager::getInstance()->makePresent(startWorld_, startLevel_) &&
+        (startWorld_ > 1 || startLevel_ > 1))
+        StoreEngine::getInstance()->setDecision(StoreEngine::kNotNewUser, true);
     // Every text widget and button title of the game is in the one bitmap font.
     ui::Text::setDefaultFontName("defenderfont.fnt");
     registerGameScenes();
@@ -42,8 +52,7 @@ bool AppDelegate::applicationDidFinishLaunching(const std::string& startScene) {
     // Logs in, or creates an anonymous user, at once: every launch has its exchange.
     DrelkoProfileManager::getInstance();
 
-    bool notNewUser = StoreEngine::getInstance()->getDecision(StoreEngine::kNotNewUser);
-    applySoundSetting(SettingsStore::getInstance(), *AudioEngine::getInstance(), notNewUser);
+    applySoundSetting(SettingsStore::getInstance(), *AudioEngine::getInstance());
     AdsPlugin::getInstance()->init();
     return true;
 }
@@ -56,10 +65,24 @@ bool AppDelegate::loadConfig(std::string* error) {
 
 void AppDelegate::applicationDidEnterBackground() {
     Director::getInstance()->pause();
-    // Every setting is already committed; fold the journal in before the OS may kill us.
-    SettingsStore::getInstance().flush();
+    // Every event is already committed; make it last before the OS may kill us.
+    saveCheckpoint();
+}
+
+void AppDelegate::saveCheckpoint() {
+    Database::getInstance().checkpoint();
 }
 
 void AppDelegate::applicationWillEnterForeground() {
     Director::getInstance()->resume();
+    // Before the next frame: the battle must not run a step the player did not see coming.
+    holdRunningBattle();
+}
+
+void AppDelegate::applicationDidLoseFocus() {
+    holdRunningBattle();
+}
+
+void AppDelegate::holdRunningBattle() {
+    if (auto* hud = dynamic_cast<GameHUD*>(Util::hudLayer())) hud->holdBattle();
 }

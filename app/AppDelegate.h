@@ -3,7 +3,8 @@
 #include <string>
 
 // The application object: runs the launch sequence once, and pauses and resumes the engine as the
-// app goes to the background and comes back.
+// app goes to the background and comes back. A battle the player turned away from waits for them:
+// it is paused, with its pause panel, when the window loses focus and when the app comes back.
 class AppDelegate {
 public:
     static AppDelegate& getInstance();
@@ -13,14 +14,28 @@ public:
     bool applicationDidFinishLaunching(const std::string& startScene = "splash");
     void applicationDidEnterBackground();
     void applicationWillEnterForeground();
+    void applicationDidLoseFocus();
+    // Makes what the player has earned survive a power cut: a save that could not be written is
+    // tried again, and the journal is folded into the main file and synced. The one place for it:
+    // called when the app goes to the background and at exit.
+    void saveCheckpoint();
     // The configuration file to read; empty for the shipped one.
     void setConfigFile(const std::string& path) { configFile_ = path; }
+    // The level the launch makes present, as a returning player who has beaten the ones before it;
+    // 0 keeps the save's own.
+    void setStartLevel(int world, int level) {
+        startWorld_ = world;
+        startLevel_ = level;
+    }
     // Reads it now (the launch does, unless this was called first). False, with the reason in
     // `error`, when the file cannot be used: only a file given on purpose can fail the launch.
     bool loadConfig(std::string* error = nullptr);
 
 private:
     AppDelegate() = default;
+    static void holdRunningBattle();
     std::string configFile_;
+    int startWorld_ = 0;
+    int startLevel_ = 0;
     bool configLoaded_ = false;
 };

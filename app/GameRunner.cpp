@@ -12,6 +12,7 @@
 #include "app/AppDelegate.h"
 #include "app/GameDump.h"
 #include "app/StateHash.h"
+#include "common/BattleJournal.h"
 #include "common/GameOptions.h"
 #include "common/SceneFactory.h"
 #include "engine/audio/AudioEngine.h"
@@ -24,10 +25,14 @@
 #include "engine/platform/UrlOpener.h"
 #include "engine/render/NullRenderer.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/Texture2D.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/SceneScreenshot.h"
 #include "engine/storage/Database.h"
+#include "engine/storage/SettingsStore.h"
 #include "engine/testing/ScriptRunner.h"
+#include "services/levels/LevelService.h"
+#include "services/store/StoreService.h"
 
 using namespace engine;
 namespace fs = std::filesystem;
@@ -75,19 +80,22 @@ std::string dataDir(const LaunchOptions& o) {
 
 }  // namespace
 
-void connectAppLifecycle(DesktopApp& window) {
+bool saveScreenshot(const std::string& path) {
+    bool ok = saveSceneScreenshot(path);
+    if (ok) log("Screenshot written to %s", path.c_str());
+    return ok;
+}
+
+void connectWindowEvents(DesktopApp& window) {
     window.setLifecycleHook([](bool background) {
         if (background)
             AppDelegate::getInstance().applicationDidEnterBackground();
         else
             AppDelegate::getInstance().applicationWillEnterForeground();
     });
-}
-
-bool saveScreenshot(const std::string& path) {
-    bool ok = saveSceneScreenshot(path);
-    if (ok) log("Screenshot written to %s", path.c_str());
-    return ok;
+    window.setFocusHook([](bool focused) {
+        if (!focused) AppDelegate::getInstance().applicationDidLoseFocus();
+    });
 }
 
 int runGame(const LaunchOptions& o) {
@@ -118,6 +126,10 @@ int runGame(const LaunchOptions& o) {
 
     FileUtils::getInstance().setWritablePath(dataDir(o));
     Database::setDefaultFileName(kDatabaseFileName);
+    // Every owner declares its table first, so the open checks the whole save at once.
+    SettingsStore::getInstance();
+    store::StoreService::getInstance();
+    levels::LevelService::getInstance();
     if (!Database::getInstance().open(FileUtils::getInstance().getWritablePath() + kDatabaseFileName)) {
         std::fprintf(stderr, "Cannot open the game database in %s\n",
                      FileUtils::getInstance().getWritablePath().c_str());
@@ -150,13 +162,24 @@ int runGame(const LaunchOptions& o) {
             std::fprintf(stderr, "%s\n", window->error().c_str());
             return 1;
         }
-        connectAppLifecycle(*window);
+        connectWindowEvents(*window);
         audio = std::make_unique<SdlAudioEngine>();
     }
     AudioEngine::setInstance(audio.get());
 
     GameOptions::setAutoplay(o.autoplay);
     GameOptions::setCampaign(o.campaign);
+    GameOptions::setPlayer(o.player);
+    GameOptions::setPlayerSeed(o.seed);
+    AppDelegate::getInstance().setStartLevel(o.startWorld, o.startLevel);
+    BattleJournal& journal = BattleJournal::getInstance();
+    if (!o.battleLog.empty() && !journal.open(o.battleLog)) {
+        std::fprintf(stderr, "Cannot write the battle log %s\n", o.battleLog.c_str());
+        return 1;
+    }
+    journal.setBattleLimit(o.battles);
+    // A campaign is given up where the player's patience runs out.
+    journal.setPatience(o.campaign ? o.player.patience : 0);
     if (!AppDelegate::getInstance().applicationDidFinishLaunching(o.startScene)) {
         std::string known;
         for (auto& n : SceneFactory::names()) known += " " + n;
@@ -166,7 +189,7 @@ int runGame(const LaunchOptions& o) {
 
     std::uint64_t frame = 0;
     auto keepGoing = [&] {
-        if (director->hasEnded() || script.quitRequested()) return false;
+        if (director->hasEnded() || script.quitRequested() || journal.stopRequested()) return false;
         return !o.frames || frame < *o.frames;
     };
     auto beforeFrame = [&] {
@@ -190,6 +213,7 @@ int runGame(const LaunchOptions& o) {
         });
     }
 
+    AppDelegate::getInstance().saveCheckpoint();
     int code = script.hadFailure() ? 3 : 0;
     if (!o.screenshotFile.empty() && !director->hasEnded() && !saveScreenshot(o.screenshotFile)) code = 1;
     if (o.stateHash) {
@@ -199,10 +223,17 @@ int runGame(const LaunchOptions& o) {
         std::printf("state hash: %s\n", hash.hex.c_str());
         std::fflush(stdout);
     }
+    if (o.textureReport) {
+        // What the run's memory is weighed against: every distinct picture it drew, decoded.
+        Texture2D::Drawn drawn = Texture2D::drawnSoFar();
+        std::printf("textures drawn: %zu, decoded bytes: %zu\n", drawn.textures, drawn.bytes);
+        std::fflush(stdout);
+    }
     AudioEngine::setInstance(nullptr);
     director->reset();
     director->setRenderer(nullptr);
     window.reset();
     Database::getInstance().close();
+    journal.close();
     return code;
 }

@@ -3,6 +3,8 @@
 #include "battle/DefenderMain.h"
 #include "common/SceneFactory.h"
 #include "hud/GameHUD.h"
+#include "scenes/AchievementToast.h"
+#include "scenes/AchievementsPanel.h"
 #include "scenes/IntroPopup.h"
 #include "scenes/LandingPage.h"
 #include "scenes/LevelInfo.h"
@@ -15,6 +17,8 @@
 void registerGameScenes() {
     using namespace scene_names;
     GameHUD::attachToBattles();
+    AchievementsPanel::attachToGameServices();
+    AchievementToast::install();
     SceneFactory::add(kSplash, [] { return Splash::createScene(); });
     SceneFactory::add(kPoster, [] { return PosterScene::createScene(); });
     SceneFactory::add(kMenu, [] { return MenuScene::createScene(); });

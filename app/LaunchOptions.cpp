@@ -1,6 +1,7 @@
 #include "app/LaunchOptions.h"
 
 #include <CLI/CLI.hpp>
+#include <cstdint>
 #include <cstdio>
 
 namespace {
@@ -12,7 +13,8 @@ std::optional<std::uint64_t> wholeNumber(const std::string& text, std::uint64_t 
     for (char c : text) {
         if (c < '0' || c > '9') return std::nullopt;
         const auto digit = static_cast<std::uint64_t>(c - '0');
-        if (value > (max - digit) / 10) return std::nullopt;  // past max, long before 2^64 wraps
+        // Past max, long before 2^64 wraps (and a digit alone may already be past a small max).
+        if (digit > max || value > (max - digit) / 10) return std::nullopt;
         value = value * 10 + digit;
     }
     return value;
@@ -46,6 +48,20 @@ std::optional<int> parseLaunchOptions(int argc, char** argv, LaunchOptions& o) {
     app.add_flag("--campaign", o.campaign, "With --autoplay: go on from level to level");
     app.add_flag("--state-hash", o.stateHash,
                  "At exit, print \"state hash: HEX\" of the battle and the saved state");
+    app.add_flag("--texture-report", o.textureReport,
+                 "At the end, print how many textures were drawn and their decoded size");
+    std::string player, seed, battles, level;
+    app.add_option("--player", player,
+                   "Play itself as this player: casual, regular, expert or perfect, each optionally with "
+                   ":key=value changes (rate, jitter, noise, reaction, lead, powerups, powerup-skill, buys, "
+                   "patience); implies --autoplay")
+        ->type_name("PLAYER");
+    app.add_option("--seed", seed, "Seed of the simulated player's randomness (default 1)")->type_name("N");
+    app.add_option("--battle-log", o.battleLog, "Append one JSON line per finished battle to this file")
+        ->type_name("FILE");
+    app.add_option("--battles", battles, "Stop after this many battles have ended")->type_name("N");
+    app.add_option("--level", level, "Begin at this level (the ones before it count as completed)")
+        ->type_name("W-L");
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -61,7 +77,8 @@ std::optional<int> parseLaunchOptions(int argc, char** argv, LaunchOptions& o) {
     const PathFlag paths[] = {{"--data-dir", &o.dataDir, "a folder"},
                               {"--config", &o.configFile, "a file"},
                               {"--script", &o.scriptFile, "a file"},
-                              {"--screenshot", &o.screenshotFile, "a file to write"}};
+                              {"--screenshot", &o.screenshotFile, "a file to write"},
+                              {"--battle-log", &o.battleLog, "a file to write"}};
     for (const PathFlag& p : paths)
         if (app.count(p.flag) && p.value->empty()) return refuse(p.flag, p.wants, *p.value);
 
@@ -94,6 +111,39 @@ std::optional<int> parseLaunchOptions(int argc, char** argv, LaunchOptions& o) {
                           "whole seconds since 1970, from 0 to " + std::to_string(LaunchOptions::kMaxEpoch),
                           epoch);
         o.epoch = static_cast<std::time_t>(*seconds);
+    }
+    if (app.count("--player")) {
+        std::string why;
+        std::optional<PlayerSkill> skill = PlayerSkill::parse(player, &why);
+        if (!skill) {
+            std::fprintf(stderr, "--player: %s\n", why.c_str());
+            return 2;
+        }
+        o.player = *skill;
+        o.autoplay = true;
+    }
+    if (app.count("--seed")) {
+        auto n = wholeNumber(seed, UINT64_MAX);
+        if (!n) return refuse("--seed", "a whole number", seed);
+        o.seed = *n;
+    }
+    if (app.count("--battles")) {
+        auto n = wholeNumber(battles, LaunchOptions::kMaxBattles);
+        if (!n || *n < 1)
+            return refuse("--battles",
+                          "a whole number from 1 to " + std::to_string(LaunchOptions::kMaxBattles), battles);
+        o.battles = static_cast<int>(*n);
+    }
+    if (app.count("--level")) {
+        const std::size_t dash = level.find('-');
+        std::optional<std::uint64_t> w, l;
+        if (dash != std::string::npos) {
+            w = wholeNumber(level.substr(0, dash), 4);
+            l = wholeNumber(level.substr(dash + 1), 10);
+        }
+        if (!w || !l || *w < 1 || *l < 1) return refuse("--level", "W-L, 1-1 to 4-10", level);
+        o.startWorld = static_cast<int>(*w);
+        o.startLevel = static_cast<int>(*l);
     }
     return std::nullopt;
 }

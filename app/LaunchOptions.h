@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "common/PlayerSkill.h"
+
 // What the command line asks for.
 struct LaunchOptions {
     std::string dataDir;
@@ -20,13 +22,24 @@ struct LaunchOptions {
     std::string startScene = "splash";
     bool autoplay = false;
     bool campaign = false;
+    // Who plays when the game plays itself, and the seed of a simulated player's randomness.
+    PlayerSkill player;
+    std::uint64_t seed = 1;
+    // One line per finished battle goes here; the run stops after so many battles (0: no limit).
+    std::string battleLog;
+    int battles = 0;
+    // The level to begin at (the ones before it count as completed); 0 for the save's own.
+    int startWorld = 0;
+    int startLevel = 0;
     bool stateHash = false;
+    bool textureReport = false;
 
     // Bounds of the values: a run that cannot end, or a window nobody can use, is refused.
     static constexpr std::uint64_t kMaxFrames = 1'000'000'000;  // about 190 days at 60 frames a second
     static constexpr std::uint64_t kMaxEpoch = 253402300799;    // 9999-12-31 23:59:59 UTC
     static constexpr std::uint64_t kMinWindowSide = 64;
     static constexpr std::uint64_t kMaxWindowSide = 16384;
+    static constexpr std::uint64_t kMaxBattles = 1'000'000;
 };
 
 // Parses argv; on --help or a bad flag prints to stdout/stderr and returns the exit code to use.

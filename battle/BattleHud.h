@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/base/Geometry.h"
+
 namespace engine {
 class Node;
 }
@@ -11,8 +13,13 @@ class BattleHud {
 public:
     virtual void incoming() = 0;                        // the boss is on its way
     virtual void setWallPercentage(float percent) = 0;  // the wall's life, 0..100
+    // A kill paid coins: they set off from this point of the screen towards the purse.
+    virtual void coinsPaid(engine::Vec2 from, int coins) = 0;
     virtual void victory() = 0;
     virtual void breach() = 0;
+    // The lowest edge of what the HUD draws along the top of the field, in scene points: what the
+    // battle shows above it is hidden.
+    virtual float fieldTop() const = 0;
 
     // The HUD of the running battle scene, or null.
     static BattleHud* running();

@@ -15,6 +15,8 @@
 #include "engine/platform/AdsPlugin.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scheduler.h"
+#include "engine/storage/Database.h"
+#include "engine/storage/Transaction.h"
 #include "engine/ui/LayoutLoader.h"
 #include "services/levels/Level.h"
 
@@ -23,11 +25,12 @@ using namespace engine;
 namespace {
 // Sound names made once: a name built at every shot would allocate in the middle of the fight.
 const std::string& soundName(int which) {
-    static const std::string kNames[] = {"sound/arrowsound.aac", "sound/gamebg.aac", "sound/victorysound.aac",
-                                         "sound/lose.aac", "sound/ghostsound.aac"};
+    static const std::string kNames[] = {"sound/arrowsound.aac",   "sound/gamebg.aac",
+                                         "sound/victorysound.aac", "sound/lose.aac",
+                                         "sound/ghostsound.aac",   DefenderMain::kHitSound};
     return kNames[which];
 }
-enum Sound { kArrowSound, kBattleMusic, kVictorySound, kLoseSound, kGhostSound };
+enum Sound { kArrowSound, kBattleMusic, kVictorySound, kLoseSound, kGhostSound, kArrowHitSound };
 
 void playEffect(int which) {
     AudioEngine::getInstance()->playEffect(soundName(which), false, 1.0f, 0.0f, 1.0f);
@@ -139,7 +142,8 @@ void DefenderMain::initializeDefender(float) {
     scheduleUpdate();
     scheduleOnce([this](float dt) { removeLoading(dt); }, 4.0f, "removeLoading");
 
-    if (GameOptions::autoplay()) {
+    // A simulated person plays from the HUD, with touches; the perfect self-player from here.
+    if (GameOptions::autoplay() && GameOptions::player().perfect) {
         autoPlayer_ = std::make_unique<AutoPlayer>(*this);
         schedule([this](float) { autoPlayer_->step(); }, "autoplay");
     }
@@ -191,6 +195,7 @@ bool DefenderMain::hitWithArrows(Enemy* enemy, int firstState, int lastState) {
         arrow->impact();
         arrow->stopAllActions();
         enemy->hit(arrow->getLifeSucker());
+        playEffect(kArrowHitSound);
         if (enemy->getState() == Enemy::LIFELESS) return true;
     }
     return false;
@@ -206,8 +211,17 @@ int DefenderMain::loopThroughAllEnemies(float dt) {
             weightRemaining -= weight;
             kills += 1;
             StoreEngine* store = StoreEngine::getInstance();
-            store->giveItem(currency::kCoins, static_cast<int>(weight + weight));
-            store->incrementEnemyKill();
+            const int coins = static_cast<int>(weight + weight);
+            {
+                // The coins and the kill achievements are booked together, or not at all.
+                engine::Transaction booking(engine::Database::getInstance());
+                store->giveItem(currency::kCoins, coins);
+                store->incrementEnemyKill();
+                booking.commit();
+            }
+            enemy->showReward();
+            if (BattleHud* h = BattleHud::running())
+                h->coinsPaid(enemy->convertToWorldSpace(enemy->getEnemyPosition()), coins);
             log("LevelWeight: %f, EnemyWeight: %f", static_cast<double>(weightRemaining),
                 static_cast<double>(weight));
             log("activeEnemies : %d", active);
@@ -249,6 +263,7 @@ void DefenderMain::loopThroughAllProjectiles(float) {
 void DefenderMain::fireWeapon(float) {
     Projectile* arrow = weapon.fire();
     if (!arrow) return;
+    ++shotsFired_;
     const Vec2 target = getStraightLinePoints(arrow->getPosition(), touchLocation);
     arrow->rotateNodeToPoint(target);
     if (bow && bowTurn_) {
@@ -342,6 +357,9 @@ void DefenderMain::gameOver(bool won) {
     unschedule(kWavesTimer);
     AudioEngine::getInstance()->stopBackgroundMusic();
     pauseEnemyActions(true);
+    // The battle's end is one transaction, the HUD's payout included: a crash keeps the kill count,
+    // the completion, the coins, the gold and the best score together or none of them.
+    engine::Transaction end(engine::Database::getInstance());
     StoreEngine::getInstance()->addCount(StoreEngine::kTotalKills, kills);
     if (presentLevel) presentLevel->end(won);
     log("Should show Game Over");
@@ -353,6 +371,7 @@ void DefenderMain::gameOver(bool won) {
         playEffect(kLoseSound);
         if (BattleHud* h = BattleHud::running()) h->breach();
     }
+    if (!end.commit()) log("DefenderMain: the end of the battle could not be kept");
 }
 
 void DefenderMain::replayGame() {

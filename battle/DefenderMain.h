@@ -29,6 +29,7 @@ public:
     // Out of the field: past this x, below 0 or above this y.
     static constexpr float kFieldRight = 2000;
     static constexpr float kFieldTop = 1150;
+    static constexpr const char* kHitSound = "sound/arrowhit.aac";
     // The timer of the repeating shot while a finger drags over the field.
     static constexpr const char* kDragShotTimer = "fireSelector";
     // The life the wall gets back when the player watches an ad to go on after a breach.
@@ -90,6 +91,7 @@ public:
     engine::Node* getLoadingLayer() const { return loadingLayer.get(); }
     engine::Vec2 getTouchLocation() const { return touchLocation; }
     int getFramesSinceShot() const { return framesSinceShot; }
+    int getShotsFired() const { return shotsFired_; }
     bool isBossCalled() const { return bossCalled; }
     bool isArmed() const { return armed_; }
 
@@ -121,6 +123,7 @@ private:
     std::function<void(float)> fireSelector;
 
     bool armed_ = false;
+    int shotsFired_ = 0;
     bool armingScheduled_ = false;
     bool leavingStage_ = false;
     engine::RefPtr<engine::EventListenerTouchOneByOne> touchListener_;

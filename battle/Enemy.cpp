@@ -1,9 +1,12 @@
 #include "battle/Enemy.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
 
+#include "battle/BattleHud.h"
+#include "battle/HitFlash.h"
 #include "battle/Shake.h"
 #include "battle/Wall.h"
 #include "common/Util.h"
@@ -23,9 +26,14 @@ const std::string& growlSound(Enemy::Growl growl) {
     static const std::string kSounds[] = {"", "sound/zombiesound.mp3", "sound/pigsound.mp3"};
     return kSounds[static_cast<int>(growl)];
 }
+const std::string& deathSound() {
+    static const std::string s = Enemy::kDeathSound;
+    return s;
+}
 constexpr int kGrowlFrames = 300;
 constexpr float kTimeToHide = 2.5f;
 constexpr float kFreezeSeconds = 15;
+constexpr float kLifeBarMargin = 6;  // between a life bar and the HUD above it
 // A bewitched enemy runs back this many times as fast as it came, and its legs keep up.
 constexpr float kBewitchedPace = 3;
 // Timers that are both set and looked for or cancelled.
@@ -44,7 +52,8 @@ bool Enemy::init() {
     cowriePopup_ = Spawn::create({JumpBy::create(1.0f, Vec2{100, 120}, 150, 1), FadeOut::create(1.3f)});
     knockBack_ = MoveTo::create(0.5f, Vec2{});
     strikeShake_ = Shake::actionWithDuration(0.25f, 20);
-    return bodyFade_ && barFade_ && cowriePopup_ && knockBack_ && strikeShake_;
+    hitFlash_ = HitFlash::create(kHitFlashSeconds);
+    return bodyFade_ && barFade_ && cowriePopup_ && knockBack_ && strikeShake_ && hitFlash_;
 }
 
 void Enemy::initializeEnemy(int type) {
@@ -134,6 +143,7 @@ void Enemy::update(float) {
         if (strikeCounter_ >= breakInterval_) {
             strikeCounter_ = 0;
             wall_->reduceLifeMeter(damage_);
+            wall_->shudder();
             if (boss_) replayAction(Util::gameLayer(), strikeShake_.get());
         }
     }
@@ -154,6 +164,7 @@ void Enemy::recycle() {
     lifeBar_->stopAllActions();
     lifeBar_->setPercentage(100);
     lifeBar_->setOpacity(255);
+    placeLifeBar();
     move();
 }
 
@@ -166,6 +177,7 @@ void Enemy::move() {
 }
 
 void Enemy::callMove(float) {
+    placeLifeBar();  // a knock-back lands at a new height
     move();
 }
 
@@ -180,18 +192,24 @@ void Enemy::hit(int damage) {
     log("Enemy Lifemeter: %f", static_cast<double>(lifeMeter_));
     lifeMeter_ -= static_cast<float>(damage);
     showLifeMeter();
+    if (skeleton_) replayAction(skeleton_.get(), hitFlash_.get());
     if (lifeMeter_ > kDyingLife) return;
+    AudioEngine::getInstance()->playEffect(deathSound(), false, 1.0f, 0.0f, 1.0f);
     if (state_ == FREEZE) {
         // The thaw happens now, so the 15 s one must not come later and bring a dead enemy back
         // to its old state.
         unschedule(kUnfreezeTimer);
         unfreeze(0);
     }
+    // A strike or a boss's death pays nothing, so the popup waits for the battle's booking.
     cowrie_->setPosition(getEnemyPosition());
-    cowrie_->setVisible(true);
-    replayAction(cowrie_.get(), cowriePopup_.get());
     scheduleOnce([this](float dt) { breakingIce(dt); }, 1.5f, "breakingIce");
     die();
+}
+
+void Enemy::showReward() {
+    cowrie_->setVisible(true);
+    replayAction(cowrie_.get(), cowriePopup_.get());
 }
 
 void Enemy::die() {
@@ -253,7 +271,17 @@ void Enemy::flyBack() {
     replayAction(this, knockBack_.get());
 }
 
+void Enemy::placeLifeBar() {
+    float y = getRect().size.height + 5;
+    if (const BattleHud* hud = BattleHud::running()) {
+        const float halfBar = lifeBar_->getContentSize().height * lifeBar_->getScaleY() * 0.5f;
+        y = std::min(y, hud->fieldTop() - kLifeBarMargin - halfBar - getPositionY());
+    }
+    lifeBar_->setPositionY(y);
+}
+
 void Enemy::showLifeMeter() {
+    placeLifeBar();
     lifeBar_->stopAllActions();
     lifeBar_->setOpacity(255);
     lifeBar_->setPercentage(fullLife_ != 0 ? lifeMeter_ / static_cast<float>(fullLife_) * 100 : 0);

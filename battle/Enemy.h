@@ -11,6 +11,7 @@
 namespace engine {
 class ProgressTimer;
 }
+class HitFlash;
 class Shake;
 class Wall;
 
@@ -73,6 +74,8 @@ public:
     // it for the big guy and for the dead.
     static constexpr engine::Vec2 kParkedLeft{-500, -500};
     static constexpr engine::Vec2 kParkedRight{2000, -500};
+    static constexpr float kHitFlashSeconds = 0.12f;
+    static constexpr const char* kDeathSound = "sound/enemydeath.aac";
 
     ENGINE_CREATE_FUNC(Enemy)
     Enemy();
@@ -94,6 +97,8 @@ public:
     void callMove(float);
     void attack(Wall* wall);
     void hit(int damage);
+    // The coins a kill paid, popping up from the body; only the battle knows a kill was paid for.
+    void showReward();
     void die();
     void hide(float);
     void breakingIce(float);
@@ -103,6 +108,8 @@ public:
     void resetBewitched(float);
     void flyBack();
     void showLifeMeter();
+    // Just above the head, or as high as the HUD leaves in sight for a head up under it.
+    void placeLifeBar();
     void hideLifeMeter(float) {}
 
     engine::Rect getRect() const;
@@ -173,4 +180,5 @@ private:
     engine::RefPtr<engine::Spawn> cowriePopup_;
     engine::RefPtr<engine::MoveTo> knockBack_;
     engine::RefPtr<Shake> strikeShake_;
+    engine::RefPtr<HitFlash> hitFlash_;
 };

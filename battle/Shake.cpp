@@ -28,15 +28,41 @@ bool Shake::initWithDuration(float duration, float strengthX, float strengthY) {
     return true;
 }
 
+Shake::~Shake() {
+    leaveRunning();
+}
+
 void Shake::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
+    leaveRunning();
     startX_ = target->getPositionX();
     startY_ = target->getPositionY();
+    for (Shake* other = firstRunning_; other; other = other->nextRunning_) {
+        if (other->target_ != target) continue;
+        startX_ = other->startX_;
+        startY_ = other->startY_;
+        break;
+    }
+    nextRunning_ = firstRunning_;
+    firstRunning_ = this;
+    running_ = true;
 }
 
 void Shake::stop() {
+    leaveRunning();
     if (target_) target_->setPosition(startX_, startY_);
     ActionInterval::stop();
+}
+
+void Shake::leaveRunning() {
+    if (!running_) return;
+    for (Shake** link = &firstRunning_; *link; link = &(*link)->nextRunning_) {
+        if (*link != this) continue;
+        *link = nextRunning_;
+        break;
+    }
+    nextRunning_ = nullptr;
+    running_ = false;
 }
 
 void Shake::update(float) {

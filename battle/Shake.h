@@ -4,9 +4,11 @@
 
 // Shakes its target for a while: every tick the target jumps to a fresh random point within the
 // strengths (an absolute place, meant for the battle layer at the origin), and goes back to where
-// it was when the shake stops.
+// it was when the shake stops. Shakes that overlap on one target share the place the first of them
+// found, so however they overlap the last one to stop leaves the target at rest.
 class Shake : public engine::ActionInterval {
 public:
+    ~Shake() override;
     static Shake* actionWithDuration(float duration, float strength);
     static Shake* actionWithDuration(float duration, float strengthX, float strengthY);
     bool initWithDuration(float duration, float strengthX, float strengthY);
@@ -23,6 +25,13 @@ public:
     float getStrengthY() const { return strengthY_; }
 
 private:
+    void leaveRunning();
+
     float startX_ = 0, startY_ = 0;
     float strengthX_ = 0, strengthY_ = 0;
+    // The shakes running now, linked through themselves: a shake that starts over another one
+    // must not take the displaced place for its home.
+    static inline Shake* firstRunning_ = nullptr;
+    Shake* nextRunning_ = nullptr;
+    bool running_ = false;
 };

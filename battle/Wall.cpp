@@ -3,9 +3,15 @@
 #include <algorithm>
 
 #include "battle/BattleHud.h"
+#include "battle/Jolt.h"
 #include "common/Util.h"
+#include "engine/action/ActionReplay.h"
+#include "engine/audio/AudioEngine.h"
 
 using namespace engine;
+
+Wall::Wall() = default;
+Wall::~Wall() = default;
 
 std::string Wall::picturePath(const std::string& folder, const std::string& picture) {
     std::string path = folder;
@@ -25,6 +31,7 @@ void Wall::initializeWall(const std::string& folder, float life) {
     lifeMeter_ = life;
     fullLife_ = life;
     state_ = WALL_FULL;
+    jolt_ = Jolt::create(kShudderSeconds, kShudderStrength);
 }
 
 void Wall::update(float) {
@@ -48,6 +55,13 @@ void Wall::update(float) {
 void Wall::reduceLifeMeter(float damage) {
     lifeMeter_ -= damage;
     if (BattleHud* hud = BattleHud::running()) hud->setWallPercentage(getLifePercentage());
+}
+
+void Wall::shudder() {
+    // The name made once: a string built at every blow would allocate in the middle of the fight.
+    static const std::string kThud = kThudSound;
+    AudioEngine::getInstance()->playEffect(kThud, false, 1.0f, 0.0f, 1.0f);
+    replayAction(picture_.get(), jolt_.get());
 }
 
 Rect Wall::getRect() const {

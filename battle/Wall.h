@@ -6,6 +6,8 @@
 #include "engine/scene/Node.h"
 #include "engine/scene/Sprite.h"
 
+class Jolt;
+
 enum WallState : int {
     WALL_FULL = 0,
     WALL_DAMAGED_1 = 1,
@@ -19,6 +21,8 @@ enum WallState : int {
 class Wall : public engine::Node {
 public:
     ENGINE_CREATE_FUNC(Wall)
+    Wall();
+    ~Wall() override;
     const char* getTypeName() const override { return "Wall"; }
 
     // folder is the kingdom's picture folder, "1/" to "4/".
@@ -28,6 +32,8 @@ public:
 
     // Also moves the HUD's wall bar.
     void reduceLifeMeter(float damage);
+    // A blow that lands: a thud, and the picture shudders for a moment.
+    void shudder();
     float getLifeMeter() const { return lifeMeter_; }
     // The life left as a share of the full life, as the HUD's bar shows it.
     float getLifePercentage() const { return fullLife_ != 0 ? lifeMeter_ / fullLife_ * 100 : 0; }
@@ -61,6 +67,10 @@ public:
     static constexpr float kDamaged1From = 50;
     static constexpr float kFullFrom = 75;
 
+    static constexpr float kShudderSeconds = 0.18f;
+    static constexpr float kShudderStrength = 7;
+    static constexpr const char* kThudSound = "sound/wallhit.aac";
+
 private:
     float lifeMeter_ = 0;
     float fullLife_ = 0;
@@ -69,4 +79,5 @@ private:
     std::string folder_;
     // "1.png" to "4.png" of the folder, worked out once: the picture is set again every frame.
     std::string damagePictures_[4];
+    engine::RefPtr<Jolt> jolt_;  // made once: blows land all through the fight
 };

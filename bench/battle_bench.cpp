@@ -5,8 +5,9 @@
 // (schedules, actions, the skeletons' animation) without drawing; BM_DrawBattleOffscreen draws the
 // scene into a 1920 x 1080 surface with the offscreen (software) renderer, BM_VisitBattleNull
 // walks the same scene into the null renderer (the tree and vertex work without pixels).
-// BM_KillBooking is what one arrow kill books outside the battle: its coins through the store (a
-// read and an upsert in one committed transaction, then the balance event) and the kill achievements.
+// BM_KillBooking is what one arrow kill books outside the battle, in one transaction as the battle
+// books it: its coins through the store (a read and an upsert, then the balance event) and a step of
+// each of the four kill achievements in the save (a read and an upsert each).
 
 #include <benchmark/benchmark.h>
 
@@ -30,6 +31,7 @@
 #include "engine/render/OffscreenRenderer.h"
 #include "engine/scene/Director.h"
 #include "engine/storage/Database.h"
+#include "engine/storage/Transaction.h"
 #include "engine/testing/Harness.h"
 
 namespace fs = std::filesystem;
@@ -174,8 +176,11 @@ void BM_KillBooking(benchmark::State& state) {
     Battlefield::get();  // the store and its listeners (the HUD's counters) as in a fight
     StoreEngine* store = StoreEngine::getInstance();
     for (auto _ : state) {
+        // One transaction, as the battle books a kill.
+        engine::Transaction booking(engine::Database::getInstance());
         store->giveItem(currency::kCoins, 2);
         store->incrementEnemyKill();
+        booking.commit();
     }
 }
 BENCHMARK(BM_KillBooking);

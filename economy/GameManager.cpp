@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include "engine/base/Log.h"
 #include "engine/storage/SettingsStore.h"
 
 namespace GameManager {
@@ -15,10 +16,15 @@ Entities* Entities::getInstance() {
 Entities::~Entities() = default;
 
 int Entities::readIndex(const std::string& key) {
-    int index = engine::SettingsStore::getInstance().getIntegerForKey(key, kFirstIndex);
-    // A stored value outside the ladder (a hand-edited or damaged setting) reads as its nearest end,
-    // so the battle never looks for an arrow picture or a range that does not exist.
-    return std::clamp(index, kFirstIndex, kLastIndex);
+    const int stored = engine::SettingsStore::getInstance().getIntegerForKey(key, kFirstIndex);
+    // A stored value off the ladder (a hand-edited or damaged setting) reads as the nearest rung, so
+    // the battle never looks for an arrow picture or a range that does not exist and the armoury
+    // always has a next good to sell. Halfway rounds down: a bad file never gives a level away.
+    const int clamped = std::clamp(stored, kFirstIndex, kLastIndex);
+    const int index = (clamped + kIndexStep / 2 - 1) / kIndexStep * kIndexStep;
+    if (index != stored)
+        engine::log("GameManager: upgrade index of %s reads %d; using %d", key.c_str(), stored, index);
+    return index;
 }
 
 void Entities::upgrade(const std::string& key) {

@@ -1,9 +1,13 @@
 #include "hud/GameHUD.h"
 
+#include <algorithm>
+
 #include "battle/DefenderMain.h"
 #include "battle/Shake.h"
+#include "common/BattleJournal.h"
 #include "common/GameConfig.h"
 #include "common/GameOptions.h"
+#include "common/SkillDice.h"
 #include "common/Util.h"
 #include "economy/Currency.h"
 #include "economy/StoreEngine.h"
@@ -16,7 +20,10 @@
 #include "engine/text/StringFormat.h"
 #include "engine/ui/Helper.h"
 #include "engine/ui/LayoutLoader.h"
+#include "hud/FlyingCoins.h"
 #include "hud/HudAutoPlayer.h"
+#include "hud/LightningStrike.h"
+#include "hud/SimulatedPlayer.h"
 #include "progression/LevelManager.h"
 #include "services/store/StoreService.h"
 
@@ -36,6 +43,11 @@ const GameHUD::Slot GameHUD::kSlots[kSlotCount] = {
 namespace {
 constexpr const char* kLayoutFile = "GameHUD.csb";
 constexpr const char* kTick = "tick";
+constexpr const char* kPurse = "purse";
+constexpr int kFlyingCoinsZ = 5;   // over the HUD's widgets, under its dialogs
+constexpr int kCountInFrames = 8;  // the counter closes this share of the gap each frame
+constexpr float kPulseSeconds = 0.2f;
+constexpr float kPulseGrowth = 0.3f;
 const Color3B kUncharged{128, 128, 128};
 const Color3B kCharged{255, 255, 255};
 
@@ -51,14 +63,16 @@ constexpr float kShakeStrength = 30;
 constexpr float kExplosionShake = 0.45f;
 constexpr float kLightningShake = 0.65f;
 constexpr float kAlertSpeed = 0.5f;
+constexpr float kTopBand = 0.9f;
 
 // Sound names made once, before the fight: a name built when the slot charges would allocate
 // in the middle of it.
 const std::string& soundName(int which) {
-    static const std::string kNames[] = {"sound/powerupsoundfull.aac", "sound/explosion.aac"};
+    static const std::string kNames[] = {"sound/powerupsoundfull.aac", "sound/explosion.aac",
+                                         "sound/coin.aac"};
     return kNames[which];
 }
-enum Sound { kChargedSound, kExplosionSound };
+enum Sound { kChargedSound, kExplosionSound, kCoinSound };
 void playEffect(int which) {
     AudioEngine::getInstance()->playEffect(soundName(which), false, 1.0f, 0.0f, 1.0f);
 }
@@ -89,7 +103,9 @@ bool GameHUD::init() {
     touchListener_ = EventListenerTouchOneByOne::createFor(this, true);
     Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(
         touchListener_.get(), this);
+    setKeyboardEnabled(true);
 
+    fieldTop_ = Util::screenSize().height;
     ui::LoadedLayout layout = LayoutLoader::load(kLayoutFile);
     if (!layout) {
         // Nothing of the HUD can work without its widgets; the battle still plays under an empty layer.
@@ -100,6 +116,12 @@ bool GameHUD::init() {
     hudTimeline_ = layout.timeline;
     addChild(hudNode.get(), -1);
     hudNode->runAction(hudTimeline_.get());
+    // The band of bars and counters along the top: whatever reaches the top tenth of the screen.
+    const float bandFrom = fieldTop_ * kTopBand;
+    for (Node* n : hudNode->getChildren()) {
+        const Rect box = n->getBoundingBox();
+        if (n->isVisible() && box.getMaxY() >= bandFrom) fieldTop_ = std::min(fieldTop_, box.getMinY());
+    }
 
     LevelManager* levels = LevelManager::getInstance();
     levelCode = levels->getPresentWorldID() * 10 + levels->getPresentLevelID();
@@ -133,7 +155,10 @@ bool GameHUD::init() {
             if (change->itemId == currency::kCoins) coins_ = change->balance;
             if (change->itemId == currency::kGold) gold_ = change->balance;
         });
+    shownCoins_ = coins_;
     refreshCurrencies();
+    coinsAtStart_ = coins_;
+    goldAtStart_ = gold_;
 
     pauseButton = Helper::seekByName<ui::Button>(hudNode.get(), "pause_button");
     resumeButton = Helper::seekByName<ui::Button>(hudNode.get(), "resume_button");
@@ -178,6 +203,24 @@ bool GameHUD::init() {
         explosionParticles->stopSystem();
         addChild(explosionParticles.get(), kEffectsZ);
     }
+    lightning_ = LightningStrike::create();
+    if (lightning_) addChild(lightning_.get(), kEffectsZ);
+    flyingCoins_ = FlyingCoins::create();
+    if (flyingCoins_) {
+        if ((purseIcon_ = hudNode->getChildByName("cowries_icon"))) {
+            purseIconScale_ = purseIcon_->getScale();
+            flyingCoins_->setPurse(
+                convertToNodeSpace(purseIcon_->getParent()->convertToWorldSpace(purseIcon_->getPosition())));
+        } else if (cowriesLabel) {
+            flyingCoins_->setPurse(cowriesLabel->getPosition());
+        }
+        flyingCoins_->setOnLanding([this] {
+            pursePulse_ = 1;
+            playEffect(kCoinSound);
+        });
+        addChild(flyingCoins_.get(), kFlyingCoinsZ);
+    }
+    schedulePurse();
     soundName(kChargedSound);
     // Made once: the drop of a power-up is in the middle of the fight.
     fireballFall_ = MoveTo::create(kFireballFall, Vec2{});
@@ -189,9 +232,15 @@ bool GameHUD::init() {
 
     srand48(static_cast<long>(Clock::nowSeconds()));
 
-    if (GameOptions::autoplay()) {
+    if (GameOptions::autoplay() && GameOptions::player().perfect) {
         autoPlayer_ = std::make_unique<HudAutoPlayer>(*this);
         schedule([this](float) { autoPlayer_->step(); }, "autoplay");
+    } else if (GameOptions::autoplay()) {
+        // Each battle of a run has its own stream, all of them from the run's seed.
+        const auto battle = static_cast<std::uint64_t>(BattleJournal::getInstance().battles());
+        simulatedPlayer_ = std::make_unique<SimulatedPlayer>(
+            *this, GameOptions::player(), SkillDice::mix(GameOptions::playerSeed(), battle));
+        schedule([this](float) { simulatedPlayer_->step(); }, "autoplay");
     }
     return true;
 }
@@ -209,6 +258,28 @@ void GameHUD::scheduleTick() {
     if (!isScheduled(kTick)) schedule([this](float dt) { tick(dt); }, kTick);
 }
 
+void GameHUD::schedulePurse() {
+    if (!isScheduled(kPurse)) schedule([this](float dt) { updatePurse(dt); }, kPurse);
+}
+
+void GameHUD::updatePurse(float dt) {
+    if (flyingCoins_) flyingCoins_->step(dt);
+    const int target = coins_ - (flyingCoins_ ? flyingCoins_->owed() : 0);
+    if (shownCoins_ < target)
+        shownCoins_ += std::max(1, (target - shownCoins_) / kCountInFrames);
+    else
+        shownCoins_ = target;  // spent: no counting down
+    if (purseIcon_) {
+        pursePulse_ = std::max(0.0f, pursePulse_ - dt / kPulseSeconds);
+        purseIcon_->setScale(purseIconScale_ * (1 + kPulseGrowth * pursePulse_));
+    }
+    refreshCurrencies();
+}
+
+void GameHUD::coinsPaid(Vec2 from, int coins) {
+    if (flyingCoins_) flyingCoins_->launch(convertToNodeSpace(from), coins);
+}
+
 void GameHUD::readBalances() {
     StoreEngine* store = StoreEngine::getInstance();
     coins_ = store->getItem(currency::kCoins);
@@ -220,7 +291,7 @@ void GameHUD::refreshCurrencies() {
     // frame allocates nothing.
     char text[16];
     if (cowriesLabel) {
-        std::snprintf(text, sizeof text, "%d", coins_);
+        std::snprintf(text, sizeof text, "%d", shownCoins_);
         if (cowriesLabel->getString() != text) cowriesLabel->setString(text);
     }
     if (goldLabel) {
@@ -263,6 +334,7 @@ void GameHUD::tick(float) {
     }
     refreshCurrencies();
     DefenderMain* b = battle();
+    if (b && b->isArmed() && !b->isGameOver() && !b->isPaused()) ++battleFrames_;
     if (b && b->isGameOver()) {
         if (pauseButton) pauseButton->setVisible(false);
         if (resumeButton) resumeButton->setVisible(false);
@@ -280,6 +352,7 @@ bool GameHUD::onTouchBegan(Touch* touch, Event*) {
         dragging = true;
         // Recharging restarts at the pick, not at the release.
         counters[s] = 0;
+        ++powerUpsUsed_;
         selectedPowerUp = kSlots[s].powerUp;
         if (kSlots[s].achievement)
             StoreEngine::getInstance()->incrementAchievement(
@@ -319,6 +392,7 @@ void GameHUD::onTouchEnded(Touch* touch, Event*) {
             scheduleOnce([this](float dt) { callFirePowerUp(dt); }, kStrikeAt, "callFirePowerUp");
             break;
         case LIGHTNING:
+            if (lightning_) lightning_->strike(point);
             shakeBattle(lightningShake_.get());
             if (b) b->firePowerUp(point, LIGHTNING);
             break;
@@ -335,13 +409,8 @@ void GameHUD::onTouchCancelled(Touch* touch, Event* event) {
 }
 
 void GameHUD::shakeBattle(Shake* shake) {
-    Node* layer = Util::gameLayer();
-    if (!layer) return;
-    // Our two shakes never overlap on the layer: a shake started over another would take the
-    // displaced place for home and leave the battle off its origin when it stops.
-    for (Shake* mine : {explosionShake_.get(), lightningShake_.get()})
-        if (mine != shake && mine->getTarget() == layer && !mine->isDone()) layer->stopAction(mine);
-    replayAction(layer, shake);
+    // Shakes that overlap on the layer (the other power-up's, a boss's strike) share its rest place.
+    replayAction(Util::gameLayer(), shake);
 }
 
 void GameHUD::callExplosion(float) {
@@ -379,12 +448,34 @@ void GameHUD::pauseToggle(Ref*, TouchEventType type) {
     if (battlePaused) {
         log("Unpause the game...");
         scheduleTick();
+        schedulePurse();
+        if (lightning_) lightning_->resume();
+        if (flyingCoins_) flyingCoins_->setVisible(true);
         paused = false;
     } else {
         log("Pause the game...");
         unschedule(kTick);
+        unschedule(kPurse);
+        if (lightning_) lightning_->pause();
+        // Cowries stopped in the air would hang over the pause veil.
+        if (flyingCoins_) flyingCoins_->setVisible(false);
         paused = true;
     }
     if (resumeButton) resumeButton->setVisible(paused);
     if (b) b->pause(paused);
+}
+
+void GameHUD::holdBattle() {
+    DefenderMain* b = battle();
+    if (paused || (b && (b->isPaused() || b->isGameOver()))) return;
+    pauseToggle(this, TouchEventType::ENDED);
+}
+
+void GameHUD::onKeyReleased(EventKeyboard::KeyCode code, Event*) {
+    if (code != EventKeyboard::KeyCode::KEY_ESCAPE && code != EventKeyboard::KeyCode::KEY_BACKSPACE) return;
+    // Once the battle is over its dialogs lead on, by their own buttons.
+    DefenderMain* b = battle();
+    if (!hudNode || (b && b->isGameOver())) return;
+    if (tutorialShowing()) return tutorialGotIt(this, TouchEventType::ENDED);
+    pauseToggle(this, TouchEventType::ENDED);
 }

@@ -19,8 +19,11 @@
 #include "engine/ui/Widget.h"
 
 class DefenderMain;
+class FlyingCoins;
 class GameConfig;
 class HudAutoPlayer;
+class LightningStrike;
+class SimulatedPlayer;
 class Shake;
 
 namespace engine {
@@ -78,7 +81,15 @@ public:
     void callFirePowerUp(float dt);
     void setWallPercentage(float percent) override;
     void incoming() override;
+    float fieldTop() const override { return fieldTop_; }
+    // The paid coins fly from the kill to the purse, whose counter then counts them in.
+    void coinsPaid(engine::Vec2 from, int coins) override;
     void pauseToggle(engine::Ref* sender, TouchEventType type);
+    // Pauses the battle, with the pause panel, for a player who turned away (the window lost the
+    // focus, the app came back from the background). A battle paused already, or over, stays so.
+    void holdBattle();
+    // The Back key: pauses the battle, resumes it from the pause panel, closes a tutorial panel.
+    void onKeyReleased(engine::EventKeyboard::KeyCode code, engine::Event* event) override;
 
     // --- end of the battle, the continue offer, the tutorial -------------------------------------
     void victory() override;
@@ -108,8 +119,9 @@ public:
     float getRechargeCounter(int slot) const { return counters[static_cast<std::size_t>(slot)]; }
     // A slot that can be picked now.
     bool isCharged(int slot) const;
-    // The purses as the counters show them.
-    int getShownCoins() const { return coins_; }
+    // The purses as the counters show them: the coins behind the balance while cowries are in the
+    // air or counting in.
+    int getShownCoins() const { return shownCoins_; }
     int getShownGold() const { return gold_; }
     engine::ui::Widget* getSlotWidget(int slot) const { return slots[static_cast<std::size_t>(slot)]; }
     engine::ui::LoadingBar* getSlotBar(int slot) const { return slotBars[static_cast<std::size_t>(slot)]; }
@@ -126,6 +138,8 @@ public:
     engine::Sprite* getDragIndicator() const { return dragIndicator.get(); }
     engine::ParticleSystem* getFireballParticles() const { return fireballParticles.get(); }
     engine::ParticleSystem* getExplosionParticles() const { return explosionParticles.get(); }
+    FlyingCoins* getFlyingCoins() const { return flyingCoins_.get(); }
+    LightningStrike* getLightning() const { return lightning_.get(); }
     PowerUpType getSelectedPowerUp() const { return selectedPowerUp; }
     engine::Vec2 getDropPoint() const { return dropPoint; }
     // The victory or breach dialog once it is open, else null.
@@ -134,10 +148,18 @@ public:
     engine::ui::Widget* getEndDialogNext() const { return endDialogNext_; }
     // The slot's touchable box, in the HUD node's space (which is the layer's and the scene's).
     engine::Rect slotBox(int slot) const;
+    // Power-ups picked from the slots in this battle, and the battle's frames so far, pauses left out.
+    int getPowerUpsUsed() const { return powerUpsUsed_; }
+    int getBattleFrames() const { return battleFrames_; }
+    SimulatedPlayer* getSimulatedPlayer() const { return simulatedPlayer_.get(); }
 
 private:
     DefenderMain* battle() const;
     void scheduleTick();
+    void schedulePurse();
+    // Once a frame (also after the battle's end, so a payout counts in): cowries in flight, the
+    // counter counting up to the balance, the purse's bump when they land.
+    void updatePurse(float dt);
     void readBalances();
     void refreshCurrencies();
     void setUpTutorial();
@@ -151,6 +173,11 @@ private:
     engine::Node* openAdDialog() const;
     void shakeBattle(Shake* shake);
     void closeTutorial();
+    bool tutorialShowing() const { return tutorialLayer && tutorialLayer->isVisible(); }
+    // A tutorial panel comes up over a paused battle: pausing it unless the player has already.
+    void openTutorialPanel();
+    // Writes the battle's line to the journal when the game plays itself.
+    void journalBattle(bool won);
 
     // Fields in the order the HUD keeps them.
     engine::RefPtr<engine::ParticleSystem> fireballParticles;
@@ -182,11 +209,23 @@ private:
     engine::RefPtr<engine::EventListenerCustom> balanceListener_;
     int coins_ = 0;
     int gold_ = 0;
+    int shownCoins_ = 0;
+    float pursePulse_ = 0;
+    engine::Node* purseIcon_ = nullptr;
+    float purseIconScale_ = 1;
+    engine::RefPtr<FlyingCoins> flyingCoins_;
+    engine::RefPtr<LightningStrike> lightning_;
     engine::RefPtr<engine::MoveTo> fireballFall_;
     engine::RefPtr<Shake> explosionShake_;
     engine::RefPtr<Shake> lightningShake_;
     engine::RefPtr<engine::Node> endDialog_;
     engine::ui::Widget* endDialogNext_ = nullptr;
     bool bridgeRegistered_ = false;
+    float fieldTop_ = 0;
     std::unique_ptr<HudAutoPlayer> autoPlayer_;
+    std::unique_ptr<SimulatedPlayer> simulatedPlayer_;
+    int powerUpsUsed_ = 0;
+    int battleFrames_ = 0;
+    int coinsAtStart_ = 0;
+    int goldAtStart_ = 0;
 };

@@ -1,8 +1,13 @@
 #include "hud/GameHUD.h"
 
+#include <algorithm>
+
 #include "battle/DefenderMain.h"
+#include "common/BattleJournal.h"
+#include "common/GameOptions.h"
 #include "common/SceneFactory.h"
 #include "economy/Currency.h"
+#include "economy/GameManager.h"
 #include "economy/StoreEngine.h"
 #include "engine/base/Log.h"
 #include "engine/scene/Director.h"
@@ -61,16 +66,17 @@ Node* GameHUD::openDialog(const std::string& file, const std::string& name) {
 }
 
 void GameHUD::victory() {
-    log("GameHUD: victory");
     DefenderMain* b = battle();
     const float wallLife = b ? b->getGameWallMeter() : 0;
     const int bonus = wallBonus(wallLife);
     const int coins = levelCode * kCoinsPerLevelCode + bonus;
+    log("GameHUD: victory pays %d coins and %d gold", coins, kVictoryGold);
     StoreEngine* store = StoreEngine::getInstance();
     store->giveItem(currency::kCoins, coins);
     store->giveItem(currency::kGold, kVictoryGold);
     // The best payout so far is the score the profile server gets after a login with upload.
     DrelkoProfileManager::recordVictoryPayout(coins);
+    journalBattle(true);
 
     Node* dialog = openDialog("Victory.csb", "");
     if (!dialog) return;
@@ -91,12 +97,53 @@ void GameHUD::victory() {
 
 void GameHUD::breach() {
     log("GameHUD: breach");
+    journalBattle(false);
     Node* dialog = openDialog("Breach.csb", "");
     if (!dialog) return;
     endDialog_ = dialog;
     wire(dialog, "continueBtn", &GameHUD::next);
     wire(dialog, "amouryBtn", &GameHUD::store);
     endDialogNext_ = Helper::seekWidgetByName(dialog, "continueBtn");
+}
+
+void GameHUD::journalBattle(bool won) {
+    if (!GameOptions::autoplay()) return;
+    DefenderMain* b = battle();
+    StoreEngine* store = StoreEngine::getInstance();
+    GameManager::Entities* entities = GameManager::Entities::getInstance();
+    BattleJournal::Entry e;
+    // The code is world x 10 + level, so 2-10 reads 30.
+    e.world = (levelCode - 1) / 10;
+    e.level = (levelCode - 1) % 10 + 1;
+    e.won = won;
+    e.frames = battleFrames_;
+    e.wallPercent = b && b->getWall() ? std::max(0.0f, b->getWall()->getLifePercentage()) : 0;
+    if (b && b->getLevelData()) {
+        const float weight = b->getLevelData()->getLevelDifficulty();
+        const float killed = weight > 0 ? std::clamp(1 - b->getWeightRemaining() / weight, 0.0f, 1.0f) : 1;
+        e.progress = 100 * killed;
+        if (b->getLevelData()->isBigGuy()) {
+            const Enemy* boss = b->isBossOut() ? b->getBoss() : nullptr;
+            const float hurt = !boss ? 0
+                               : boss->getFullLife() > 0
+                                   ? std::clamp(1 - boss->getLifeMeter() / boss->getFullLife(), 0.0f, 1.0f)
+                                   : 1;
+            e.progress = 50 * killed + 50 * (won ? 1 : hurt);
+        }
+    }
+    e.coinsBefore = coinsAtStart_;
+    e.coinsAfter = store->getItem(currency::kCoins);
+    e.goldBefore = goldAtStart_;
+    e.goldAfter = store->getItem(currency::kGold);
+    e.powerUps = powerUpsUsed_;
+    e.shots = b ? b->getShotsFired() : 0;
+    e.arrow = entities->getUpgradeIndex("arrow");
+    e.wall = entities->getUpgradeIndex("wall");
+    e.ice = entities->getUpgradeIndex(entities->getPowerUpString(ICE));
+    e.idol = entities->getUpgradeIndex(entities->getPowerUpString(IDOL));
+    e.fireball = entities->getUpgradeIndex(entities->getPowerUpString(FIREBALL));
+    e.lightning = entities->getUpgradeIndex(entities->getPowerUpString(LIGHTNING));
+    BattleJournal::getInstance().record(e);
 }
 
 void GameHUD::next(Ref*, TouchEventType type) {

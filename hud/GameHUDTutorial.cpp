@@ -40,20 +40,30 @@ void GameHUD::closeTutorial() {
     if (tutorialLayer) tutorialLayer->setVisible(false);
 }
 
+void GameHUD::openTutorialPanel() {
+    // A battle the player paused (or left) stays paused under the lesson rather than running on
+    // behind it; the panel is the pause panel while it is up, so "PAUSED" does not show through.
+    holdBattle();
+    if (!tutorialLayer) return;
+    if (resumeButton) resumeButton->setVisible(false);
+    tutorialLayer->setVisible(true);
+}
+
 void GameHUD::tutorialStart(float) {
     // An ended battle is not paused and resumed again for a lesson it no longer needs.
     DefenderMain* b = battle();
     if (b && b->isGameOver()) return closeTutorial();
-    pauseToggle(this, TouchEventType::ENDED);
+    openTutorialPanel();
     if (!tutorialLayer) return;
-    tutorialLayer->setVisible(true);
     tutorialTimeline->gotoFrameAndPlay(15, 65, 0, true);
 }
 
 void GameHUD::tutorialGotIt(Ref*, TouchEventType type) {
     if (type != TouchEventType::ENDED) return;
     if (tutorialStep != 1 && tutorialStep != 2) return;
-    pauseToggle(this, TouchEventType::ENDED);
+    // "Got it" is the way back into the fight, however the battle came to be paused.
+    DefenderMain* b = battle();
+    if (b ? b->isPaused() : paused) pauseToggle(this, TouchEventType::ENDED);
     if (tutorialStep == 1) {
         if (tutorialLayer) tutorialLayer->setVisible(false);
         scheduleOnce([this](float dt) { tutorialEnd(dt); }, kTutorialDelay, "tutorialEnd");
@@ -66,8 +76,7 @@ void GameHUD::tutorialGotIt(Ref*, TouchEventType type) {
 void GameHUD::tutorialEnd(float) {
     DefenderMain* b = battle();
     if (b && b->isGameOver()) return closeTutorial();
-    pauseToggle(this, TouchEventType::ENDED);
+    openTutorialPanel();
     if (!tutorialLayer) return;
-    tutorialLayer->setVisible(true);
     tutorialTimeline->gotoFrameAndPlay(85, 102, 70, true);
 }

@@ -14,20 +14,30 @@ using namespace engine;
 namespace {
 // Enemies still off the right edge are not worth a power-up yet.
 constexpr float kReachableX = 1850;
-// Frames from the release to the fireball's strike.
-constexpr int kFireballFrames = 45;
 
 DefenderMain* battle() {
     return dynamic_cast<DefenderMain*>(Util::gameLayer());
 }
 
-bool reachable(const Enemy* e) {
+}  // namespace
+
+bool HudAutoPlayer::reachable(const Enemy* e) {
     if (!e) return false;
     const int state = e->getState();
     return (state == Enemy::MOVING || state == Enemy::ATTACKING) && e->getPositionX() < kReachableX &&
            e->getPositionY() >= 0;
 }
-}  // namespace
+
+int HudAutoPlayer::rangeOf(int slot) {
+    GameManager::Entities* entities = GameManager::Entities::getInstance();
+    const PowerUpType type = GameHUD::kSlots[slot].powerUp;
+    return DefenderMain::getPowerUpgradeRange(entities->getUpgradeIndex(entities->getPowerUpString(type)));
+}
+
+int HudAutoPlayer::cachedRange(int slot) {
+    if (range_[slot] < 0) range_[slot] = rangeOf(slot);
+    return range_[slot];
+}
 
 HudAutoPlayer::HudAutoPlayer(GameHUD& hud) : hud_(hud) {}
 
@@ -93,7 +103,6 @@ void HudAutoPlayer::step() {
 }
 
 bool HudAutoPlayer::pickSlot() {
-    GameManager::Entities* entities = GameManager::Entities::getInstance();
     // The strongest charged power-up first.
     for (int i = GameHUD::kSlotCount - 1; i >= 0; --i) {
         if (!hud_.isCharged(i)) {
@@ -101,10 +110,7 @@ bool HudAutoPlayer::pickSlot() {
             continue;
         }
         ++chargedFor_[i];
-        const PowerUpType type = GameHUD::kSlots[i].powerUp;
-        const int range =
-            DefenderMain::getPowerUpgradeRange(entities->getUpgradeIndex(entities->getPowerUpString(type)));
-        const Group group = densestGroup(range);
+        const Group group = densestGroup(cachedRange(i));
         if (!group.centre) continue;
         if (group.size < 2 && chargedFor_[i] < kPatienceFrames) continue;
 
@@ -125,11 +131,7 @@ void HudAutoPlayer::moveDrag() {
     ++dragFrame_;
     if (!reachable(target_)) {
         // The target fell or froze on the way: drop on whatever group is densest now.
-        GameManager::Entities* entities = GameManager::Entities::getInstance();
-        const PowerUpType type = GameHUD::kSlots[slot_].powerUp;
-        target_ = densestGroup(DefenderMain::getPowerUpgradeRange(
-                                   entities->getUpgradeIndex(entities->getPowerUpString(type))))
-                      .centre;
+        target_ = densestGroup(cachedRange(slot_)).centre;
     }
     const int landing = GameHUD::kSlots[slot_].powerUp == FIREBALL ? kFireballFrames : 0;
     const Vec2 to =

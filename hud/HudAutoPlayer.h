@@ -19,6 +19,8 @@ public:
     static constexpr int kDragFrames = 18;
     // A slot charged this long is spent on a single enemy if no group comes.
     static constexpr int kPatienceFrames = 300;
+    // Frames from the release of a fireball to its strike.
+    static constexpr int kFireballFrames = 45;
 
     explicit HudAutoPlayer(GameHUD& hud);
     // Once a frame.
@@ -33,10 +35,16 @@ public:
     static Group densestGroup(int range);
     // Where to drop a power-up on the enemy so that it is still there when the power-up lands.
     static engine::Vec2 dropPointFor(const Enemy& enemy, int framesToLanding);
+    // An enemy on the field that a power-up would strike.
+    static bool reachable(const Enemy* e);
+    // The reach of the slot's power-up at its present upgrade.
+    static int rangeOf(int slot);
 
 private:
     bool pickSlot();
     void moveDrag();
+    // rangeOf, read from the store once a battle: no upgrade is bought during one.
+    int cachedRange(int slot);
 
     GameHUD& hud_;
     engine::Touch finger_;
@@ -47,4 +55,5 @@ private:
     int panelShown_ = 0;
     int dialogShown_ = 0;
     int chargedFor_[4] = {};
+    int range_[4] = {-1, -1, -1, -1};
 };

@@ -2,6 +2,9 @@
 
 #include <utility>
 
+#include "engine/platform/GameServices.h"
+#include "online/Achievements.h"
+
 namespace {
 GPGSManager::CallHook& hook() {
     static GPGSManager::CallHook h;
@@ -39,15 +42,24 @@ void GPGSManager::SignOut() {
 }
 void GPGSManager::UnlockAchievement(const char* achievementId) {
     note("UnlockAchievement", achievementId);
+    if (!achievementId) return;
+    const std::string_view id = achievementId;
+    Achievements::defineFor(id);
+    engine::GameServices::getInstance()->unlockAchievement(id);
 }
 void GPGSManager::IncrementAchievement(const char* achievementId, unsigned steps) {
     note("IncrementAchievement", achievementId, steps);
+    if (!achievementId) return;
+    const std::string_view id = achievementId;
+    Achievements::defineFor(id);
+    engine::GameServices::getInstance()->incrementAchievement(id, steps);
 }
 void GPGSManager::SubmitHighScore(std::uint64_t score) {
     note("SubmitHighScore", nullptr, 0, score);
 }
 void GPGSManager::ShowAchievements() {
     note("ShowAchievements");
+    engine::GameServices::getInstance()->showAchievements();
 }
 void GPGSManager::ShowLeaderboard() {
     note("ShowLeaderboard");

@@ -13,9 +13,10 @@ enum class AuthOperation : int;
 enum class AuthStatus : int;
 }  // namespace gpg
 
-// The game's wrapper over the Google Play Games services. In this build every operation returns
-// at once without reaching the SDK, so achievements and the leaderboard have no visible effect; the
-// call hook lets tests (and a future real wrapper) see every call and its order.
+// The game's wrapper over the Google Play Games services. Achievements go to the platform's game
+// services (engine/platform/GameServices.h): on this desktop they are kept in the save and listed by
+// the game's own panel. Sign-in and the leaderboard still return at once. The call hook lets tests see
+// every call and its order.
 class GPGSManager {
 public:
     static inline gpg::GameServices* gameServices = nullptr;  // nothing creates it

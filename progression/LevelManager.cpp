@@ -4,6 +4,8 @@
 #include <iterator>
 
 #include "engine/base/Log.h"
+#include "engine/storage/Database.h"
+#include "engine/storage/Transaction.h"
 #include "progression/KobarLevelAssets.h"
 #include "services/levels/Level.h"
 #include "services/levels/LevelService.h"
@@ -19,7 +21,10 @@ LevelManager* LevelManager::getInstance() {
 LevelManager::~LevelManager() = default;
 
 void LevelManager::setPresentLevelData(LevelData* data) {
-    if (data) handedOut_.pushBack(data);
+    if (data) {
+        if (handedOut_.size() >= kKeptRecords) handedOut_.erase(0);
+        handedOut_.pushBack(data);
+    }
     presentLevelData_ = data;
 }
 
@@ -88,6 +93,8 @@ void LevelManager::resetGameLevels() {
         engine::log("LevelManager: the level service has no campaign");
         return;
     }
+    // All forty levels in one transaction: a crash never leaves a mix of done and undone.
+    engine::Transaction restart(engine::Database::getInstance());
     for (int k = 0; k < root->innerWorldCount(); ++k) {
         engine::log("Looping The MainWorld");
         levels::World* kingdom = root->innerWorldAt(k);
@@ -98,4 +105,28 @@ void LevelManager::resetGameLevels() {
             if (level->isCompleted()) level->setCompleted(false);
         }
     }
+    if (restart.commit())
+        engine::log("LevelManager: the campaign starts over");
+    else
+        engine::log("LevelManager: the restart of the campaign could not be kept");
+}
+
+bool LevelManager::makePresent(int world, int level) {
+    if (world < 1 || world > KobarLevelAssets::kWorlds || level < 1 ||
+        level > KobarLevelAssets::kLevelsPerWorld)
+        return false;
+    levels::World* root = levels::LevelService::getInstance().worldById("main_world");
+    if (!root) {
+        engine::log("LevelManager: the level service has no campaign");
+        return false;
+    }
+    for (int k = 0; k < root->innerWorldCount(); ++k) {
+        levels::World* kingdom = root->innerWorldAt(k);
+        for (int j = 0; j < kingdom->innerWorldCount(); ++j) {
+            const bool before = k + 1 < world || (k + 1 == world && j + 1 < level);
+            levels::World* l = kingdom->innerWorldAt(j);
+            if (l->isCompleted() != before) l->setCompleted(before);
+        }
+    }
+    return true;
 }

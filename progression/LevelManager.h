@@ -34,6 +34,9 @@ public:
     std::string getWorldStory(int world);
     // Clears the completion of every level; nothing else.
     void resetGameLevels();
+    // Marks every level before the given one completed and it and every later one not, so that it is
+    // the level to play; false (nothing changed) when there is no such level or no campaign.
+    bool makePresent(int world, int level);
 
     // Base types per kingdom, then its big guy and its masquerade.
     struct WorldEnemies {
@@ -69,7 +72,9 @@ private:
     engine::RefPtr<LevelData> presentLevelData_;
     int presentWorldID_ = 0;
     int presentLevelID_ = 0;
-    // Every record handed out stays alive for the run: a battle that read one keeps using it after
-    // a later getPresentLevel() replaces the present one.
+    // The latest records handed out stay alive even when nobody holds them: a battle that read one
+    // keeps using it (it also holds it) after a later getPresentLevel() replaces the present one.
+    // Only the latest: a campaign played for hours must not keep every record it ever made.
+    static constexpr std::size_t kKeptRecords = 8;
     engine::Vector<LevelData> handedOut_;
 };

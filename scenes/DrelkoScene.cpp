@@ -1,6 +1,7 @@
 #include "scenes/DrelkoScene.h"
 
 #include "common/GameOptions.h"
+#include "common/SaveNotice.h"
 #include "common/Util.h"
 #include "engine/action/Actions.h"
 #include "engine/base/Log.h"
@@ -16,6 +17,7 @@
 #include "engine/ui/LayoutLoader.h"
 #include "online/DrelkoProfileManager.h"
 #include "online/GPGSManager.h"
+#include "scenes/PlainPicture.h"
 
 using namespace engine;
 using engine::ui::Button;
@@ -78,6 +80,7 @@ Scene* DrelkoScene::createScene() {
 }
 
 DrelkoScene::~DrelkoScene() {
+    SaveNotice::clear(this);
     if (!groupName_.empty()) JavaBridge::getInstance()->removeGroup(groupName_);
 }
 
@@ -86,7 +89,7 @@ bool DrelkoScene::init() {
     const Size s = Util::screenSize();
 
     // The dim overlay covers the screen whatever the size of its picture.
-    dimOverlay_ = Sprite::create("whitebh.jpg");
+    dimOverlay_ = plainPicture(kWhiteSheet, Color3B::black());
     if (!dimOverlay_) dimOverlay_ = Sprite::create();
     dimOverlay_->setAnchorPoint({0, 0});
     dimOverlay_->setPosition(0, 0);
@@ -104,6 +107,7 @@ bool DrelkoScene::init() {
     notificationPanel_->setScaleY(0.5f);
     const Size panel = notificationPanel_->getContentSize();
     notificationPanel_->setPosition(s.width * 0.5f, -panel.height);
+    notificationRest_ = {s.width * 0.5f, s.height * 0.5f};
     // Out of sight until the first message: a transition that shrinks the scene would show it.
     notificationPanel_->setVisible(false);
 
@@ -115,9 +119,15 @@ bool DrelkoScene::init() {
     notificationText_->setAnchorPoint({0.5f, 0.65f});
     notificationText_->setPosition(panel.width * 0.5f, panel.height * 0.65f);
     notificationPanel_->addChild(notificationText_, 1);
+    notificationTick_ = Sprite::create("good.png");
+    if (!notificationTick_) notificationTick_ = Sprite::create();
+    notificationTick_->setPosition(panel.width * 0.12f, panel.height * 0.6f);
+    notificationTick_->setScale(1.4f, 2.8f);  // round under the panel's half height
+    notificationTick_->setVisible(false);
+    notificationPanel_->addChild(notificationTick_, 1);
     addChild(notificationPanel_, kNotificationZ);
 
-    creditsOverlay_ = Button::create("whitebh.jpg");
+    creditsOverlay_ = Button::create(kWhiteSheet);
     creditsOverlay_->setAnchorPoint({0.5f, 0.5f});
     creditsOverlay_->setOpacity(128);
     creditsOverlay_->setColor(Color3B::black());
@@ -189,13 +199,16 @@ void DrelkoScene::removeHomeButton() {
 
 // --- notifications ------------------------------------------------------------------------------------
 
-void DrelkoScene::showNotification(const std::string& text) {
+void DrelkoScene::showNotification(const std::string& text, NotificationLook look) {
     const Size s = Util::screenSize();
     notificationText_->setString(text);
+    const bool confirmation = look == NotificationLook::Confirmation;
+    notificationText_->setColor(confirmation ? kConfirmationColour : Color3B::red());
+    notificationTick_->setVisible(confirmation);
     notificationPanel_->setVisible(true);
     const float panelHeight = notificationPanel_->getContentSize().height;
     notificationPanel_->runAction(Sequence::create({
-        MoveTo::create(1.0f, {s.width * 0.5f, s.height * 0.5f}),
+        MoveTo::create(1.0f, notificationRest_),
         DelayTime::create(4.0f),
         MoveTo::create(1.0f, {s.width * 0.5f, -panelHeight * 0.5f}),
     }));
@@ -240,7 +253,14 @@ void DrelkoScene::gotoRoot(Ref*, TouchEventType type) {
 
 void DrelkoScene::onEnterTransitionDidFinish() {
     Layer::onEnterTransitionDidFinish();
+    // The scene on screen tells the player about the save, at once or when it first appears.
+    SaveNotice::present(this, [this](const std::string& text) { showNotification(text); });
     if (GameOptions::autoplay()) scheduleOnce([this](float) { autoplay(); }, kAutoplayPause, "autoplay");
+}
+
+void DrelkoScene::onExit() {
+    SaveNotice::clear(this);
+    Layer::onExit();
 }
 
 void DrelkoScene::onKeyReleased(EventKeyboard::KeyCode code, Event*) {

@@ -38,8 +38,11 @@ public:
     void registerDevice(engine::Node* node, const engine::BridgeParams* params);
     void getPlayGameUserInfo(engine::Node* node, const engine::BridgeParams* params);
 
+    // How a notification looks: a notice in red, or a confirmation (something went through) in
+    // green with a tick, so the two are told apart at a glance.
+    enum class NotificationLook { Notice, Confirmation };
     // Slides the notification panel up with the text for about six seconds.
-    void showNotification(const std::string& text);
+    void showNotification(const std::string& text, NotificationLook look = NotificationLook::Notice);
     void showCredits();
     void exitCredits(engine::Ref* sender, TouchEventType type);
     void gotoRoot(engine::Ref* sender, TouchEventType type);
@@ -47,6 +50,7 @@ public:
     void onKeyReleased(engine::EventKeyboard::KeyCode code, engine::Event* event) override;
     // When the game plays itself, the scene takes its next step a moment after it has come in.
     void onEnterTransitionDidFinish() override;
+    void onExit() override;
 
     // The modal touch blocker's handlers: it claims every touch that reaches it and does nothing.
     friend class engine::EventListenerTouchOneByOne;
@@ -57,6 +61,8 @@ public:
 
     engine::Sprite* getNotificationPanel() const { return notificationPanel_; }
     engine::Label* getNotificationText() const { return notificationText_; }
+    // The tick a confirmation shows on the panel.
+    engine::Sprite* getNotificationTick() const { return notificationTick_; }
     engine::ui::Button* getCreditsOverlay() const { return creditsOverlay_; }
     engine::Label* getCreditsText() const { return creditsText_; }
     engine::ui::Button* getHomeButton() const { return homeButton_; }
@@ -73,6 +79,7 @@ public:
     static constexpr float kAutoplayPause = 0.6f;
     static constexpr std::uint8_t kDimOpacity = 30;  // the dim overlay at rest
     static constexpr std::uint8_t kDimPeak = 128;    // and at the height of a notification
+    static constexpr engine::Color3B kConfirmationColour{46, 125, 50};
 
     // A new scene holding the layer as its only child; null when there is no layer (its init failed).
     static engine::Scene* sceneWith(engine::Layer* layer);
@@ -91,11 +98,16 @@ protected:
 
     // Hides and disables the home button, for the scenes that have nowhere to go home to.
     void removeHomeButton();
+    // Where the notification panel stops to be read (the middle of the screen unless the scene
+    // says otherwise, so that it covers nothing the message is about).
+    void setNotificationRest(engine::Vec2 at) { notificationRest_ = at; }
 
 private:
     engine::Sprite* dimOverlay_ = nullptr;
     engine::Sprite* notificationPanel_ = nullptr;
     engine::Label* notificationText_ = nullptr;
+    engine::Vec2 notificationRest_;
+    engine::Sprite* notificationTick_ = nullptr;
     engine::ui::Button* creditsOverlay_ = nullptr;
     engine::Label* creditsText_ = nullptr;
     engine::ui::Button* homeButton_ = nullptr;

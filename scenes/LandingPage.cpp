@@ -72,12 +72,21 @@ bool LandingPage::init() {
     wireButton(root, "upgrade_button",
                [this](Ref* sender, TouchEventType type) { upgradeCallback(sender, type); });
 
-    auto* entities = GameManager::Entities::getInstance();
-    if (auto* arrow = ui::Helper::seekByName<ui::Text>(root, "arrow_upgrade_label"))
-        arrow->setString(formatString("+%d", entities->getUpgradeIndex("arrow")));
-    if (auto* wall = ui::Helper::seekByName<ui::Text>(root, "wall_upgrade_label"))
-        wall->setString(formatString("+%d", entities->getUpgradeIndex("wall")));
+    showUpgradeLevels();
     return true;
+}
+
+void LandingPage::onEnter() {
+    DrelkoScene::onEnter();
+    showUpgradeLevels();
+}
+
+void LandingPage::showUpgradeLevels() {
+    auto* entities = GameManager::Entities::getInstance();
+    if (auto* arrow = ui::Helper::seekByName<ui::Text>(this, "arrow_upgrade_label"))
+        arrow->setString(formatString("+%d", entities->getUpgradeIndex("arrow")));
+    if (auto* wall = ui::Helper::seekByName<ui::Text>(this, "wall_upgrade_label"))
+        wall->setString(formatString("+%d", entities->getUpgradeIndex("wall")));
 }
 
 std::string LandingPage::getWorldAchievementId(int world) {
@@ -91,6 +100,14 @@ std::string LandingPage::getWorldAchievementId(int world) {
 }
 
 void LandingPage::showCongratulations(int world) {
+    const bool conquest = world >= 2 && world <= 4;
+    if (!conquest) {
+        // The campaign starts over whatever becomes of the layer below, and every scene that reads
+        // the present level from now on (the map and the story under this page) finds 1-1.
+        LevelManager* levels = LevelManager::getInstance();
+        levels->resetGameLevels();
+        levels->getPresentLevel();
+    }
     ui::LoadedLayout layer = ui::LayoutLoader::load("WorldCompletedLayer.csb");
     if (!layer) {
         log("%s", "couldnt load csb");
@@ -111,7 +128,7 @@ void LandingPage::showCongratulations(int world) {
         if (n) n->setVisible(true);
     if (completed) completed->setVisible(false);
 
-    if (world >= 2 && world <= 4) {
+    if (conquest) {
         const Conquest& c = kConquests[world - 2];
         if (defeated) defeated->setString(c.defeated);
         if (description) description->setString(c.powerUp);
@@ -123,7 +140,6 @@ void LandingPage::showCongratulations(int world) {
             completed->setVisible(true);
             completed->setString(kCampaignCompleted);
         }
-        LevelManager::getInstance()->resetGameLevels();
     }
 
     layer.timeline->gotoFrameAndPlay(0, layer.timeline->getDuration(), false);
@@ -132,7 +148,7 @@ void LandingPage::showCongratulations(int world) {
 }
 
 void LandingPage::autoplay() {
-    if (Market::anyUpgradeAffordable()) {
+    if (GameOptions::player().buysUpgrades && Market::anyUpgradeAffordable()) {
         upgradeCallback(this, TouchEventType::ENDED);
         return;
     }

@@ -21,6 +21,8 @@ public:
 
     void playCallBack(engine::Ref* sender, TouchEventType type);
     void upgradeCallback(engine::Ref* sender, TouchEventType type);
+    // Every time the page shows, back from the armoury too: its labels show the upgrades as they are.
+    void onEnter() override;
 
     // The congratulations layer, once shown.
     engine::Node* getCongratulations() const { return congratulations_; }
@@ -46,11 +48,13 @@ public:
         "pay tribute to the Kobar kingdom.\n\nyou can start over!!!";
 
 protected:
-    // Into the armoury while an upgrade is affordable, then into the battle: the first one always,
-    // the ones after it only for a whole campaign.
+    // Into the armoury while an upgrade is affordable (for a player who buys upgrades), then into the battle:
+    // the first one always, the ones after it only for a whole campaign.
     void autoplay() override;
 
 private:
+    void showUpgradeLevels();
+
     static inline bool autoplayStartedABattle_ = false;
     engine::Node* congratulations_ = nullptr;
 };

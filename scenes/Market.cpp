@@ -3,14 +3,18 @@
 #include <iterator>
 #include <string_view>
 
+#include "common/Util.h"
 #include "economy/Currency.h"
 #include "economy/GameManager.h"
 #include "economy/KobarAssets.h"
 #include "economy/StoreEngine.h"
+#include "engine/audio/AudioEngine.h"
 #include "engine/base/Log.h"
 #include "engine/event/EventDispatcher.h"
 #include "engine/event/EventListener.h"
 #include "engine/scene/Director.h"
+#include "engine/storage/Database.h"
+#include "engine/storage/Transaction.h"
 #include "engine/text/StringFormat.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Helper.h"
@@ -120,6 +124,9 @@ bool Market::init() {
     Node* root = createNode();
     if (!root) return false;
     addChild(root, 0);
+    // Low over the foot of the cards: a purchase's new level and price, and the balances, stay in
+    // sight while the message is read.
+    setNotificationRest({Util::screenSize().width * 0.5f, kNotificationRestY});
 
     menus_ = Helper::seekByName<ui::PageView>(root, "menus");
     magicTab_ = wireButton(root, "magic_btn", [this](Ref* s, TouchEventType t) { magic(s, t); });
@@ -233,6 +240,9 @@ void Market::upgrade(ThingId id, TouchEventType type) {
     const int index = GameManager::Entities::getInstance()->getUpgradeIndex(thing.key);
     const char* good = goodAt(id, index);
     if (!good) return;
+    // The goods, the balance and the index in one transaction: a crash leaves the purchase whole
+    // or not made, never paid for and not granted.
+    engine::Transaction purchase(engine::Database::getInstance());
     if (!StoreEngine::getInstance()->buyItem(good)) {
         notifyFail();
         return;
@@ -240,6 +250,10 @@ void Market::upgrade(ThingId id, TouchEventType type) {
     // Paid for, so raised now: leaving the armoury or tapping again within the next moment must
     // neither lose the upgrade nor sell the same level twice.
     GameManager::Entities::upgrade(thing.key);
+    if (purchase.commit())
+        log("Market: bought %s", good);
+    else
+        log("Market: the purchase of %s could not be kept", good);
     scheduleOnce([this, id](float) { showUpgraded(id); }, kContinuationDelay,
                  formatString("upgraded%u", ++purchases_));
 }
@@ -252,7 +266,8 @@ void Market::showUpgraded(ThingId id) {
 }
 
 void Market::notifySuccess() {
-    showNotification(kPurchased);
+    showNotification(kPurchased, NotificationLook::Confirmation);
+    AudioEngine::getInstance()->playEffect(kPurchaseSound, false, 1.0f, 0.0f, 1.0f);
     scheduleOnce([this](float dt) { updateCurrencies(dt); }, kContinuationDelay, kUpdateCurrenciesTimer);
 }
 

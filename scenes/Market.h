@@ -98,6 +98,8 @@ public:
 
     static constexpr float kContinuationDelay = 0.25f;
     static constexpr const char* kPurchased = "Item purchased";
+    static constexpr float kNotificationRestY = 110;
+    static constexpr const char* kPurchaseSound = "sound/purchase.aac";
     static constexpr const char* kNoFunds = "You do not have \n sufficient funds \n to buy this item";
 
 protected:

@@ -14,6 +14,7 @@
 #include "engine/ui/LayoutLoader.h"
 #include "online/FBManager.h"
 #include "scenes/Market.h"
+#include "scenes/SettingsPanel.h"
 #include "scenes/WorldSelect.h"
 
 using namespace engine;
@@ -63,9 +64,8 @@ bool MenuScene::init() {
 }
 
 void MenuScene::applySound(bool on) {
-    auto* audio = AudioEngine::getInstance();
-    audio->setEffectsVolume(on ? kEffectsVolume : 0.0f);
-    audio->setBackgroundMusicVolume(on ? kMusicVolume : 0.0f);
+    // From the stored switches: music and effects have their own under this one (the settings).
+    applyVolumes(SettingsStore::getInstance(), *AudioEngine::getInstance());
     if (soundBtn) soundBtn->setVisible(on);
     if (soundBtn_Off) soundBtn_Off->setVisible(!on);
 }
@@ -87,7 +87,11 @@ void MenuScene::StoreCallback(Ref*, TouchEventType type) {
         Director::getInstance()->pushScene(TransitionMoveInT::create(kTransitionSeconds, market));
 }
 
-void MenuScene::SettingsCallback(Ref*, TouchEventType) {}
+void MenuScene::SettingsCallback(Ref*, TouchEventType type) {
+    if (type != TouchEventType::ENDED) return;
+    auto* panel = SettingsPanel::create([this] { soundCallback(this, TouchEventType::ENDED); });
+    if (panel) panel->openOver(this);
+}
 
 void MenuScene::MoreCallback(Ref*, TouchEventType type) {
     if (type != TouchEventType::ENDED) return;

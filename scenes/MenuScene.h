@@ -36,7 +36,7 @@ protected:
     void autoplay() override { StartCallback(this, TouchEventType::ENDED); }
 
 private:
-    // Shows the button of the present sound state and sets the volumes to match.
+    // Shows the button of the stored sound state (on is that state) and sets the volumes to match.
     void applySound(bool on);
 
     // This menu's two sound buttons (only one menu exists at a time: it is the root).

@@ -11,6 +11,7 @@
 #include "engine/scene/Director.h"
 #include "engine/scene/Sprite.h"
 #include "engine/scene/TransitionScene.h"
+#include "scenes/PlainPicture.h"
 #include "scenes/PosterScene.h"
 
 using namespace engine;
@@ -32,7 +33,7 @@ bool Splash::init() {
     logo->setScale(2.0f);
     addChild(logo, -1);
 
-    if (auto* backdrop = Sprite::create("whitebh.jpg")) {
+    if (auto* backdrop = plainPicture(kWhiteSheet, Color3B::white())) {
         backdrop->setPosition(s.width * 0.5f, s.height * 0.5f);
         backdrop->setScale(1.0f);
         addChild(backdrop, -2);

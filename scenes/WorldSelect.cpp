@@ -3,6 +3,7 @@
 #include "economy/StoreEngine.h"
 #include "engine/action/Actions.h"
 #include "engine/scene/Director.h"
+#include "engine/scene/Sprite.h"
 #include "engine/scene/TransitionScene.h"
 #include "engine/ui/Button.h"
 #include "progression/LevelManager.h"
@@ -26,21 +27,51 @@ bool WorldSelect::init() {
     if (!root) return false;
     addChild(root, 0);
 
-    LevelManager::getInstance()->getPresentLevel();
-    const int world = LevelManager::getInstance()->getPresentWorldID();
     installTouchBlocker();
 
     auto onWorld = [this](Ref* sender, TouchEventType type) { worldCallback(sender, type); };
-    for (int k = 1; k <= 4; ++k) {
-        Button* button = wireButton(root, kWorldButtons[k - 1], onWorld);
-        if (!button) continue;
-        const bool present = k == world;
-        button->setEnabled(present);
-        if (!present) button->setColor(Color3B(128, 128, 128));
-    }
+    for (std::size_t k = 0; k < kingdoms_.size(); ++k)
+        kingdoms_[k] = wireButton(root, kWorldButtons[k], onWorld);
+    showPresentKingdom();
     wireButton(root, "backbtn", [this](Ref* sender, TouchEventType type) { backButtonCall(sender, type); });
     if (Button* play = wireButton(root, "playbtn", onWorld)) play->setEnabled(true);
     return true;
+}
+
+void WorldSelect::showPresentKingdom() {
+    LevelManager::getInstance()->getPresentLevel();
+    const int world = LevelManager::getInstance()->getPresentWorldID();
+    for (std::size_t k = 0; k < kingdoms_.size(); ++k) {
+        Button* button = kingdoms_[k];
+        if (!button) continue;
+        const bool present = static_cast<int>(k) + 1 == world;
+        button->setEnabled(present);
+        button->setColor(present ? Color3B(255, 255, 255) : Color3B(128, 128, 128));
+        // A kingdom not reached yet says so plainly; beaten ones are only greyed.
+        showLock(button, static_cast<int>(k) + 1 > world);
+    }
+}
+
+// A return from the scenes above may find another present kingdom: a won battle, or the campaign
+// started over on the landing page.
+void WorldSelect::onEnter() {
+    DrelkoScene::onEnter();
+    if (leftBefore_) showPresentKingdom();
+}
+
+void WorldSelect::showLock(Button* kingdom, bool locked) {
+    if (Node* lock = kingdom->getChildByName("lock")) {
+        lock->setVisible(locked);
+        return;
+    }
+    if (!locked) return;
+    Sprite* lock = Sprite::create(kLockPicture);
+    if (!lock) return;
+    const Size shield = kingdom->getContentSize();
+    lock->setName("lock");
+    lock->setPosition(shield.width * 0.5f, shield.height * 0.42f);
+    lock->setScale(kLockScale);
+    kingdom->addChild(lock, 1);
 }
 
 void WorldSelect::worldCallback(Ref*, TouchEventType type) {
@@ -80,6 +111,7 @@ void WorldSelect::onExitTransitionDidStart() {
 }
 
 void WorldSelect::onExit() {
+    leftBefore_ = true;
     stopActionByTag(kIntroActionTag);
     DrelkoScene::onExit();
 }

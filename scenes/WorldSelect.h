@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+
 #include "scenes/DrelkoScene.h"
 
 // The map of the four kingdoms. Only the kingdom being played can be chosen; a new player is shown
@@ -16,6 +18,7 @@ public:
     void loadIntroPopup();
 
     // Arrival: the end of the transition that brings the scene in, and every return to it.
+    void onEnter() override;
     void onEnterTransitionDidFinish() override;
     void onExitTransitionDidStart() override;
     void onExit() override;
@@ -24,9 +27,23 @@ protected:
     // A new player is taken on by the intro; anyone else goes on with the present kingdom.
     void autoplay() override;
 
+private:
+    // Works out the present level and opens only its kingdom's button.
+    void showPresentKingdom();
+
+    std::array<engine::ui::Button*, 4> kingdoms_{};
+    bool leftBefore_ = false;
+
 public:
     static constexpr const char* kWorldButtons[4] = {"level1", "level2btn", "level3btn", "level4btn"};
     static constexpr float kIntroDelay = 1.0f;
     static constexpr float kTransitionSeconds = 0.5f;
     static constexpr int kIntroActionTag = 0x1D7;
+    static constexpr const char* kLockPicture = "lock.png";
+    static constexpr float kLockScale = 0.9f;
+
+private:
+    // Puts the padlock on a kingdom the player has not reached.
+    // Puts the padlock on a kingdom not reached yet, or takes it off.
+    void showLock(engine::ui::Button* kingdom, bool locked);
 };

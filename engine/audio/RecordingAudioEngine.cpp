@@ -1,5 +1,7 @@
 #include "engine/audio/RecordingAudioEngine.h"
 
+#include "engine/base/BoundedRecord.h"
+
 #include <algorithm>
 
 namespace engine {
@@ -12,7 +14,9 @@ RecordingAudioEngine::Call make(const char* operation) {
 }  // namespace
 
 void RecordingAudioEngine::record(Call call) {
-    if (recording_) calls_.push_back(std::move(call));
+    if (!recording_) return;
+    ++counts_[call.operation];
+    appendBounded(calls_, std::move(call), kKeptCalls);
 }
 
 void RecordingAudioEngine::preloadBackgroundMusic(const std::string& name) {
@@ -125,8 +129,8 @@ std::vector<RecordingAudioEngine::Call> RecordingAudioEngine::callsOf(const std:
 }
 
 int RecordingAudioEngine::count(const std::string& operation) const {
-    return static_cast<int>(
-        std::count_if(calls_.begin(), calls_.end(), [&](const Call& c) { return c.operation == operation; }));
+    auto it = counts_.find(operation);
+    return it == counts_.end() ? 0 : it->second;
 }
 
 }  // namespace engine

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -45,10 +46,16 @@ public:
     float getEffectsVolume() override { return effectsVolume_; }
     void setEffectsVolume(float volume) override;
 
+    // The latest calls, at most kKeptCalls of them (the oldest half goes when it is full).
     const std::vector<Call>& calls() const { return calls_; }
     std::vector<Call> callsOf(const std::string& operation) const;
+    // Every call of that operation since the start or the last clear(), kept or not.
     int count(const std::string& operation) const;
-    void clear() { calls_.clear(); }
+    void clear() {
+        calls_.clear();
+        counts_.clear();
+    }
+    static constexpr std::size_t kKeptCalls = 4096;
     void setRecording(bool on) { recording_ = on; }
 
     const std::string& currentMusic() const { return musicName_; }
@@ -60,6 +67,7 @@ private:
     void record(Call call);
 
     std::vector<Call> calls_;
+    std::map<std::string, int> counts_;
     bool recording_ = true;
     bool musicPlaying_ = false;
     bool musicPaused_ = false;

@@ -8,39 +8,85 @@
 
 #include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
+#include "engine/base/MainThreadQueue.h"
 
 namespace engine {
 
-SdlAudioEngine::SdlAudioEngine() : channelIds_(kChannels, 0), channelGains_(kChannels, 1.0f) {
+SdlAudioEngine::SdlAudioEngine(std::function<void()> beforeOpen)
+    : beforeOpen_(std::move(beforeOpen)), channelIds_(kChannels, 0), channelGains_(kChannels, 1.0f) {
+    worker_ = std::thread([this] { openDevice(); });
+}
+
+SdlAudioEngine::~SdlAudioEngine() {
+    if (worker_.joinable()) worker_.join();
+    if (device_.load() != Device::Open) return;
+    Mix_HaltChannel(-1);
+    Mix_HaltMusic();
+    for (auto& [path, m] : music_) Mix_FreeMusic(m);
+    for (auto& [path, c] : chunks_) Mix_FreeChunk(c);
+    Mix_CloseAudio();
+    Mix_Quit();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+void SdlAudioEngine::openDevice() {
+    if (beforeOpen_) beforeOpen_();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         log("audio: no audio device (%s); the game runs silent", SDL_GetError());
+        device_ = Device::Missing;
         return;
     }
-    subsystemStarted_ = true;
     // Missing decoders are not fatal: WAV always works, and a file we cannot decode is logged.
     Mix_Init(MIX_INIT_OGG | MIX_INIT_MP3);
     if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
         log("audio: no audio device (%s); the game runs silent", Mix_GetError());
         Mix_Quit();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        subsystemStarted_ = false;
+        device_ = Device::Missing;
         return;
     }
     Mix_AllocateChannels(kChannels);
-    silent_ = false;
-    Mix_VolumeMusic(MIX_MAX_VOLUME);
+    device_ = Device::Open;
+    // The game's thread starts what waited at its next frame, even if it plays nothing new.
+    MainThreadQueue::getInstance().post([this, alive = std::weak_ptr<char>(alive_)] {
+        if (alive.lock()) ready();
+    });
 }
 
-SdlAudioEngine::~SdlAudioEngine() {
-    if (!silent_) {
-        Mix_HaltChannel(-1);
-        Mix_HaltMusic();
-        for (auto& [path, m] : music_) Mix_FreeMusic(m);
-        for (auto& [path, c] : chunks_) Mix_FreeChunk(c);
-        Mix_CloseAudio();
-        Mix_Quit();
+bool SdlAudioEngine::ready() {
+    if (!settled_ && device_.load() != Device::Opening) settle();
+    return settled_ && device_.load() == Device::Open;
+}
+
+void SdlAudioEngine::waitForDevice() {
+    if (!settled_) settle();
+}
+
+bool SdlAudioEngine::isSilent() {
+    waitForDevice();
+    return device_.load() != Device::Open;
+}
+
+void SdlAudioEngine::settle() {
+    if (worker_.joinable()) worker_.join();
+    settled_ = true;
+    if (device_.load() == Device::Open) playQueued();
+    queuedMusicPreloads_.clear();
+    queuedEffectPreloads_.clear();
+    queuedMusic_.reset();
+    queuedEffects_.clear();
+}
+
+void SdlAudioEngine::playQueued() {
+    Mix_VolumeMusic(static_cast<int>(std::lround(musicVolume_ * MIX_MAX_VOLUME)));
+    for (const std::string& name : queuedMusicPreloads_) preloadBackgroundMusic(name);
+    for (const std::string& name : queuedEffectPreloads_) preloadEffect(name);
+    if (queuedMusic_) {
+        playBackgroundMusic(queuedMusic_->first, queuedMusic_->second);
+        if (queuedMusicPaused_) Mix_PauseMusic();
     }
-    if (subsystemStarted_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    for (const QueuedEffect& e : queuedEffects_) startEffect(e.id, e.name, e.loop, e.pan, e.gain);
+    if (queuedEffectsPaused_) Mix_Pause(-1);
 }
 
 std::string SdlAudioEngine::pathFor(const std::string& name) {
@@ -85,13 +131,22 @@ Mix_Chunk* SdlAudioEngine::chunkFor(const std::string& path) {
 }
 
 void SdlAudioEngine::preloadBackgroundMusic(const std::string& name) {
-    if (silent_) return;
+    if (opening()) {
+        queuedMusicPreloads_.push_back(name);
+        return;
+    }
+    if (!ready()) return;
     std::string path = pathFor(name);
     if (!path.empty()) musicFor(path);
 }
 
 void SdlAudioEngine::playBackgroundMusic(const std::string& name, bool loop) {
-    if (silent_) return;
+    if (opening()) {
+        queuedMusic_.emplace(name, loop);
+        queuedMusicPaused_ = false;
+        return;
+    }
+    if (!ready()) return;
     std::string path = pathFor(name);
     if (path.empty()) return;
     Mix_Music* m = musicFor(path);
@@ -102,7 +157,11 @@ void SdlAudioEngine::playBackgroundMusic(const std::string& name, bool loop) {
 }
 
 void SdlAudioEngine::stopBackgroundMusic(bool releaseData) {
-    if (silent_) return;
+    if (opening()) {
+        queuedMusic_.reset();
+        return;
+    }
+    if (!ready()) return;
     Mix_HaltMusic();
     if (releaseData && current_) {
         Mix_FreeMusic(current_);
@@ -113,24 +172,35 @@ void SdlAudioEngine::stopBackgroundMusic(bool releaseData) {
 }
 
 void SdlAudioEngine::pauseBackgroundMusic() {
-    if (!silent_) Mix_PauseMusic();
+    if (opening())
+        queuedMusicPaused_ = true;
+    else if (ready())
+        Mix_PauseMusic();
 }
 
 void SdlAudioEngine::resumeBackgroundMusic() {
-    if (!silent_) Mix_ResumeMusic();
+    if (opening())
+        queuedMusicPaused_ = false;
+    else if (ready())
+        Mix_ResumeMusic();
 }
 
 bool SdlAudioEngine::isBackgroundMusicPlaying() {
-    return !silent_ && Mix_PlayingMusic() && !Mix_PausedMusic();
+    if (opening()) return queuedMusic_ && !queuedMusicPaused_;
+    return ready() && Mix_PlayingMusic() && !Mix_PausedMusic();
 }
 
 void SdlAudioEngine::setBackgroundMusicVolume(float volume) {
     musicVolume_ = clampVolume(volume);
-    if (!silent_) Mix_VolumeMusic(static_cast<int>(std::lround(musicVolume_ * MIX_MAX_VOLUME)));
+    if (ready()) Mix_VolumeMusic(static_cast<int>(std::lround(musicVolume_ * MIX_MAX_VOLUME)));
 }
 
 void SdlAudioEngine::preloadEffect(const std::string& name) {
-    if (silent_) return;
+    if (opening()) {
+        queuedEffectPreloads_.push_back(name);
+        return;
+    }
+    if (!ready()) return;
     std::string path = pathFor(name);
     if (!path.empty()) chunkFor(path);
 }
@@ -140,21 +210,39 @@ void SdlAudioEngine::applyChannelVolume(int channel) {
     Mix_Volume(channel, static_cast<int>(std::lround(v * MIX_MAX_VOLUME)));
 }
 
+unsigned SdlAudioEngine::nextEffectId() {
+    unsigned id = nextId_++;
+    if (nextId_ == 0) nextId_ = 1;  // 0 stays "nothing played"
+    return id;
+}
+
 unsigned SdlAudioEngine::playEffect(const std::string& name, bool loop, float /*pitch*/, float pan,
                                     float gain) {
-    if (silent_) return 0;
+    if (opening()) {
+        // No more wait than there are channels to play them on.
+        if (queuedEffects_.size() >= static_cast<std::size_t>(kChannels)) return 0;
+        unsigned id = nextEffectId();
+        queuedEffects_.push_back(QueuedEffect{id, name, loop, pan, gain});
+        return id;
+    }
+    if (!ready()) return 0;
+    unsigned id = nextEffectId();
+    return startEffect(id, name, loop, pan, gain) ? id : 0;
+}
+
+bool SdlAudioEngine::startEffect(unsigned id, const std::string& name, bool loop, float pan, float gain) {
     Mix_Chunk* chunk = nullptr;
     if (auto known = chunksByName_.find(name); known != chunksByName_.end()) {
         chunk = known->second;
     } else {
         std::string path = pathFor(name);
-        if (path.empty()) return 0;
+        if (path.empty()) return false;
         chunk = chunkFor(path);
-        if (!chunk) return 0;
+        if (!chunk) return false;
         chunksByName_[name] = chunk;
     }
     int channel = Mix_PlayChannel(-1, chunk, loop ? -1 : 0);
-    if (channel < 0 || channel >= kChannels) return 0;  // every channel busy: this effect is dropped
+    if (channel < 0 || channel >= kChannels) return false;  // every channel busy: this effect is dropped
 
     auto slot = static_cast<std::size_t>(channel);
     channelGains_[slot] = std::isnan(gain) ? 0.0f : std::max(0.0f, gain);
@@ -163,15 +251,17 @@ unsigned SdlAudioEngine::playEffect(const std::string& name, bool loop, float /*
     auto left = static_cast<Uint8>(std::lround(255.0f * std::min(1.0f, 1.0f - p)));
     auto right = static_cast<Uint8>(std::lround(255.0f * std::min(1.0f, 1.0f + p)));
     Mix_SetPanning(channel, left, right);
-
-    unsigned id = nextId_++;
-    if (nextId_ == 0) nextId_ = 1;  // 0 stays "nothing played"
     channelIds_[slot] = id;
-    return id;
+    return true;
 }
 
 void SdlAudioEngine::stopEffect(unsigned id) {
-    if (silent_ || id == 0) return;
+    if (id == 0) return;
+    if (opening()) {
+        std::erase_if(queuedEffects_, [id](const QueuedEffect& e) { return e.id == id; });
+        return;
+    }
+    if (!ready()) return;
     for (int ch = 0; ch < kChannels; ++ch) {
         // A channel reused by a later effect keeps playing: only the id's own sound stops.
         if (channelIds_[static_cast<std::size_t>(ch)] == id && Mix_Playing(ch)) Mix_HaltChannel(ch);
@@ -179,20 +269,29 @@ void SdlAudioEngine::stopEffect(unsigned id) {
 }
 
 void SdlAudioEngine::pauseAllEffects() {
-    if (!silent_) Mix_Pause(-1);
+    if (opening())
+        queuedEffectsPaused_ = true;
+    else if (ready())
+        Mix_Pause(-1);
 }
 
 void SdlAudioEngine::resumeAllEffects() {
-    if (!silent_) Mix_Resume(-1);
+    if (opening())
+        queuedEffectsPaused_ = false;
+    else if (ready())
+        Mix_Resume(-1);
 }
 
 void SdlAudioEngine::stopAllEffects() {
-    if (!silent_) Mix_HaltChannel(-1);
+    if (opening())
+        queuedEffects_.clear();
+    else if (ready())
+        Mix_HaltChannel(-1);
 }
 
 void SdlAudioEngine::setEffectsVolume(float volume) {
     effectsVolume_ = clampVolume(volume);
-    if (silent_) return;
+    if (!ready()) return;
     for (int ch = 0; ch < kChannels; ++ch) applyChannelVolume(ch);
 }
 

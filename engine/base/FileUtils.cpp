@@ -7,7 +7,7 @@
 namespace engine {
 namespace {
 
-SDL_RWops* openFile(const std::string& path) {
+SDL_RWops* openDiskFile(const std::string& path) {
     SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb");
     if (!rw) return nullptr;
     // stdio opens a folder as readily as a file; a stream that claims bytes and yields none is no
@@ -49,7 +49,7 @@ void FileUtils::setOpener(Opener opener) {
 }
 
 SDL_RWops* FileUtils::open(const std::string& path) const {
-    return opener_ ? opener_(path) : openFile(path);
+    return opener_ ? opener_(path) : openDiskFile(path);
 }
 
 SDL_RWops* FileUtils::find(const std::string& name, std::string* path) const {
@@ -66,7 +66,7 @@ SDL_RWops* FileUtils::find(const std::string& name, std::string* path) const {
     return nullptr;
 }
 
-SDL_RWops* FileUtils::openResource(const std::string& name) const {
+SDL_RWops* FileUtils::openFile(const std::string& name) const {
     return find(name, nullptr);
 }
 
@@ -81,7 +81,7 @@ std::string FileUtils::fullPathForFilename(const std::string& name) const {
 }
 
 std::optional<std::string> FileUtils::getContents(const std::string& name, std::size_t maxBytes) const {
-    SDL_RWops* rw = openResource(name);
+    SDL_RWops* rw = openFile(name);
     if (!rw) return std::nullopt;
     std::optional<std::string> data = readAll(rw, maxBytes);
     SDL_RWclose(rw);

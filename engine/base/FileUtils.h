@@ -34,7 +34,7 @@ public:
 
     // The resource as a stream the caller closes (SDL_RWclose), or null when no search path has it.
     // Absolute names are opened as they are.
-    SDL_RWops* openResource(const std::string& name) const;
+    SDL_RWops* openFile(const std::string& name) const;
     // Opens a path that fullPathForFilename() gave, without searching again.
     SDL_RWops* openFullPath(const std::string& path) const;
     // The path under which the name opens, or empty.

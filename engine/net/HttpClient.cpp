@@ -17,9 +17,6 @@ namespace engine {
 #ifdef KOBAR_HAVE_CURL
 namespace {
 
-// A transfer slower than this for this long is dead: give up before the total time-out.
-constexpr long kLowSpeedBytesPerSecond = 16;
-constexpr long kLowSpeedSeconds = 10;
 constexpr long kMaxRedirects = 3;
 
 }  // namespace
@@ -205,8 +202,10 @@ std::unique_ptr<HttpClient::Transfer> HttpClient::begin(Job job) {
     curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(job.connectTimeout.count()));
     curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(job.totalTimeout.count()));
+    // A server that stops sending is dropped once the stall has lasted what the total time-out
+    // leaves after the connect time-out; the total still bounds every exchange.
     curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, kLowSpeedBytesPerSecond);
-    curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, kLowSpeedSeconds);
+    curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, lowSpeedSeconds(job.connectTimeout, job.totalTimeout));
     curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, t->request.followRedirects ? 1L : 0L);
     curl_easy_setopt(e, CURLOPT_MAXREDIRS, kMaxRedirects);
     // Only the web: a redirect must not lead to file://, ftp:// and the like.

@@ -22,8 +22,18 @@ class HttpClient {
 public:
     // Answers bigger than this are dropped as failures: an online answer is a few hundred bytes.
     static constexpr std::size_t kMaxResponseBytes = 1024 * 1024;
+    // The time-outs, one set (docs/persistence.md, "Network"): at most 10 s to connect; at most 30 s
+    // for the whole exchange; and a transfer that moves less than 1 byte a second for as long as the
+    // total leaves after the connect (20 s) is dropped, so a silent server costs the full 30 s at
+    // worst and never less than 20 s of patience once connected.
     static constexpr std::chrono::milliseconds kDefaultConnectTimeout{10'000};
     static constexpr std::chrono::milliseconds kDefaultTotalTimeout{30'000};
+    static constexpr long kLowSpeedBytesPerSecond = 1;
+    static constexpr long lowSpeedSeconds(std::chrono::milliseconds connect,
+                                          std::chrono::milliseconds total) {
+        const long left = static_cast<long>((total - connect).count() / 1000);
+        return left > 1 ? left : 1;
+    }
 
     // Sees every request handed to send(), on the caller's thread, before it goes out.
     using Recorder = std::function<void(const HttpRequest&)>;

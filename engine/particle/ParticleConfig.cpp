@@ -2,51 +2,45 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstdlib>
-#include <cstring>
-#include <map>
 
-#include <pugixml.hpp>
+#include "engine/base/Base64.h"
+#include "engine/base/Plist.h"
 
 namespace engine {
 namespace {
 
-struct PlistValue {
-    enum class Kind { Number, String, Bool } kind = Kind::Number;
-    double number = 0;
-    std::string text;
-    bool flag = false;
-};
-
 // A numeric text as written in a plist ("12", "-0.5", "1e3"); false for anything else.
-bool parseNumber(const char* s, double& out) {
-    while (*s == ' ' || *s == '\t' || *s == '\n' || *s == '\r') ++s;
-    const char* end = s + std::strlen(s);
-    while (end > s && (end[-1] == ' ' || end[-1] == '\t' || end[-1] == '\n' || end[-1] == '\r')) --end;
-    if (s == end) return false;
-    auto [ptr, ec] = std::from_chars(s, end, out);
-    return ec == std::errc() && ptr == end && std::isfinite(out);
+bool parseNumber(std::string_view s, double& out) {
+    auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+    while (!s.empty() && space(s.front())) s.remove_prefix(1);
+    while (!s.empty() && space(s.back())) s.remove_suffix(1);
+    if (s.empty()) return false;
+    auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+    return ec == std::errc() && ptr == s.data() + s.size() && std::isfinite(out);
 }
 
 class Values {
 public:
-    std::map<std::string, PlistValue> map;
-    std::string* error = nullptr;
+    explicit Values(const PlistValue& dict) : dict_(dict) {}
     std::string failure;
 
-    bool has(const char* key) const { return map.count(key) != 0; }
+    bool has(const char* key) const { return dict_.find(key) != nullptr; }
+    const PlistValue* find(const char* key) const { return dict_.find(key); }
 
     // Reads a number into `out` if the key is there; false (with a reason) if it is there but wrong.
     bool number(const char* key, float& out, double lo = -1e6, double hi = 1e6) {
-        auto it = map.find(key);
-        if (it == map.end()) return true;
+        const PlistValue* v = dict_.find(key);
+        if (!v) return true;
         double d = 0;
         bool good = true;
-        switch (it->second.kind) {
-            case PlistValue::Kind::Number: d = it->second.number; break;
-            case PlistValue::Kind::String: good = parseNumber(it->second.text.c_str(), d); break;
-            case PlistValue::Kind::Bool: d = it->second.flag ? 1 : 0; break;
-        }
+        if (v->isNumber())
+            d = v->number();
+        else if (v->type == PlistValue::Type::String)
+            good = parseNumber(v->text, d);
+        else if (v->type == PlistValue::Type::Bool)
+            d = v->flag ? 1 : 0;
+        else
+            good = false;
         if (!good) return fail(std::string("\"") + key + "\" must be a number");
         if (d < lo || d > hi)
             return fail(std::string("\"") + key + "\" is out of range (" + std::to_string(d) + ")");
@@ -64,49 +58,30 @@ public:
         failure = what;
         return false;
     }
+
+private:
+    const PlistValue& dict_;
 };
 
 }  // namespace
 
-std::optional<ParticleConfig> ParticleConfig::parse(std::string_view xml, std::string* error,
+std::optional<ParticleConfig> ParticleConfig::parse(std::string_view bytes, std::string* error,
                                                     std::string* warning) {
     auto failWith = [&](const std::string& what) -> std::optional<ParticleConfig> {
         if (error) *error = what;
         return std::nullopt;
     };
-    if (xml.size() > kMaxBytes)
+    if (bytes.size() > kMaxBytes)
         return failWith("file is larger than " + std::to_string(kMaxBytes) + " bytes");
-    pugi::xml_document doc;
-    pugi::xml_parse_result res = doc.load_buffer(xml.data(), xml.size(), pugi::parse_default);
-    if (!res)
-        return failWith(std::string("not valid XML at byte ") + std::to_string(res.offset) + ": " +
-                        res.description());
-    pugi::xml_node dict = doc.child("plist").child("dict");
-    if (!dict) return failWith("no <plist><dict> at the top");
-
-    Values v;
-    int entries = 0;
-    for (pugi::xml_node k = dict.child("key"); k; k = k.next_sibling("key")) {
-        if (++entries > 1000) return failWith("more than 1000 keys");
-        pugi::xml_node value = k.next_sibling();
-        while (value && value.type() != pugi::node_element) value = value.next_sibling();
-        if (!value) return failWith(std::string("key \"") + k.child_value() + "\" has no value");
-        PlistValue pv;
-        std::string tag = value.name();
-        if (tag == "real" || tag == "integer") {
-            if (!parseNumber(value.child_value(), pv.number))
-                return failWith(std::string("\"") + k.child_value() + "\" is not a number");
-        } else if (tag == "string") {
-            pv.kind = PlistValue::Kind::String;
-            pv.text = value.child_value();
-        } else if (tag == "true" || tag == "false") {
-            pv.kind = PlistValue::Kind::Bool;
-            pv.flag = tag == "true";
-        } else {
-            continue;  // dates, data and nested containers carry nothing we read
-        }
-        v.map[k.child_value()] = std::move(pv);
-    }
+    std::string why;
+    std::optional<Plist> plist = Plist::parse(bytes, &why);
+    if (!plist) return failWith(why);
+    const std::string form = Plist::formName(plist->form);
+    if (plist->root.type != PlistValue::Type::Dict)
+        return failWith(form + ": a " + plist->root.typeName() + " at the top, not a dict of emitter keys");
+    Values v(plist->root);
+    // What is wrong with the emitter, in the form it was read from.
+    auto bad = [&](const std::string& what) { return failWith(form + ": " + what); };
 
     ParticleConfig c;
     float maxParticles = 0, emitterType = 0, blendSrc = 770, blendDst = 771, rotationIsDir = 0;
@@ -140,11 +115,11 @@ std::optional<ParticleConfig> ParticleConfig::parse(std::string_view xml, std::s
         v.number("rotatePerSecondVariance", c.rotatePerSecondVariance) &&
         v.number("blendFuncSource", blendSrc, 0, 65535) &&
         v.number("blendFuncDestination", blendDst, 0, 65535);
-    if (!ok) return failWith(v.failure);
-    if (!v.has("maxParticles")) return failWith("no \"maxParticles\"");
-    if (maxParticles < 1) return failWith("\"maxParticles\" must be at least 1");
-    if (c.duration < 0 && c.duration != -1) return failWith("\"duration\" must be -1 or at least 0");
-    if (emitterType != 0 && emitterType != 1) return failWith("\"emitterType\" must be 0 or 1");
+    if (!ok) return bad(v.failure);
+    if (!v.has("maxParticles")) return bad("no \"maxParticles\"");
+    if (maxParticles < 1) return bad("\"maxParticles\" must be at least 1");
+    if (c.duration < 0 && c.duration != -1) return bad("\"duration\" must be -1 or at least 0");
+    if (emitterType != 0 && emitterType != 1) return bad("\"emitterType\" must be 0 or 1");
     if (maxParticles > kMaxParticles) {
         if (warning)
             *warning = "\"maxParticles\" " + std::to_string(static_cast<long long>(maxParticles)) +
@@ -157,15 +132,26 @@ std::optional<ParticleConfig> ParticleConfig::parse(std::string_view xml, std::s
     c.blendDestination = static_cast<int>(blendDst);
     c.rotationIsDir = rotationIsDir != 0;
 
-    if (auto it = v.map.find("textureFileName"); it != v.map.end()) {
-        if (it->second.kind != PlistValue::Kind::String)
-            return failWith("\"textureFileName\" must be a string");
-        c.textureFileName = it->second.text;
-        if (c.textureFileName.size() > 1024) return failWith("\"textureFileName\" is too long");
+    if (const PlistValue* name = v.find("textureFileName")) {
+        if (name->type != PlistValue::Type::String) return bad("\"textureFileName\" must be a string");
+        c.textureFileName = name->text;
+        if (c.textureFileName.size() > 1024) return bad("\"textureFileName\" is too long");
         // The image lives beside the effect; a path that climbs out of the resources is refused.
         if (!c.textureFileName.empty() &&
             (c.textureFileName.front() == '/' || c.textureFileName.find("..") != std::string::npos))
-            return failWith("\"textureFileName\" must be a name beside the plist");
+            return bad("\"textureFileName\" must be a name beside the plist");
+    }
+    if (const PlistValue* data = v.find("textureImageData")) {
+        // Editors write base64 in a <string>; a converter may have made it <data>, bytes already.
+        if (data->type == PlistValue::Type::Data) {
+            c.textureImageData = data->text;
+        } else if (data->type == PlistValue::Type::String) {
+            auto decoded = decodeBase64(data->text, kMaxBytes);
+            if (!decoded) return bad("\"textureImageData\" is not base64");
+            c.textureImageData = std::move(*decoded);
+        } else {
+            return bad("\"textureImageData\" must be a string of base64 or data");
+        }
     }
     return c;
 }

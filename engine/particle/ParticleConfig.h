@@ -9,10 +9,11 @@
 
 namespace engine {
 
-// An emitter as described by an XML particle plist (the usual emitter keys). Pure data; the
-// ParticleSystem node runs it.
+// An emitter as described by a particle plist, XML or binary (the usual emitter keys). Pure data;
+// the ParticleSystem node runs it.
 struct ParticleConfig {
-    static constexpr std::size_t kMaxBytes = 1u << 20;
+    // Room for an embedded picture: editors' textures are small, a few hundred kilobytes at most.
+    static constexpr std::size_t kMaxBytes = 2u << 20;
     // More than this is not an effect but a mistake; larger counts are clamped with a log line.
     static constexpr int kMaxParticles = 5000;
 
@@ -49,10 +50,15 @@ struct ParticleConfig {
     bool additive() const { return blendDestination == 1; }
 
     std::string textureFileName;
+    // The picture embedded in the file, as base64 gave it: gzip- or zlib-compressed, or a PNG or
+    // TIFF as it is. Empty when the file has none.
+    std::string textureImageData;
 
-    // Reads the XML plist text. On failure returns nothing and puts a one-line reason in *error.
-    // `warning` receives a note when a value had to be clamped.
-    static std::optional<ParticleConfig> parse(std::string_view xml, std::string* error,
+    // Reads the plist. On failure returns nothing and puts a one-line reason in *error, naming the
+    // form read. `warning` receives a note when a value had to be clamped.
+    bool operator==(const ParticleConfig&) const = default;
+
+    static std::optional<ParticleConfig> parse(std::string_view bytes, std::string* error,
                                                std::string* warning = nullptr);
 };
 

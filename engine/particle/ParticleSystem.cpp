@@ -5,6 +5,7 @@
 
 #include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
+#include "engine/particle/EmbeddedTexture.h"
 #include "engine/render/TextureCache.h"
 
 namespace engine {
@@ -38,24 +39,38 @@ ParticleSystem* ParticleSystem::create(const std::string& plistFile) {
     }
     if (!warning.empty()) log("engine: particle file %s: %s", plistFile.c_str(), warning.c_str());
 
-    Texture2D* texture = nullptr;
-    if (!config->textureFileName.empty()) {
-        // The image is looked for beside the plist first, then by its own name.
+    return createWithConfig(*config, textureFor(plistFile, *config));
+}
+
+Texture2D* ParticleSystem::textureFor(const std::string& plistFile, const ParticleConfig& config) {
+    // A file the name finds comes first, beside the plist and then by its own name; the picture
+    // embedded in the plist stands in when there is none.
+    std::string tried;
+    if (!config.textureFileName.empty()) {
         TextureCache& cache = TextureCache::getInstance();
-        const std::string beside = directoryOf(plistFile) + config->textureFileName;
-        for (const std::string& name : {beside, config->textureFileName}) {
+        const std::string beside = directoryOf(plistFile) + config.textureFileName;
+        bool found = false;
+        for (const std::string& name : {beside, config.textureFileName}) {
             if (cache.getTextureForKey(name) || FileUtils::getInstance().isFileExist(name)) {
-                texture = cache.addImage(name);
-                if (texture) break;
+                found = true;
+                if (Texture2D* texture = cache.addImage(name)) return texture;
             }
         }
-        if (!texture)
-            log("engine: particle file %s: texture %s not found", plistFile.c_str(),
-                config->textureFileName.c_str());
+        tried = "\"textureFileName\" names " + config.textureFileName +
+                (found ? ", which cannot be decoded" : ", found neither beside it nor in the resources");
     } else {
-        log("engine: particle file %s names no texture", plistFile.c_str());
+        tried = "no \"textureFileName\"";
     }
-    return createWithConfig(*config, texture);
+    if (!config.textureImageData.empty()) {
+        std::string why;
+        const std::string key = EmbeddedTexture::keyFor(plistFile);
+        if (Texture2D* texture = EmbeddedTexture::load(key, config.textureImageData, &why)) return texture;
+        tried += "; \"textureImageData\" cannot be used: " + why;
+    } else {
+        tried += "; no \"textureImageData\"";
+    }
+    log("engine: particle file %s has no texture: %s", plistFile.c_str(), tried.c_str());
+    return nullptr;
 }
 
 ParticleSystem* ParticleSystem::createWithConfig(const ParticleConfig& config, Texture2D* texture) {
@@ -66,6 +81,8 @@ ParticleSystem* ParticleSystem::createWithConfig(const ParticleConfig& config, T
 
 bool ParticleSystem::initWithConfig(const ParticleConfig& config, Texture2D* texture) {
     config_ = config;
+    // The embedded picture lives in the texture cache now; a running system need not carry it.
+    config_.textureImageData = std::string();
     texture_ = texture;
     // Each system its own stream, so two copies of one effect do not move in step; the count of
     // systems made so far keeps a run repeatable.

@@ -77,6 +77,9 @@ public:
     void draw(Renderer* renderer, const AffineTransform& world) override;
 
 private:
+    // The texture a file's emitter draws with, or null with one line naming the keys tried.
+    static Texture2D* textureFor(const std::string& plistFile, const ParticleConfig& config);
+
     float random01();
     float randomMinus1To1() { return random01() * 2 - 1; }
     void addParticle();

@@ -1,5 +1,6 @@
 #include "engine/platform/AdsPlugin.h"
 
+#include "engine/base/BoundedRecord.h"
 #include "engine/base/Log.h"
 
 namespace engine {
@@ -18,27 +19,27 @@ void AdsPlugin::setInstance(AdsPlugin* plugin) {
 
 void DesktopAdsPlugin::init() {
     log("ads: initialised (desktop, no ads are shown)");
-    calls_.push_back({"init", {}, {}, 0});
+    appendBounded(calls_, Call{"init", {}, {}, 0});
 }
 
 void DesktopAdsPlugin::cache(const std::string& adName) {
     log("ads: cache %s", adName.c_str());
-    calls_.push_back({"cache", adName, {}, 0});
+    appendBounded(calls_, Call{"cache", adName, {}, 0});
 }
 
 void DesktopAdsPlugin::show(const std::string& adName) {
     log("ads: show %s", adName.c_str());
-    calls_.push_back({"show", adName, {}, 0});
+    appendBounded(calls_, Call{"show", adName, {}, 0});
 }
 
 void DesktopAdsPlugin::showAds(const AdsInfo& info, int position) {
     log("ads: show banner at position %d", position);
-    calls_.push_back({"showAds", {}, info, position});
+    appendBounded(calls_, Call{"showAds", {}, info, position});
 }
 
 void DesktopAdsPlugin::hideAds(const AdsInfo& info) {
     log("ads: hide banner");
-    calls_.push_back({"hideAds", {}, info, 0});
+    appendBounded(calls_, Call{"hideAds", {}, info, 0});
 }
 
 }  // namespace engine

@@ -3,6 +3,12 @@
 #include <SDL.h>
 
 #include <charconv>
+#include <chrono>
+#include <thread>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "engine/base/Log.h"
 #include "engine/event/EventDispatcher.h"
@@ -92,7 +98,15 @@ bool DesktopApp::open(const DesktopOptions& options) {
                  "); run with --headless, or under xvfb-run";
         return false;
     }
-    if (!options.softwareRenderer) sdlRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
+    // Pictures are large and come and go with the scenes. glibc raises its mmap threshold after the
+    // first large block is freed and keeps the later ones in the heap, where freeing them gives
+    // nothing back; a fixed threshold returns a scene's pictures to the system when it leaves.
+#if defined(__GLIBC__)
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+#endif
+    // Vsync where the renderer has it: the present then waits for the display, not the CPU.
+    if (!options.softwareRenderer)
+        sdlRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     if (!sdlRenderer_) {
         if (!options.softwareRenderer)
             log("engine: no accelerated renderer (%s); drawing in software", SDL_GetError());
@@ -200,6 +214,10 @@ void DesktopApp::handleEvent(const SDL_Event& e) {
                 case SDL_WINDOWEVENT_FOCUS_LOST:
                     // The finger or button is gone with the window: the game must not keep dragging.
                     touchEnd(touchSource_, 0, 0, true);
+                    if (focusHook_) focusHook_(false);
+                    break;
+                case SDL_WINDOWEVENT_FOCUS_GAINED:
+                    if (focusHook_) focusHook_(true);
                     break;
                 case SDL_WINDOWEVENT_MINIMIZED: enterBackground(); break;
                 case SDL_WINDOWEVENT_RESTORED: enterForeground(); break;
@@ -257,6 +275,11 @@ void DesktopApp::handleEvent(const SDL_Event& e) {
     }
 }
 
+void DesktopApp::pumpEvents() {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) handleEvent(e);
+}
+
 std::uint64_t DesktopApp::run(const StepHook& beforeStep, const StepHook& afterStep, std::uint64_t maxSteps) {
     Director* director = Director::getInstance();
     const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
@@ -264,8 +287,7 @@ std::uint64_t DesktopApp::run(const StepHook& beforeStep, const StepHook& afterS
     Uint64 next = SDL_GetPerformanceCounter();
     quit_ = false;
     while (!quit_ && !director->hasEnded()) {
-        SDL_Event e;
-        while (SDL_PollEvent(&e)) handleEvent(e);
+        pumpEvents();
         if (quit_) break;
         // The filter saw the app leave after the queue was drained: its event is still on the way,
         // and this step must not run.
@@ -283,20 +305,20 @@ std::uint64_t DesktopApp::run(const StepHook& beforeStep, const StepHook& afterS
         ++steps;
         if (maxSteps && steps >= maxSteps) break;
 
-        // Pace to wall time. Far behind (a debugger stop, a slow machine), start afresh rather than
-        // rush a burst of steps: each step is 1/60 s of game time whatever the clock says.
+        // Pace to wall time by sleeping to the step's due time; with vsync the present has
+        // already waited for the display and the sleep is short or none. Far behind (a debugger
+        // stop, a slow machine), start afresh rather than rush a burst of steps: each step is
+        // 1/60 s of game time whatever the clock says.
         const auto interval = static_cast<Uint64>(director->getAnimationInterval() * frequency);
         next += interval;
-        Uint64 now = SDL_GetPerformanceCounter();
+        const Uint64 now = SDL_GetPerformanceCounter();
         if (now > next + 4 * interval) {
             next = now;
             continue;
         }
-        while (now < next) {
-            const double ms = static_cast<double>(next - now) * 1000.0 / frequency;
-            if (ms > 1.5) SDL_Delay(static_cast<Uint32>(ms - 1.0));
-            now = SDL_GetPerformanceCounter();
-        }
+        if (now < next)
+            std::this_thread::sleep_for(std::chrono::nanoseconds(
+                static_cast<long long>(static_cast<double>(next - now) * 1e9 / frequency)));
     }
     return steps;
 }

@@ -37,6 +37,9 @@ public:
     // back (false: after the director has resumed; the place for what the game does on return). No
     // frame step runs between the two.
     using LifecycleHook = std::function<void(bool background)>;
+    // Called when the window loses the input focus (false) and gets it back (true), after a touch
+    // held at that moment has been cancelled.
+    using FocusHook = std::function<void(bool focused)>;
 
     DesktopApp();
     ~DesktopApp();
@@ -56,6 +59,7 @@ public:
     void quit() { quit_ = true; }
 
     void setLifecycleHook(LifecycleHook hook) { lifecycleHook_ = std::move(hook); }
+    void setFocusHook(FocusHook hook) { focusHook_ = std::move(hook); }
     bool isInBackground() const { return background_; }
 
     SDL_Window* window() const { return window_; }
@@ -66,6 +70,8 @@ public:
 
     // One SDL event as the loop handles it; public so a test can feed made-up events.
     void handleEvent(const SDL_Event& event);
+    // Every event SDL has queued, as the loop takes them before each step.
+    void pumpEvents();
 
 private:
     static int eventFilter(void* self, SDL_Event* event);
@@ -87,6 +93,7 @@ private:
     // thread clears it as it goes there or comes back.
     std::atomic<bool> leaving_{false};
     LifecycleHook lifecycleHook_;
+    FocusHook focusHook_;
     std::string error_;
 
     // The one touch: the mouse (kMouseSource) or the first finger down, until it lifts.

@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 
+#include "engine/base/BoundedRecord.h"
 #include "engine/base/Log.h"
 #include "engine/base/MainThreadQueue.h"
 
@@ -35,7 +36,7 @@ void JavaBridge::setInstance(JavaBridge* bridge) {
 
 void DesktopJavaBridge::sendMessage(const std::string& name, const BridgeParams& params) {
     log("java bridge: message %s {%s}", name.c_str(), describe(params).c_str());
-    messages_.push_back({name, params});
+    appendBounded(messages_, Message{name, params});
     auto it = standing_.find(name);
     if (it != standing_.end()) answer(it->second.callback, &it->second.params);
 }

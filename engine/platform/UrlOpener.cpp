@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include "engine/base/BoundedRecord.h"
 #include "engine/base/Log.h"
 
 namespace engine {
@@ -28,7 +29,7 @@ void SdlUrlOpener::open(const std::string& url) {
 
 void RecordingUrlOpener::open(const std::string& url) {
     log("url: open %s", url.c_str());
-    opened_.push_back(url);
+    appendBounded(opened_, url);
 }
 
 }  // namespace engine

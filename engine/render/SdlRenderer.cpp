@@ -61,6 +61,7 @@ void SdlRenderer::beginFrame(Color4B clear) {
     // Stretch: each axis on its own, so the whole design area fills the output without borders.
     scaleX_ = static_cast<float>(w) / design_.width;
     scaleY_ = static_cast<float>(h) / design_.height;
+    outputWidth_ = static_cast<float>(w);
     outputHeight_ = static_cast<float>(h);
     SDL_RenderSetScale(renderer_, 1.0f, 1.0f);
     SDL_RenderSetViewport(renderer_, nullptr);
@@ -71,6 +72,19 @@ void SdlRenderer::beginFrame(Color4B clear) {
 
 void SdlRenderer::drawQuads(Texture2D* texture, const Vertex* vertices, int quadCount, BlendMode blend) {
     if (!vertices || quadCount <= 0) return;
+    if (!texture && quadCount == 1 && blend == BlendMode::Normal && coversOutputOpaquely(vertices)) {
+        // Whatever was drawn before is hidden: clearing to the colour gives the same pixels and
+        // needs no shader (a GL driver that compiles one on first use makes the first frame wait).
+        flush();
+        const Color4B c = vertices[0].color;
+        if (renderer_) {
+            SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
+            SDL_RenderClear(renderer_);
+        }
+        ++drawCalls_;
+        ++quads_;
+        return;
+    }
     if (batchQuads_ > 0 && (texture != batchTexture_ || blend != batchBlend_)) flush();
     batchTexture_ = texture;
     batchBlend_ = blend;
@@ -104,6 +118,16 @@ void SdlRenderer::fixForSoftware(SDL_Vertex* out, const Vertex* in) {
     }
     const bool quarterTurned = in[0].u == in[1].u && in[0].v != in[1].v;
     if (quarterTurned) out[3].position.x += 1.0f / 64.0f;
+}
+
+bool SdlRenderer::coversOutputOpaquely(const Vertex* v) const {
+    for (int k = 0; k < 4; ++k)
+        if (v[k].color.a != 255 || !(v[k].color == v[0].color)) return false;
+    // Bottom-left, bottom-right, top-left, top-right: an upright rectangle, in output pixels.
+    if (v[0].x != v[2].x || v[1].x != v[3].x || v[0].y != v[1].y || v[2].y != v[3].y) return false;
+    const float left = std::min(v[0].x, v[1].x) * scaleX_, right = std::max(v[0].x, v[1].x) * scaleX_;
+    const float bottom = std::min(v[0].y, v[2].y) * scaleY_, top = std::max(v[0].y, v[2].y) * scaleY_;
+    return left <= 0 && bottom <= 0 && right >= outputWidth_ && top >= outputHeight_;
 }
 
 void SdlRenderer::flush() {

@@ -37,12 +37,14 @@ public:
 
 private:
     void flush();
+    // A solid, opaque, upright quad over the whole output: drawn as a clear.
+    bool coversOutputOpaquely(const Vertex* quad) const;
     static void fixForSoftware(SDL_Vertex* out, const Vertex* in);
 
     SDL_Renderer* renderer_;
     const char* name_ = "sdl";
     Size design_{1920, 1080};
-    float scaleX_ = 1, scaleY_ = 1, outputHeight_ = 1080;
+    float scaleX_ = 1, scaleY_ = 1, outputWidth_ = 1920, outputHeight_ = 1080;
     bool present_ = true;
     bool software_ = false;  // SDL's software renderer: see fixForSoftware
 

@@ -1,21 +1,49 @@
 #include "engine/render/Texture2D.h"
 
 #include <SDL.h>
+#include <SDL_image.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <string>
+#include <unordered_set>
 #include <vector>
 
+#include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
+#include "engine/render/ImageHeader.h"
 
 namespace engine {
 namespace {
 
-// Every texture with pixels, so a device reset or a renderer going away can reach the GPU copies
-// of textures that no cache holds (labels, generated images).
+// Every texture, so a device reset or a renderer going away can reach the GPU copies of textures
+// that no cache holds (labels, generated images).
 // Never destroyed: textures released by other statics at exit still unregister here.
 std::vector<Texture2D*>& liveTextures() {
     static auto* all = new std::vector<Texture2D*>();
     return *all;
+}
+
+std::size_t decodes = 0;
+
+struct DrawnTally {
+    std::unordered_set<std::string> names;
+    Texture2D::Drawn drawn;
+};
+DrawnTally& drawnTally() {
+    static auto* tally = new DrawnTally();
+    return *tally;
+}
+
+std::size_t pixelBytes(int width, int height) {
+    return static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
+}
+
+SDL_Surface* toRgba(SDL_Surface* surface) {
+    if (!surface || surface->format->format == SDL_PIXELFORMAT_RGBA32) return surface;
+    SDL_Surface* converted = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(surface);
+    return converted;
 }
 
 }  // namespace
@@ -24,48 +52,126 @@ Texture2D* Texture2D::createWithSurface(SDL_Surface* surface, const std::string&
     return createRef<Texture2D>(surface, name);
 }
 
+Texture2D* Texture2D::createWithFile(const std::string& name) {
+    auto* t = new (std::nothrow) Texture2D();
+    if (t && t->initWithFile(name)) {
+        t->autorelease();
+        return t;
+    }
+    delete t;
+    return nullptr;
+}
+
 bool Texture2D::init(SDL_Surface* surface, const std::string& name) {
     if (!surface) {
         log("engine: texture %s has no pixels", name.c_str());
         return false;
     }
-    if (surface_) {
-        // A second init would orphan the first surface; refuse it and keep the one we have.
+    if (registered_) {
+        // A second init would orphan what the first one made; refuse it and keep that.
         SDL_FreeSurface(surface);
         return false;
     }
-    if (surface->format->format != SDL_PIXELFORMAT_RGBA32) {
-        SDL_Surface* converted = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGBA32, 0);
-        SDL_FreeSurface(surface);
-        if (!converted) {
-            log("engine: texture %s cannot be converted to RGBA: %s", name.c_str(), SDL_GetError());
-            return false;
-        }
-        surface = converted;
-    }
-    surface_ = surface;
-    width_ = surface->w;
-    height_ = surface->h;
     name_ = name;
+    if (!adoptSurface(surface)) {
+        log("engine: texture %s cannot be converted to RGBA: %s", name.c_str(), SDL_GetError());
+        return false;
+    }
+    width_ = surface_->w;
+    height_ = surface_->h;
+    registered_ = true;
     liveTextures().push_back(this);
     return true;
 }
 
+bool Texture2D::initWithFile(const std::string& name) {
+    if (registered_) return false;
+    SDL_RWops* file = FileUtils::getInstance().openFile(name);
+    if (!file) {
+        log("engine: image not found: %s", name.c_str());
+        return false;
+    }
+    name_ = name;
+    fromFile_ = true;
+    const ImageHeader header = readImageHeader(file);
+    if (header.hasSize()) {
+        SDL_RWclose(file);
+        width_ = header.width;
+        height_ = header.height;
+    } else if (header.format == ImageFormat::Png) {
+        // A PNG must open with its IHDR chunk: without one it is broken, and libpng can take
+        // long to say so.
+        SDL_RWclose(file);
+        log("engine: cannot decode image %s: no PNG header", name.c_str());
+        return false;
+    } else {
+        // Another format (or a JPEG whose markers we do not follow): decoding is the only way to
+        // learn the size, and the pixels are kept for the first upload.
+        SDL_Surface* pixels = IMG_Load_RW(file, 1);
+        if (!pixels || !adoptSurface(pixels)) {
+            log("engine: cannot decode image %s: %s", name.c_str(), IMG_GetError());
+            return false;
+        }
+        ++decodes;
+        width_ = surface_->w;
+        height_ = surface_->h;
+    }
+    registered_ = true;
+    liveTextures().push_back(this);
+    return true;
+}
+
+bool Texture2D::adoptSurface(SDL_Surface* surface) {
+    surface_ = toRgba(surface);
+    return surface_ != nullptr;
+}
+
 Texture2D::~Texture2D() {
     dropSdlTexture();
-    if (surface_) {
+    if (registered_) {
         auto& all = liveTextures();
         auto it = std::find(all.begin(), all.end(), this);
         if (it != all.end()) {
             *it = all.back();
             all.pop_back();
         }
-        SDL_FreeSurface(surface_);
     }
+    releasePixels();
+}
+
+SDL_Surface* Texture2D::decode() {
+    if (undecodable_) return nullptr;
+    SDL_RWops* file = FileUtils::getInstance().openFile(name_);
+    SDL_Surface* pixels = file ? toRgba(IMG_Load_RW(file, 1)) : nullptr;
+    if (pixels && (pixels->w != width_ || pixels->h != height_)) {
+        // Sprites and sheet frames were laid out on the header's size: another size would misdraw.
+        log("engine: image %s decodes to %dx%d, its header said %dx%d", name_.c_str(), pixels->w, pixels->h,
+            width_, height_);
+        SDL_FreeSurface(pixels);
+        undecodable_ = true;
+        return nullptr;
+    }
+    if (!pixels) {
+        log("engine: cannot decode image %s: %s", name_.c_str(), file ? IMG_GetError() : "file not found");
+        undecodable_ = true;
+        return nullptr;
+    }
+    ++decodes;
+    return pixels;
+}
+
+SDL_Surface* Texture2D::getSurface() {
+    if (!surface_ && fromFile_) surface_ = decode();
+    return surface_;
+}
+
+void Texture2D::releasePixels() {
+    if (surface_) SDL_FreeSurface(surface_);
+    surface_ = nullptr;
 }
 
 SDL_Texture* Texture2D::sdlTexture(SDL_Renderer* renderer) {
-    if (!renderer || !surface_) return nullptr;
+    if (!renderer || !registered_) return nullptr;
     // A refused upload is remembered so it is not retried (and logged) every frame; a device reset
     // forgets it and gives the texture another go.
     for (int i = 0; i < 2; ++i) {
@@ -79,7 +185,9 @@ SDL_Texture* Texture2D::sdlTexture(SDL_Renderer* renderer) {
     dropCopy(copy);
     lastCopy_ = slot;
     copy.owner = renderer;
-    copy.texture = SDL_CreateTextureFromSurface(renderer, surface_);
+    SDL_Surface* pixels = getSurface();
+    if (!pixels) return nullptr;
+    copy.texture = SDL_CreateTextureFromSurface(renderer, pixels);
     if (!copy.texture) {
         log("engine: texture %s (%dx%d) cannot be uploaded: %s", name_.c_str(), width_, height_,
             SDL_GetError());
@@ -87,6 +195,14 @@ SDL_Texture* Texture2D::sdlTexture(SDL_Renderer* renderer) {
     }
     SDL_SetTextureBlendMode(copy.texture, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(copy.texture, SDL_ScaleModeLinear);
+    // The renderer has its copy; the file gives the pixels again if another one is needed.
+    if (fromFile_) releasePixels();
+    DrawnTally& tally = drawnTally();
+    if (tally.names.insert(name_.empty() ? std::to_string(reinterpret_cast<std::uintptr_t>(this)) : name_)
+            .second) {
+        ++tally.drawn.textures;
+        tally.drawn.bytes += pixelBytes(width_, height_);
+    }
     return copy.texture;
 }
 
@@ -99,12 +215,25 @@ void Texture2D::dropSdlTexture() {
     for (GpuCopy& c : copies_) dropCopy(c);
 }
 
+void Texture2D::unload() {
+    dropSdlTexture();
+    if (fromFile_) releasePixels();
+}
+
 void Texture2D::dropSdlTextures(SDL_Renderer* renderer) {
     for (Texture2D* t : liveTextures()) {
         for (GpuCopy& c : t->copies_) {
             if (c.owner && (!renderer || c.owner == renderer)) t->dropCopy(c);
         }
     }
+}
+
+std::size_t Texture2D::decodeCount() {
+    return decodes;
+}
+
+Texture2D::Drawn Texture2D::drawnSoFar() {
+    return drawnTally().drawn;
 }
 
 }  // namespace engine

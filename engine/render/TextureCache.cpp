@@ -3,8 +3,12 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <limits>
+
 #include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
+#include "engine/base/RefusalText.h"
+#include "engine/render/EncodedImage.h"
 
 namespace engine {
 
@@ -15,19 +19,38 @@ TextureCache& TextureCache::getInstance() {
 
 Texture2D* TextureCache::addImage(const std::string& name) {
     if (Texture2D* known = getTextureForKey(name)) return known;
-    SDL_RWops* file = FileUtils::getInstance().openResource(name);
-    if (!file) {
-        log("engine: image not found: %s", name.c_str());
-        return nullptr;
-    }
-    SDL_Surface* surface = IMG_Load_RW(file, 1);
-    if (!surface) {
-        log("engine: cannot decode image %s: %s", name.c_str(), IMG_GetError());
-        return nullptr;
-    }
-    Texture2D* texture = Texture2D::createWithSurface(surface, name);
+    // Only the size is read here; the pixels wait for the first renderer that draws them.
+    Texture2D* texture = Texture2D::createWithFile(name);
     if (!texture) return nullptr;
     textures_[name] = texture;
+    return texture;
+}
+
+Texture2D* TextureCache::addImageFromMemory(const std::string& key, std::string_view bytes,
+                                            std::string* error) {
+    if (Texture2D* known = getTextureForKey(key)) return known;
+    auto fail = [&](const std::string& why) -> Texture2D* {
+        if (error) *error = why;
+        return nullptr;
+    };
+    if (bytes.size() > static_cast<std::size_t>(std::numeric_limits<int>::max()))
+        return fail("more bytes than an image may have");
+    const std::optional<EncodedImage> image = EncodedImage::inspect(bytes);
+    if (!image) return fail("neither a PNG nor a TIFF (starts with " + describeLeadingBytes(bytes) + ")");
+    if (image->width > kMaxMemoryImageSide || image->height > kMaxMemoryImageSide)
+        return fail(std::string(image->format) + " of " + std::to_string(image->width) + "x" +
+                    std::to_string(image->height) + ", larger than " + std::to_string(kMaxMemoryImageSide) +
+                    " a side");
+    SDL_RWops* in = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+    SDL_Surface* surface = in ? IMG_Load_RW(in, 1) : nullptr;
+    if (!surface) return fail(std::string("cannot decode the ") + image->format + ": " + IMG_GetError());
+    if (surface->w != image->width || surface->h != image->height) {
+        SDL_FreeSurface(surface);
+        return fail(std::string("the ") + image->format + " decodes to another size than its header gives");
+    }
+    Texture2D* texture = Texture2D::createWithSurface(surface, key);
+    if (!texture) return fail("cannot make a texture of it");
+    textures_[key] = texture;
     return texture;
 }
 

@@ -7,9 +7,12 @@
 #include "engine/base/MainThreadQueue.h"
 #include "engine/event/EventDispatcher.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/SpriteFrameCache.h"
+#include "engine/render/TextureCache.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Scheduler.h"
 #include "engine/scene/TransitionScene.h"
+#include "engine/skeleton/SkeletonDataCache.h"
 
 namespace engine {
 
@@ -118,6 +121,14 @@ void Director::setNextScene() {
         runningScene_->onEnter();
         runningScene_->onEnterTransitionDidFinish();
     }
+    // The scene left behind is gone once this frame's pool drains; what only it used goes then.
+    if (!nextIsTransition) purgePending_ = true;
+}
+
+void Director::purgeUnusedResources() {
+    SkeletonDataCache::getInstance().unloadUnusedPictures();
+    SpriteFrameCache::getInstance().removeUnusedSpriteFrames();
+    TextureCache::getInstance().removeUnusedTextures();
 }
 
 // --- time -----------------------------------------------------------------------------------------
@@ -184,6 +195,10 @@ void Director::mainLoop() {
     drawRequested_ = false;
 
     AutoreleasePool::getInstance().clear();
+    if (purgePending_) {
+        purgePending_ = false;
+        purgeUnusedResources();
+    }
     if (!paused_) {
         ++totalFrames_;
         Clock::advanceFrame();
@@ -195,7 +210,18 @@ void Director::drawScene() {
     renderer_->setDesignSize(designSize_);
     renderer_->beginFrame(Color4B{0, 0, 0, 255});
     if (runningScene_) runningScene_->visit(renderer_, AffineTransform::identity());
+    if (notificationNode_) notificationNode_->visit(renderer_, AffineTransform::identity());
     renderer_->endFrame();
+}
+
+void Director::setNotificationNode(Node* node) {
+    if (node == notificationNode_.get()) return;
+    if (notificationNode_) {
+        notificationNode_->onExit();
+        notificationNode_->cleanup();
+    }
+    notificationNode_ = node;
+    if (notificationNode_) notificationNode_->onEnter();
 }
 
 void Director::reset() {
@@ -205,6 +231,7 @@ void Director::reset() {
         runningScene_->cleanup();
     }
     for (Scene* s : stack_) s->cleanup();
+    setNotificationNode(nullptr);
     runningScene_.reset();
     nextScene_.reset();
     stack_.clear();
@@ -219,6 +246,7 @@ void Director::reset() {
     totalFrames_ = 0;
     drawEveryFrame_ = true;
     drawRequested_ = false;
+    purgePending_ = false;
     onEnd_ = nullptr;
     AutoreleasePool::getInstance().clear();
 }

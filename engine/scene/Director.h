@@ -11,6 +11,7 @@ namespace engine {
 
 class ActionManager;
 class EventDispatcher;
+class Node;
 class Renderer;
 class Scene;
 class Scheduler;
@@ -72,8 +73,16 @@ public:
     void mainLoop();
     // Draws the running scene now with the current renderer (also used for screenshots).
     void drawScene();
+    // A node drawn over every scene and kept across scene changes (a toast, say). The director
+    // retains it and runs it at once; null takes it down. reset() takes it down too.
+    void setNotificationNode(Node* node);
+    Node* getNotificationNode() const { return notificationNode_.get(); }
     // Called when end() takes effect (the desktop loop quits).
     void setOnEnd(std::function<void()> cb) { onEnd_ = std::move(cb); }
+
+    // Lets go of what the caches hold that no scene uses any more: the pictures of skeletons, the
+    // sprite sheets, then the textures. Runs by itself once a scene hand-over is complete.
+    void purgeUnusedResources();
 
     // Tears down the stack, listeners, schedules and actions; used between tests.
     void reset();
@@ -85,6 +94,7 @@ private:
     Vector<Scene> stack_;
     RefPtr<Scene> runningScene_;
     RefPtr<Scene> nextScene_;
+    RefPtr<Node> notificationNode_;
     bool sendCleanupToScene_ = false;
     bool ended_ = false;
     bool endPending_ = false;
@@ -96,6 +106,7 @@ private:
     bool displayStats_ = false;
     bool drawEveryFrame_ = true;
     bool drawRequested_ = false;
+    bool purgePending_ = false;
 
     Scheduler* scheduler_;
     ActionManager* actionManager_;

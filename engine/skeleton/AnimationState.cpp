@@ -147,16 +147,32 @@ void AnimationState::drain() {
 }
 
 bool AnimationState::apply(Skeleton& skeleton) const {
-    bool any = false;
+    Pose pose;
+    if (!capturePose(pose)) return false;
+    pose.apply(skeleton);
+    return true;
+}
+
+bool AnimationState::capturePose(Pose& out) const {
+    int count = 0;
     for (const Track& t : tracks_) {
         if (!t.hasCurrent || t.current.delay > 0) continue;
-        if (!any) {
-            skeleton.setBonesToSetupPose();
-            any = true;
-        }
-        t.current.animation->apply(skeleton, t.current.time, t.current.loop);
+        if (count == 0) out.count = 0;
+        out.tracks[static_cast<std::size_t>(count++)] =
+            Pose::Track{t.current.animation, t.current.time, t.current.loop};
     }
-    return any;
+    if (count == 0) return false;
+    out.count = count;
+    return true;
+}
+
+void AnimationState::Pose::apply(Skeleton& skeleton) const {
+    if (count == 0) return;
+    skeleton.setBonesToSetupPose();
+    for (int i = 0; i < count; ++i) {
+        const Track& t = tracks[static_cast<std::size_t>(i)];
+        t.animation->apply(skeleton, t.time, t.loop);
+    }
 }
 
 }  // namespace engine

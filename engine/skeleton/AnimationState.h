@@ -56,6 +56,21 @@ public:
     // track is playing (the pose is then left alone).
     bool apply(Skeleton& skeleton) const;
 
+    // What apply() would pose now: each playing track's animation, time and loop. Taken after an
+    // update and applied later, it poses exactly what apply() would have posed at the update.
+    struct Pose {
+        struct Track {
+            const AnimationData* animation = nullptr;
+            float time = 0;
+            bool loop = false;
+        };
+        std::array<Track, kMaxTracks> tracks{};
+        int count = 0;
+        void apply(Skeleton& skeleton) const;
+    };
+    // False, leaving `out` as it was, when no track is playing.
+    bool capturePose(Pose& out) const;
+
     void setListener(Listener l) { listener_ = std::move(l); }
 
 private:

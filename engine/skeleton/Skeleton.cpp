@@ -19,6 +19,8 @@ std::uint8_t toByte(float f) {
 Skeleton::Skeleton(SkeletonData* data) : data_(data) {
     bones_.resize(data->getBones().size());
     for (std::size_t i = 0; i < bones_.size(); ++i) bones_[i].data = &data->getBones()[i];
+    local_.resize(bones_.size());
+    worldMoved_.resize(bones_.size());
     slots_.resize(data->getSlots().size());
     for (std::size_t i = 0; i < slots_.size(); ++i) slots_[i].data = &data->getSlots()[i];
     setToSetupPose();
@@ -59,13 +61,35 @@ void Skeleton::setSlotsToSetupPose() {
 
 void Skeleton::updateWorldTransform() {
     const AffineTransform rootParent{scale_, 0, 0, scale_, 0, 0};
-    for (auto& b : bones_) {
-        float rad = degreesToRadians(b.rotation);
-        float c = std::cos(rad), s = std::sin(rad);
-        AffineTransform local{c * b.scaleX, s * b.scaleX, -s * b.scaleY, c * b.scaleY, b.x, b.y};
-        const AffineTransform& parent =
-            b.data->parent < 0 ? rootParent : bones_[static_cast<std::size_t>(b.data->parent)].world;
-        b.world = parent * local;
+    const bool rootMoved = scale_ != worldScale_;
+    worldScale_ = scale_;
+    for (std::size_t i = 0; i < bones_.size(); ++i) {
+        Bone& b = bones_[i];
+        LocalPose& pose = local_[i];
+        bool moved = !pose.made;
+        if (!pose.made || b.rotation != pose.rotation || b.scaleX != pose.scaleX || b.scaleY != pose.scaleY) {
+            float rad = degreesToRadians(b.rotation);
+            float c = std::cos(rad), s = std::sin(rad);
+            pose.matrix.a = c * b.scaleX;
+            pose.matrix.b = s * b.scaleX;
+            pose.matrix.c = -s * b.scaleY;
+            pose.matrix.d = c * b.scaleY;
+            pose.rotation = b.rotation;
+            pose.scaleX = b.scaleX;
+            pose.scaleY = b.scaleY;
+            moved = true;
+        }
+        if (!pose.made || b.x != pose.x || b.y != pose.y) {
+            pose.matrix.tx = pose.x = b.x;
+            pose.matrix.ty = pose.y = b.y;
+            moved = true;
+        }
+        pose.made = true;
+        const int parent = b.data->parent;
+        moved = moved || (parent < 0 ? rootMoved : worldMoved_[static_cast<std::size_t>(parent)] != 0);
+        worldMoved_[i] = moved;
+        if (!moved) continue;
+        b.world = (parent < 0 ? rootParent : bones_[static_cast<std::size_t>(parent)].world) * pose.matrix;
     }
 }
 

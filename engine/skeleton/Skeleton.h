@@ -11,7 +11,8 @@
 
 namespace engine {
 
-// A bone's present local pose and, after updateWorldTransform, its transform to skeleton space.
+// A bone's present local pose and, as of the last updateWorldTransform, its transform to skeleton
+// space.
 struct Bone {
     const BoneData* data = nullptr;
     float x = 0, y = 0, rotation = 0, scaleX = 1, scaleY = 1;
@@ -48,6 +49,10 @@ public:
     // Uniform scale of the whole skeleton (the scale it was loaded at).
     void setScale(float s) { scale_ = s; }
     float getScale() const { return scale_; }
+    // Brings every bone's world transform up to date with the local poses. Nothing does this by
+    // itself: whoever draws or reads the world transforms calls it first. A bone whose rotation
+    // and scale did not change since keeps its cosine and sine; one that did not move at all,
+    // under a parent that did not either, keeps its world transform.
     void updateWorldTransform();
 
     // A named skin first, then the default skin, resolves attachment names. Empty name: the default
@@ -69,8 +74,18 @@ public:
     Rect getBounds() const;
 
 private:
+    // The local pose a bone's matrix was last made from, and that matrix.
+    struct LocalPose {
+        float x = 0, y = 0, rotation = 0, scaleX = 0, scaleY = 0;
+        AffineTransform matrix;
+        bool made = false;
+    };
+
     RefPtr<SkeletonData> data_;
     std::vector<Bone> bones_;
+    std::vector<LocalPose> local_;
+    std::vector<char> worldMoved_;  // per bone, in the update under way
+    float worldScale_ = 0;          // the scale the roots' world transforms were made with
     std::vector<Slot> slots_;
     const SkinData* skin_ = nullptr;
     float scale_ = 1;

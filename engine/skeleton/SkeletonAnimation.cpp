@@ -43,7 +43,6 @@ bool SkeletonAnimation::initWithData(SkeletonData* data, float scale) {
     if (!data) return false;
     skeleton_ = std::make_unique<Skeleton>(data);
     skeleton_->setScale(scale);
-    skeleton_->updateWorldTransform();
     vertices_.resize(static_cast<std::size_t>(skeleton_->getMaxQuads()) * 4);
     textures_.resize(static_cast<std::size_t>(skeleton_->getMaxQuads()));
     state_.setListener([this](const TrackEvent& e) { onTrackEvent(e); });
@@ -92,25 +91,40 @@ void SkeletonAnimation::onTrackEvent(const TrackEvent& e) {
     }
 }
 
+// Changes to the pose come after the animation's pose of the last update, as if that had been
+// applied at once.
 bool SkeletonAnimation::setSkin(const std::string& name) {
+    pose();
     return skeleton_->setSkin(name);
 }
 
 void SkeletonAnimation::setToSetupPose() {
+    pose();
     skeleton_->setToSetupPose();
-    skeleton_->updateWorldTransform();
 }
 
+// Only the tracks move here: posing the bones and their world transforms wait for a draw or a
+// reader, so a skeleton nothing draws (a headless run) never pays for them.
 void SkeletonAnimation::update(float dt) {
     state_.update(dt * timeScale_);
-    if (state_.apply(*skeleton_)) skeleton_->updateWorldTransform();
+    if (state_.capturePose(pendingPose_)) poseDue_ = true;
+}
+
+void SkeletonAnimation::pose() const {
+    if (!poseDue_) return;
+    poseDue_ = false;
+    pendingPose_.apply(*skeleton_);
 }
 
 Rect SkeletonAnimation::getSkeletonBoundingBox() const {
+    pose();
+    skeleton_->updateWorldTransform();
     return skeleton_->getBounds();
 }
 
 int SkeletonAnimation::fillVertices(const AffineTransform& world, Vertex* out, Texture2D** textures) const {
+    pose();
+    skeleton_->updateWorldTransform();
     Color3B c = getDisplayedColor();
     Color4F tint{c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, getDisplayedOpacity() / 255.0f};
     return skeleton_->fillVertices(world, tint, out, textures);
@@ -119,13 +133,24 @@ int SkeletonAnimation::fillVertices(const AffineTransform& world, Vertex* out, T
 void SkeletonAnimation::draw(Renderer* renderer, const AffineTransform& world) {
     if (!renderer || !renderer->drawsPixels()) return;
     int quads = fillVertices(world, vertices_.data(), textures_.data());
+    drawRuns(renderer, quads, BlendMode::Normal);
+    if (flash_ <= 0) return;
+    // The same quads again in white, added on: each keeps its own coverage, scaled by the flash.
+    for (int i = 0; i < quads * 4; ++i) {
+        Color4B& c = vertices_[static_cast<std::size_t>(i)].color;
+        c = Color4B{255, 255, 255, static_cast<std::uint8_t>(static_cast<float>(c.a) * flash_)};
+    }
+    drawRuns(renderer, quads, BlendMode::Additive);
+}
+
+void SkeletonAnimation::drawRuns(Renderer* renderer, int quads, BlendMode blend) {
     // One call per run of quads on the same page: a one-page skeleton is one call.
     int start = 0;
     for (int i = 1; i <= quads; ++i) {
         if (i == quads ||
             textures_[static_cast<std::size_t>(i)] != textures_[static_cast<std::size_t>(start)]) {
             Texture2D* tex = textures_[static_cast<std::size_t>(start)];
-            if (tex) renderer->drawQuads(tex, vertices_.data() + start * 4, i - start, BlendMode::Normal);
+            if (tex) renderer->drawQuads(tex, vertices_.data() + start * 4, i - start, blend);
             start = i;
         }
     }

@@ -54,13 +54,29 @@ public:
     // --- pose ------------------------------------------------------------------------------------
     bool setSkin(const std::string& name);
     void setToSetupPose();
-    Skeleton& getSkeleton() { return *skeleton_; }
-    const Skeleton& getSkeleton() const { return *skeleton_; }
+    // The skeleton as posed by the last update: the bones take that pose in this call, so read
+    // them through it rather than through a reference kept from before the update (their world
+    // transforms: see Skeleton::updateWorldTransform).
+    Skeleton& getSkeleton() {
+        pose();
+        return *skeleton_;
+    }
+    const Skeleton& getSkeleton() const {
+        pose();
+        return *skeleton_;
+    }
 
-    // The drawn attachments' box in the node's own space, for the present pose.
+    // A flash over the whole figure: its attachments drawn once more, added onto what lies below,
+    // at this strength (0 none, 1 twice as bright). For hits; colour and tint are left alone.
+    void setFlash(float strength) { flash_ = strength < 0 ? 0 : (strength > 1 ? 1 : strength); }
+    float getFlash() const { return flash_; }
+
+    // The drawn attachments' box in the node's own space, for the present pose. This and the
+    // vertices bring the skeleton's world transforms up to date first.
     Rect getSkeletonBoundingBox() const;
 
-    // Advances the animation by dt seconds (times the time scale) and poses the skeleton.
+    // Advances the animation by dt seconds (times the time scale). The bones take the pose it
+    // gives when something draws or reads the skeleton, not before.
     void update(float dt) override;
     void draw(Renderer* renderer, const AffineTransform& world) override;
     // The vertices draw() would send for this world transform (for tests and tools).
@@ -69,10 +85,17 @@ public:
 
 private:
     void onTrackEvent(const TrackEvent& e);
+    void drawRuns(Renderer* renderer, int quads, BlendMode blend);
+    // Poses the bones as the last update left the tracks, if that has not been done yet.
+    void pose() const;
 
     std::unique_ptr<Skeleton> skeleton_;
     AnimationState state_;
     float timeScale_ = 1;
+    float flash_ = 0;
+    // The tracks as of the last update, waiting to pose the bones (a headless run never does).
+    AnimationState::Pose pendingPose_;
+    mutable bool poseDue_ = false;
     StartListener onStart_;
     CompleteListener onComplete_;
     EndListener onEnd_;

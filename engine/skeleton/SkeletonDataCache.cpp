@@ -37,4 +37,12 @@ SkeletonData* SkeletonDataCache::load(const std::string& jsonFile, const std::st
     return data.get();
 }
 
+void SkeletonDataCache::unloadUnusedPictures() {
+    for (auto& [key, data] : cache_) {
+        if (data->getReferenceCount() > 1 || !data->getAtlas()) continue;
+        for (const AtlasPage& page : data->getAtlas()->getPages())
+            if (page.texture) page.texture->unload();
+    }
+}
+
 }  // namespace engine

@@ -19,6 +19,9 @@ public:
     SkeletonData* load(const std::string& jsonFile, const std::string& atlasFile);
     SkeletonData* find(const std::string& jsonFile, const std::string& atlasFile) const;
     void clear() { cache_.clear(); }
+    // Data no skeleton shows any more keeps its bones and animations (small, and the next battle
+    // wants them again) but lets go of its atlas pages' pixels and GPU copies.
+    void unloadUnusedPictures();
     std::size_t size() const { return cache_.size(); }
 
 private:

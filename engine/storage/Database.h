@@ -1,7 +1,11 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <array>
 #include <cstdint>
+#include <ctime>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -10,30 +14,40 @@ struct sqlite3_stmt;
 
 namespace engine {
 
+class Statement;
+
 // The game's one SQLite connection: settings, store balances and level completion each keep their
-// own tables in it. WAL journal, prepared statements only, every change its own transaction.
+// own tables in it. WAL journal, prepared statements only; a unit of change is a Transaction.
 //
-// A file that cannot be opened or read (not a database, corrupt, someone else's schema) is renamed
-// to "<name>.broken-<n>" with one log line and a fresh database is started in its place: the game
-// never crashes on its own files, and never deletes one.
+// What can go wrong with the file is told apart (docs/persistence.md has the whole story):
+// - A passing fault (full disk, read-only file or folder, busy, I/O error) is never damage. The file
+//   is left exactly as it is; the game plays on in a copy in memory that holds what the file held
+//   plus every change since, and writes that copy back after each later unit of change (and at the
+//   next launch the file is simply opened again). A unit that meets the fault half-way is carried
+//   over into the copy whole, so the caller never sees the fault.
+// - A damaged file (not a database, or failing integrity_check) is moved aside to
+//   "<name>.broken-<n>" (never deleted), and every row that can still be read from it is carried
+//   into a fresh one.
+// - A save from a newer version (a higher user_version, or our tables with columns we do not know)
+//   is never changed: it is read into memory and this run saves nothing.
+// Each of these tells the player once, through the notice handler.
 //
 // Owners prepare their statements per call rather than keeping them, so the connection can be
-// reopened (a damaged file replaced, a test pointing it at a fresh folder) without anyone noticing.
-// The connection keeps the prepared forms itself, in a small table keyed by the address of the SQL
-// text (and checked against the text), so a statement run every kill is not parsed every kill; the
-// table is emptied whenever the connection goes. Like the connection, it is the main thread's.
+// swapped (a damaged file replaced, a copy in memory taken over) without anyone noticing. The
+// connection keeps the prepared forms itself, keyed by the address of the SQL text (and checked
+// against the text), so a statement run every kill is not parsed every kill. Main thread only.
 class Database {
 public:
     // The process-wide connection. It opens lazily on first use at openDefault()'s path.
     static Database& getInstance();
 
-    Database() = default;
+    Database();
     ~Database();
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
 
-    // Opens (or creates) the file; closes any connection held before. False only when even the
-    // fallback to an in-memory database failed.
+    // Opens (or creates) the file; closes any connection held before. False only when even a
+    // database in memory could not be made.
     bool open(const std::string& path);
     // FileUtils' writable path + defaultFileName(); in memory, with a log line, when no writable path
     // is set.
@@ -43,23 +57,33 @@ public:
     static const std::string& defaultFileName() { return defaultFileName_; }
     void close();
     bool isOpen() const { return db_ != nullptr; }
-    // The file in use; ":memory:" for the in-memory fallback; empty when closed.
+    // The save file ("" or ":memory:" when there is none), also while the game plays on in memory.
     const std::string& path() const { return path_; }
+    // True while changes reach the file.
+    bool isSaving() const { return mode_ == Mode::File; }
+    // Why changes do not reach the file; empty while they do.
+    const std::string& saveProblem() const { return problem_; }
+
+    // What the player is told, once per episode: "Progress cannot be saved: ..." when saving stops,
+    // or what was kept of a damaged save. A notice raised before a handler is set waits for it.
+    using NoticeHandler = std::function<void(const std::string& notice)>;
+    void setNoticeHandler(NoticeHandler handler);
 
     // Declares one table that an owner needs, as its column list ("(key TEXT PRIMARY KEY, ...)").
-    // It is created when missing, now if open and after every later open. A table of that name with other
-    // columns means the file is not ours: it is moved aside and a fresh database started.
+    // It is created when missing, now if open and after every later open. Our table with columns
+    // this version does not know means a newer save: it is kept as it is and nothing is saved.
     bool ensureTable(const std::string& name, const std::string& columns);
 
     // The raw handle for Statement and Transaction; opens the default database when none is open.
     sqlite3* handle();
 
-    // Copies what the WAL holds into the main file, without waiting for anybody. Cheap; called when
-    // the app goes to the background.
+    // Makes what has been committed survive a power cut: retries a save that could not be written,
+    // then folds the journal into the main file and syncs it. For the app going to the background
+    // and for exit.
     void checkpoint();
 
-    // Statement reports its step errors here: a corrupt or foreign file found while running is
-    // moved aside at the next transaction boundary.
+    // Statement reports its step errors here: a corrupt file found while running is moved aside at
+    // the next transaction boundary.
     void noteResult(int resultCode);
     // Moves a file found damaged aside; only between transactions. Statement and Transaction call it.
     void recoverIfDamaged();
@@ -69,9 +93,14 @@ public:
 
     // The name a damaged file gets: "<path>.broken-<n>", n the first number not yet taken.
     static std::string brokenName(const std::string& path);
+    // Result codes that say nothing about the file itself: it is full, read-only, busy, out of reach.
+    static bool isPassingFault(int resultCode);
 
     // The application id written into every database of ours ('KOBR').
     static constexpr int kApplicationId = 0x4B4F4252;
+    // The layout of our files, in PRAGMA user_version. 0: the first files, without a version.
+    static constexpr int kSchemaVersion = 1;
+    static constexpr const char* kNoticePrefix = "Progress cannot be saved: ";
 
     // How many prepared statements the connection keeps for reuse.
     static constexpr int kCachedStatements = 32;
@@ -79,6 +108,20 @@ public:
 private:
     friend class Transaction;
     friend class Statement;
+
+    enum class Mode { Closed, File, Memory, Detached };
+    // What the checks of an open found.
+    struct Verdict {
+        enum Kind { Ok, Fault, Damaged, Foreign, Newer } kind = Ok;
+        std::string why;
+    };
+    // Which file stands at the path: the copy may replace only the file it was taken from (or
+    // nothing, when there was none).
+    struct Fingerprint {
+        bool exists = false;
+        ino_t inode = 0;
+        bool operator==(const Fingerprint&) const = default;
+    };
 
     struct CachedStatement {
         const char* key = nullptr;  // where the SQL text was when it was prepared
@@ -94,16 +137,49 @@ private:
     enum class TableCheck { Created, Matches, Differs, Failed };
 
     bool openFile(const std::string& path);
-    // Empty when the file is usable, else why not.
-    std::string checkReadable();
+    Verdict openAndCheck(const std::string& path);
+    Verdict checkFile();
+    Verdict verdictOf(const Statement& failed, const char* what) const;
     TableCheck checkTable(const TableSpec& table, bool createMissing);
-    bool createTables(std::string* why);
-    void moveAsideAndReopen(const std::string& why);
+    // Creates what is missing and brings an older file up to kSchemaVersion, in one transaction.
+    bool createTables(std::string* why, int* resultCode = nullptr);
+    void configure(sqlite3* db) const;
     bool openInMemory();
     bool run(const char* sql);
+
+    // --- damaged files ---
+    void moveAsideAndReopen(const std::string& why);
+    // Carries every readable row of our tables from the file at `from` into the open connection.
+    std::string salvage(const std::string& from);
+
+    // --- playing on in memory ---
+    // Takes a copy of the file (when `load`) into memory and continues there; `mayWriteBack` says
+    // whether that copy may later replace the file.
+    void detach(const std::string& why, bool load, bool mayWriteBack);
+    // After a unit of change while detached: tries to make the file hold the copy again.
+    void afterUnit();
+    bool writeBack();
+    static Fingerprint fingerprintOf(const std::string& path);
+    // Copies the file into `memory`: 2 all of it, 1 without its journal, 0 nothing.
+    int loadCopy(sqlite3* memory);
+    void raiseProblem(const std::string& why);
+    void notify(const std::string& notice);
+
+    // --- the record of the open unit, replayed into the copy if the file fails half-way ---
+    void beginUnit();
+    void endUnit();
+    // Statement's side: appends one statement with its bindings; false when it cannot be kept.
+    bool recordStatement(const Statement& s, const char* sql);
+    // The file failed under `failed` (rc): moves to the copy in memory and replays what the unit had
+    // done before. True when the statement may now run again on the new connection.
+    bool failOver(int resultCode, bool failedIsRecorded);
+    bool replayUnit(bool skipLast);
+
     // Statement's side of the table: a prepared statement for sql (reused when one is kept and
     // free), its slot in the table or -1 for one prepared just for this use; SQLite's result code.
     int acquireStatement(const char* sql, sqlite3_stmt** stmt, int* slot);
+    // The text a statement was found under, to prepare it again on another connection.
+    const char* keyOf(int slot) const;
     // Hands a statement back: kept ones are reset for their next user, the others finalised.
     void releaseStatement(sqlite3_stmt* stmt, int slot);
     // Before the connection closes: finalises what is kept; statements still in use are finalised by
@@ -112,11 +188,27 @@ private:
     void closeHandle();
 
     sqlite3* db_ = nullptr;
+    Mode mode_ = Mode::Closed;
     std::string path_;
     std::vector<TableSpec> tables_;
     int transactionDepth_ = 0;
     bool damaged_ = false;
     bool opening_ = false;
+    int lastFailure_ = 0;  // result code of the last statement that failed
+
+    // Playing on in memory.
+    std::string problem_;
+    bool mayWriteBack_ = false;
+    Fingerprint loadedFrom_{};  // the file the copy was taken from
+    std::string lastWriteBackError_;
+    NoticeHandler noticeHandler_;
+    std::vector<std::string> pendingNotices_;
+
+    // The open unit's statements, as bytes (reserved once, so a kill's booking allocates nothing).
+    std::string unitLog_;
+    bool recording_ = false;
+    bool logIncomplete_ = false;
+
     std::array<CachedStatement, kCachedStatements> cache_{};
     std::uint64_t useClock_ = 0;
     static inline std::string defaultFileName_ = "game.db";

@@ -10,7 +10,9 @@ class Database;
 // "settings" table of the game's database. Every set is written at once in its own transaction.
 //
 // A value read as another type than it was written gives the default, except that bool and int
-// read as each other (non-zero is true) and an int reads as a float.
+// read as each other (non-zero is true) and an int reads as a float. What the file holds is checked
+// on read, with a log line: a 64-bit number is clamped to the int range, a number stored as text or
+// as a fraction reads as the whole number it says, and anything else reads as the default.
 class SettingsStore {
 public:
     // The settings of the game's database (Database::getInstance()).

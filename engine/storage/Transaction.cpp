@@ -68,12 +68,17 @@ bool runSavepoint(Database& db, Step step, int depth) {
 
 Transaction::Transaction(Database& db) : db_(db) {
     depth_ = db_.transactionDepth_;
-    if (depth_ == 0) db_.recoverIfDamaged();
+    if (depth_ == 0) {
+        db_.recoverIfDamaged();
+        db_.beginUnit();
+    }
     // IMMEDIATE takes the write lock up front, so a transaction never fails half-way for want of it.
     bool begun = depth_ == 0 ? runSql(db_, "BEGIN IMMEDIATE") : runSavepoint(db_, Step::Begin, depth_);
     if (begun) {
         active_ = true;
         ++db_.transactionDepth_;
+    } else if (depth_ == 0) {
+        db_.endUnit();
     }
 }
 
@@ -90,12 +95,18 @@ bool Transaction::commit() {
     }
     active_ = false;
     if (db_.transactionDepth_ > 0) --db_.transactionDepth_;
+    if (depth_ == 0) {
+        db_.endUnit();
+        db_.afterUnit();
+    }
     return true;
 }
 
 void Transaction::rollback() {
     if (!active_) return;
     active_ = false;
+    // What made the unit fail is what callers ask about, not a complaint of the undo after it.
+    const int cause = db_.lastFailure_;
     // Undo while still counted as inside, so nothing swaps the connection in between.
     if (depth_ == 0) {
         runSql(db_, "ROLLBACK");
@@ -103,7 +114,9 @@ void Transaction::rollback() {
         runSavepoint(db_, Step::RollbackTo, depth_);
         runSavepoint(db_, Step::Release, depth_);
     }
+    db_.lastFailure_ = cause;
     if (db_.transactionDepth_ > 0) --db_.transactionDepth_;
+    if (depth_ == 0) db_.endUnit();
 }
 
 }  // namespace engine

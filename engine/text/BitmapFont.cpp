@@ -24,23 +24,30 @@ BitmapFont* BitmapFont::get(const std::string& fntFile) {
     if (auto it = c.fonts.find(fntFile); it != c.fonts.end()) return it->second.get();
     if (c.failed.count(fntFile)) return nullptr;
 
-    auto text = FileUtils::getInstance().getContents(fntFile, BMFontData::kMaxBytes);
-    if (!text) {
+    auto bytes = FileUtils::getInstance().getContents(fntFile, BMFontData::kMaxBytes);
+    if (!bytes) {
         log("engine: cannot open font %s", fntFile.c_str());
         c.failed.insert(fntFile);
         return nullptr;
     }
     std::string error;
-    auto data = BMFontData::parse(*text, &error);
+    auto data = BMFontData::parse(*bytes, &error);
     if (!data) {
         log("engine: cannot read font %s: %s", fntFile.c_str(), error.c_str());
         c.failed.insert(fntFile);
         return nullptr;
     }
+    if (data->packed || data->usesSingleChannels())
+        log("engine: font %s keeps glyphs in single page channels; drawn as a plain font", fntFile.c_str());
     std::vector<RefPtr<Texture2D>> pages;
     const std::string dir = directoryOf(fntFile);
     for (const std::string& page : data->pages) {
-        Texture2D* tex = TextureCache::getInstance().addImage(dir + page);
+        // Beside the font first, then by its own name through the search paths.
+        Texture2D* tex = nullptr;
+        TextureCache& textures = TextureCache::getInstance();
+        for (const std::string& name : {dir + page, page})
+            if (!tex && (textures.getTextureForKey(name) || FileUtils::getInstance().isFileExist(name)))
+                tex = textures.addImage(name);
         if (!tex) log("engine: font %s has no page image %s", fntFile.c_str(), page.c_str());
         pages.emplace_back(tex);
     }

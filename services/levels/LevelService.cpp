@@ -1,5 +1,7 @@
 #include "services/levels/LevelService.h"
 
+#include <sqlite3.h>
+
 #include "engine/base/Log.h"
 #include "engine/storage/Database.h"
 #include "engine/storage/Statement.h"
@@ -62,7 +64,17 @@ World* LevelService::worldById(const std::string& id) const {
 bool LevelService::isCompleted(const std::string& worldId) {
     engine::Statement s(db_, "SELECT completed FROM level_completion WHERE world_id = ?1");
     s.bindText(1, worldId);
-    return s.step() && s.columnInt(0) != 0;
+    if (!s.step()) return false;
+    // The flag is 0 or 1; anything else in the file reads as the nearer of the two.
+    const int type = s.columnType(0);
+    const double value = type == SQLITE_INTEGER || type == SQLITE_FLOAT ? s.columnDouble(0) : 0.0;
+    if ((type != SQLITE_INTEGER && type != SQLITE_FLOAT) || (value != 0 && value != 1)) {
+        const bool nearer = value >= 0.5;
+        engine::log("levels: completion of %s reads \"%s\"; taking it as %s", worldId.c_str(),
+                    s.columnText(0).c_str(), nearer ? "completed" : "not completed");
+        return nearer;
+    }
+    return value == 1;
 }
 
 void LevelService::setCompleted(const std::string& worldId, bool completed) {

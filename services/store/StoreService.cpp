@@ -1,5 +1,8 @@
 #include "services/store/StoreService.h"
 
+#include <sqlite3.h>
+
+#include <algorithm>
 #include <climits>
 
 #include "engine/base/Log.h"
@@ -103,10 +106,25 @@ const StoreService::Item* StoreService::find(const std::string& itemId, StoreErr
 bool StoreService::readBalance(const std::string& itemId, long long& balance, StoreError* error) {
     engine::Statement s(db_, "SELECT balance FROM store_balances WHERE item_id = ?1");
     s.bindText(1, itemId);
-    balance = s.step() ? s.columnInt64(0) : 0;
+    const bool found = s.step();
     if (!s.ok()) {
+        balance = 0;
         report(error, StoreError::Code::StorageFailed, "cannot read the balance of " + itemId);
         return false;
+    }
+    balance = found ? s.columnInt64(0) : 0;
+    // The file may hold anything: a balance is a whole number from 0 to INT_MAX.
+    if (found && s.columnType(0) != SQLITE_INTEGER) {
+        // A fraction reads as its whole part; text, a blob or nothing as 0.
+        if (s.columnType(0) != SQLITE_FLOAT) balance = 0;
+        engine::log("store: the balance of %s is not a whole number (\"%s\"); reading %lld", itemId.c_str(),
+                    s.columnText(0).c_str(), std::clamp<long long>(balance, 0, INT_MAX));
+    }
+    if (balance < 0 || balance > INT_MAX) {
+        const long long clamped = std::clamp<long long>(balance, 0, INT_MAX);
+        engine::log("store: the balance of %s reads %lld, out of range; using %lld", itemId.c_str(), balance,
+                    clamped);
+        balance = clamped;
     }
     return true;
 }

@@ -1,41 +1,66 @@
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <cstdlib>
+
 #include "app/AppDelegate.h"
 #include "common/Sound.h"
+#include "economy/StoreEngine.h"
 #include "engine/audio/RecordingAudioEngine.h"
+#include "engine/base/FileUtils.h"
+#include "engine/render/NullRenderer.h"
+#include "engine/render/OffscreenRenderer.h"
+#include "engine/render/RenderTestSupport.h"
+#include "engine/render/SpriteFrameCache.h"
+#include "engine/render/Texture2D.h"
+#include "engine/render/TextureCache.h"
 #include "engine/scene/Director.h"
 #include "engine/storage/SettingsStore.h"
 #include "engine/testing/Harness.h"
+#include "engine/testing/TempFolder.h"
 
 using namespace engine;
 
 namespace {
 
-// The three cases of the launch-time sound rule.
+// The launch-time sound rule: defaults only on the first launch, the stored choice after that.
 TEST(LaunchTest, SoundRule) {
     struct Case {
         const char* what;
         std::optional<bool> storedSound;
-        bool notNewUser;
         float effects, music;
         bool soundAfter;
     } cases[] = {
-        {"first launch", std::nullopt, false, 0.7f, 0.5f, true},
-        {"returning player with sound off", false, true, 0.0f, 0.0f, false},
-        {"sound off but still a new player", false, false, 0.7f, 0.5f, true},
-        {"returning player with sound on", true, true, 0.7f, 0.5f, true},
+        {"first launch", std::nullopt, 0.7f, 0.5f, true},
+        {"sound off", false, 0.0f, 0.0f, false},
+        {"sound on", true, 0.7f, 0.5f, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         Harness h;
         auto& settings = SettingsStore::getInstance();
         if (c.storedSound) settings.setBoolForKey("sound", *c.storedSound);
-        applySoundSetting(settings, h.audio(), c.notNewUser);
+        applySoundSetting(settings, h.audio());
         EXPECT_FLOAT_EQ(h.audio().getEffectsVolume(), c.effects);
         EXPECT_FLOAT_EQ(h.audio().getBackgroundMusicVolume(), c.music);
         EXPECT_EQ(settings.getBoolForKey("sound", !c.soundAfter), c.soundAfter);
         EXPECT_TRUE(settings.hasKey("sound"));
     }
+}
+
+// A player who muted in the main menu before their first battle is still a new player at the
+// next launch, and still muted.
+TEST(LaunchTest, MutingBeforeTheFirstBattleHoldsAcrossALaunch) {
+    Harness h;
+    SettingsStore::getInstance().setBoolForKey("sound", false);
+    ASSERT_FALSE(StoreEngine::getInstance()->getDecision("not_new_user"));
+    h.reopenDatabase();
+    ASSERT_TRUE(AppDelegate::getInstance().applicationDidFinishLaunching("splash"));
+    EXPECT_FLOAT_EQ(h.audio().getEffectsVolume(), 0.0f);
+    EXPECT_FLOAT_EQ(h.audio().getBackgroundMusicVolume(), 0.0f);
+    EXPECT_FALSE(SettingsStore::getInstance().getBoolForKey("sound", true));
 }
 
 TEST(LaunchTest, SplashShowsTheLogoAndHandsOverAfterThreeSeconds) {
@@ -57,6 +82,71 @@ TEST(LaunchTest, SplashShowsTheLogoAndHandsOverAfterThreeSeconds) {
     h.seconds(0.6f);
     EXPECT_EQ(Director::getInstance()->getSceneCount(), 1u);
     EXPECT_FALSE(Director::getInstance()->hasEnded());
+}
+
+// Drawn for real (offscreen, as a window would): the first frame is the white backdrop and decodes
+// no picture; the logo sheet is decoded once, when its frames show; once the poster has taken
+// over, nothing of the splash is left in the caches.
+TEST(LaunchTest, TheLaunchDecodesWhatItShowsOnceAndKeepsNothingOfTheSplash) {
+    Harness h;
+    OffscreenRenderer screen(192, 108);
+    Director* director = Director::getInstance();
+    director->setRenderer(&screen);
+    director->setDrawEveryFrame(true);
+    const std::size_t start = Texture2D::decodeCount();
+    auto decodes = [&] { return Texture2D::decodeCount() - start; };
+    ASSERT_TRUE(AppDelegate::getInstance().applicationDidFinishLaunching("splash"));
+
+    h.frames(1);
+    EXPECT_EQ(decodes(), 0u);
+    EXPECT_EQ(rendertest::pixelAt(screen.surface(), 96, 54), (Color4B{255, 255, 255, 255}));
+    h.seconds(1.0f);
+    const std::size_t splash = decodes();
+    EXPECT_GE(splash, 1u);
+    EXPECT_TRUE(TextureCache::getInstance().getTextureForKey("logo.png"));
+    h.seconds(1.5f);
+    EXPECT_EQ(decodes(), splash);  // the sheet's later frames need no second decode
+
+    h.seconds(1.5f);  // the poster has taken over
+    EXPECT_EQ(SpriteFrameCache::getInstance().getSpriteFrameByName("logo/0010"), nullptr);
+    EXPECT_EQ(TextureCache::getInstance().getTextureForKey("logo.png"), nullptr);
+    const std::size_t poster = decodes();
+    h.seconds(1.0f);
+    EXPECT_EQ(decodes(), poster);
+    director->setRenderer(&h.renderer());
+}
+
+// Headless, nothing is decoded until a screenshot asks for the pictures, and then the screenshot
+// shows them: the poster on screen is the poster picture.
+TEST(LaunchTest, HeadlessDecodesNothingButWhatAScreenshotShows) {
+    Harness h;
+    const std::size_t start = Texture2D::decodeCount();
+    ASSERT_TRUE(AppDelegate::getInstance().applicationDidFinishLaunching("splash"));
+    h.seconds(4.5f);
+    EXPECT_EQ(Texture2D::decodeCount(), start);
+
+    TempFolder dir;
+    ASSERT_TRUE(h.screenshot(dir.file("poster.png")));
+    EXPECT_GT(Texture2D::decodeCount(), start);
+    SDL_Surface* shot =
+        SDL_ConvertSurfaceFormat(IMG_Load(dir.file("poster.png").c_str()), SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_Surface* picture =
+        SDL_ConvertSurfaceFormat(IMG_Load(FileUtils::getInstance().fullPathForFilename("poster.jpg").c_str()),
+                                 SDL_PIXELFORMAT_RGBA32, 0);
+    ASSERT_TRUE(shot && picture);
+    ASSERT_EQ(shot->w, picture->w);
+    ASSERT_EQ(shot->h, picture->h);
+    double difference = 0;
+    int samples = 0;
+    for (int y = 8; y < shot->h; y += 16) {
+        for (int x = 8; x < shot->w; x += 16, ++samples) {
+            Color4B a = rendertest::pixelAt(shot, x, y), b = rendertest::pixelAt(picture, x, y);
+            difference += std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b);
+        }
+    }
+    EXPECT_LT(difference / samples, 6.0);
+    SDL_FreeSurface(shot);
+    SDL_FreeSurface(picture);
 }
 
 TEST(LaunchTest, BackgroundPausesAndForegroundResumes) {

@@ -38,7 +38,7 @@ TEST(LifecycleTest, TheGameThreadPausesCancelsTheTouchSavesAndResumesWithNoStepB
     Harness h;
     DesktopApp window;
     ASSERT_TRUE(window.open({})) << window.error();
-    connectAppLifecycle(window);
+    connectWindowEvents(window);
     ASSERT_TRUE(AppDelegate::getInstance().applicationDidFinishLaunching("menu"));
 
     // Saved means in the database file itself, as a power cut would leave it: a copy of that file

@@ -74,7 +74,7 @@ TEST_F(BattleFlow, LevelOneOneIsWonOneFrameAfterTheWeightIsMetAndTheFieldIsClear
     EXPECT_TRUE(h_.log().contains("Game is over you won"));
     EXPECT_TRUE(h_.log().contains("GameOver is being called"));
     EXPECT_TRUE(h_.log().contains("Should show Game Over"));
-    EXPECT_TRUE(h_.log().contains("GameHUD: victory"));
+    EXPECT_TRUE(h_.log().containsSubstring("GameHUD: victory pays"));
     EXPECT_EQ(effects("sound/victorysound.aac"), 1);
     EXPECT_EQ(adCalls("show"), 1);
     EXPECT_TRUE(levelAt(1, 1)->isCompleted());
@@ -144,7 +144,7 @@ TEST_F(BattleFlow, ABigGuyLevelCallsTheBossOnceTheFieldIsClear) {
     EXPECT_FALSE(battle_->isGameOver());
     ASSERT_TRUE(runUntil([&] { return battle_->isGameOver(); }, 200));
     EXPECT_TRUE(boss->isDead());
-    EXPECT_TRUE(h_.log().contains("GameHUD: victory"));
+    EXPECT_TRUE(h_.log().containsSubstring("GameHUD: victory pays"));
     EXPECT_TRUE(levelAt(1, 4)->isCompleted());
 }
 

@@ -51,6 +51,8 @@ TEST_F(Enemies, AFallenEnemyFadesAndIsParkedAfterTwoAndAHalfSeconds) {
     Enemy* e = bringIn(0, {900, 300});
     e->hit(50);
     ASSERT_EQ(e->getState(), Enemy::LIFELESS);
+    EXPECT_FALSE(e->getCowrie()->isVisible()) << "a death alone pays nothing";
+    e->showReward();
     EXPECT_TRUE(e->getCowrie()->isVisible());
     h_.frames(149);
     EXPECT_EQ(e->getState(), Enemy::LIFELESS);
@@ -265,6 +267,7 @@ TEST_F(Enemies, TheCowriePopsUpFromTheBodyAtTheKill) {
     start(1, 1, true, false);
     Enemy* e = bringIn(5, {900, 300});  // type 2, 370 high
     e->hit(60);
+    e->showReward();
     engine::Sprite* cowrie = e->getCowrie();
     EXPECT_TRUE(cowrie->isVisible());
     EXPECT_EQ(cowrie->getPosition(), Vec2(0, 185));

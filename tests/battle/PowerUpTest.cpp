@@ -1,10 +1,25 @@
 #include "BattleFixture.h"
 #include "battle/Shake.h"
 #include "economy/GameManager.h"
+#include "engine/action/ActionReplay.h"
 
 using engine::Vec2;
 
-class PowerUps : public BattleTest {};
+class PowerUps : public BattleTest {
+protected:
+    // A bare node in a running scene of its own, for a shake to move about.
+    engine::Node* nodeOnStage() {
+        auto* node = engine::Node::create();
+        auto* scene = engine::Scene::create();
+        scene->addChild(node);
+        if (engine::Director::getInstance()->getRunningScene())
+            engine::Director::getInstance()->replaceScene(scene);
+        else
+            engine::Director::getInstance()->runWithScene(scene);
+        h_.frames(1);
+        return node;
+    }
+};
 
 TEST_F(PowerUps, RangeGrowsWithTheUpgradeIndex) {
     struct Case {
@@ -153,14 +168,7 @@ TEST_F(PowerUps, AShakeJumpsAboutWithinItsStrengthAndComesBackHome) {
         float duration, strength;
     } cases[] = {{{0, 0}, 0.25f, 20}, {{30, 40}, 0.45f, 30}};
     for (const Case& c : cases) {
-        auto* node = engine::Node::create();
-        auto* scene = engine::Scene::create();
-        scene->addChild(node);
-        if (engine::Director::getInstance()->getRunningScene())
-            engine::Director::getInstance()->replaceScene(scene);
-        else
-            engine::Director::getInstance()->runWithScene(scene);
-        h_.frames(1);
+        engine::Node* node = nodeOnStage();
         node->setPosition(c.home);
         node->runAction(Shake::actionWithDuration(c.duration, c.strength));
         const int frames = static_cast<int>(c.duration * 60);
@@ -176,6 +184,61 @@ TEST_F(PowerUps, AShakeJumpsAboutWithinItsStrengthAndComesBackHome) {
         h_.frames(1);
         EXPECT_EQ(node->getPosition(), c.home);
     }
+}
+
+// Every pair of the battle's shakes (a boss's strike, the fireball's explosion, the lightning),
+// the second started some frames into the first: the layer stays within the larger strength while
+// they run and is at rest once both have stopped, whichever stops last.
+TEST_F(PowerUps, OverlappingShakesLeaveTheLayerAtRest) {
+    struct Kind {
+        const char* name;
+        float duration, strength;
+    };
+    const Kind strike{"strike", 0.25f, 20}, explosion{"explosion", 0.45f, 30},
+        lightning{"lightning", 0.65f, 30};
+    struct Case {
+        Kind first, second;
+        int offset;  // frames into the first shake when the second starts
+    } cases[] = {
+        {strike, explosion, 5},  {strike, lightning, 10},   {explosion, strike, 3},
+        {explosion, strike, 20}, {explosion, lightning, 0}, {explosion, lightning, 12},
+        {lightning, strike, 30}, {lightning, explosion, 1}, {lightning, explosion, 38},
+        {strike, strike, 7},     {strike, lightning, 15},   {lightning, lightning, 20},
+        {strike, explosion, 14},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.first.name) + " then " + c.second.name + " after " +
+                     std::to_string(c.offset) + " frames");
+        engine::Node* layer = nodeOnStage();
+        layer->runAction(Shake::actionWithDuration(c.first.duration, c.first.strength));
+        h_.frames(c.offset);
+        layer->runAction(Shake::actionWithDuration(c.second.duration, c.second.strength));
+        const float reach = std::max(c.first.strength, c.second.strength);
+        const int lastFrame = static_cast<int>(
+            std::max(c.first.duration * 60 - static_cast<float>(c.offset), c.second.duration * 60));
+        for (int i = 0; i < lastFrame; ++i) {
+            h_.frames(1);
+            EXPECT_LE(std::abs(layer->getPositionX()), reach);
+            EXPECT_LE(std::abs(layer->getPositionY()), reach);
+        }
+        h_.frames(2);
+        EXPECT_EQ(layer->getNumberOfRunningActions(), 0u);
+        EXPECT_EQ(layer->getPosition(), Vec2(0, 0));
+    }
+}
+
+// One shake object replayed while it runs (the boss's, at each strike) starts again from rest.
+TEST_F(PowerUps, AShakeReplayedWhileItRunsComesHomeToo) {
+    engine::Node* layer = nodeOnStage();
+    engine::RefPtr<Shake> strike = Shake::actionWithDuration(0.25f, 20);
+    auto* lightning = Shake::actionWithDuration(0.65f, 30);
+    layer->runAction(lightning);
+    for (int strikes = 0; strikes < 4; ++strikes) {
+        h_.frames(6);
+        engine::replayAction(layer, strike.get());
+    }
+    h_.frames(60);
+    EXPECT_EQ(layer->getPosition(), Vec2(0, 0));
 }
 
 TEST_F(PowerUps, RangeRandomnessIsUniformOverTheInterval) {

@@ -1,6 +1,7 @@
 #include <cmath>
 
 #include "BattleFixture.h"
+#include "engine/text/Label.h"
 
 using engine::Vec2;
 
@@ -161,6 +162,65 @@ TEST_F(Shooting, AnArrowKillPaysTwiceTheWeightAndCountsTowardTheLevel) {
     EXPECT_EQ(coins(), coinsBefore + 2);
     EXPECT_TRUE(h_.log().contains("LevelWeight: 19.000000, EnemyWeight: 1.000000"));
     EXPECT_EQ(flyingArrows(), 0) << "each arrow is spent on its hit";
+}
+
+// The cowrie popup over a fallen enemy shows what its death paid: an arrow kill pays and shows it;
+// a strike, a bewitched enemy's end and the boss pay nothing and show nothing.
+TEST_F(Shooting, TheCowriePopupShowsOnlyAKillThatPaid) {
+    enum How { kArrow, kFireball, kLightning, kBewitched, kBossArrows };
+    struct Case {
+        const char* what;
+        How how;
+        int level;  // of world 1
+        bool paid;
+    } cases[] = {
+        {"arrow kill", kArrow, 1, true},
+        {"fireball", kFireball, 1, false},
+        {"lightning", kLightning, 1, false},
+        {"bewitched", kBewitched, 1, false},
+        {"boss felled by arrows", kBossArrows, 4, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        engine::Director::getInstance()->reset();
+        start(1, c.level, true, false);
+        const int before = coins();
+        Enemy* e = nullptr;
+        if (c.how == kBossArrows) {
+            battle_->setWeightRemaining(0);
+            battle_->setActiveEnemies(0);
+            battle_->wave_boss(0);
+            e = battle_->getBoss();
+            ASSERT_NE(e, nullptr);
+            e->setPosition(1200, 432);
+        } else {
+            e = bringIn(0, {900, 400});
+        }
+        switch (c.how) {
+            case kArrow:
+            case kBossArrows:
+                for (int i = 0; i < 200 && e->getState() != Enemy::LIFELESS; ++i) {
+                    arrowInto(e);
+                    h_.frames(1);
+                }
+                break;
+            case kFireball: battle_->firePowerUp(e->getPosition(), FIREBALL); break;
+            case kLightning: battle_->firePowerUp(e->getPosition(), LIGHTNING); break;
+            case kBewitched:
+                battle_->firePowerUp(e->getPosition(), IDOL);
+                runUntil([e] { return e->getState() == Enemy::LIFELESS; }, 600);
+                break;
+        }
+        ASSERT_EQ(e->getState(), Enemy::LIFELESS);
+        h_.frames(1);
+        EXPECT_EQ(e->getCowrie()->isVisible(), c.paid);
+        EXPECT_EQ(coins() - before, c.paid ? 2 : 0);
+        if (c.paid) {
+            auto* label = dynamic_cast<engine::Label*>(e->getCowrie()->getChildByName("label"));
+            ASSERT_NE(label, nullptr);
+            EXPECT_EQ(label->getString(), "+" + std::to_string(coins() - before));
+        }
+    }
 }
 
 TEST_F(Shooting, FrozenEnemiesAreHitAndPayButFallingAndBewitchedOnesAreNot) {

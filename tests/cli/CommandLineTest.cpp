@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -39,6 +40,28 @@ TEST_F(CommandLineTest, HeadlessFramesWriteAScreenshotOfTheSplash) {
     char magic[4] = {};
     png.read(magic, 4);
     EXPECT_EQ(std::string(magic + 1, 3), "PNG");
+}
+
+// A headless run draws no picture until its screenshot draws the last frame, and the report says so.
+TEST_F(CommandLineTest, TheTextureReportCountsWhatTheRunDrew) {
+    auto report = [](const Outcome& r) {
+        unsigned long long textures = 0, bytes = 0;
+        auto at = r.output.find("textures drawn: ");
+        if (at == std::string::npos ||
+            std::sscanf(r.output.c_str() + at, "textures drawn: %llu, decoded bytes: %llu", &textures,
+                        &bytes) != 2)
+            ADD_FAILURE() << r.output;
+        return std::pair{textures, bytes};
+    };
+    Outcome plain = game.run("--headless --frames 400 --texture-report");
+    EXPECT_EQ(plain.status, 0) << plain.output;
+    EXPECT_EQ(report(plain), std::pair(0ull, 0ull));
+
+    Outcome shot = game.run("--headless --frames 400 --texture-report --screenshot " + path("menu.png"));
+    EXPECT_EQ(shot.status, 0) << shot.output;
+    auto [textures, bytes] = report(shot);
+    EXPECT_GT(textures, 1u);
+    EXPECT_GE(bytes, 1920ull * 1080 * 4);  // the menu's backdrop at least
 }
 
 TEST_F(CommandLineTest, ScriptDumpsAreJsonLinesAndABadLineIsNamed) {

@@ -25,7 +25,8 @@ TEST(UpgradeIndex, RisesByTenAndStopsAtEighty) {
     EXPECT_EQ(Entities::getInstance()->getUpgradeIndex("spear"), 10);
 }
 
-TEST(UpgradeIndex, AStoredValueOffTheLadderNeverLeavesTenToEighty) {
+// Off the ladder reads as the nearest rung (halfway down), so the armoury always has a good to sell.
+TEST(UpgradeIndex, AStoredValueOffTheLadderReadsAsTheNearestRung) {
     engine::Harness h;
     auto& settings = engine::SettingsStore::getInstance();
     struct Case {
@@ -33,8 +34,8 @@ TEST(UpgradeIndex, AStoredValueOffTheLadderNeverLeavesTenToEighty) {
         int reads;
         int afterUpgrade;
     };
-    for (Case c :
-         {Case{75, 75, 80}, Case{79, 79, 80}, Case{120, 80, 80}, Case{0, 10, 20}, Case{-30, 10, 20}}) {
+    for (Case c : {Case{75, 70, 80}, Case{79, 80, 80}, Case{25, 20, 30}, Case{26, 30, 40}, Case{120, 80, 80},
+                   Case{0, 10, 20}, Case{-30, 10, 20}}) {
         settings.setIntegerForKey("wall", c.stored);
         EXPECT_EQ(Entities::getInstance()->getUpgradeIndex("wall"), c.reads) << c.stored;
         Entities::upgrade("wall");

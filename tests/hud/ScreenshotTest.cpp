@@ -1,6 +1,7 @@
 #include <cstdlib>
 
 #include "HudFixture.h"
+#include "hud/FlyingCoins.h"
 
 // Pictures of the HUD, its dialogs and the tutorial, for looking at: written only when KOBAR_SHOTS
 // names a folder.
@@ -10,8 +11,9 @@ protected:
         if (!std::getenv("KOBAR_SHOTS")) GTEST_SKIP() << "set KOBAR_SHOTS to a folder to write them";
         HudTest::SetUp();
     }
-    void shot(const std::string& name) {
-        ASSERT_TRUE(h_.screenshot(std::string(std::getenv("KOBAR_SHOTS")) + "/hud_" + name + ".png"));
+    void shot(const std::string& name, int width = 1920, int height = 1080) {
+        ASSERT_TRUE(
+            h_.screenshot(std::string(std::getenv("KOBAR_SHOTS")) + "/hud_" + name + ".png", width, height));
     }
 };
 
@@ -56,4 +58,36 @@ TEST_F(HudScreenshots, TheFourthKingdom) {
     ASSERT_TRUE(h_.tapNode("no_button"));
     h_.frames(20);
     shot("breach");
+}
+
+TEST_F(HudScreenshots, TheLightningStrikes) {
+    start({4, 2});
+    chargeTo(3, 3601);
+    bringIn(0, {1250, 430});
+    bringIn(1, {1420, 520});
+    bringIn(2, {900, 300});
+    h_.finger().down(slotCentre(3));
+    h_.finger().move({1200, 500});
+    h_.finger().up({1320, 460});
+    h_.frames(3);
+    shot("lightning", 1280, 720);
+    h_.frames(12);
+    shot("lightning_late", 1280, 720);
+}
+
+// One kill's cowries on their way to the purse while the next arrow strikes another enemy.
+TEST_F(HudScreenshots, AHitFlashAndCoinsInFlight) {
+    start({1, 3});
+    h_.seconds(4);  // the loading sheet is gone
+    Enemy* first = bringIn(0, {900, 470});
+    Enemy* second = bringIn(1, {1300, 470});
+    first->setLifeMeter(6);
+    h_.tap({850, 560});
+    h_.frames(15);
+    h_.tap({1200, 560});
+    int frames = 0;
+    while (second->getSkeleton()->getFlash() < 0.8f && frames++ < 120) h_.frames(1);
+    ASSERT_LT(frames, 120);
+    EXPECT_GT(hud_->getFlyingCoins()->inFlight(), 0);
+    shot("hit_and_coins", 1280, 720);
 }

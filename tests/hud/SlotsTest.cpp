@@ -267,8 +267,17 @@ TEST_F(Slots, TheCountersFollowTheBalancesAndTheWallBarItsLife) {
     StoreEngine::getInstance()->giveItem(currency::kCoins, 1234);
     StoreEngine::getInstance()->giveItem(currency::kGold, 7);
     h_.frames(1);
-    EXPECT_EQ(hud_->getCowriesLabel()->getString(), "1234");
     EXPECT_EQ(hud_->getGoldLabel()->getString(), "7");
+    // The cowries count in: upwards only, never past the balance, all of them within a second.
+    int shown = 0;
+    for (int frame = 0; frame < 60; ++frame) {
+        const int now = std::stoi(hud_->getCowriesLabel()->getString());
+        EXPECT_GE(now, shown);
+        EXPECT_LE(now, 1234);
+        shown = now;
+        h_.frames(1);
+    }
+    EXPECT_EQ(hud_->getCowriesLabel()->getString(), "1234");
     hud_->setWallPercentage(37.5f);
     EXPECT_FLOAT_EQ(hud_->getWallBar()->getPercent(), 37.5f);
 }

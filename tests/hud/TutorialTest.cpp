@@ -1,4 +1,8 @@
+#include <algorithm>
+#include <cmath>
+
 #include "HudFixture.h"
+#include "engine/ui/Helper.h"
 
 namespace {
 constexpr int kSevenSeconds = 420;
@@ -11,6 +15,29 @@ protected:
     // start() has run 8 frames.
     void toSevenSeconds() { h_.frames(kFirstPanelFrame - 8); }
     void gotIt() { ASSERT_TRUE(h_.tapNode("gotit_button")); }
+
+    // A node's content rectangle on the screen.
+    static engine::Rect onScreen(const engine::Node* n) {
+        const engine::Size s = n->getContentSize();
+        const engine::Vec2 a = n->convertToWorldSpace({0, 0});
+        const engine::Vec2 b = n->convertToWorldSpace({s.width, s.height});
+        return {std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y)};
+    }
+    // Frame after frame of a panel's loop, the hand stays off the panel's text.
+    void expectTheHandOffTheText(const char* hand, const char* text) {
+        engine::Node* layer = hud_->getTutorialLayer();
+        engine::Node* h = engine::ui::Helper::seekNodeByName(layer, hand);
+        engine::Node* t = engine::ui::Helper::seekNodeByName(layer, text);
+        ASSERT_NE(h, nullptr);
+        ASSERT_NE(t, nullptr);
+        for (int frame = 0; frame < 300; ++frame, h_.frames(1)) {
+            const engine::Rect handBox = onScreen(h), textBox = onScreen(t);
+            EXPECT_FALSE(handBox.intersectsRect(textBox))
+                << hand << " reaches down to " << handBox.getMinY() << ", the text's top is "
+                << textBox.getMaxY() << " (timeline frame " << hud_->getTutorialTimeline()->getCurrentFrame()
+                << ")";
+        }
+    }
 };
 
 TEST_F(Tutorial, ANewPlayerGetsBothPanelsSevenSecondsApartEachPausingTheBattle) {
@@ -65,18 +92,34 @@ TEST_F(Tutorial, ANewPlayerGetsBothPanelsSevenSecondsApartEachPausingTheBattle) 
     EXPECT_FALSE(battle_->isPaused());
 }
 
-TEST_F(Tutorial, APanelTogglesThePauseSoAPausedBattleIsResumedUnderItAndPausedByGotIt) {
-    start({.newPlayer = true});
-    h_.frames(100);
-    ASSERT_TRUE(h_.tapNode("pause_button"));
-    ASSERT_TRUE(battle_->isPaused());
-    h_.frames(kFirstPanelFrame - 8 - 100);
-    ASSERT_TRUE(hud_->getTutorialLayer()->isVisible());
-    EXPECT_FALSE(battle_->isPaused()) << "opening the panel toggles the pause";
-    EXPECT_FALSE(hud_->getResumeButton()->isVisible());
-    gotIt();
-    EXPECT_TRUE(battle_->isPaused()) << "and closing it toggles it again";
-    EXPECT_TRUE(hud_->getResumeButton()->isVisible());
+// A panel is the pause panel while it is up: "PAUSED" does not show through it as it fades in, a
+// battle the player paused stays paused under it, and "got it" goes back into the fight.
+TEST_F(Tutorial, APanelPausesTheBattleInPlaceOfThePausePanel) {
+    for (bool pausedFirst : {false, true}) {
+        SCOPED_TRACE(pausedFirst ? "paused by the player first" : "running");
+        engine::Director::getInstance()->reset();
+        start({.newPlayer = true});
+        h_.frames(100);
+        if (pausedFirst) {
+            ASSERT_TRUE(h_.tapNode("pause_button"));
+            ASSERT_TRUE(hud_->getResumeButton()->isVisible());
+        }
+        h_.frames(kFirstPanelFrame - 8 - 100);
+        ASSERT_TRUE(hud_->getTutorialLayer()->isVisible());
+        for (int frame = 0; frame < 30; ++frame, h_.frames(1)) {
+            EXPECT_TRUE(battle_->isPaused());
+            EXPECT_FALSE(hud_->getResumeButton()->isVisible());
+        }
+        gotIt();
+        EXPECT_FALSE(battle_->isPaused());
+        EXPECT_FALSE(hud_->getResumeButton()->isVisible());
+        h_.frames(kSevenSeconds);
+        ASSERT_TRUE(hud_->getTutorialLayer()->isVisible()) << "the second panel";
+        EXPECT_TRUE(battle_->isPaused());
+        EXPECT_FALSE(hud_->getResumeButton()->isVisible());
+        gotIt();
+        EXPECT_FALSE(battle_->isPaused());
+    }
 }
 
 TEST_F(Tutorial, WhileAPanelIsUpTheFieldTakesNoTouch) {
@@ -127,4 +170,15 @@ TEST_F(Tutorial, ABattleThatHasEndedGetsNoMorePanels) {
     EXPECT_EQ(hud_->getTutorialStep(), 0);
     EXPECT_FALSE(battle_->isPaused());
     EXPECT_EQ(h_.log().count("Pause the game..."), 1);
+}
+
+TEST_F(Tutorial, TheHandNeverCoversItsLesson) {
+    start({.newPlayer = true});
+    toSevenSeconds();
+    ASSERT_TRUE(hud_->getTutorialLayer()->isVisible());
+    expectTheHandOffTheText("tut_hand", "panel_shoot_text");
+    gotIt();
+    h_.frames(kSevenSeconds);
+    ASSERT_TRUE(hud_->getTutorialLayer()->isVisible());
+    expectTheHandOffTheText("tut_hand2", "panel_drag_text");
 }

@@ -2,14 +2,22 @@
 
 #include <vector>
 
+#include "common/GameConfig.h"
+#include "engine/platform/GameServices.h"
+#include "engine/testing/Harness.h"
+#include "online/Achievements.h"
 #include "online/GPGSManager.h"
 
-TEST(GPGSManager, TakesNoActionAndReportsEveryCallInOrder) {
+TEST(GPGSManager, ReportsEveryCallInOrderAndKeepsTheAchievementsInTheSave) {
+    engine::Harness h;
+    GameConfig::getInstance().reset();
     std::vector<GPGSManager::Call> calls;
     GPGSManager::setCallHook([&](const GPGSManager::Call& c) { calls.push_back(c); });
+    const std::string& nri = GameConfig::getInstance().nriDefeatedAchievementId();
+    const std::string& kills = GameConfig::getInstance().killAchievementId1();
     GPGSManager::BeginUserInitiatedSignIn();
-    GPGSManager::UnlockAchievement("a");
-    GPGSManager::IncrementAchievement("b", 2);
+    GPGSManager::UnlockAchievement(nri.c_str());
+    GPGSManager::IncrementAchievement(kills.c_str(), 2);
     GPGSManager::SubmitHighScore(1234567890123ull);
     GPGSManager::ShowAchievements();
     GPGSManager::ShowLeaderboard();
@@ -23,8 +31,16 @@ TEST(GPGSManager, TakesNoActionAndReportsEveryCallInOrder) {
         "ShowAchievements",         "ShowLeaderboard",   "GetGameServices",      "SignOut"};
     ASSERT_EQ(calls.size(), std::size(order));
     for (std::size_t i = 0; i < calls.size(); ++i) EXPECT_EQ(calls[i].operation, order[i]);
-    EXPECT_EQ(calls[1].id, "a");
+    EXPECT_EQ(calls[1].id, nri);
     EXPECT_EQ(calls[2].steps, 2u);
     EXPECT_EQ(calls[3].score, 1234567890123ull);
     EXPECT_FALSE(GPGSManager::isSignedIn);
+
+    // The achievements reached the local store, which learnt the catalogue's totals on the way.
+    auto& store = engine::LocalGameServices::getInstance();
+    EXPECT_TRUE(store.progress(nri).unlocked);
+    EXPECT_EQ(store.progress(kills).steps, 2);
+    EXPECT_FALSE(store.progress(kills).unlocked);
+    for (const AchievementRow& row : Achievements::kRows)
+        EXPECT_EQ(store.totalSteps(Achievements::idOf(row)), row.totalSteps) << row.title;
 }

@@ -2,11 +2,14 @@
 #include "economy/Currency.h"
 #include "economy/GameManager.h"
 #include "economy/StoreEngine.h"
+#include "engine/base/FileUtils.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scene/Sprite.h"
 #include "progression/LevelManager.h"
 #include "scenes/LandingPage.h"
 #include "scenes/Market.h"
+#include "scenes/WorldSelect.h"
+#include "support/Files.h"
 
 using namespace engine;
 
@@ -156,12 +159,48 @@ TEST_F(Landing, TheCampaignStartsOverEveryTimeItIsFinished) {
              {"defeated_label", "powerup_description_label", "powerup_sprite", "unlocked_label"})
             EXPECT_FALSE(congrats(hidden)->isVisible()) << hidden;
         EXPECT_TRUE(unlocked().empty());
-        // The page itself still shows world 5; the next look at the campaign finds 1-1.
-        EXPECT_EQ(LevelManager::getInstance()->getPresentWorldID(), 5);
-        LevelManager::getInstance()->getPresentLevel();
+        // Whatever reads the present level from here on finds 1-1.
         EXPECT_EQ(LevelManager::getInstance()->getPresentWorldID(), 1);
         EXPECT_EQ(LevelManager::getInstance()->getPresentLevelID(), 1);
     }
+}
+
+// The campaign starts over even when the congratulations layer cannot be loaded, and going back
+// from the page shows the fresh campaign: Nri open on the map and its story as chapter 1.
+TEST_F(Landing, TheCampaignStartsOverWithoutItsLayerAndTheScenesBelowShowIt) {
+    engine::test::ScratchDir broken;
+    engine::test::writeFile(broken / "layouts/WorldCompletedLayer.json", "{ not a layout");
+    const std::vector<std::string> saved = FileUtils::getInstance().getSearchPaths();
+    FileUtils::getInstance().addSearchPath(broken.path().string(), true);
+
+    completeLevels(40);
+    start("menu");
+    director()->pushScene(WorldSelect::createScene());
+    h_.frames(2);
+    ASSERT_TRUE(tap("playbtn"));
+    h_.seconds(0.6f);
+    EXPECT_EQ(textOf("StoryTitle"), "Chapter 5");
+    ASSERT_TRUE(tap("Playbtn"));
+    h_.seconds(0.6f);
+    ASSERT_NE(page(), nullptr);
+    EXPECT_EQ(page()->getCongratulations(), nullptr);
+    EXPECT_TRUE(h_.log().contains("couldnt load csb"));
+    EXPECT_FALSE(
+        levels::LevelService::getInstance().getMainWorld()->innerWorldAt(3)->innerWorldAt(9)->isCompleted());
+
+    back();
+    auto* map = top<WorldSelect>();
+    ASSERT_NE(map, nullptr);
+    for (int k = 0; k < 4; ++k) {
+        auto* kingdom = ui::Helper::seekByName<ui::Button>(map, WorldSelect::kWorldButtons[k]);
+        ASSERT_NE(kingdom, nullptr);
+        EXPECT_EQ(kingdom->isEnabled(), k == 0) << WorldSelect::kWorldButtons[k];
+        EXPECT_EQ(kingdom->getColor().r, k == 0 ? 255 : 128) << WorldSelect::kWorldButtons[k];
+    }
+    ASSERT_TRUE(tap("playbtn"));
+    h_.seconds(0.6f);
+    EXPECT_EQ(textOf("StoryTitle"), "Chapter 1");
+    FileUtils::getInstance().setSearchPaths(saved);
 }
 
 TEST_F(Landing, TheCongratulationsPlayTheirTimelineAtHalfSpeed) {
@@ -194,9 +233,10 @@ TEST_F(Landing, UpgradeOpensTheArmouryOverThePageAndItsBackReturnsToIt) {
     ASSERT_TRUE(tap("backbtn"));
     h_.frames(1);
     EXPECT_EQ(page(), before);
-    // The page shows what it read when it was built.
-    EXPECT_EQ(textOf("arrow_upgrade_label"), "+10");
+    // Back on the page, the purchase shows.
     EXPECT_EQ(GameManager::Entities::getInstance()->getUpgradeIndex("arrow"), 20);
+    EXPECT_EQ(textOf("arrow_upgrade_label"), "+20");
+    EXPECT_EQ(textOf("wall_upgrade_label"), "+10");
 }
 
 TEST_F(Landing, PlayReplacesThePageWithTheBattle) {

@@ -144,6 +144,38 @@ TEST_F(LayoutFit, TheLandingPagesLabelsAndTheNotificationsFit) {
     EXPECT_LE(credits.getMaxX(), 1920);
 }
 
+// The armoury's notification, where it stops to be read, leaves the cards' levels and prices and
+// both balances in sight, and its text is on the screen.
+TEST_F(LayoutFit, TheArmourysNotificationCoversNoResultOfThePurchase) {
+    StoreEngine::getInstance()->giveItem("coins", 50000);
+    start("market");
+    auto* market = top<Market>();
+    ASSERT_NE(market, nullptr);
+    for (const char* message : {Market::kPurchased, Market::kNoFunds}) {
+        SCOPED_TRACE(message);
+        market->showNotification(message);
+        h_.seconds(1.5f);
+        const Rect panel = onScreen(market->getNotificationPanel());
+        EXPECT_NEAR(market->getNotificationPanel()->getPositionY(), Market::kNotificationRestY, 0.5);
+        std::vector<Node*> results = {node(running(), "CowrieScore"), node(running(), "GoldScore")};
+        for (int i = 0; i < 3; ++i) {  // the cards of the page in sight
+            results.push_back(market->getLevelLabel(static_cast<Market::ThingId>(i)));
+            results.push_back(market->getCostLabel(static_cast<Market::ThingId>(i)));
+        }
+        for (Node* n : results) {
+            ASSERT_NE(n, nullptr);
+            EXPECT_FALSE(panel.intersectsRect(onScreen(n)))
+                << n->getName() << " at y " << onScreen(n).getMinY() << " under the panel's top "
+                << panel.getMaxY();
+        }
+        const Rect text = onScreen(market->getNotificationText());
+        EXPECT_GE(text.getMinY(), 0);
+        EXPECT_GE(text.getMinX(), 0);
+        EXPECT_LE(text.getMaxX(), 1920);
+        h_.seconds(5);
+    }
+}
+
 // Button titles stay inside their buttons, clear of the woven ends.
 TEST_F(LayoutFit, ButtonTitlesFitTheirButtons) {
     start("menu");

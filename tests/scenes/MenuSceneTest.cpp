@@ -76,6 +76,7 @@ TEST_F(MainMenu, TheOutsideButtons) {
     ASSERT_TRUE(tap("LeaderBoardBtn"));
     ASSERT_EQ(gpgs_.size(), 1u);
     EXPECT_EQ(gpgs_[0].operation, "ShowAchievements");
+    back();  // closes the achievements that it opened (AchievementsPanelTest)
 
     ASSERT_TRUE(tap("MoreBtn"));
     EXPECT_EQ(urls_.opened(), std::vector<std::string>{GameConfig::getInstance().moreGamesUrl()});
@@ -92,14 +93,7 @@ TEST_F(MainMenu, TheOutsideButtons) {
     ASSERT_EQ(bridge_.messages().size(), 1u);
     EXPECT_EQ(bridge_.messages()[0].name, "openTwitterFanPage");
     EXPECT_TRUE(bridge_.messages()[0].params.empty());
-
-    // The settings button does nothing at all.
-    const std::size_t lines = h_.log().lines().size();
-    ASSERT_TRUE(tap("SettingsBtn"));
-    h_.frames(5);
-    EXPECT_EQ(h_.log().lines().size(), lines);
     EXPECT_EQ(depth(), 1u);
-    EXPECT_EQ(bridge_.messages().size(), 1u);
 }
 
 TEST_F(MainMenu, InfoOpensTheCreditsAndStoreSlidesInTheArmoury) {

@@ -4,16 +4,17 @@
 #include "economy/Currency.h"
 #include "economy/StoreEngine.h"
 #include "engine/scene/Director.h"
+#include "scenes/AchievementToast.h"
 #include "scenes/LandingPage.h"
 #include "scenes/Market.h"
 
 // Pictures of every menu scene, for looking at: written only when KOBAR_SHOTS names a folder.
 class Screenshots : public MenuTest {
 protected:
-    void shot(const std::string& name) {
+    void shot(const std::string& name, int width = 1920, int height = 1080) {
         const char* dir = std::getenv("KOBAR_SHOTS");
         if (!dir) return;
-        ASSERT_TRUE(h_.screenshot(std::string(dir) + "/" + name + ".png"));
+        ASSERT_TRUE(h_.screenshot(std::string(dir) + "/" + name + ".png", width, height));
     }
 };
 
@@ -75,4 +76,28 @@ TEST_F(Screenshots, Congratulations) {
     start("worldselect");
     h_.seconds(0.5f);
     shot("worldselect_world3");
+}
+
+// The two panels of the main menu, with some progress to show, and the notice of an unlock.
+TEST_F(Screenshots, ThePanelsOfTheMainMenu) {
+    if (!std::getenv("KOBAR_SHOTS")) GTEST_SKIP() << "set KOBAR_SHOTS to a folder to write them";
+    const GameConfig& config = GameConfig::getInstance();
+    StoreEngine* store = StoreEngine::getInstance();
+    for (int i = 0; i < 4; ++i) store->incrementAchievement(config.iceAchievementId(), 1);
+    for (int i = 0; i < 37; ++i) store->incrementEnemyKill();
+    store->unlockAchievement(config.nriDefeatedAchievementId());
+    start("menu");
+    h_.seconds(2 * AchievementToast::kShowSeconds + 0.5f);  // the notices of those unlocks are over
+    tap("LeaderBoardBtn");
+    h_.seconds(0.5f);
+    shot("achievements", 1280, 720);
+    back();
+    tap("SettingsBtn");
+    tap("music_switch");
+    h_.seconds(0.5f);
+    shot("settings", 1280, 720);
+    back();
+    store->unlockAchievement(config.beninDefeatedAchievementId());
+    h_.seconds(0.5f);
+    shot("achievement_unlocked", 1280, 720);
 }

@@ -42,6 +42,9 @@ TEST_F(Worlds, KingdomButtonsByPresentWorld) {
             EXPECT_EQ(b->isEnabled(), k == world) << k;
             const Color3B want = k == world ? Color3B::white() : Color3B(128, 128, 128);
             EXPECT_EQ(b->getColor().r, want.r) << k;
+            // Only a kingdom not reached yet carries the padlock; beaten ones are just grey.
+            Node* lock = b->getChildByName("lock");
+            EXPECT_EQ(lock != nullptr && lock->isVisible(), k > world) << k;
         }
         EXPECT_TRUE(button("playbtn")->isEnabled());
     }

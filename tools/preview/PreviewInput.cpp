@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "engine/base/FileUtils.h"
+#include "engine/base/Plist.h"
 #include "engine/ui/LayoutLoader.h"
 #include "rapidjson/document.h"
 #include "rapidjson/error/en.h"
@@ -65,39 +66,44 @@ std::optional<std::string> readFile(const std::string& path, std::string& error)
     return data;
 }
 
-bool sniffPlist(const std::string& path, const std::string& text, InputKind& kind, std::string& error) {
-    pugi::xml_document doc;
-    const pugi::xml_parse_result r = doc.load_buffer(text.data(), text.size());
-    if (!r) {
-        error =
-            path + " is not readable XML (" + r.description() + " at byte " + std::to_string(r.offset) + ")";
+bool sniffPlist(const std::string& path, const std::string& bytes, InputKind& kind, std::string& error) {
+    std::string why;
+    const std::optional<engine::Plist> plist = engine::Plist::parse(bytes, &why);
+    if (!plist) {
+        error = path + ": " + why;
         return false;
     }
-    const pugi::xml_node dict = doc.child("plist").child("dict");
-    if (!dict) {
-        error = path + " is XML but not a plist with a dictionary";
+    const engine::PlistValue& dict = plist->root;
+    if (dict.type != engine::PlistValue::Type::Dict) {
+        error = path + " is a plist without a dictionary at the top";
         return false;
     }
     static const char* const kEmitterKeys[] = {"maxParticles", "emitterType", "particleLifespan",
                                                "startParticleSize", "emissionRate"};
-    bool frames = false, emitter = false;
-    for (pugi::xml_node key = dict.child("key"); key; key = key.next_sibling("key")) {
-        const std::string name = key.text().get();
-        if (name == "frames") frames = true;
-        for (const char* k : kEmitterKeys)
-            if (name == k) emitter = true;
-    }
-    if (frames) {
+    if (dict.find("frames")) {
         kind = InputKind::SpriteSheet;
         return true;
     }
-    if (emitter) {
-        kind = InputKind::Particles;
-        return true;
+    for (const char* k : kEmitterKeys) {
+        if (dict.find(k)) {
+            kind = InputKind::Particles;
+            return true;
+        }
     }
     error =
         path + " is a plist with neither \"frames\" (a sprite sheet) nor emitter keys (a particle system)";
     return false;
+}
+
+// An XML file is a bitmap font when its root is <font>, else it should be a plist.
+bool sniffXml(const std::string& path, const std::string& text, InputKind& kind, std::string& error) {
+    pugi::xml_document doc;
+    if (doc.load_buffer(text.data(), text.size()) &&
+        std::string_view(doc.document_element().name()) == "font") {
+        kind = InputKind::Font;
+        return true;
+    }
+    return sniffPlist(path, text, kind, error);
 }
 
 bool sniffJson(const std::string& path, const std::string& text, InputKind& kind, std::string& error) {
@@ -136,7 +142,12 @@ bool sniff(const std::string& path, InputKind& kind, std::string& error) {
         return false;
     }
     const char first = (*text)[i];
-    if (first == '<') return sniffPlist(path, *text, kind, error);
+    if (text->compare(0, 6, "bplist") == 0) return sniffPlist(path, *text, kind, error);
+    if (text->compare(0, 3, "BMF") == 0) {
+        kind = InputKind::Font;
+        return true;
+    }
+    if (first == '<') return sniffXml(path, *text, kind, error);
     if (first == '{') return sniffJson(path, *text, kind, error);
     if (text->compare(i, 5, "info ") == 0 || text->compare(i, 7, "common ") == 0) {
         kind = InputKind::Font;

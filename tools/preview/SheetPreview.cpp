@@ -1,13 +1,13 @@
 #include "SheetPreview.h"
 
-#include <pugixml.hpp>
-
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
 #include "OutlineNode.h"
 #include "PreviewLog.h"
+#include "engine/base/FileUtils.h"
+#include "engine/base/Plist.h"
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/scene/Sprite.h"
 #include "engine/text/BitmapFont.h"
@@ -26,17 +26,11 @@ constexpr const char* kGameFont = "defenderfont.fnt";
 // The frame names in the order the sheet lists them (the engine's cache keeps them unordered).
 std::vector<std::string> frameNames(const std::string& path) {
     std::vector<std::string> names;
-    pugi::xml_document doc;
-    if (!doc.load_file(path.c_str())) return names;
-    const pugi::xml_node dict = doc.child("plist").child("dict");
-    for (pugi::xml_node key = dict.child("key"); key; key = key.next_sibling("key")) {
-        if (std::string(key.text().get()) != "frames") continue;
-        const pugi::xml_node frames = key.next_sibling();
-        if (std::string(frames.name()) != "dict") break;
-        for (pugi::xml_node k = frames.child("key"); k; k = k.next_sibling("key"))
-            names.emplace_back(k.text().get());
-        break;
-    }
+    const std::optional<std::string> bytes = engine::FileUtils::getInstance().getContents(path);
+    const std::optional<engine::Plist> plist = bytes ? engine::Plist::parse(*bytes, nullptr) : std::nullopt;
+    const engine::PlistValue* frames = plist ? plist->root.find("frames") : nullptr;
+    if (!frames) return names;
+    for (const auto& [name, value] : frames->members) names.push_back(name);
     return names;
 }
 

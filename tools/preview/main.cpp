@@ -59,7 +59,8 @@ void printHelp() {
         "                   --animation NAME --time T (seconds into it, played once) --skin NAME --scale S\n"
         "  particle system  a .plist with emitter keys     --time T (seconds, default 1, 1/60 s steps)\n"
         "  sprite sheet     a .plist with frames: every frame with its name\n"
-        "  bitmap font      a .fnt                         --text \"...\" (\\n breaks a line) --scale S\n"
+        "                   (plists XML or binary)\n"
+        "  bitmap font      a .fnt, text, XML or binary    --text \"...\" (\\n breaks a line) --scale S\n"
         "Common: --size WxH (default 1920x1080 for a layout, else fitted to what is drawn),\n"
         "        --background RRGGBB (000000 for a layout, else 303030),\n"
         "        --resources DIR (default %s).\n",

@@ -17,6 +17,7 @@
 #include "app/GameScenes.h"
 #include "app/StorePlugin.h"
 #include "battle/DefenderMain.h"
+#include "common/GameConfig.h"
 #include "common/Util.h"
 #include "economy/StoreEngine.h"
 #include "engine/audio/AudioEngine.h"
@@ -24,12 +25,14 @@
 #include "engine/base/Clock.h"
 #include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
+#include "engine/platform/GameServices.h"
 #include "engine/render/NullRenderer.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
 #include "engine/storage/Database.h"
 #include "engine/testing/Harness.h"
 #include "hud/GameHUD.h"
+#include "scenes/AchievementToast.h"
 #include "support/AllocationCounter.h"
 
 namespace {
@@ -193,6 +196,15 @@ TEST(BattleAllocations, AFullFightAllocatesNothingFrameToFrame) {
     for (int i = 0; i < 300; ++i) play(i);
     ASSERT_GT(battle->getKills(), 0) << "the warm-up must have booked a kill";
 
+    // The window's first kill also unlocks an achievement, whose notice then drops in over the fight.
+    const std::string& marksman = GameConfig::getInstance().killAchievementId3();
+    auto& achievements = engine::LocalGameServices::getInstance();
+    StoreEngine::getInstance()->incrementAchievement(marksman, 499 - achievements.progress(marksman).steps);
+    ASSERT_FALSE(achievements.progress(marksman).unlocked);
+    AchievementToast* notice = AchievementToast::current();
+    ASSERT_NE(notice, nullptr);
+    int framesWithTheNotice = 0;
+
     // An arrow kill books its coins through the store (a read and an upsert in one transaction, then
     // the balance event) and steps the kill achievements: all of it without a heap block of ours.
     const float wallBefore = battle->getWall()->getLifeMeter();
@@ -206,6 +218,7 @@ TEST(BattleAllocations, AFullFightAllocatesNothingFrameToFrame) {
         gCounting = true;
         play(frame);
         gCounting = false;
+        framesWithTheNotice += notice->isShowing();
         const int killed = battle->getKills() - killsBefore;
         bookings += killed;
         killFrames += killed > 0;
@@ -243,6 +256,8 @@ TEST(BattleAllocations, AFullFightAllocatesNothingFrameToFrame) {
     EXPECT_GT(deaths, 0);
     EXPECT_LT(battle->getWall()->getLifeMeter(), wallBefore) << "enemies struck the wall";
     EXPECT_GT(bookings, 0);
+    EXPECT_TRUE(achievements.progress(marksman).unlocked);
+    EXPECT_GT(framesWithTheNotice, 0) << "the notice of the unlock showed during the counted frames";
     EXPECT_FALSE(battle->isGameOver());
     EXPECT_GT(audio.effects(), 0u);
 

@@ -1,3 +1,4 @@
+#include <SDL_mixer.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -5,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <vector>
 
 #include "engine/audio/AudioEngine.h"
@@ -181,6 +183,21 @@ TEST_F(Recording, RecordsEveryCallWithTheResolvedNameAndState) {
     EXPECT_TRUE(audio.callsOf("stopBackgroundMusic").at(0).releaseData);
 }
 
+// A headless run of hours records every arrow: the record keeps the latest calls and the counts.
+TEST_F(Recording, KeepsTheLatestCallsAndCountsThemAll) {
+    RecordingAudioEngine audio;
+    const int shots = static_cast<int>(RecordingAudioEngine::kKeptCalls) * 3 + 7;
+    for (int i = 0; i < shots; ++i) audio.playEffect("sound/arrow.aac");
+    audio.stopAllEffects();
+    EXPECT_LE(audio.calls().size(), RecordingAudioEngine::kKeptCalls);
+    EXPECT_GE(audio.calls().size(), RecordingAudioEngine::kKeptCalls / 2);
+    EXPECT_EQ(audio.count("playEffect"), shots);
+    EXPECT_EQ(audio.calls().back().operation, "stopAllEffects");
+    EXPECT_EQ(audio.calls()[audio.calls().size() - 2].operation, "playEffect");
+    audio.clear();
+    EXPECT_EQ(audio.count("playEffect"), 0);
+}
+
 TEST(AudioInstance, IsASilentEngineUntilOneIsInstalled) {
     AudioEngine* silent = AudioEngine::getInstance();
     ASSERT_NE(silent, nullptr);
@@ -252,12 +269,50 @@ TEST_F(SdlAudio, AMissingOrUndecodableSoundIsOneLogLine) {
     EXPECT_EQ(decodeLines, 1);
 }
 
+// The device opens on a worker: the engine is there at once, and what the game plays meanwhile
+// waits and starts as soon as the device is open, on the channel its id names.
+TEST_F(SdlAudio, WhatIsPlayedBeforeTheDeviceOpensStartsOnceItIs) {
+    ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
+    writeWav(at("sound/gamebg.wav"), 2.0);
+    writeWav(at("sound/arrow.wav"));
+    std::promise<void> gate;
+    std::shared_future<void> open = gate.get_future().share();
+    LogCapture logs;
+    SdlAudioEngine audio([open] { open.wait(); });
+
+    audio.setBackgroundMusicVolume(0.5f);
+    audio.playBackgroundMusic("sound/gamebg.aac", true);
+    EXPECT_TRUE(audio.isBackgroundMusicPlaying());
+    const unsigned kept = audio.playEffect("sound/arrow.aac", true);
+    const unsigned stopped = audio.playEffect("sound/arrow.aac", true);
+    EXPECT_NE(kept, 0u);
+    EXPECT_NE(stopped, 0u);
+    EXPECT_NE(kept, stopped);
+    audio.stopEffect(stopped);
+
+    gate.set_value();
+    ASSERT_FALSE(audio.isSilent());
+    EXPECT_TRUE(audio.isBackgroundMusicPlaying());
+    EXPECT_EQ(Mix_VolumeMusic(-1), MIX_MAX_VOLUME / 2);
+    EXPECT_EQ(Mix_Playing(-1), 1);
+    audio.stopEffect(kept);
+    EXPECT_EQ(Mix_Playing(-1), 0);
+    EXPECT_TRUE(logs.lines().empty());
+}
+
 TEST_F(SdlAudio, WithoutADeviceItRunsSilentAfterOneLogLine) {
     ScopedEnv driver("SDL_AUDIODRIVER", "no-such-driver");
     writeWav(at("sound/gamebg.wav"));
+    std::promise<void> gate;
+    std::shared_future<void> open = gate.get_future().share();
     LogCapture logs;
-    SdlAudioEngine audio;
+    SdlAudioEngine audio([open] { open.wait(); });
+    // Played while the device is still being tried: dropped once it turns out there is none.
+    EXPECT_NE(audio.playEffect("sound/gamebg.aac"), 0u);
+    audio.playBackgroundMusic("sound/gamebg.aac", true);
+    gate.set_value();
     EXPECT_TRUE(audio.isSilent());
+    EXPECT_FALSE(audio.isBackgroundMusicPlaying());
     ASSERT_EQ(logs.lines().size(), 1u);
     EXPECT_EQ(logs.lines()[0].rfind("audio: no audio device (", 0), 0u);
     EXPECT_NE(logs.lines()[0].find("the game runs silent"), std::string::npos);

@@ -48,6 +48,31 @@ TEST(ParticleConfig, ReadsTheEmitterKeys) {
     EXPECT_FALSE(r->additive());
 }
 
+// The same emitter as a converter leaves it (binary) and as an editor does (the picture inside).
+TEST(ParticleConfig, OtherFormsGiveTheSameEmitter) {
+    std::string error;
+    auto steady = ParticleConfig::parse(readFixture("steady.plist"), &error);
+    ASSERT_TRUE(steady) << error;
+    auto binary = ParticleConfig::parse(readFixture("steady-binary.plist"), &error);
+    ASSERT_TRUE(binary) << error;
+    EXPECT_EQ(*binary, *steady);
+
+    auto embedded = ParticleConfig::parse(readFixture("steady-embedded.plist"), &error);
+    ASSERT_TRUE(embedded) << error;
+    EXPECT_EQ(embedded->textureFileName, "spark-left-behind.png");
+    EXPECT_EQ(embedded->textureImageData.substr(0, 2), "\x1f\x8b");  // base64 undone: a gzip member
+    embedded->textureFileName = steady->textureFileName;
+    embedded->textureImageData.clear();
+    EXPECT_EQ(*embedded, *steady);
+
+    // <data> already holds bytes: nothing more to undo.
+    auto data = ParticleConfig::parse(
+        plist("<key>maxParticles</key><integer>1</integer><key>textureImageData</key><data>aGVsbG8=</data>"),
+        &error);
+    ASSERT_TRUE(data) << error;
+    EXPECT_EQ(data->textureImageData, "hello");
+}
+
 TEST(ParticleConfig, AcceptsNumbersWrittenAsStringsAndBooleans) {
     std::string error;
     auto c = ParticleConfig::parse(
@@ -88,9 +113,10 @@ TEST_P(ParticleConfigBad, GivesAClearErrorWithoutACrash) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, ParticleConfigBad,
     ::testing::Values(
-        BadPlist{"empty", "", "No document element found"},
-        BadPlist{"truncated", readFixture("steady.plist").substr(0, 300), "not valid XML"},
-        BadPlist{"not a plist", "<svg><dict/></svg>", "no <plist><dict>"},
+        BadPlist{"empty", "", "not a plist"},
+        BadPlist{"truncated", readFixture("steady.plist").substr(0, 300),
+                 "XML plist: not well-formed XML at line"},
+        BadPlist{"not a plist", "<svg><dict/></svg>", "the root element is <svg>, not <plist>"},
         BadPlist{"no particle count", plist("<key>duration</key><real>1</real>"), "no \"maxParticles\""},
         BadPlist{"zero particles", plist("<key>maxParticles</key><integer>0</integer>"), "at least 1"},
         BadPlist{"word for a number", plist("<key>maxParticles</key><real>many</real>"),
@@ -123,6 +149,20 @@ INSTANTIATE_TEST_SUITE_P(
                  plist("<key>maxParticles</key><integer>5</integer><key>textureFileName</key><string>../../"
                        "x.png</string>"),
                  "beside the plist"},
+        BadPlist{
+            "picture not base64",
+            plist(
+                "<key>maxParticles</key><integer>5</integer><key>textureImageData</key><string>a$b</string>"),
+            "XML plist: \"textureImageData\" is not base64"},
+        BadPlist{
+            "picture as a number",
+            plist("<key>maxParticles</key><integer>5</integer><key>textureImageData</key><real>1</real>"),
+            "\"textureImageData\" must be a string of base64 or data"},
+        BadPlist{"binary cut short", readFixture("steady-binary.plist").substr(0, 600), "binary plist: "},
+        BadPlist{"binary array at the top",
+                 std::string("bplist00\xa0\x08") + std::string(6, '\0') + "\x01\x01" + std::string(7, '\0') +
+                     "\x01" + std::string(8, '\0') + std::string(7, '\0') + "\x09",
+                 "binary plist: a array at the top, not a dict of emitter keys"},
         BadPlist{"too large", std::string(ParticleConfig::kMaxBytes + 1, ' '), "larger than"}),
     [](const ::testing::TestParamInfo<BadPlist>& test) {
         std::string n = test.param.what;

@@ -1,16 +1,23 @@
 #include "engine/particle/ParticleSystem.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <fstream>
+#include <vector>
 
 #include "engine/base/FileUtils.h"
 #include "engine/render/NullRenderer.h"
+#include "engine/render/TextureCache.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
 #include "engine/testing/Harness.h"
+#include "engine/testing/TempFolder.h"
 
 #include "support/AllocationCounter.h"
+#include "support/Files.h"
 
 namespace engine {
 namespace {
@@ -188,6 +195,101 @@ TEST_F(ParticleSystemTest, AMissingTextureStillSimulates) {
     NullRenderer renderer;
     p->draw(&renderer, AffineTransform::identity());
     EXPECT_EQ(renderer.quadsDrawn(), 0);
+}
+
+// Files as particle editors leave them: the picture inside the plist (gzip-compressed PNG, or a
+// plain TIFF), the file it names not shipped beside it.
+TEST_F(ParticleSystemTest, DrawsWithThePictureEmbeddedInItsFile) {
+    Texture2D* spark = TextureCache::getInstance().addImage("particles/spark.png");
+    ASSERT_NE(spark, nullptr);
+    for (const std::string file : {"particles/steady-embedded.plist", "particles/steady-tiff.plist"}) {
+        ParticleSystem* p = add(file);
+        ASSERT_NE(p, nullptr) << file;
+        Texture2D* t = p->getTexture();
+        ASSERT_NE(t, nullptr) << file << ": " << ::testing::PrintToString(harness.log().lines());
+        EXPECT_EQ(t, TextureCache::getInstance().getTextureForKey(file + "#textureImageData"));
+        ASSERT_EQ(t->getContentSize(), spark->getContentSize()) << file;
+        auto pixel = [](Texture2D* texture, int x, int y) {
+            SDL_Surface* s = texture->getSurface();
+            return static_cast<const std::uint8_t*>(s->pixels) + y * s->pitch + x * 4;
+        };
+        // The same coverage; colour where the dot is solid (a TIFF's may be premultiplied elsewhere).
+        for (int y = 0; y < 8; ++y) {
+            for (int x = 0; x < 8; ++x) {
+                const std::uint8_t *a = pixel(t, x, y), *b = pixel(spark, x, y);
+                EXPECT_EQ(a[3], b[3]) << file << " alpha at " << x << "," << y;
+                if (b[3] == 255) {
+                    EXPECT_EQ(a[0], b[0]) << file << " red at " << x << "," << y;
+                }
+            }
+        }
+        // A second system of the same file decodes nothing again.
+        EXPECT_EQ(add(file)->getTexture(), t);
+    }
+    EXPECT_FALSE(harness.log().containsSubstring("has no texture"));
+}
+
+class ParticleTextureTest : public ParticleSystemTest {
+protected:
+    void SetUp() override {
+        ParticleSystemTest::SetUp();
+        FileUtils::getInstance().addSearchPath(folder_.path() + "/", true);
+    }
+    void TearDown() override {
+        auto paths = FileUtils::getInstance().getSearchPaths();
+        paths.erase(paths.begin());
+        FileUtils::getInstance().setSearchPaths(paths);
+    }
+    // The steady emitter with its texture keys replaced.
+    std::string write(const std::string& name, const std::string& textureKeys) {
+        std::string text =
+            test::readFile(std::string(KOBAR_SOURCE_DIR) + "/tests/data/particles/steady.plist");
+        const std::size_t at = text.find("    <key>textureFileName</key>");
+        text.replace(at, text.find("</dict>") - at, textureKeys);
+        std::ofstream(folder_.file(name)) << text;
+        return name;
+    }
+    TempFolder folder_;
+};
+
+TEST_F(ParticleTextureTest, AFileTheNameFindsComesBeforeTheEmbeddedPicture) {
+    const std::string data = "<key>textureImageData</key><string>aGVsbG8=</string>";
+    ParticleSystem* p =
+        add(write("both.plist", "<key>textureFileName</key><string>particles/spark.png</string>" + data));
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->getTexture(), TextureCache::getInstance().getTextureForKey("particles/spark.png"));
+    EXPECT_EQ(TextureCache::getInstance().getTextureForKey("both.plist#textureImageData"), nullptr);
+}
+
+TEST_F(ParticleTextureTest, NoTextureIsOneLineNamingTheKeysTried) {
+    const struct {
+        const char* keys;
+        const char* line;
+    } cases[] = {
+        {"<key>textureFileName</key><string>nothere.png</string>",
+         "\"textureFileName\" names nothere.png, found neither beside it nor in the resources; no "
+         "\"textureImageData\""},
+        {"<key>textureImageData</key><string>aGVsbG8=</string>",
+         "no \"textureFileName\"; \"textureImageData\" cannot be used: neither a PNG nor a TIFF (starts with "
+         "\"hello\")"},
+        // "hello" in gzip, its last four bytes cut off
+        {"<key>textureFileName</key><string>gone.png</string><key>textureImageData</"
+         "key><string>H4sIAAAAAAACA8tIzcnJBwCGphA2</string>",
+         "\"textureFileName\" names gone.png, found neither beside it nor in the resources; "
+         "\"textureImageData\" "
+         "cannot be used: the compressed stream is cut short"},
+        {"", "no \"textureFileName\"; no \"textureImageData\""},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        const std::string name = "missing" + std::to_string(n++) + ".plist";
+        harness.log().clear();
+        ParticleSystem* p = add(write(name, c.keys));
+        ASSERT_NE(p, nullptr) << name;
+        EXPECT_EQ(p->getTexture(), nullptr);
+        EXPECT_EQ(harness.log().lines(),
+                  std::vector<std::string>{"engine: particle file " + name + " has no texture: " + c.line});
+    }
 }
 
 }  // namespace

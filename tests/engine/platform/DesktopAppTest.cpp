@@ -145,6 +145,29 @@ TEST_F(DesktopAppTest, LosingTheWindowCancelsTheTouch) {
     EXPECT_EQ(seen_[1].what, "cancelled");
 }
 
+// Focus changes queued in SDL reach the focus hook when the loop takes its events, the touch
+// cancelled first; they neither pause the director nor count as the background.
+TEST_F(DesktopAppTest, FocusChangesReachTheHookAfterTheTouchIsCancelled) {
+    std::vector<std::string> calls;
+    app_.setFocusHook([&](bool focused) {
+        calls.push_back(std::string(focused ? "gained" : "lost") + " after " +
+                        (seen_.empty() ? "nothing" : seen_.back().what));
+    });
+    mouse(SDL_MOUSEBUTTONDOWN, 100, 100);
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+    SDL_PushEvent(&e);
+    e.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
+    SDL_PushEvent(&e);
+    EXPECT_TRUE(calls.empty()) << "queued, not filtered";
+    app_.pumpEvents();
+    EXPECT_EQ(calls, (std::vector<std::string>{"lost after cancelled", "gained after cancelled"}));
+    EXPECT_FALSE(Director::getInstance()->isPaused());
+    EXPECT_FALSE(app_.isInBackground());
+}
+
 TEST_F(DesktopAppTest, EscapeBackAndBackspaceKeys) {
     key(SDL_KEYDOWN, SDL_SCANCODE_ESCAPE);
     key(SDL_KEYDOWN, SDL_SCANCODE_ESCAPE, true);  // auto-repeat

@@ -210,6 +210,35 @@ TEST_F(OffscreenTest, TintOpacityAndAdditiveBlending) {
     EXPECT_PIXEL(r.surface(), 80, 80, (Color4B{0, 200, 200, 255}));
 }
 
+// An opaque colour over the whole output is drawn as a clear, which must give the pixels the quad
+// would; a colour that leaves a pixel uncovered or lets the picture through stays a quad.
+TEST_F(OffscreenTest, AnOpaqueColourOverTheWholeOutputHidesWhatWasDrawnBefore) {
+    struct Case {
+        const char* what;
+        float x, y, w, h;
+        std::uint8_t alpha;
+        Color4B corner;  // bottom-left pixel, under the red square drawn first
+    } cases[] = {
+        {"the whole output", 0, 0, 100, 100, 255, kBlue},
+        {"more than the output", -10, -20, 130, 140, 255, kBlue},
+        {"a column short", 1, 0, 99, 100, 255, kRed},
+        {"see-through", 0, 0, 100, 100, 128, {127, 0, 128, 255}},
+    };
+    OffscreenRenderer r(100, 100);
+    r.setDesignSize({100, 100});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RefPtr<Node> root = Node::create();
+        root->addChild(LayerColor::create(kRed, 10, 10));
+        LayerColor* cover = LayerColor::create({0, 0, 255, c.alpha}, c.w, c.h);
+        cover->setPosition(c.x, c.y);
+        root->addChild(cover);
+        draw(r, root.get());
+        EXPECT_PIXEL(r.surface(), 0, 99, c.corner);
+        EXPECT_PIXEL(r.surface(), 50, 50, c.alpha == 255 ? kBlue : (Color4B{0, 0, 128, 255}));
+    }
+}
+
 TEST_F(OffscreenTest, TexturesAreRebuiltAfterADeviceReset) {
     OffscreenRenderer r(100, 100);
     r.setDesignSize({100, 100});

@@ -72,6 +72,15 @@ public:
         IMG_SavePNG(s, path(name).c_str());
         SDL_FreeSurface(s);
     }
+    // The same as JPEG (quality 95) or BMP.
+    void writeJpg(const std::string& name, SDL_Surface* s) const {
+        IMG_SaveJPG(s, path(name).c_str(), 95);
+        SDL_FreeSurface(s);
+    }
+    void writeBmp(const std::string& name, SDL_Surface* s) const {
+        SDL_SaveBMP(s, path(name).c_str());
+        SDL_FreeSurface(s);
+    }
 
 private:
     std::filesystem::path dir_;

@@ -10,6 +10,7 @@
 #include "engine/base/Log.h"
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/render/TextureCache.h"
+#include "support/Files.h"
 
 using namespace engine;
 
@@ -96,12 +97,71 @@ TEST_F(SpriteSheetTest, ReadsTheNewerKeyNames) {
     EXPECT_EQ(fr->getOriginalSize(), Size(5, 6));
 }
 
+// A sheet converted to a binary plist gives the frames of its XML form.
+TEST_F(SpriteSheetTest, BinarySheetGivesTheSameFrames) {
+    struct Seen {
+        Rect rect;
+        bool rotated;
+        Vec2 offset;
+        Size original;
+        bool operator==(const Seen&) const = default;
+    };
+    auto framesOf = [](const std::string& fixture) {
+        SpriteFrameCache& cache = SpriteFrameCache::getInstance();
+        cache.removeSpriteFrames();
+        std::vector<Seen> seen;
+        EXPECT_TRUE(cache.addSpriteFramesWithData(
+            engine::test::readFile(std::string(KOBAR_SOURCE_DIR) + "/tests/data/sheets/" + fixture), "ui/",
+            fixture));
+        for (const char* name : {"a.png", "b.png"}) {
+            SpriteFrame* f = cache.getSpriteFrameByName(name);
+            EXPECT_TRUE(f) << fixture << " " << name;
+            if (f) seen.push_back({f->getRect(), f->isRotated(), f->getOffset(), f->getOriginalSize()});
+        }
+        return seen;
+    };
+    const std::vector<Seen> xml = framesOf("two-frames.plist");
+    ASSERT_EQ(xml.size(), 2u);
+    EXPECT_TRUE(xml[1].rotated);
+    EXPECT_EQ(xml[1].offset, Vec2(1, -0.5f));
+    EXPECT_EQ(framesOf("two-frames-binary.plist"), xml);
+}
+
 TEST_F(SpriteSheetTest, LoadingTheSameSheetTwiceIsANoOp) {
     assets_.writeText("ui/sheet.plist", plist(frame("x", "{{0,0},{8,8}}"), kMeta));
     ASSERT_TRUE(SpriteFrameCache::getInstance().addSpriteFramesWithFile("ui/sheet.plist"));
     SpriteFrame* first = SpriteFrameCache::getInstance().getSpriteFrameByName("x");
     ASSERT_TRUE(SpriteFrameCache::getInstance().addSpriteFramesWithFile("ui/sheet.plist"));
     EXPECT_EQ(first, SpriteFrameCache::getInstance().getSpriteFrameByName("x"));
+}
+
+// What a scene hand-over does: a sheet stays whole while any of its frames shows, and goes with its
+// texture once none does; asked for again, it is read again.
+TEST_F(SpriteSheetTest, ASheetIsDroppedWholeOnceNoneOfItsFramesIsInUse) {
+    assets_.writeText("ui/sheet.plist",
+                      plist(frame("a", "{{0,0},{32,16}}") + frame("b", "{{32,0},{32,16}}"), kMeta));
+    SpriteFrameCache& frames = SpriteFrameCache::getInstance();
+    TextureCache& textures = TextureCache::getInstance();
+    ASSERT_TRUE(frames.addSpriteFramesWithFile("ui/sheet.plist"));
+    RefPtr<SpriteFrame> shown = frames.getSpriteFrameByName("a");
+    AutoreleasePool::getInstance().clear();
+
+    frames.removeUnusedSpriteFrames();
+    textures.removeUnusedTextures();
+    EXPECT_TRUE(frames.isSheetLoaded("ui/sheet.plist"));
+    EXPECT_NE(frames.getSpriteFrameByName("b"), nullptr);  // unused, but its sheet is not
+    EXPECT_NE(textures.getTextureForKey("ui/sheet.png"), nullptr);
+
+    shown.reset();
+    frames.removeUnusedSpriteFrames();
+    textures.removeUnusedTextures();
+    EXPECT_FALSE(frames.isSheetLoaded("ui/sheet.plist"));
+    EXPECT_EQ(frames.getSpriteFrameByName("a"), nullptr);
+    EXPECT_EQ(frames.getSpriteFrameByName("b"), nullptr);
+    EXPECT_EQ(textures.getTextureForKey("ui/sheet.png"), nullptr);
+
+    ASSERT_TRUE(frames.addSpriteFramesWithFile("ui/sheet.plist"));
+    EXPECT_NE(frames.getSpriteFrameByName("b"), nullptr);
 }
 
 TEST_F(SpriteSheetTest, MissingSheetIsFalseWithALine) {
@@ -126,10 +186,12 @@ std::vector<BadSheet> badSheets() {
     std::string full = plist(good + frame("late", "{{8,0},{8,8}}"), kMeta);
     std::string deep;
     for (int i = 0; i < 100000; ++i) deep += "<dict><key>k</key>";
+    std::string binary =
+        engine::test::readFile(std::string(KOBAR_SOURCE_DIR) + "/tests/data/sheets/two-frames-binary.plist");
     return {
         {"truncated", full.substr(0, full.size() / 2), "not well-formed XML"},
-        {"empty", "", "not well-formed XML"},
-        {"not a plist", "<html><body/></html>", "no <plist> root"},
+        {"empty", "", "not a plist (XML and binary \"bplist00\" plists are read): the file is empty"},
+        {"not a plist", "<html><body/></html>", "XML plist: the root element is <html>, not <plist>"},
         {"no frames", "<plist><dict><key>metadata</key><dict>" + kMeta + "</dict></dict></plist>",
          "no \"frames\" dict"},
         {"frames is an array",
@@ -165,7 +227,7 @@ std::vector<BadSheet> badSheets() {
         {"no rectangle",
          plist(good + "<key>bad</key><dict><key>offset</key><string>{0,0}</string></dict>", kMeta),
          "no \"frame\" rectangle"},
-        {"key without value", plist(good + "<key>dangling</key>", kMeta), "without a value"},
+        {"key without value", plist(good + "<key>dangling</key>", kMeta), "key \"dangling\" has no value"},
         {"value without key", plist(good + "<string>x</string>", kMeta), "where a <key> belongs"},
         {"no metadata", "<plist><dict><key>frames</key><dict>" + good + "</dict></dict></plist>",
          "no \"metadata\""},
@@ -182,6 +244,9 @@ std::vector<BadSheet> badSheets() {
          plist(good, "<key>format</key><integer>0</integer>" + kMeta.substr(kMeta.find("<key>tex"))),
          "unsupported format"},
         {"deep nesting", "<plist><dict><key>frames</key>" + deep + "</plist>", "not well-formed XML"},
+        {"binary cut short", binary.substr(0, binary.size() - 40), "cannot be read: binary plist: "},
+        {"binary without metadata", binary.replace(binary.find("metadata"), 8, "metadate"),
+         "(binary plist) has no \"metadata\" dict"},
     };
 }
 

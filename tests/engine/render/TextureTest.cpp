@@ -1,7 +1,11 @@
+#include <SDL_image.h>
 #include <gtest/gtest.h>
+
+#include <string>
 
 #include "RenderTestSupport.h"
 #include "engine/base/AutoreleasePool.h"
+#include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
 #include "engine/render/TextureCache.h"
 
@@ -50,6 +54,132 @@ TEST_F(TextureTest, CacheLoadsOnceAndLogsMissingOrBrokenFiles) {
     EXPECT_EQ(cache.addImage("broken.png"), nullptr);
     EXPECT_TRUE(log.containsSubstring("engine: cannot decode image broken.png"));
     EXPECT_EQ(cache.getTextureForKey("broken.png"), nullptr);
+}
+
+// Every renderer's view of a picture file: the size from its header alone (a format without one we
+// read is decoded to learn it), the pixels decoded for an upload and let go after it, decoded
+// again when a renderer needs a new copy (a device reset) or someone asks for the pixels.
+TEST_F(TextureTest, AFilesPixelsAreDecodedForEachUploadAndLetGoAfterIt) {
+    assets_.writePng("p.png", rendertest::solidSurface(6, 3, {200, 10, 10, 255}));
+    assets_.writeJpg("j.jpg", rendertest::solidSurface(16, 8, {10, 200, 10, 255}));
+    assets_.writeBmp("b.bmp", rendertest::solidSurface(5, 4, {10, 10, 200, 255}));
+    struct Case {
+        const char* name;
+        int w, h;
+        bool sizeNeedsDecode;
+        Color4B colour;
+    } cases[] = {{"p.png", 6, 3, false, {200, 10, 10, 255}},
+                 {"j.jpg", 16, 8, false, {10, 200, 10, 255}},
+                 {"b.bmp", 5, 4, true, {10, 10, 200, 255}}};
+    SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, 8, 8, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_Renderer* gpu = SDL_CreateSoftwareRenderer(target);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::size_t start = Texture2D::decodeCount();
+        auto decodes = [&] { return Texture2D::decodeCount() - start; };
+        RefPtr<Texture2D> t = TextureCache::getInstance().addImage(c.name);
+        ASSERT_TRUE(t);
+        EXPECT_EQ(t->getContentSize(), Size(c.w, c.h));
+        EXPECT_EQ(decodes(), c.sizeNeedsDecode ? 1u : 0u);
+        EXPECT_EQ(t->hasPixels(), c.sizeNeedsDecode);
+
+        ASSERT_TRUE(t->sdlTexture(gpu));
+        EXPECT_FALSE(t->hasPixels());
+        EXPECT_EQ(decodes(), 1u);
+        t->sdlTexture(gpu);
+        EXPECT_EQ(decodes(), 1u);
+
+        Texture2D::dropSdlTextures(gpu);
+        SDL_Texture* again = t->sdlTexture(gpu);
+        ASSERT_TRUE(again);
+        EXPECT_EQ(decodes(), 2u);
+        int w = 0, h = 0;
+        SDL_QueryTexture(again, nullptr, nullptr, &w, &h);
+        EXPECT_EQ(w, c.w);
+        EXPECT_EQ(h, c.h);
+
+        SDL_Surface* pixels = t->getSurface();
+        ASSERT_TRUE(pixels);
+        EXPECT_EQ(decodes(), 3u);
+        const Color4B got = rendertest::pixelAt(pixels, c.w / 2, c.h / 2);
+        EXPECT_NEAR(got.r, c.colour.r, 6);
+        EXPECT_NEAR(got.g, c.colour.g, 6);
+        EXPECT_NEAR(got.b, c.colour.b, 6);
+        t->dropSdlTexture();
+    }
+    SDL_DestroyRenderer(gpu);
+    SDL_FreeSurface(target);
+}
+
+// A header that reads well over a body that does not: the sprite is laid out, the picture is
+// tried once, logged once, and left out of the frame.
+TEST_F(TextureTest, APictureThatFailsToDecodeIsLoggedOnceAndNeverUploaded) {
+    assets_.writePng("whole.png", rendertest::solidSurface(64, 64, {1, 2, 3, 255}));
+    std::string bytes = *FileUtils::getInstance().getContents("whole.png");
+    assets_.writeText("cut.png", bytes.substr(0, 40));
+    RefPtr<Texture2D> t = TextureCache::getInstance().addImage("cut.png");
+    ASSERT_TRUE(t);
+    EXPECT_EQ(t->getContentSize(), Size(64, 64));
+
+    SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, 8, 8, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_Renderer* gpu = SDL_CreateSoftwareRenderer(target);
+    LogCapture log;
+    for (int frame = 0; frame < 3; ++frame) EXPECT_EQ(t->sdlTexture(gpu), nullptr);
+    Texture2D::dropSdlTextures(gpu);  // a device reset does not make it try again
+    EXPECT_EQ(t->sdlTexture(gpu), nullptr);
+    EXPECT_EQ(t->getSurface(), nullptr);
+    int lines = 0;
+    for (const std::string& l : log.lines()) lines += l.rfind("engine: cannot decode image cut.png", 0) == 0;
+    EXPECT_EQ(lines, 1);
+    SDL_DestroyRenderer(gpu);
+    SDL_FreeSurface(target);
+}
+
+std::string pngBytes(SDL_Surface* s) {
+    std::string bytes(4096, '\0');
+    SDL_RWops* out = SDL_RWFromMem(bytes.data(), static_cast<int>(bytes.size()));
+    IMG_SavePNG_RW(s, out, 0);
+    bytes.resize(static_cast<std::size_t>(SDL_RWtell(out)));
+    SDL_RWclose(out);
+    SDL_FreeSurface(s);
+    return bytes;
+}
+
+TEST_F(TextureTest, PicturesFromMemoryAreCheckedBeforeTheyAreDecoded) {
+    TextureCache& cache = TextureCache::getInstance();
+    const std::string png = pngBytes(rendertest::solidSurface(5, 3, {9, 8, 7, 255}));
+    std::string error;
+    Texture2D* t = cache.addImageFromMemory("fx.plist#textureImageData", png, &error);
+    ASSERT_TRUE(t) << error;
+    EXPECT_EQ(t->getContentSize(), Size(5, 3));
+    EXPECT_EQ(rendertest::pixelAt(t->getSurface(), 4, 2), (Color4B{9, 8, 7, 255}));
+    EXPECT_EQ(cache.getTextureForKey("fx.plist#textureImageData"), t);
+    EXPECT_EQ(cache.addImageFromMemory("fx.plist#textureImageData", "other bytes", &error), t);
+
+    std::string huge = png;
+    huge[16] = 0x7f;  // IHDR width: 2 130 706 437 pixels
+    // A TIFF whose first image claims 9000 x 10 pixels: its ImageWidth and ImageLength entries.
+    const std::string tiff(
+        "II*\0\x08\0\0\0\x02\0"
+        "\x00\x01\x03\0\x01\0\0\0\x28\x23\0\0"
+        "\x01\x01\x03\0\x01\0\0\0\x0a\0\0\0",
+        34);
+    const struct {
+        std::string bytes;
+        const char* reason;
+    } cases[] = {
+        {std::string("GIF89a\x01\0", 8),
+         "neither a PNG nor a TIFF (starts with bytes 47 49 46 38 39 61 01 00)"},
+        {huge, "PNG of 2130706437x3, larger than 4096 a side"},
+        {tiff, "TIFF of 9000x10, larger than 4096 a side"},
+        {png.substr(0, 40), "cannot decode the PNG"},
+        {png.substr(0, 20), "neither a PNG nor a TIFF"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(cache.addImageFromMemory("bad", c.bytes, &error), nullptr) << c.reason;
+        EXPECT_NE(error.find(c.reason), std::string::npos) << "got \"" << error << "\"";
+    }
+    EXPECT_EQ(cache.getTextureForKey("bad"), nullptr);
 }
 
 TEST_F(TextureTest, UnusedTexturesCanBeDropped) {

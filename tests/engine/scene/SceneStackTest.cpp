@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/render/NullRenderer.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Layer.h"
 #include "engine/scene/Scene.h"
@@ -111,6 +112,50 @@ TEST_F(SceneStackTest, ReplaceDiscardsTheOldScene) {
     EXPECT_EQ(d->getSceneCount(), 1u);
     EXPECT_EQ(d->getRunningScene()->getName(), "b");
     EXPECT_NE(std::find(j.begin(), j.end(), "a.cleanup"), j.end());
+}
+
+// Records when it is drawn.
+class DrawProbe : public Node {
+public:
+    static DrawProbe* create(std::string name, std::vector<std::string>* journal) {
+        auto* n = new DrawProbe();
+        n->init();
+        n->setName(std::move(name));
+        n->journal_ = journal;
+        n->autorelease();
+        return n;
+    }
+    void draw(Renderer*, const AffineTransform&) override { journal_->push_back(getName() + ".draw"); }
+
+private:
+    std::vector<std::string>* journal_ = nullptr;
+};
+
+TEST_F(SceneStackTest, TheNotificationNodeRunsAndDrawsOverEverySceneUntilReset) {
+    NullRenderer renderer;
+    d->setRenderer(&renderer);
+    auto* scene = ProbeScene::create("a", &j);
+    scene->addChild(DrawProbe::create("scene", &j));
+    d->runWithScene(scene);
+    RefPtr<DrawProbe> toast = DrawProbe::create("toast", &j);
+    int ticks = 0;
+    toast->schedule([&](float) { ++ticks; }, "tick");
+    d->setNotificationNode(toast.get());
+    EXPECT_TRUE(toast->isRunning());
+    frames(2);
+    d->replaceScene(ProbeScene::create("b", &j));
+    frames(2);
+    EXPECT_EQ(ticks, 4) << "it keeps running while the scenes change hands";
+    // Drawn last, over the running scene.
+    auto first = std::find(j.begin(), j.end(), "scene.draw");
+    ASSERT_NE(first, j.end());
+    EXPECT_EQ(*(first + 1), "toast.draw");
+    EXPECT_EQ(j.back(), "toast.draw");
+
+    d->reset();
+    EXPECT_EQ(d->getNotificationNode(), nullptr);
+    EXPECT_FALSE(toast->isRunning());
+    d->setRenderer(nullptr);
 }
 
 // Every transition: the incoming scene enters at once, hears "entry finished" only when the effect

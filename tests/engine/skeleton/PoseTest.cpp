@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <string>
 #include <vector>
 
@@ -48,6 +50,46 @@ TEST_F(PoseTest, WorldTransformsChainParentRotationScaleAndTheSkeletonScale) {
     EXPECT_NEAR(worldOf("arm").x, 2.5f, kEps);
     EXPECT_NEAR(worldOf("arm").y, 15, kEps);
     EXPECT_NEAR(skeleton->findBone("arm")->world.a, 0.5f, kEps);
+}
+
+// Each bone keeps its local matrix and world transform between updates: whatever changed, and
+// everything under it, must come out as a skeleton computing them all afresh would have them.
+TEST_F(PoseTest, CachedWorldTransformsFollowEveryChangeBelowAndAbove) {
+    Bone& body = *skeleton->findBone("body");
+    Bone& arm = *skeleton->findBone("arm");
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+    } steps[] = {
+        {"nothing", [] {}},
+        {"the parent's rotation", [&] { body.rotation = 30; }},
+        {"the parent's position", [&] { body.x = 7; }},
+        {"the child's scale", [&] { arm.scaleY = 3; }},
+        {"the child's position alone", [&] { arm.y = 5; }},
+        {"the skeleton's scale", [&] { skeleton->setScale(2); }},
+        {"back to the set-up pose", [&] { skeleton->setBonesToSetupPose(); }},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change();
+        skeleton->updateWorldTransform();
+        Skeleton fresh(data.get());
+        fresh.setScale(skeleton->getScale());
+        for (std::size_t i = 0; i < fresh.getBones().size(); ++i) {
+            const Bone& from = skeleton->getBones()[i];
+            Bone& to = fresh.getBones()[i];
+            to.x = from.x, to.y = from.y, to.rotation = from.rotation;
+            to.scaleX = from.scaleX, to.scaleY = from.scaleY;
+        }
+        fresh.updateWorldTransform();
+        for (std::size_t i = 0; i < fresh.getBones().size(); ++i) {
+            const AffineTransform& got = skeleton->getBones()[i].world;
+            const AffineTransform& want = fresh.getBones()[i].world;
+            EXPECT_TRUE(got.a == want.a && got.b == want.b && got.c == want.c && got.d == want.d &&
+                        got.tx == want.tx && got.ty == want.ty)
+                << fresh.getBones()[i].data->name;
+        }
+    }
 }
 
 struct KeyedCase {

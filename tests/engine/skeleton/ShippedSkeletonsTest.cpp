@@ -87,7 +87,11 @@ TEST_P(EveryEnemy, WalksStrikesAndFallsFlat) {
     ASSERT_TRUE(node);
     Skeleton& sk = node->getSkeleton();
     auto where = [&](const char* bone) {
-        const Bone* b = sk.findBone(bone);
+        // The bones take the last update's pose when the skeleton is asked for, and their world
+        // transforms when brought up to date.
+        Skeleton& posed = node->getSkeleton();
+        posed.updateWorldTransform();
+        const Bone* b = posed.findBone(bone);
         return b ? Vec2{b->world.tx, b->world.ty} : Vec2{};
     };
     const char* foot = sk.findBone("shinF") ? "shinF" : "shinFL";
@@ -193,6 +197,33 @@ TEST_F(ShippedSkeletonsTest, DrawsMirrorsTintsAndFadesThroughTheRenderer) {
     node->setColor(Color3B::white());
     node->setOpacity(0);
     EXPECT_EQ(render(node.get()).count, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ShippedSkeletonsTest, AFlashBrightensTheFigureWithinItsOwnOutlineAndGoesAgain) {
+    RefPtr<SkeletonAnimation> node = SkeletonAnimation::createWithStem("herbert");
+    ASSERT_TRUE(node);
+    node->setPosition(200, 20);
+    node->setScale(0.6f);
+    Coverage plain = render(node.get());
+    ASSERT_GT(plain.count, 2000);
+
+    node->setFlash(1);
+    Coverage flashed = render(node.get());
+    EXPECT_NEAR(flashed.count, plain.count, plain.count * 0.02) << "no pixel outside the figure";
+    EXPECT_EQ(flashed.minX, plain.minX);
+    EXPECT_EQ(flashed.maxX, plain.maxX);
+    EXPECT_GT(flashed.red * 10, plain.red * 13);
+
+    node->setFlash(7);  // held to full
+    EXPECT_EQ(node->getFlash(), 1);
+    node->setFlash(0);
+    Coverage after = render(node.get());
+    EXPECT_EQ(after.count, plain.count);
+    EXPECT_EQ(after.red, plain.red);
 }
 
 }  // namespace

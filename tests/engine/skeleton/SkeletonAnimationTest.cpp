@@ -8,6 +8,7 @@
 #include "TestFiles.h"
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/Log.h"
+#include "engine/render/NullRenderer.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
 #include "engine/skeleton/SkeletonAnimation.h"
@@ -162,6 +163,29 @@ TEST_F(SkeletonAnimationTest, LoadScaleScalesTheWholeSkeletonInsideTheNode) {
     // The content size is the caller's (the enemy's hit box), independent of the pose.
     half->setContentSize(Size{90, 175});
     EXPECT_EQ(half->getContentSize(), (Size{90, 175}));
+}
+
+// A skeleton nothing draws (a headless run) pays for its tracks only: the bones take the pose
+// when the skeleton is asked for, their world transforms when something draws or reads them.
+TEST_F(SkeletonAnimationTest, BonesArePosedOnlyForADrawOrAReader) {
+    stage();
+    const AffineTransform setUp = node->getSkeleton().findBone("arm")->world;
+    node->setAnimation(0, "wave", true);
+    frames(30);
+    NullRenderer headless;
+    Director::getInstance()->setRenderer(&headless);
+    Director::getInstance()->drawScene();
+    Director::getInstance()->setRenderer(nullptr);
+    EXPECT_EQ(headless.quadsDrawn(), 0);
+    const Bone& arm = *node->getSkeleton().findBone("arm");
+    EXPECT_NEAR(arm.rotation, 45, 0.5f);
+    EXPECT_EQ(arm.world.a, setUp.a);  // not yet made for the new pose
+    Rect box = node->getSkeletonBoundingBox();
+    EXPECT_NE(arm.world.a, setUp.a);
+    // What a reader sees is the pose of the last update, as if it had been applied then.
+    Vertex v[12];
+    EXPECT_GT(vertices(v), 0);
+    EXPECT_EQ(node->getSkeletonBoundingBox(), box);
 }
 
 TEST_F(SkeletonAnimationTest, FramesAllocateNothing) {

@@ -37,14 +37,6 @@ void writeFile(const std::string& path, const std::string& bytes, std::ios::open
     out << bytes;
 }
 
-// Raw SQLite, to build files the game did not write.
-void rawExec(const std::string& path, const char* sql) {
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
-    sqlite3_close(db);
-}
-
 std::string garbage(std::size_t n) {
     std::string s(n, '\0');
     unsigned x = 12345;
@@ -53,13 +45,6 @@ std::string garbage(std::size_t n) {
         c = static_cast<char>(x >> 16);
     }
     return s;
-}
-
-int countStorageLines(const LogCapture& logs) {
-    int n = 0;
-    for (const auto& l : logs.lines())
-        if (l.rfind("storage:", 0) == 0) ++n;
-    return n;
 }
 
 }  // namespace
@@ -149,79 +134,6 @@ TEST(Database, AnUncommittedTransactionLeavesNothing) {
     EXPECT_EQ(db.transactionDepth(), 0);
 }
 
-// Each case spoils a database file in its own way; every one must be moved aside, kept byte for
-// byte, and a working fresh database started in its place.
-struct Damage {
-    const char* name;
-    std::function<void(const std::string& path)> make;
-};
-
-class DamagedFile : public ::testing::TestWithParam<Damage> {};
-
-TEST_P(DamagedFile, IsMovedAsideAndAFreshOneStarted) {
-    TempFolder dir;
-    std::string path = dir.file("save.db");
-    GetParam().make(path);
-    ASSERT_TRUE(fs::exists(path));
-    std::string before = readFile(path);
-
-    LogCapture logs;
-    Database db;
-    SettingsStore settings(db);  // declares its table, as the game's singletons do before opening
-    ASSERT_TRUE(db.open(path));
-    EXPECT_EQ(db.path(), path);
-
-    std::string aside = path + ".broken-1";
-    ASSERT_TRUE(fs::exists(aside));
-    EXPECT_TRUE(readFile(aside) == before) << "the damaged file was changed";
-    EXPECT_EQ(countStorageLines(logs), 1);
-    EXPECT_TRUE(logs.containsSubstring("moved it aside to " + aside + " and started a fresh one"))
-        << (logs.lines().empty() ? "" : logs.lines().front());
-
-    settings.setIntegerForKey("arrow", 30);
-    EXPECT_EQ(settings.getIntegerForKey("arrow", 10), 30);
-    db.close();
-    Database again;
-    ASSERT_TRUE(again.open(path));
-    EXPECT_FALSE(fs::exists(path + ".broken-2"));
-    EXPECT_EQ(SettingsStore(again).getIntegerForKey("arrow", 10), 30);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Storage, DamagedFile,
-    ::testing::Values(
-        Damage{"GarbageBytes", [](const std::string& p) { writeFile(p, garbage(8192)); }},
-        Damage{
-            "TruncatedHeader",
-            [](const std::string& p) { writeFile(p, std::string("SQLite format 3\0", 16) + garbage(40)); }},
-        Damage{"CorruptPages",
-               [](const std::string& p) {
-                   {
-                       Database db;
-                       db.open(p);
-                       SettingsStore s(db);
-                       for (int i = 0; i < 400; ++i)
-                           s.setStringForKey("key" + std::to_string(i), std::string(200, 'a' + i % 26));
-                   }
-                   // Overwrite the pages after the first with noise, leaving the header intact.
-                   std::string bytes = readFile(p);
-                   ASSERT_GT(bytes.size(), 4u * 4096);
-                   std::string noise = garbage(3 * 4096);
-                   bytes.replace(4096, noise.size(), noise);
-                   writeFile(p, bytes);
-               }},
-        Damage{"AnotherProgramsDatabase",
-               [](const std::string& p) {
-                   rawExec(p, "CREATE TABLE people (name TEXT); INSERT INTO people VALUES ('x');");
-               }},
-        Damage{"OurFileWithOtherColumns",
-               [](const std::string& p) {
-                   rawExec(p,
-                           "PRAGMA application_id=1263485522; CREATE TABLE settings (k TEXT, v TEXT);"
-                           "INSERT INTO settings VALUES ('sound', 'yes');");
-               }}),
-    [](const ::testing::TestParamInfo<Damage>& test) { return std::string(test.param.name); });
-
 TEST(Database, EachDamagedFileGetsTheNextFreeName) {
     TempFolder dir;
     std::string path = dir.file("save.db");
@@ -234,14 +146,15 @@ TEST(Database, EachDamagedFileGetsTheNextFreeName) {
     EXPECT_EQ(Database::brokenName(path), path + ".broken-3");
 }
 
-TEST(Database, AFileThatCannotBeCreatedFallsBackToMemory) {
+TEST(Database, AFileThatCannotBeCreatedPlaysOnInMemory) {
     TempFolder dir;
     writeFile(dir.file("not-a-folder"), "x");
     LogCapture logs;
     Database db;
     ASSERT_TRUE(db.open(dir.file("not-a-folder/save.db")));
-    EXPECT_EQ(db.path(), ":memory:");
-    EXPECT_TRUE(logs.containsSubstring("this run keeps its data in memory only"));
+    EXPECT_FALSE(db.isSaving());
+    EXPECT_EQ(db.saveProblem(), "the save folder cannot be written");
+    EXPECT_TRUE(logs.containsSubstring("playing on in memory"));
     SettingsStore settings(db);
     settings.setBoolForKey("sound", false);
     EXPECT_FALSE(settings.getBoolForKey("sound", true));
@@ -275,7 +188,7 @@ TEST(Database, TablesDeclaredBeforeOpeningAreMadeAtEveryOpen) {
     EXPECT_EQ(count.columnInt(0), 0);
 }
 
-TEST(Database, ATableWithOtherColumnsFoundAfterOpeningMovesTheFileAside) {
+TEST(Database, ATableWithOtherColumnsFoundAfterOpeningIsANewerSaveAndKeptAsItIs) {
     TempFolder dir;
     std::string path = dir.file("save.db");
     {
@@ -289,10 +202,17 @@ TEST(Database, ATableWithOtherColumnsFoundAfterOpeningMovesTheFileAside) {
     SettingsStore settings(db);
     ASSERT_TRUE(db.open(path));
     EXPECT_FALSE(settings.getBoolForKey("sound", true));
-    // A later owner expects other columns: the whole file is kept aside, the new one has both tables.
-    ASSERT_TRUE(db.ensureTable("balances", "(id TEXT PRIMARY KEY, amount INTEGER NOT NULL)"));
-    EXPECT_TRUE(fs::exists(path + ".broken-1"));
+    // A later owner expects other columns: a newer game wrote the file. It stays as it is, what it
+    // holds is still read, and nothing is written to it.
+    EXPECT_FALSE(db.ensureTable("balances", "(id TEXT PRIMARY KEY, amount INTEGER NOT NULL)"));
+    EXPECT_FALSE(fs::exists(path + ".broken-1"));
     EXPECT_TRUE(logs.containsSubstring("its table balances has other columns"));
-    EXPECT_TRUE(settings.getBoolForKey("sound", true));
-    EXPECT_TRUE(Statement(db, "INSERT INTO balances VALUES ('coins', 1)").run());
+    EXPECT_FALSE(db.isSaving());
+    EXPECT_FALSE(settings.getBoolForKey("sound", true));
+    settings.setBoolForKey("sound", true);
+    db.close();
+    Database again;
+    SettingsStore stored(again);
+    ASSERT_TRUE(again.open(path));
+    EXPECT_FALSE(stored.getBoolForKey("sound", true));
 }

@@ -81,6 +81,11 @@ TEST_F(Armoury, ExactlyEnoughCoinsBuyTheSpear) {
     EXPECT_EQ(m->getCostLabel(Market::kSpear)->getString(), "300");
     EXPECT_EQ(m->getNotificationText()->getString(), "Item purchased");
     EXPECT_EQ(textOf("CowrieScore"), "0");
+    // A confirmation, told apart from the refusal by its look and its sound.
+    EXPECT_TRUE(m->getNotificationTick()->isVisible());
+    EXPECT_EQ(m->getNotificationText()->getColor(), DrelkoScene::kConfirmationColour);
+    EXPECT_EQ(h_.audio().count("playEffect"), 1);
+    EXPECT_EQ(h_.audio().callsOf("playEffect")[0].name, Market::kPurchaseSound);
 }
 
 TEST_F(Armoury, OneCoinShortFailsAndChangesNothing) {
@@ -91,6 +96,9 @@ TEST_F(Armoury, OneCoinShortFailsAndChangesNothing) {
     EXPECT_TRUE(h_.log().contains("Bad Error"));
     EXPECT_EQ(m->getNotificationText()->getString(),
               "You do not have \n sufficient funds \n to buy this item");
+    EXPECT_FALSE(m->getNotificationTick()->isVisible());
+    EXPECT_EQ(m->getNotificationText()->getColor(), engine::Color3B::red());
+    EXPECT_EQ(h_.audio().count("playEffect"), 0);
     h_.seconds(0.5f);
     EXPECT_EQ(store().getItem(currency::kCoins), 199);
     EXPECT_EQ(index("spear"), 10);

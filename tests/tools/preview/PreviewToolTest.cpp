@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -341,6 +342,52 @@ TEST_F(PreviewTool, DocsSamplesDrawWithoutNotes) {
     EXPECT_GT(fire.countOther(kGrey), fire.width() * fire.height() / 4);
 }
 
+// Designers' forms of an asset draw as the form our tools write: the fire with its picture inside
+// the plist, the game's font as XML, the test font as binary; and the binary-plist sheet sample
+// shows both its frames, the turned one upright.
+TEST_F(PreviewTool, OtherFormsDrawTheSamePicture) {
+    const std::string samples = kSource + "/docs/samples/";
+    const std::vector<std::vector<std::string>> pairs = {
+        {samples + "fire.plist", samples + "fire-embedded.plist", "--time", "2"},
+        {"defenderfont.fnt", samples + "defenderfont-xml.fnt", "--text", "Wall +275"},
+        {kData + "/fonts/test.fnt", kData + "/fonts/test-binary.fnt", "--text", "AB+0"},
+        {kData + "/fonts/test.fnt", kData + "/fonts/test-xml.fnt", "--text", "AB+0"},
+    };
+    int n = 0;
+    for (const auto& pair : pairs) {
+        const std::vector<std::string> options(pair.begin() + 2, pair.end());
+        auto args = [&](const std::string& input, const std::string& png) {
+            std::vector<std::string> a = {input, png};
+            a.insert(a.end(), options.begin(), options.end());
+            return a;
+        };
+        Picture today = draw(args(pair[0], out("today" + std::to_string(n) + ".png")));
+        Picture other = draw(args(pair[1], out("other" + std::to_string(n) + ".png")));
+        EXPECT_EQ(last_.err, "") << pair[1];
+        ++n;
+        ASSERT_TRUE(today.valid() && other.valid()) << pair[1];
+        ASSERT_EQ(other.width(), today.width()) << pair[1];
+        ASSERT_EQ(other.height(), today.height()) << pair[1];
+        EXPECT_GT(today.countOther(kGrey), 50) << pair[0];
+        int differ = 0;
+        for (int y = 0; y < today.height(); ++y)
+            for (int x = 0; x < today.width(); ++x) differ += !other.near(x, y, today.at(x, y), 0);
+        EXPECT_EQ(differ, 0) << pair[1];
+    }
+
+    Picture sheet = draw({samples + "sheet-binary.plist", out("sheet.png")});
+    EXPECT_EQ(last_.err, "");
+    // The bar is green, 500 x 40, shown at most 192 wide: upright, one row holds a long run of
+    // green; turned, no row would hold more than its 15-pixel height.
+    int widest = 0;
+    for (int y = 0; y < sheet.height(); ++y) {
+        int row = 0;
+        for (int x = 0; x < sheet.width(); ++x) row += sheet.near(x, y, {105, 168, 57}, 30);
+        widest = std::max(widest, row);
+    }
+    EXPECT_GT(widest, 150);
+}
+
 // --- every kind at a chosen size -------------------------------------------------------------------
 
 TEST_F(PreviewTool, EveryKindHonoursTheSize) {
@@ -413,7 +460,7 @@ TEST_F(PreviewTool, BadInputIsOneErrorLineAndNoPicture) {
         {{dir_.path().string(), png}, 1, "is a folder"},
         {{font, "/no/such/folder/out.png"}, 1, "cannot write /no/such/folder/out.png"},
         {{(dir_ / "empty.plist").string(), png}, 1, "is empty"},
-        {{(dir_ / "cut.plist").string(), png}, 1, "is not readable XML"},
+        {{(dir_ / "cut.plist").string(), png}, 1, "XML plist: not well-formed XML at line 1"},
         {{(dir_ / "neither.plist").string(), png}, 1, "neither \"frames\""},
         {{(dir_ / "neither.json").string(), png}, 1, "neither \"root\""},
         {{kData + "/layouts/Broken.json", png}, 1, "is not valid JSON"},

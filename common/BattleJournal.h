@@ -1,0 +1,63 @@
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+// One line of JSON per finished battle, appended to a file, for tools that watch the game play
+// itself (the balance report); and the rules that end such a run: after so many battles, once the
+// last level is won, or when a player has lost one level as often as it will bear.
+class BattleJournal {
+public:
+    struct Entry {
+        int world = 0, level = 0;
+        bool won = false;
+        int frames = 0;         // the fight's own frames, pauses left out
+        float wallPercent = 0;  // the wall's life left, 0..100
+        // How far the fight got, 0..100: the share of the level's enemy weight killed by arrows; where
+        // a boss ends the level, that weight is one half and the boss's lost life the other.
+        float progress = 0;
+        int coinsBefore = 0, coinsAfter = 0;
+        int goldBefore = 0, goldAfter = 0;
+        int powerUps = 0;  // power-ups picked from the slots
+        int shots = 0;     // arrows fired
+        // Upgrade indices the battle was fought with.
+        int arrow = 0, wall = 0, ice = 0, idol = 0, fireball = 0, lightning = 0;
+    };
+
+    static BattleJournal& getInstance();
+
+    // Appends to the file from now on; false (and a log line) when it cannot be opened.
+    bool open(const std::string& path);
+    void close();
+    bool isOpen() const { return file_ != nullptr; }
+    // 0 for no limit.
+    void setBattleLimit(int battles) { battleLimit_ = battles; }
+    void setPatience(int tries) { patience_ = tries; }
+    void setLastLevel(int world, int level) {
+        lastWorld_ = world;
+        lastLevel_ = level;
+    }
+
+    void record(const Entry& e);
+    static std::string toJson(const Entry& e);
+
+    int battles() const { return battles_; }
+    bool stopRequested() const { return !stopReason_.empty(); }
+    // "battle limit", "campaign completed" or "gave up"; empty while the run goes on.
+    const std::string& stopReason() const { return stopReason_; }
+    // Forgets the count and the stop (tests).
+    void reset();
+
+private:
+    BattleJournal() = default;
+    void line(const std::string& text);
+
+    std::FILE* file_ = nullptr;
+    int battleLimit_ = 0;
+    int patience_ = 0;
+    int lastWorld_ = 4, lastLevel_ = 10;
+    int battles_ = 0;
+    int triesHere_ = 0;
+    int triesWorld_ = 0, triesLevel_ = 0;
+    std::string stopReason_;
+};

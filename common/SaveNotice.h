@@ -1,0 +1,24 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+// What the player is told about the save: that progress cannot be saved just now, or what was kept
+// of a damaged save. The storage raises each notice once; it is shown by the menu scene on screen,
+// or by the next one to appear (a notice raised in battle waits for the dialogs to lead on).
+class SaveNotice {
+public:
+    using Presenter = std::function<void(const std::string& text)>;
+
+    // Takes over the database's notices; once, at launch.
+    static void install();
+    // The scene that shows notices from now on (`owner` identifies it for clear()); anything waiting
+    // is shown at once.
+    static void present(const void* owner, Presenter presenter);
+    static void clear(const void* owner);
+    // What waits to be shown, joined by line breaks; empty when nothing does.
+    static const std::string& pending();
+
+private:
+    static void raise(const std::string& text);
+};

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+
+namespace engine {
+
+class Database;
+
+// The game-services package (Google Play Games on the phone): achievements and the package's own
+// list of them. The game calls only this interface.
+class GameServices {
+public:
+    virtual ~GameServices() = default;
+    // Unlocks at once; an achievement counted in steps is then complete.
+    virtual void unlockAchievement(std::string_view id) = 0;
+    virtual void incrementAchievement(std::string_view id, unsigned steps) = 0;
+    // Shows the list of achievements with their progress.
+    virtual void showAchievements() = 0;
+
+    // The process-wide package: the local one (LocalGameServices) unless another is installed.
+    static GameServices* getInstance();
+    static void setInstance(GameServices* services);
+};
+
+// The desktop has no game-services account, so achievements are kept in the save, in a table of
+// their own, and the list is whatever view the game installs. How many steps unlock an achievement
+// is the account's knowledge on the phone; here the game defines it.
+class LocalGameServices : public GameServices {
+public:
+    struct Progress {
+        int steps = 0;
+        bool unlocked = false;
+    };
+
+    // The one over the game's database (Database::getInstance()).
+    static LocalGameServices& getInstance();
+    explicit LocalGameServices(Database& db);
+    LocalGameServices(const LocalGameServices&) = delete;
+    LocalGameServices& operator=(const LocalGameServices&) = delete;
+
+    // An achievement that `totalSteps` steps unlock; 0 (as for one never defined): only an unlock does.
+    void defineAchievement(std::string_view id, int totalSteps);
+    bool isDefined(std::string_view id) const;
+    int totalSteps(std::string_view id) const;
+    // As stored; an achievement never touched has no steps and is locked.
+    Progress progress(std::string_view id);
+
+    void unlockAchievement(std::string_view id) override;
+    void incrementAchievement(std::string_view id, unsigned steps) override;
+    void showAchievements() override;
+
+    // Told once per achievement, after the unlock is stored.
+    using UnlockListener = std::function<void(std::string_view id)>;
+    void setUnlockListener(UnlockListener listener) { onUnlock_ = std::move(listener); }
+    // What showAchievements() opens; without one it only logs.
+    void setView(std::function<void()> view) { view_ = std::move(view); }
+
+    static constexpr const char* kTableName = "achievements";
+
+private:
+    // Adds the steps (or unlocks) in one statement; true when that unlocked the achievement.
+    bool store(std::string_view id, long long addSteps, bool unlock);
+
+    Database& db_;
+    std::map<std::string, int, std::less<>> totals_;
+    UnlockListener onUnlock_;
+    std::function<void()> view_;
+};
+
+}  // namespace engine
