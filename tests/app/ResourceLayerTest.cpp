@@ -83,6 +83,7 @@ Visit visit(const std::string& scene, bool fromMemory, const fs::path& out) {
         {
             Harness h;
             SdlAudioEngine audio;
+            audio.waitForDevice();  // open from the first frame, so both visits play the same sounds
             AudioEngine::setInstance(&audio);
             auto& files = FileUtils::getInstance();
             files.setSearchPaths({fromMemory ? MemoryAssets::kRoot : folder});
