@@ -3,24 +3,43 @@
 #include "app/AppDelegate.h"
 #include "engine/platform/AndroidLog.h"
 #include "engine/platform/JniHelper.h"
+#include "engine/platform/JniJavaBridge.h"
 #include "engine/platform/gpg/AndroidPlatformConfiguration.h"
 #include "engine/platform/gpg/AndroidSupport.h"
+#include "online/FBManager.h"
 #include "online/GPGSManager.h"
 
-#if defined(KOBAR_HAVE_JNI) || defined(__ANDROID__)
+#ifdef KOBAR_HAVE_JNI
+
+namespace {
+// The activity's side of the message bridge: its static onNativeMessage and nativeBridgeAnswer.
+engine::JniJavaBridge& activityBridge() {
+    static engine::JniJavaBridge bridge(FBManager::kActivityClass);
+    return bridge;
+}
+}  // namespace
 
 extern "C" JNIEXPORT void JNICALL kobar_app_init(JNIEnv* env, jobject) {
     engine::androidLog(engine::AndroidLogPriority::Debug, "main", "kobar_app_init");
     AppDelegate::getInstance();
     JavaVM* vm = nullptr;
     if (env && env->GetJavaVM(&vm) == JNI_OK) engine::JniHelper::setJavaVM(vm);
+    // The messages of the ads and the menus go to the activity from here on.
+    if (activityBridge().attach(env)) engine::JavaBridge::setInstance(&activityBridge());
 }
 
-// A Java VM that finds this library already linked into its process (System.loadLibrary("kobar") in
-// a program that embeds the VM) calls this instead of loading a file; natives then bind by name.
-extern "C" JNIEXPORT jint JNICALL JNI_OnLoad_kobar(JavaVM* vm, void*) {
-    engine::JniHelper::setJavaVM(vm);
-    return JNI_VERSION_1_8;
+extern "C" JNIEXPORT void JNICALL Java_me_drelko_kobar_AppActivity_nativeBridgeAnswer(
+    JNIEnv* env, jclass, jstring name, jobjectArray keysAndValues) {
+    activityBridge().answerFromJava(env, name, keysAndValues);
+}
+
+// The VM calls this once System.loadLibrary("kobar") has loaded the library: SDL's activity loads it
+// from its set-up, before it starts the game's thread. There is no activity object to pass yet.
+extern "C" JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM* vm, void*) {
+    JNIEnv* env = nullptr;
+    if (!vm || vm->GetEnv(reinterpret_cast<void**>(&env), JNI_VERSION_1_6) != JNI_OK) return JNI_ERR;
+    kobar_app_init(env, nullptr);
+    return JNI_VERSION_1_6;
 }
 
 extern "C" JNIEXPORT void JNICALL Java_me_drelko_kobar_AppActivity_nativeInitGPGS(JNIEnv*, jobject,

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "app/AppDelegate.h"
 #include "app/GameDump.h"
@@ -43,24 +45,31 @@ constexpr const char* kDatabaseFileName = "kobar.db";
 constexpr const char* kPrefOrganisation = "Drelko";
 constexpr const char* kPrefApplication = "Kobar";
 
-std::string resourceDir() {
-    if (const char* env = std::getenv("KOBAR_RESOURCES")) return env;
-    // Next to the executable first (an installed game), then the source tree it was built from.
+// Where the game's resources are looked up, in order: next to the executable (an installed game),
+// then the source tree it was built from. A phone has neither; the one root left is the file
+// layer's own, the APK's assets.
+std::vector<std::string> resourceRoots() {
+    if (const char* env = std::getenv("KOBAR_RESOURCES")) return {env};
+    std::vector<std::string> roots;
     if (char* base = SDL_GetBasePath()) {
-        std::string candidate = std::string(base) + "resources";
+        roots.push_back(std::string(base) + "resources");
         SDL_free(base);
-        std::error_code ec;
-        if (fs::is_directory(candidate, ec)) return candidate;
     }
 #ifdef KOBAR_DEFAULT_RESOURCE_DIR
-    return KOBAR_DEFAULT_RESOURCE_DIR;
-#else
-    return "resources";
+    roots.emplace_back(KOBAR_DEFAULT_RESOURCE_DIR);
 #endif
+    if (roots.empty()) roots.emplace_back();
+    return roots;
 }
 
+// The save's folder: the one asked for (made if need be), else the platform's folder for the user's
+// data, which SDL makes.
 std::string dataDir(const LaunchOptions& o) {
-    if (!o.dataDir.empty()) return o.dataDir;
+    if (!o.dataDir.empty()) {
+        std::error_code ec;
+        fs::create_directories(o.dataDir, ec);
+        return o.dataDir;
+    }
     if (char* pref = SDL_GetPrefPath(kPrefOrganisation, kPrefApplication)) {
         std::string p = pref;
         SDL_free(pref);
@@ -92,7 +101,7 @@ void connectWindowEvents(DesktopApp& window) {
 int runGame(const LaunchOptions& o) {
     // What the flags name is read before anything starts: a file that cannot be used stops the run
     // with nothing made, not even the data folder.
-    FileUtils::getInstance().setSearchPaths({resourceDir()});
+    FileUtils::getInstance().setSearchPaths(resourceRoots());
     if (!o.configFile.empty()) {
         // Like --data-dir, a relative name is from the working folder, not among the resources.
         std::error_code ec;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
 #include "engine/base/MainThreadQueue.h"
 
@@ -100,7 +101,9 @@ Mix_Music* SdlAudioEngine::musicFor(const std::string& path) {
     auto it = music_.find(path);
     if (it != music_.end()) return it->second;
     if (undecodable_.count(path)) return nullptr;
-    Mix_Music* m = Mix_LoadMUS(path.c_str());
+    // The mixer streams music from the file while it plays, and closes it with the music.
+    SDL_RWops* file = FileUtils::getInstance().openFullPath(path);
+    Mix_Music* m = file ? Mix_LoadMUS_RW(file, 1) : nullptr;
     if (!m) {
         undecodable_.insert(path);
         log("audio: cannot decode %s (%s)", path.c_str(), Mix_GetError());
@@ -115,7 +118,7 @@ Mix_Chunk* SdlAudioEngine::chunkFor(const std::string& path) {
     if (it != chunks_.end()) return it->second;
     if (undecodable_.count(path)) return nullptr;
     // We close the file ourselves: the mixer leaks it when decoding fails.
-    SDL_RWops* file = SDL_RWFromFile(path.c_str(), "rb");
+    SDL_RWops* file = FileUtils::getInstance().openFullPath(path);
     Mix_Chunk* c = file ? Mix_LoadWAV_RW(file, 0) : nullptr;
     if (file) SDL_RWclose(file);
     if (!c) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -8,32 +10,55 @@ struct SDL_RWops;
 
 namespace engine {
 
-// Where assets are read from and where the game may write. Asset names are the game's own
-// ("sound/gamebg.aac", "GameHUD.csb"); they are looked up under the search paths in order.
+// The one way to read a resource. Asset names are the game's own ("sound/gamebg.aac", "GameHUD.csb");
+// they are looked up under the search paths in order and read through SDL_RWops, never the file
+// system directly: on the phone SDL_RWFromFile reads relative names out of the APK's assets, where
+// no file system call can see them. The game's own files (the save) are real files under
+// getWritablePath() and are not read through here.
 class FileUtils {
 public:
+    // Opens one path for reading; null when there is nothing to read there.
+    using Opener = std::function<SDL_RWops*(const std::string& path)>;
+
     static FileUtils& getInstance();
 
+    // Roots a name is looked up under, first match wins. An empty root is the opener's own root:
+    // the APK's assets on the phone, the working folder on the desktop.
     void setSearchPaths(std::vector<std::string> roots);
     void addSearchPath(const std::string& root, bool front = false);
     const std::vector<std::string>& getSearchPaths() const { return searchPaths_; }
 
-    // Full path of an existing file, or empty. Absolute paths are taken as they are.
+    // What opens a path: SDL_RWFromFile unless another source is set (null puts it back). A source
+    // of resources that are no files at all (a pack in memory, say) plugs in here.
+    void setOpener(Opener opener);
+
+    // The resource as a stream the caller closes (SDL_RWclose), or null when no search path has it.
+    // Absolute names are opened as they are.
+    SDL_RWops* openFile(const std::string& name) const;
+    // Opens a path that fullPathForFilename() gave, without searching again.
+    SDL_RWops* openFullPath(const std::string& path) const;
+    // The path under which the name opens, or empty.
     std::string fullPathForFilename(const std::string& name) const;
     bool isFileExist(const std::string& name) const { return !fullPathForFilename(name).empty(); }
-    // Reads a whole file, refusing anything larger than maxBytes.
+    // Reads a whole resource, refusing anything larger than maxBytes.
     std::optional<std::string> getContents(const std::string& name, std::size_t maxBytes = 64u << 20) const;
-    // A stream over the file for reading (the caller closes it), or null when there is none.
-    SDL_RWops* openFile(const std::string& name) const;
 
-    // The folder for the game's own files (database); created on demand.
+    // The folder for the game's own files (the save); the storage layer creates it.
     void setWritablePath(const std::string& dir);
     const std::string& getWritablePath() const { return writablePath_; }
 
 private:
+    SDL_RWops* open(const std::string& path) const;
+    // The first candidate path for `name` that opens, with its stream (or null and empty).
+    SDL_RWops* find(const std::string& name, std::string* path) const;
+
     std::vector<std::string> searchPaths_;
     std::string writablePath_;
+    Opener opener_;
 };
+
+// Reads what is left of a stream, at most maxBytes (nothing when it holds more); closes nothing.
+std::optional<std::string> readAll(SDL_RWops* stream, std::size_t maxBytes);
 
 // Directory of a path ("a/b/c.plist" -> "a/b/"), empty for a bare name.
 std::string directoryOf(const std::string& path);

@@ -1,6 +1,8 @@
 #include "engine/net/HttpClient.h"
 
+#ifdef KOBAR_HAVE_CURL
 #include <curl/curl.h>
+#endif
 
 #include <memory>
 #include <string>
@@ -11,6 +13,8 @@
 #include "engine/base/MainThreadQueue.h"
 
 namespace engine {
+
+#ifdef KOBAR_HAVE_CURL
 namespace {
 
 constexpr long kMaxRedirects = 3;
@@ -33,9 +37,11 @@ struct HttpClient::Transfer {
         if (easy) curl_easy_cleanup(easy);
     }
 };
+#endif
 
 namespace {
 
+#ifdef KOBAR_HAVE_CURL
 // CURLOPT_MAXFILESIZE only knows a declared length; a chunked answer is capped here, byte by byte.
 size_t onBodyBytes(char* data, size_t size, size_t count, void* user) {
     auto* t = static_cast<HttpClient::Transfer*>(user);
@@ -47,6 +53,7 @@ size_t onBodyBytes(char* data, size_t size, size_t count, void* user) {
     t->body.append(data, n);
     return n;
 }
+#endif
 
 HttpResponse responseFor(const HttpRequest& request) {
     HttpResponse r;
@@ -56,9 +63,11 @@ HttpResponse responseFor(const HttpRequest& request) {
     return r;
 }
 
+#ifdef KOBAR_HAVE_CURL
 bool hasLineBreak(const std::string& s) {
     return s.find_first_of("\r\n") != std::string::npos;
 }
+#endif
 
 }  // namespace
 
@@ -70,12 +79,16 @@ HttpClient* HttpClient::getInstance() {
 HttpClient::HttpClient() {
     // Touch the queue first: statics die in reverse order, so it outlives our worker's last post.
     MainThreadQueue::getInstance();
+#ifdef KOBAR_HAVE_CURL
     curl_global_init(CURL_GLOBAL_DEFAULT);
+#endif
 }
 
 HttpClient::~HttpClient() {
     shutdown();
+#ifdef KOBAR_HAVE_CURL
     curl_global_cleanup();
+#endif
 }
 
 void HttpClient::setConnectTimeout(std::chrono::milliseconds timeout) {
@@ -144,14 +157,24 @@ void HttpClient::send(HttpRequest request) {
     if (!worker_.joinable()) startWorkerLocked();
     if (!multi_) {
         HttpResponse failed = responseFor(request);
+#ifdef KOBAR_HAVE_CURL
         failed.errorText = "HTTP client could not start";
+#else
+        failed.errorText = "this build has no HTTP library (it was made without curl)";
+#endif
         deliver(std::move(request.callback), std::move(failed));
         return;
     }
+#ifdef KOBAR_HAVE_CURL
     queue_.push_back(Job{std::move(request), connectTimeout_, totalTimeout_});
     curl_multi_wakeup(static_cast<CURLM*>(multi_));
+#endif
 }
 
+#ifndef KOBAR_HAVE_CURL
+// No transfers without curl: multi_ stays null and every request fails at once, as with no network.
+void HttpClient::startWorkerLocked() {}
+#else
 void HttpClient::startWorkerLocked() {
     CURLM* multi = curl_multi_init();
     if (!multi) return;
@@ -231,7 +254,7 @@ void HttpClient::finish(Transfer& t, int curlCode) {
 
 void HttpClient::workerLoop() {
     auto* multi = static_cast<CURLM*>(multi_);
-    std::unordered_map<CURL*, std::unique_ptr<Transfer>> active;
+    std::unordered_map<CURL*, std::unique_ptr<Transfer> > active;
     while (!stopping_.load()) {
         std::deque<Job> jobs;
         {
@@ -274,6 +297,7 @@ void HttpClient::workerLoop() {
     for (auto& [easy, t] : active) curl_multi_remove_handle(multi, easy);
     active.clear();
 }
+#endif
 
 void HttpClient::shutdown() {
     std::thread worker;
@@ -283,15 +307,19 @@ void HttpClient::shutdown() {
         shutDown_ = true;
         stopping_.store(true);
         queue_.clear();
+#ifdef KOBAR_HAVE_CURL
         if (multi_) curl_multi_wakeup(static_cast<CURLM*>(multi_));
+#endif
         worker = std::move(worker_);
     }
     if (worker.joinable()) worker.join();
+#ifdef KOBAR_HAVE_CURL
     std::lock_guard<std::mutex> lock(mutex_);
     if (multi_) {
         curl_multi_cleanup(static_cast<CURLM*>(multi_));
         multi_ = nullptr;
     }
+#endif
 }
 
 }  // namespace engine

@@ -88,6 +88,9 @@ bool DesktopApp::open(const DesktopOptions& options) {
     }
 
     Uint32 flags = SDL_WINDOW_RESIZABLE | (options.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+#ifdef __ANDROID__
+    flags |= SDL_WINDOW_FULLSCREEN;  // a phone's window is its screen, whatever the size asked for
+#endif
     window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                options.width, options.height, flags);
     if (!window_) {
@@ -134,34 +137,33 @@ void DesktopApp::updateFrameSize() {
     if (w > 0 && h > 0) Director::getInstance()->setFrameSize(static_cast<float>(w), static_cast<float>(h));
 }
 
-// Runs inside SDL as events are queued: on Android the app-lifecycle events come on the
-// activity's thread, and the app may be killed as soon as the filter returns, so pausing and the
-// game's save happen here rather than when the loop gets round to the event.
+// Runs wherever SDL queues an event: on the phone the lifecycle events come from the activity's
+// thread while the game's thread may be mid-frame. So it only notes that the app is leaving, for
+// the loop to start no step before it has gone to the background, and lets every event through;
+// the game's thread does the work.
 int DesktopApp::eventFilter(void* self, SDL_Event* event) {
-    auto* app = static_cast<DesktopApp*>(self);
-    switch (event->type) {
-        case SDL_APP_WILLENTERBACKGROUND:
-        case SDL_APP_DIDENTERBACKGROUND: app->enterBackground(); return 0;
-        case SDL_APP_DIDENTERFOREGROUND: app->enterForeground(); return 0;
-        case SDL_WINDOWEVENT:
-            if (event->window.event == SDL_WINDOWEVENT_MINIMIZED) app->enterBackground();
-            if (event->window.event == SDL_WINDOWEVENT_RESTORED) app->enterForeground();
-            return 1;
-        default: return 1;
-    }
+    if (event->type == SDL_APP_WILLENTERBACKGROUND || event->type == SDL_APP_DIDENTERBACKGROUND)
+        static_cast<DesktopApp*>(self)->leaving_.store(true);
+    return 1;
 }
 
+// Pause, let go of the touch, then the app's own work (the save): the touch's cancellation may
+// write too, and no frame runs after the pause to act on it.
 void DesktopApp::enterBackground() {
+    leaving_.store(false);
     if (background_) return;
     background_ = true;
     Director* director = Director::getInstance();
     // A game that was already paused stays paused when it comes back.
     pausedBeforeBackground_ = director->isPaused();
     director->pause();
+    touchEnd(touchSource_, 0, 0, true);
     if (lifecycleHook_) lifecycleHook_(true);
 }
 
 void DesktopApp::enterForeground() {
+    // What the filter noted on the way out (the second of the two events) is over with.
+    leaving_.store(false);
     if (!background_) return;
     background_ = false;
     if (!pausedBeforeBackground_) Director::getInstance()->resume();
@@ -209,25 +211,21 @@ void DesktopApp::handleEvent(const SDL_Event& e) {
         case SDL_WINDOWEVENT:
             switch (e.window.event) {
                 case SDL_WINDOWEVENT_SIZE_CHANGED: updateFrameSize(); break;
-                case SDL_WINDOWEVENT_MINIMIZED:
                 case SDL_WINDOWEVENT_FOCUS_LOST:
                     // The finger or button is gone with the window: the game must not keep dragging.
                     touchEnd(touchSource_, 0, 0, true);
-                    if (e.window.event == SDL_WINDOWEVENT_MINIMIZED) enterBackground();
-                    if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST && focusHook_) focusHook_(false);
+                    if (focusHook_) focusHook_(false);
                     break;
                 case SDL_WINDOWEVENT_FOCUS_GAINED:
                     if (focusHook_) focusHook_(true);
                     break;
+                case SDL_WINDOWEVENT_MINIMIZED: enterBackground(); break;
                 case SDL_WINDOWEVENT_RESTORED: enterForeground(); break;
                 default: break;
             }
             break;
         case SDL_APP_WILLENTERBACKGROUND:
-        case SDL_APP_DIDENTERBACKGROUND:
-            touchEnd(touchSource_, 0, 0, true);
-            enterBackground();
-            break;
+        case SDL_APP_DIDENTERBACKGROUND: enterBackground(); break;
         case SDL_APP_DIDENTERFOREGROUND: enterForeground(); break;
         case SDL_MOUSEBUTTONDOWN:
             if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
@@ -291,6 +289,9 @@ std::uint64_t DesktopApp::run(const StepHook& beforeStep, const StepHook& afterS
     while (!quit_ && !director->hasEnded()) {
         pumpEvents();
         if (quit_) break;
+        // The filter saw the app leave after the queue was drained: its event is still on the way,
+        // and this step must not run.
+        if (leaving_.load()) enterBackground();
         if (background_) {
             // Nothing runs in the background; wait for the event that brings the app back.
             SDL_WaitEventTimeout(nullptr, 100);

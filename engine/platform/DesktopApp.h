@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -24,14 +25,17 @@ struct DesktopOptions {
     bool softwareRenderer = false;  // skip the accelerated renderer
 };
 
-// The desktop frame: the window, its renderer, input and the paced frame loop. The only place that
-// calls the desktop-only parts of SDL (on Android the activity owns the surface and the loop).
+// The frame around the game: the window, its renderer, input, the app's lifecycle and the paced frame
+// loop, on the desktop and on the phone alike (there SDL's activity gives the window its surface and
+// runs this loop on the game's thread). The only place that calls the desktop-only parts of SDL.
 class DesktopApp {
 public:
     // Called with the number of the step about to run (before) or just run (after).
     using StepHook = std::function<void(std::uint64_t step)>;
-    // Called when the app goes to the background (true) and comes back (false), after the director
-    // has been paused or resumed; a save committed here is on disk before the app can be killed.
+    // Called on the game's thread when the app goes to the background (true: after the director
+    // has paused and a held touch was cancelled; the place to make the save safe) and when it comes
+    // back (false: after the director has resumed; the place for what the game does on return). No
+    // frame step runs between the two.
     using LifecycleHook = std::function<void(bool background)>;
     // Called when the window loses the input focus (false) and gets it back (true), after a touch
     // held at that moment has been cancelled.
@@ -85,6 +89,9 @@ private:
     bool quit_ = false;
     bool background_ = false;
     bool pausedBeforeBackground_ = false;
+    // Set by the event filter (on any thread) when the app starts for the background; the game's
+    // thread clears it as it goes there or comes back.
+    std::atomic<bool> leaving_{false};
     LifecycleHook lifecycleHook_;
     FocusHook focusHook_;
     std::string error_;

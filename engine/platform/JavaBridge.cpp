@@ -41,21 +41,21 @@ void DesktopJavaBridge::sendMessage(const std::string& name, const BridgeParams&
     if (it != standing_.end()) answer(it->second.callback, &it->second.params);
 }
 
-void DesktopJavaBridge::addCallback(const std::string& group, const std::string& name, Callback callback,
-                                    Node* target) {
+void JavaBridgeCallbacks::addCallback(const std::string& group, const std::string& name, Callback callback,
+                                      Node* target) {
     groups_[group][name] = Entry{std::move(callback), target};
 }
 
-void DesktopJavaBridge::removeGroup(const std::string& group) {
+void JavaBridgeCallbacks::removeGroup(const std::string& group) {
     groups_.erase(group);
 }
 
-bool DesktopJavaBridge::hasCallback(const std::string& group, const std::string& name) const {
+bool JavaBridgeCallbacks::hasCallback(const std::string& group, const std::string& name) const {
     auto g = groups_.find(group);
     return g != groups_.end() && g->second.count(name) != 0;
 }
 
-void DesktopJavaBridge::answer(const std::string& name, const BridgeParams* params) {
+void JavaBridgeCallbacks::answer(const std::string& name, const BridgeParams* params) {
     std::optional<BridgeParams> copy;
     if (params) copy = *params;
     // Looked up when it runs, not now: a group removed in the meantime must not be called. A bridge
@@ -66,7 +66,7 @@ void DesktopJavaBridge::answer(const std::string& name, const BridgeParams* para
     });
 }
 
-int DesktopJavaBridge::deliverNow(const std::string& name, const BridgeParams* params) {
+int JavaBridgeCallbacks::deliverNow(const std::string& name, const BridgeParams* params) {
     // Collect first: a callback may remove its own group (or others) while we deliver.
     std::vector<std::pair<std::string, Entry>> due;
     for (const auto& [group, entries] : groups_) {
@@ -95,7 +95,7 @@ int DesktopJavaBridge::count(const std::string& messageName) const {
     return n;
 }
 
-std::vector<std::string> DesktopJavaBridge::groups() const {
+std::vector<std::string> JavaBridgeCallbacks::groups() const {
     std::vector<std::string> out;
     for (const auto& [group, entries] : groups_)
         if (!entries.empty()) out.push_back(group);
@@ -104,7 +104,7 @@ std::vector<std::string> DesktopJavaBridge::groups() const {
 
 void DesktopJavaBridge::reset() {
     messages_.clear();
-    groups_.clear();
+    forgetCallbacks();
     standing_.clear();
 }
 

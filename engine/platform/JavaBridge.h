@@ -40,10 +40,40 @@ public:
     static void setInstance(JavaBridge* bridge);
 };
 
+// What every bridge shares: callbacks registered by group, and the Java side's answers delivered to
+// them on the main thread.
+class JavaBridgeCallbacks : public JavaBridge {
+public:
+    void addCallback(const std::string& group, const std::string& name, Callback callback,
+                     Node* target) override;
+    void removeGroup(const std::string& group) override;
+    bool hasCallback(const std::string& group, const std::string& name) const override;
+
+    // The Java side calls back `name`, from any thread: the answer is queued on the main-thread
+    // queue and reaches every callback of that name registered when it runs (in the order of their
+    // groups' names). An answer nobody listens for is logged and dropped.
+    void answer(const std::string& name, const BridgeParams* params = nullptr);
+    // Delivers at once instead of through the queue; returns how many callbacks ran.
+    int deliverNow(const std::string& name, const BridgeParams* params = nullptr);
+
+    std::vector<std::string> groups() const;
+
+protected:
+    void forgetCallbacks() { groups_.clear(); }
+
+private:
+    struct Entry {
+        Callback callback;
+        Node* target = nullptr;
+    };
+    std::map<std::string, std::map<std::string, Entry>> groups_;
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+};
+
 // Desktop stand-in for the Java side. Every message sent is logged and recorded; a test or an
 // input script plays the Java side's answers with answer(), and standing answers can be set up
 // for messages the Java side would always answer the same way.
-class DesktopJavaBridge : public JavaBridge {
+class DesktopJavaBridge : public JavaBridgeCallbacks {
 public:
     struct Message {
         std::string name;
@@ -54,17 +84,6 @@ public:
     static DesktopJavaBridge& shared();
 
     void sendMessage(const std::string& name, const BridgeParams& params = {}) override;
-    void addCallback(const std::string& group, const std::string& name, Callback callback,
-                     Node* target) override;
-    void removeGroup(const std::string& group) override;
-    bool hasCallback(const std::string& group, const std::string& name) const override;
-
-    // The Java side calls back `name`: the answer is queued on the main-thread queue, as the phone
-    // delivers it, and reaches every callback of that name registered when it runs (in the order of
-    // their groups' names). An answer nobody listens for is logged and dropped.
-    void answer(const std::string& name, const BridgeParams* params = nullptr);
-    // Delivers at once instead of through the queue; returns how many callbacks ran.
-    int deliverNow(const std::string& name, const BridgeParams* params = nullptr);
 
     // Whenever `message` is sent, answer with `callback` (and params) as answer() would.
     void setStandingAnswer(const std::string& message, const std::string& callback, BridgeParams params = {});
@@ -72,25 +91,18 @@ public:
 
     const std::vector<Message>& messages() const { return messages_; }
     int count(const std::string& messageName) const;
-    std::vector<std::string> groups() const;
     // Forgets the recorded messages (callbacks and standing answers stay).
     void clearMessages() { messages_.clear(); }
     // Forgets everything: messages, callbacks and standing answers (between tests).
     void reset();
 
 private:
-    struct Entry {
-        Callback callback;
-        Node* target = nullptr;
-    };
     struct Standing {
         std::string callback;
         BridgeParams params;
     };
     std::vector<Message> messages_;
-    std::map<std::string, std::map<std::string, Entry>> groups_;
     std::map<std::string, Standing> standing_;
-    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 
 }  // namespace engine

@@ -1,8 +1,6 @@
 #include "engine/platform/JniHelper.h"
 
-#ifdef KOBAR_HAVE_JNI
-#include <jni.h>
-#endif
+#include "engine/platform/JniTypes.h"
 
 namespace engine {
 namespace {
@@ -10,14 +8,18 @@ void* gJavaVM = nullptr;
 JniHelper::CallHook gHook;
 
 #ifdef KOBAR_HAVE_JNI
-// The calling thread's environment, attaching the thread to the VM if it is not yet attached.
 JNIEnv* environment() {
     auto* vm = static_cast<JavaVM*>(gJavaVM);
     if (!vm) return nullptr;
     JNIEnv* env = nullptr;
     jint got = vm->GetEnv(reinterpret_cast<void**>(&env), JNI_VERSION_1_6);
     if (got == JNI_EDETACHED) {
+        // The NDK's jni.h takes the environment's address as it is, the JDK's as void**.
+#ifdef __ANDROID__
+        if (vm->AttachCurrentThread(&env, nullptr) != JNI_OK) return nullptr;
+#else
         if (vm->AttachCurrentThread(reinterpret_cast<void**>(&env), nullptr) != JNI_OK) return nullptr;
+#endif
     } else if (got != JNI_OK) {
         return nullptr;
     }
@@ -49,6 +51,14 @@ bool callStatic(const std::string&, const std::string&, const std::string&) {
 }
 #endif
 }  // namespace
+
+JNIEnv* JniHelper::getEnv() {
+#ifdef KOBAR_HAVE_JNI
+    return environment();
+#else
+    return nullptr;
+#endif
+}
 
 void JniHelper::setJavaVM(void* javaVM) {
     gJavaVM = javaVM;

@@ -3,6 +3,8 @@
 #include <functional>
 #include <string>
 
+#include "engine/platform/JniTypes.h"
+
 namespace engine {
 
 // Static calls into the app's Java part. On the phone the app-init hook hands over the Java VM;
@@ -14,6 +16,9 @@ class JniHelper {
 public:
     static void setJavaVM(void* javaVM);
     static void* getJavaVM();
+    // The calling thread's JNI environment, attaching the thread to the VM if need be; null with
+    // no VM (or no JNI in this build).
+    static JNIEnv* getEnv();
 
     // Looks up `className` (say "org/example/MainActivity"), then its static `methodName` with
     // `signature` ("()V"), and calls it. False when any step of the lookup fails; a pending Java

@@ -1,9 +1,13 @@
 #pragma once
 
-// The JNI types, from the JDK's (or the NDK's) <jni.h> where there is one. Without it the same
-// names are declared as jni.h declares them, so the headers that use them compile everywhere and
-// nothing can call into Java.
-#if defined(KOBAR_HAVE_JNI) || defined(__ANDROID__)
+// The JNI types, from the NDK's <jni.h> on every phone build and from the JDK's on a desktop that
+// has one. Without it the same names are declared as jni.h declares them, so the headers that use
+// them compile everywhere and nothing can call into Java.
+#if defined(__ANDROID__) && !defined(KOBAR_HAVE_JNI)
+#define KOBAR_HAVE_JNI 1
+#endif
+
+#ifdef KOBAR_HAVE_JNI
 #include <jni.h>
 #else
 class _jobject;

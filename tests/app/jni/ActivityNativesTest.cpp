@@ -4,11 +4,15 @@
 
 #include <jni.h>
 
+#include <SDL_main.h>
+
 #include <string>
 #include <vector>
 
 #include "app/AppActivityNatives.h"
 #include "engine/base/Log.h"
+#include "engine/base/MainThreadQueue.h"
+#include "engine/platform/JavaBridge.h"
 #include "engine/platform/JniHelper.h"
 #include "engine/platform/gpg/SdkCallLog.h"
 #include "online/FBManager.h"
@@ -23,14 +27,17 @@ extern "C" const char* __asan_default_options() {
 
 namespace {
 
-// One Java VM for the program: a process can create only one.
+// One Java VM for the program: a process can create only one. It finds the activity class on its
+// class path and the phone's library, libkobar.so, on its library path, as an APK holds them.
 JavaVM* gVm = nullptr;
 JNIEnv* gEnv = nullptr;
 
 JNIEnv* java() {
     if (gEnv) return gEnv;
     std::string classPath = "-Djava.class.path=" KOBAR_TEST_JAVA_CLASSES;
+    std::string libraryPath = "-Djava.library.path=" KOBAR_PHONE_LIBRARY_DIR;
     JavaVMOption options[] = {{classPath.data(), nullptr},
+                              {libraryPath.data(), nullptr},
                               {const_cast<char*>("-Xrs"), nullptr},
                               {const_cast<char*>("-Xmx64m"), nullptr},
                               {const_cast<char*>("-XX:+UseSerialGC"), nullptr},
@@ -63,13 +70,16 @@ protected:
     void SetUp() override {
         env_ = java();
         ASSERT_NE(env_, nullptr) << "no Java VM";
-        activityClass_ = env_->FindClass("me/drelko/kobar/AppActivity");
-        ASSERT_NE(activityClass_, nullptr) << takeException(env_);
     }
     void TearDown() override {
         gpg::SdkCallLog::setHook({});
         GPGSManager::setCallHook({});
-        engine::JniHelper::setJavaVM(nullptr);
+        engine::JniHelper::setCallHook({});
+    }
+    // Loading the class runs its static set-up, which loads the library as the activity does.
+    void loadActivityClass() {
+        activityClass_ = env_->FindClass("me/drelko/kobar/AppActivity");
+        ASSERT_NE(activityClass_, nullptr) << takeException(env_);
     }
     jint likes() {
         jfieldID field = env_->GetStaticFieldID(activityClass_, "likes", "I");
@@ -80,23 +90,69 @@ protected:
     jclass activityClass_ = nullptr;
 };
 
-TEST_F(ActivityNativesTest, TheAppInitHookLogsAndHandsTheVmToThePluginBridge) {
-    engine::LogCapture log;
-    engine::JniHelper::setJavaVM(nullptr);
-    FBManager::getInstance()->like();  // no VM yet: nothing reaches Java
-    EXPECT_EQ(likes(), 0);
+TEST_F(ActivityNativesTest, LoadingTheLibraryRunsItsOnLoadWhichHandsTheVmToThePluginBridge) {
+    // The library is mapped into this program, but no VM has loaded it yet: nothing reaches Java.
+    std::vector<engine::JniHelper::Call> calls;
+    engine::JniHelper::setCallHook([&](const engine::JniHelper::Call& c) { calls.push_back(c); });
+    EXPECT_EQ(engine::JniHelper::getJavaVM(), nullptr);
+    FBManager::getInstance()->like();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_FALSE(calls[0].found);
 
-    kobar_app_init(env_, nullptr);
+    engine::LogCapture log;
+    loadActivityClass();
     EXPECT_TRUE(log.contains("D/main: kobar_app_init"));
     EXPECT_EQ(engine::JniHelper::getJavaVM(), gVm);
 
     // With the VM handed over, the like button reaches the activity's static "fbLike".
     FBManager::getInstance()->like();
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_TRUE(calls[1].found);
+    EXPECT_EQ(calls[1].className, "me/drelko/kobar/AppActivity");
     EXPECT_EQ(likes(), 1);
     EXPECT_EQ(takeException(env_), "");
 }
 
+// The menus' and the ads' messages reach the activity; its answers, from a thread of its own,
+// reach the game's callbacks on the game's thread.
+TEST_F(ActivityNativesTest, BridgeMessagesReachTheActivityAndItsAnswersComeBackOnTheGameThread) {
+    loadActivityClass();
+    std::vector<std::string> answers;
+    engine::JavaBridge* bridge = engine::JavaBridge::getInstance();
+    bridge->addCallback(
+        "EarnLifeSelector1", "awardPointsForAdView",
+        [&](engine::Node*, const engine::BridgeParams* params) {
+            answers.push_back(params && params->count("points") ? params->at("points") : "no points");
+        },
+        nullptr);
+
+    bridge->sendMessage("showInterstitial", {{"placement", "gameover_ad"}});
+    EXPECT_EQ(takeException(env_), "");
+    jfieldID field = env_->GetStaticFieldID(activityClass_, "lastMessage", "Ljava/lang/String;");
+    auto last = static_cast<jstring>(env_->GetStaticObjectField(activityClass_, field));
+    const char* chars = env_->GetStringUTFChars(last, nullptr);
+    EXPECT_STREQ(chars, "showInterstitial placement,gameover_ad");
+    env_->ReleaseStringUTFChars(last, chars);
+
+    EXPECT_TRUE(answers.empty()) << "an answer waits for the game's thread";
+    engine::MainThreadQueue::getInstance().runPending();
+    EXPECT_EQ(answers, std::vector<std::string>{"5"});
+    bridge->removeGroup("EarnLifeSelector1");
+}
+
+// SDL's activity starts the game by calling SDL_main in the library it loaded.
+TEST_F(ActivityNativesTest, TheLibraryStartsTheGameThroughSdlMain) {
+    std::string program = "kobar", help = "--help";
+    char* argv[] = {program.data(), help.data(), nullptr};
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(SDL_main(2, argv), 0);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("guard the kingdom's wall"), std::string::npos) << out;
+    EXPECT_NE(out.find("--headless"), std::string::npos) << out;
+}
+
 TEST_F(ActivityNativesTest, EveryLifecycleCallReachesTheGameServicesLayerWithItsArguments) {
+    loadActivityClass();
     jmethodID init = env_->GetMethodID(activityClass_, "<init>", "()V");
     jobject activity = env_->NewObject(activityClass_, init);
     jclass objectClass = env_->FindClass("java/lang/Object");

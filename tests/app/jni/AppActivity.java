@@ -4,7 +4,8 @@ package me.drelko.kobar;
 // the static "fbLike". The test drives it from C++ through a real Java VM.
 public class AppActivity {
     static {
-        // Linked into the test program itself: the VM finds JNI_OnLoad_kobar there and binds by name.
+        // As the activity does: libkobar.so from the library path; the VM runs its JNI_OnLoad and
+        // binds the natives below by name.
         System.loadLibrary("kobar");
     }
 
@@ -13,6 +14,21 @@ public class AppActivity {
     public static void fbLike() {
         likes++;
     }
+
+    // The bridge: the game's messages arrive here, with their parameters as key, value, ...
+    public static String lastMessage = "";
+
+    public static void onNativeMessage(String name, String[] keysAndValues) throws InterruptedException {
+        lastMessage = name + " " + String.join(",", keysAndValues);
+        if (name.equals("showInterstitial")) {
+            // The ad network answers later, on a thread of its own.
+            Thread answer = new Thread(() -> nativeBridgeAnswer("awardPointsForAdView", new String[] {"points", "5"}));
+            answer.start();
+            answer.join();
+        }
+    }
+
+    public static native void nativeBridgeAnswer(String name, String[] keysAndValues);
 
     public native void nativeInitGPGS(AppActivity activity);
     public native void nativeOnActivityResult(AppActivity activity, int requestCode, int resultCode, Object data);

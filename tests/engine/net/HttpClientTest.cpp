@@ -296,7 +296,11 @@ TEST_F(HttpClientTest, AConnectionThatIsNeverTakenFailsAtTheConnectTimeout) {
     const HttpResponse answer = fetch(std::move(r));
     EXPECT_FALSE(answer.succeeded);
     EXPECT_EQ(answer.responseCode, 0);
-    EXPECT_NE(answer.errorText.find("Failed to connect"), std::string::npos) << answer.errorText;
+    // curl words it "Failed to connect ... timed out" or "Connection timeout after 200 ms", depending
+    // on which of its timers notices first.
+    const bool connectFailed = answer.errorText.find("Failed to connect") != std::string::npos ||
+                               answer.errorText.find("Connection timeout") != std::string::npos;
+    EXPECT_TRUE(connectFailed) << answer.errorText;
 }
 
 TEST_F(HttpClientTest, SlowAnswerHoldsUpNoOtherRequest) {

@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/base/Log.h"
@@ -183,26 +184,97 @@ TEST_F(DesktopAppTest, EscapeBackAndBackspaceKeys) {
     EXPECT_EQ(seen_[3].what, "release " + bs);
 }
 
-TEST_F(DesktopAppTest, BackgroundPausesAndRunsTheHookBeforeTheEventIsQueued) {
-    std::vector<std::string> calls;
+// On the phone the lifecycle events are queued from the activity's thread while the game's thread
+// may be mid-frame. Here another thread pushes them through SDL during a step, as the activity
+// would: the game's thread pauses, cancels the held touch, runs the hook and later resumes, in that
+// order, and no step runs between the pause and the resume.
+TEST_F(DesktopAppTest, LifecycleEventsFromAnotherThreadAreHandledOnTheGameThreadBetweenSteps) {
+    Director::getInstance()->runWithScene(Scene::create());
+    const std::thread::id game = std::this_thread::get_id();
+    std::vector<std::string> order;
+    std::vector<std::thread> activity;  // stands in for the activity's thread
+    auto send = [](std::vector<Uint32> types) {
+        for (Uint32 type : types) {
+            SDL_Event e{};
+            e.type = type;
+            SDL_PushEvent(&e);
+        }
+    };
+    int pushedDuring = -1;
+    // Where the held touch stands at each moment: the fixture's listener records its phases.
+    auto touch = [&] { return seen_.empty() ? "none" : seen_.back().what; };
+    auto onGameThread = [&] { return std::this_thread::get_id() == game ? "" : ", OFF THE GAME THREAD"; };
+    const int sink = addLogSink([&](const std::string& line) {
+        if (line == "engine: paused" || line == "engine: resumed")
+            order.push_back(line.substr(8) + " (touch " + touch() + onGameThread() + ")");
+    });
     app_.setLifecycleHook([&](bool background) {
-        calls.push_back(std::string(background ? "background" : "foreground") +
-                        (Director::getInstance()->isPaused() ? " paused" : " running"));
+        order.push_back(std::string(background ? "background hook" : "foreground hook") + " (touch " +
+                        touch() + onGameThread() + ")");
+        // Back to the foreground, from the other thread again, while the loop waits.
+        if (background)
+            activity.emplace_back(
+                send, std::vector<Uint32>{SDL_APP_WILLENTERFOREGROUND, SDL_APP_DIDENTERFOREGROUND});
+    });
+    mouse(SDL_MOUSEBUTTONDOWN, 100, 100);  // a finger on the glass as the app leaves
+    const auto before = [&](std::uint64_t s) {
+        if (s == 2) {
+            order.push_back("step 2 begins");
+            std::thread t(send, std::vector<Uint32>{SDL_APP_WILLENTERBACKGROUND, SDL_APP_DIDENTERBACKGROUND});
+            t.join();  // queued mid-frame: this step still runs, the next must not
+            pushedDuring = 2;
+        } else {
+            order.push_back("step " + std::to_string(s));
+        }
+    };
+    std::uint64_t steps = app_.run(before, {}, 4);
+    for (std::thread& t : activity) t.join();
+    removeLogSink(sink);
+
+    EXPECT_EQ(steps, 4u);
+    EXPECT_EQ(pushedDuring, 2);
+    const std::vector<std::string> expected = {
+        "step 0",
+        "step 1",
+        "step 2 begins",
+        "paused (touch began)",
+        "background hook (touch cancelled)",
+        "resumed (touch cancelled)",
+        "foreground hook (touch cancelled)",
+        "step 3",
+    };
+    EXPECT_EQ(order, expected);
+    EXPECT_FALSE(Director::getInstance()->isPaused());
+    EXPECT_FALSE(app_.isInBackground());
+}
+
+// The filter has let the event through but the game's thread has not taken it yet (it raced the
+// end of the poll): the step about to run must not.
+TEST_F(DesktopAppTest, ATripToTheBackgroundTheFilterSawStopsTheNextStep) {
+    Director::getInstance()->runWithScene(Scene::create());
+    std::vector<bool> hooks;
+    app_.setLifecycleHook([&](bool background) {
+        hooks.push_back(background);
+        if (!background) return;
+        SDL_Event e{};
+        e.type = SDL_APP_DIDENTERFOREGROUND;
+        SDL_PushEvent(&e);
     });
     SDL_Event e{};
     e.type = SDL_APP_WILLENTERBACKGROUND;
-    SDL_PushEvent(&e);  // the event filter runs inside this call
-    ASSERT_EQ(calls.size(), 1u);
-    EXPECT_EQ(calls[0], "background paused");
-    EXPECT_TRUE(app_.isInBackground());
-    e.type = SDL_APP_DIDENTERBACKGROUND;
-    SDL_PushEvent(&e);
-    EXPECT_EQ(calls.size(), 1u);
-    e.type = SDL_APP_DIDENTERFOREGROUND;
-    SDL_PushEvent(&e);
-    ASSERT_EQ(calls.size(), 2u);
-    EXPECT_EQ(calls[1], "foreground running");
-    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    SDL_PushEvent(&e);                            // the filter sees it...
+    SDL_FlushEvent(SDL_APP_WILLENTERBACKGROUND);  // ...and it is not in the queue yet
+    std::vector<std::uint64_t> steps;
+    std::vector<bool> pausedAtStep;
+    app_.run(
+        [&](std::uint64_t s) {
+            steps.push_back(s);
+            pausedAtStep.push_back(Director::getInstance()->isPaused());
+        },
+        {}, 1);
+    EXPECT_EQ(hooks, (std::vector<bool>{true, false}));
+    EXPECT_EQ(steps, std::vector<std::uint64_t>{0});
+    EXPECT_EQ(pausedAtStep, std::vector<bool>{false}) << "the step ran only after the resume";
 }
 
 TEST_F(DesktopAppTest, AGamePausedBeforeTheBackgroundStaysPaused) {
