@@ -24,7 +24,7 @@ struct Format<double> {
     static constexpr int kMantissa = 53;        // bits, the implicit one included
     static constexpr int kMinExponent = -1074;  // of the lowest mantissa bit
     static constexpr int kBias = 1023;
-    static constexpr int kMaxField = 2047;  // the exponent field of inf and nan
+    static constexpr int kMaxField = 2047;   // the exponent field of inf and nan
     static constexpr int kExactPowers = 22;  // 10^22 is the last power of ten a double holds exactly
     static constexpr int kMaxDecade = 310;   // 10^310 overflows ...
     static constexpr int kMinDecade = -330;  // ... and below 10^-330 everything rounds to zero
@@ -47,7 +47,8 @@ struct Format<float> {
     static constexpr int kMaxDecade = 40;
     static constexpr int kMinDecade = -50;
     static float power(int n) {
-        static constexpr float kPowers[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+        static constexpr float kPowers[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f,
+                                            1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
         return kPowers[n];
     }
 };
@@ -70,7 +71,8 @@ public:
     }
 
     void mulPow10(std::int64_t n) {
-        static constexpr std::uint32_t kSmall[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
+        static constexpr std::uint32_t kSmall[] = {1,      10,      100,      1000,     10000,
+                                                   100000, 1000000, 10000000, 100000000};
         for (; n >= 9; n -= 9) mulAdd(1000000000, 0);
         if (n > 0) mulAdd(kSmall[n], 0);
     }
@@ -110,7 +112,8 @@ public:
         for (std::size_t i = 0; i < limbs_.size(); ++i) {
             const std::uint64_t sub = std::uint64_t{i < o.limbs_.size() ? o.limbs_[i] : 0u} + borrow;
             borrow = std::uint64_t{limbs_[i]} < sub ? 1u : 0u;
-            limbs_[i] = static_cast<std::uint32_t>(std::uint64_t{limbs_[i]} + (std::uint64_t{borrow} << 32) - sub);
+            limbs_[i] =
+                static_cast<std::uint32_t>(std::uint64_t{limbs_[i]} + (std::uint64_t{borrow} << 32) - sub);
         }
         while (!limbs_.empty() && limbs_.back() == 0) limbs_.pop_back();
     }
@@ -143,9 +146,13 @@ struct Decimal {
 
 enum class Kind { None, Number, Infinity, NotANumber };
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
-char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+char lower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 bool startsWith(const char* p, const char* last, const char* word) {
     for (; *word; ++word, ++p)
@@ -228,7 +235,8 @@ std::errc convert(Decimal& d, T& out) {
         out = d.negative ? -T(0) : T(0);
         return {};
     }
-    const std::int64_t decade = static_cast<std::int64_t>(d.count) + d.exponent;  // 10^(decade-1) <= value < 10^decade
+    const std::int64_t decade =
+        static_cast<std::int64_t>(d.count) + d.exponent;  // 10^(decade-1) <= value < 10^decade
     if (decade - 1 > F::kMaxDecade || decade < F::kMinDecade) return std::errc::result_out_of_range;
 
     // Small integers times exact powers of ten: one correctly rounded operation.
@@ -250,7 +258,8 @@ std::errc convert(Decimal& d, T& out) {
     std::size_t i = 0;
     for (; i + 9 <= d.count; i += 9) {
         std::uint32_t chunk = 0;
-        for (std::size_t j = i; j < i + 9; ++j) chunk = chunk * 10 + static_cast<std::uint32_t>(d.digits[j] - '0');
+        for (std::size_t j = i; j < i + 9; ++j)
+            chunk = chunk * 10 + static_cast<std::uint32_t>(d.digits[j] - '0');
         num.mulAdd(1000000000, chunk);
     }
     for (; i < d.count; ++i) num.mulAdd(10, static_cast<std::uint32_t>(d.digits[i] - '0'));
@@ -295,16 +304,14 @@ DecimalResult parse(const char* first, const char* last, T& out) {
     Decimal d;
     const char* p = first;
     switch (scan(p, last, d)) {
-        case Kind::None:
-            return {first, std::errc::invalid_argument};
+        case Kind::None: return {first, std::errc::invalid_argument};
         case Kind::Infinity:
             out = d.negative ? -std::numeric_limits<T>::infinity() : std::numeric_limits<T>::infinity();
             return {p, std::errc{}};
         case Kind::NotANumber:
             out = d.negative ? -std::numeric_limits<T>::quiet_NaN() : std::numeric_limits<T>::quiet_NaN();
             return {p, std::errc{}};
-        case Kind::Number:
-            break;
+        case Kind::Number: break;
     }
     return {p, convert(d, out)};
 }
@@ -321,9 +328,17 @@ bool parseWhole(std::string_view text, T& out) {
 
 }  // namespace
 
-DecimalResult parseDecimal(const char* first, const char* last, double& out) { return parse(first, last, out); }
-DecimalResult parseDecimal(const char* first, const char* last, float& out) { return parse(first, last, out); }
-bool parseWholeDecimal(std::string_view text, double& out) { return parseWhole(text, out); }
-bool parseWholeDecimal(std::string_view text, float& out) { return parseWhole(text, out); }
+DecimalResult parseDecimal(const char* first, const char* last, double& out) {
+    return parse(first, last, out);
+}
+DecimalResult parseDecimal(const char* first, const char* last, float& out) {
+    return parse(first, last, out);
+}
+bool parseWholeDecimal(std::string_view text, double& out) {
+    return parseWhole(text, out);
+}
+bool parseWholeDecimal(std::string_view text, float& out) {
+    return parseWhole(text, out);
+}
 
 }  // namespace engine

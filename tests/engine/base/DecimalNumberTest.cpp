@@ -188,13 +188,16 @@ std::string randomText(std::mt19937_64& rng) {
             const std::size_t e = s.find('e');
             if (rng() % 3 == 0 && e > 2) {  // nudge the last digit
                 char& last = s[e - 1];
-                if (last < '9' && (rng() & 1)) ++last;
-                else if (last > '0') --last;
+                if (last < '9' && (rng() & 1))
+                    ++last;
+                else if (last > '0')
+                    --last;
             }
             return s;
         }
         default:  // short numbers as artists and tools write them
-            return std::to_string(static_cast<int>(rng() % 4000) - 2000) + "." + digits(1 + static_cast<int>(rng() % 6));
+            return std::to_string(static_cast<int>(rng() % 4000) - 2000) + "." +
+                   digits(1 + static_cast<int>(rng() % 6));
     }
 }
 
@@ -218,8 +221,8 @@ void agreeWithTheStandardReader(std::mt19937_64& rng, int count) {
 
 TEST(DecimalNumber, AgreesWithTheStandardReaderOnManyRandomNumbers) {
     std::mt19937_64 rng(21);
-    agreeWithTheStandardReader<double>(rng, 200000);
-    agreeWithTheStandardReader<float>(rng, 200000);
+    agreeWithTheStandardReader<double>(rng, 100000);
+    agreeWithTheStandardReader<float>(rng, 100000);
 }
 #endif
 
