@@ -8,7 +8,7 @@
 #include "economy/GameManager.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Log.h"
-#include "engine/scene/Sprite.h"
+#include "engine/node/Sprite.h"
 #include "progression/LevelManager.h"
 #include "services/levels/Level.h"
 

@@ -41,10 +41,10 @@ public:
 
     struct BattleEnd {
         bool won = false;
-        int kills = 0;                    // arrow kills of the battle
+        int kills = 0;                   // arrow kills of the battle
         levels::Level* level = nullptr;  // the level fought, ended here (completed on a victory)
-        int levelCode = 0;                // world x 10 + level
-        float wallLife = 0;               // what the wall had left
+        int levelCode = 0;               // world x 10 + level
+        float wallLife = 0;              // what the wall had left
     };
     // The battle's end: the kill count, the level's end and, on a victory, its payout (the coins,
     // the gold and the best payout so far). What the victory paid; nothing on a defeat.
@@ -54,9 +54,9 @@ public:
     int killCoins(float enemyWeight) const;
 
     enum class Purchase {
-        Bought,     // paid, the good granted and the index raised
-        Refused,    // the balance does not cover it (or the store refused it): nothing changed
-        NotKept,    // paid and raised for this run, but the save could not keep it
+        Bought,   // paid, the good granted and the index raised
+        Refused,  // the balance does not cover it (or the store refused it): nothing changed
+        NotKept,  // paid and raised for this run, but the save could not keep it
     };
     // Buys `good`, the next level of the thing whose upgrade index is kept under `key`.
     Purchase buyUpgrade(const std::string& key, const std::string& good);

@@ -25,13 +25,18 @@ protected:
     void SetUp() override { initializeStorePlugin(); }
 
     static int balance(const char* item) { return StoreEngine::getInstance()->getItem(item); }
-    static int steps(const std::string& id) { return engine::LocalGameServices::getInstance().progress(id).steps; }
+    static int steps(const std::string& id) {
+        return engine::LocalGameServices::getInstance().progress(id).steps;
+    }
     static bool unlocked(const std::string& id) {
         return engine::LocalGameServices::getInstance().progress(id).unlocked;
     }
     static levels::Level* levelAt(int world, int number) {
-        return levels::LevelService::getInstance().getMainWorld()->innerWorldAt(world - 1)->innerWorldAt(
-            number - 1)->asLevel();
+        return levels::LevelService::getInstance()
+            .getMainWorld()
+            ->innerWorldAt(world - 1)
+            ->innerWorldAt(number - 1)
+            ->asLevel();
     }
     static const GameConfig& config() { return GameConfig::getInstance(); }
 
@@ -152,6 +157,7 @@ TEST_F(LedgerTest, AConquestIsNotedAndUnlocksTheKingdomBeatenAndAtHalfwayTheExtr
     }
     for (int world : {0, 1, 5}) {
         ledger_.celebrateConquest(world);
-        EXPECT_FALSE(StoreEngine::getInstance()->getDecision(StoreEngine::worldCompletedShown(world))) << world;
+        EXPECT_FALSE(StoreEngine::getInstance()->getDecision(StoreEngine::worldCompletedShown(world)))
+            << world;
     }
 }
