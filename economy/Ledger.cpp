@@ -57,6 +57,8 @@ VictoryPayout Ledger::endBattle(const BattleEnd& end) {
         DrelkoProfileManager::recordVictoryPayout(paid.coins);
     }
     if (!unit.commit()) engine::log("Ledger: the end of the battle could not be kept");
+    // On the disk for good: a power cut from now on costs at most the next battle.
+    save_.checkpoint();
     return paid;
 }
 
@@ -68,7 +70,9 @@ Ledger::Purchase Ledger::buyUpgrade(const std::string& key, const std::string& g
     // Raised at once: leaving the armoury or tapping again within the next moment must neither
     // lose the upgrade nor sell the same level twice.
     GameManager::Entities::upgrade(key);
-    return purchase.commit() ? Purchase::Bought : Purchase::NotKept;
+    const Purchase made = purchase.commit() ? Purchase::Bought : Purchase::NotKept;
+    save_.checkpoint();
+    return made;
 }
 
 void Ledger::restartCampaign() {
@@ -76,6 +80,7 @@ void Ledger::restartCampaign() {
     levels_.resetGameLevels();
     store_.setDecision(StoreEngine::worldCompletedShown(LevelManager::kAllCompletedWorld), true);
     if (!restart.commit()) engine::log("Ledger: the restart of the campaign could not be kept");
+    save_.checkpoint();
 }
 
 std::string Ledger::conquestAchievementId(int world) {
@@ -98,6 +103,7 @@ void Ledger::celebrateConquest(int world) {
     // Two of the four kingdoms beaten: halfway through the campaign.
     if (world == 3) store_.unlockAchievement(config.beninExtraAchievementId());
     if (!unit.commit()) engine::log("Ledger: the conquest of world %d could not be kept", world - 1);
+    save_.checkpoint();
 }
 
 void Ledger::bookPowerUpPick(const std::string& achievementId) {

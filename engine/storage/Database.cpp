@@ -929,11 +929,17 @@ void Database::checkpoint() {
     // TRUNCATE: everything into the main file, synced, and the journal emptied.
     const std::uint64_t watch = FileWatch::serial();
     int rc = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
-    if (rc == SQLITE_OK)
-        journalFrames_ = 0;
-    else
+    if (rc != SQLITE_OK) {
         log("storage: checkpoint of %s failed (%s); what is committed stays in its journal", path_.c_str(),
             reasonFor(rc, watch).c_str());
+        return;
+    }
+    journalFrames_ = 0;
+    // The first commit into an emptied journal writes its header and syncs it. Made here, by a
+    // write that changes nothing, that sync falls with this checkpoint's, not on the next commit
+    // (a kill's, perhaps).
+    const std::string mark = "PRAGMA user_version=" + std::to_string(kSchemaVersion);
+    sqlite3_exec(db_, mark.c_str(), nullptr, nullptr, nullptr);
 }
 
 void Database::noteResult(int resultCode, std::uint64_t watchSerial) {

@@ -126,7 +126,7 @@ public:
     static constexpr int kCachedStatements = 32;
     // The journal is folded into the file at the checkpoints the game asks for; only a journal this
     // long (frames of a page) is folded without being asked, after the unit that made it so.
-    static constexpr int kJournalFramesWithoutCheckpoint = 4000;
+    static constexpr int kJournalFramesWithoutCheckpoint = 20000;
     // What the player is told when another copy of the game has the save.
     static constexpr const char* kInUseReason = "the save is in use by another copy of the game";
 
