@@ -30,9 +30,12 @@ SqlResult SqliteSession::run(const char* sql, std::initializer_list<SqlValue> pa
     }
     sqlite3_reset(stmt);
     sqlite3_clear_bindings(stmt);
-    int index = 0;
+    int number = 0;
     for (const SqlValue& p : params) {
-        ++index;
+        // SQLite numbers "$N" parameters in the order they appear, so each is found by its name.
+        const std::string name = "$" + std::to_string(++number);
+        const int index = sqlite3_bind_parameter_index(stmt, name.c_str());
+        if (index == 0) continue;  // a parameter the statement does not use
         int rc = SQLITE_OK;
         switch (p.kind) {
             case SqlValue::Kind::Null: rc = sqlite3_bind_null(stmt, index); break;
