@@ -20,7 +20,7 @@ namespace profile_server {
 using Clock = std::chrono::steady_clock;
 
 struct HttpServer::Connection {
-    enum class State { Reading, Working, Writing };
+    enum class State { Reading, Working, Writing, Draining };
     int fd = -1;
     std::uint64_t id = 0;
     std::string peer;
@@ -43,6 +43,8 @@ struct HttpServer::Connection {
 namespace {
 
 constexpr std::size_t kReadChunk = 16 * 1024;
+// How long a connection we are closing is read and dropped for.
+constexpr std::chrono::seconds kDrainTime{2};
 
 std::string peerName(const sockaddr_storage& addr) {
     char text[INET6_ADDRSTRLEN] = {};
@@ -143,7 +145,9 @@ bool HttpServer::run() {
                 std::lock_guard<std::mutex> lock(doneMutex_);
                 busy = busy || !done_.empty();
             }
-            for (auto& [fd, c] : connections_) busy = busy || c->state != Connection::State::Reading;
+            for (auto& [fd, c] : connections_) {
+                busy = busy || c->state == Connection::State::Working || c->state == Connection::State::Writing;
+            }
             if (!busy || Clock::now() > *drainDeadline) break;
         }
         const int n = epoll_wait(epollFd_, events.data(), static_cast<int>(events.size()), 100);
@@ -271,6 +275,18 @@ void HttpServer::close(Connection& c) {
 }
 
 void HttpServer::onReadable(Connection& c) {
+    if (c.state == Connection::State::Draining) {
+        // What the client still sends after our last answer is read and dropped, so that closing
+        // does not reset the connection before the client has read that answer.
+        char sink[kReadChunk];
+        while (true) {
+            const ssize_t n = recv(c.fd, sink, sizeof sink, 0);
+            if (n > 0) continue;
+            if (n < 0 && (errno == EAGAIN || errno == EINTR)) return;
+            close(c);
+            return;
+        }
+    }
     if (c.state != Connection::State::Reading) return;
     const std::size_t cap = limits_.maxHeaderBytes + limits_.maxBodyBytes + 4;
     while (c.in.size() <= cap) {
@@ -342,7 +358,7 @@ void HttpServer::parse(Connection& c) {
         for (const auto& [name, value] : request.headers) {
             if (name != "content-length") continue;
             std::size_t n = 0;
-            bool digits = !value.empty() && value.size() <= 12;
+            bool digits = !value.empty() && value.size() <= 18;
             for (char ch : value) {
                 if (ch < '0' || ch > '9') digits = false;
             }
@@ -456,7 +472,11 @@ void HttpServer::onWritable(Connection& c) {
 void HttpServer::afterWrite(Connection& c) {
     if (c.closeAfterWrite) {
         shutdown(c.fd, SHUT_WR);
-        close(c);
+        c.state = Connection::State::Draining;
+        c.in.clear();
+        c.in.shrink_to_fit();
+        c.lastActivity = Clock::now();
+        watch(c, EPOLLIN);
         return;
     }
     c.state = Connection::State::Reading;
@@ -484,6 +504,8 @@ void HttpServer::sweep() {
                 idle.push_back(c.get());
             }
         } else if (c->state == Connection::State::Writing && now - c->lastActivity > limits_.requestTimeout) {
+            stuck.push_back(c.get());
+        } else if (c->state == Connection::State::Draining && now - c->lastActivity > kDrainTime) {
             stuck.push_back(c.get());
         }
     }

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 
@@ -169,6 +170,26 @@ std::string RawConnection::receive(int waitMs) {
     while (fd_ >= 0) {
         pollfd p{fd_, POLLIN, 0};
         if (poll(&p, 1, waitMs) <= 0) break;
+        char buf[4096];
+        const ssize_t n = recv(fd_, buf, sizeof buf, 0);
+        if (n <= 0) break;
+        out.append(buf, static_cast<std::size_t>(n));
+    }
+    return out;
+}
+
+std::string RawConnection::receiveResponse(int waitMs) {
+    std::string out;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+    while (fd_ >= 0 && std::chrono::steady_clock::now() < deadline) {
+        const std::size_t end = out.find("\r\n\r\n");
+        if (end != std::string::npos) {
+            const std::size_t at = out.find("Content-Length: ");
+            const std::size_t length = at < end ? std::strtoul(out.c_str() + at + 16, nullptr, 10) : 0;
+            if (out.size() >= end + 4 + length) break;
+        }
+        pollfd p{fd_, POLLIN, 0};
+        if (poll(&p, 1, 20) <= 0) continue;
         char buf[4096];
         const ssize_t n = recv(fd_, buf, sizeof buf, 0);
         if (n <= 0) break;

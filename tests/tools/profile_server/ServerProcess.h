@@ -63,6 +63,8 @@ public:
     bool send(const std::string& bytes);
     // What arrives until the peer closes or `wait` passes with nothing more.
     std::string receive(int waitMs);
+    // One whole answer (head and Content-Length body), or what came within `waitMs`.
+    std::string receiveResponse(int waitMs);
     // True when the peer has closed (reads end), waiting up to `waitMs`.
     bool closedByPeer(int waitMs);
     int fd() const { return fd_; }
