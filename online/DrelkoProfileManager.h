@@ -14,6 +14,7 @@ class SettingsStore;
 struct HttpResponse;
 }  // namespace engine
 
+class ServerSecret;
 class UserProfile;
 
 // The player's identity on the maker's profile and score server: user creation or login at every
@@ -67,6 +68,8 @@ public:
     static bool recordVictoryPayout(int coins, engine::SettingsStore& settings);
 
     bool uploadScoreAfterLogin() const { return uploadScoreAfterLogin_; }
+    // The secret this server issued for the player's account, or empty.
+    std::string serverSecret() const;
     // False when the configured address or game id cannot be used; nothing is sent then.
     bool isOnline() const { return offlineReason_.empty(); }
     const std::string& userCreationAddress() const { return userCreationAddress_; }
@@ -100,6 +103,7 @@ private:
     std::string profileAddress_;
     std::string loginAddress_;
     std::string scoreAddress_;
+    std::unique_ptr<ServerSecret> secret_;
     // Completions still in flight when a manager goes away (tests) find this expired and do nothing.
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
