@@ -59,6 +59,8 @@ bool PostgresSession::connect(std::string& error) {
     statements_.clear();
     inTransaction_ = false;
     conn_ = PQconnectdb(address_.c_str());
+    // "relation already exists, skipping" and the like are no news to the log.
+    PQsetNoticeProcessor(conn_, [](void*, const char*) {}, nullptr);
     if (PQstatus(conn_) != CONNECTION_OK) {
         error = PQerrorMessage(conn_);
         while (!error.empty() && error.back() == '\n') error.pop_back();
