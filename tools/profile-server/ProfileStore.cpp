@@ -81,7 +81,6 @@ INSERT INTO games (game_id, players) SELECT game_id, COUNT(*) FROM scores GROUP 
 COMMIT;
 )sql";
 
-constexpr const char* kUserColumns = "id, public_id, game_id, user_name";
 
 // The board's order: best score first; equal scores, whoever got there first; then the public id.
 constexpr const char* kPageFromStart =
@@ -106,7 +105,7 @@ long long now() {
 }
 
 UserRecord userFrom(const SqlResult& r, std::size_t row = 0) {
-    return UserRecord{r.text(row, 0), r.text(row, 1), r.text(row, 2), r.text(row, 3)};
+    return UserRecord{r.text(row, 0), r.text(row, 1), r.text(row, 2), r.text(row, 3), r.integer(row, 4)};
 }
 
 std::optional<long long> wholeNumber(std::string_view text) {
@@ -192,9 +191,10 @@ std::optional<UserRecord> ProfileStore::findUser(SqlSession& s, const std::strin
     failed = false;
     SqlResult r;
     if (column == "id") {
-        r = s.run("SELECT id, public_id, game_id, user_name FROM users WHERE id = $1", {value});
+        r = s.run("SELECT id, public_id, game_id, user_name, last_login_at FROM users WHERE id = $1", {value});
     } else {
-        r = s.run("SELECT u.id, u.public_id, u.game_id, u.user_name FROM sessions s JOIN users u ON u.id = s.user_id "
+        r = s.run("SELECT u.id, u.public_id, u.game_id, u.user_name, u.last_login_at FROM sessions s "
+                  "JOIN users u ON u.id = s.user_id "
                   "WHERE s.secret_hash = $1",
                   {value});
     }
@@ -294,6 +294,10 @@ std::optional<UserRecord> ProfileStore::login(const std::string& userId, const s
             return std::nullopt;
         }
         // The last login is kept to the hour: a login then costs no write most of the time.
+        if (user->lastLoginAt >= at - 3600) {
+            error = StoreError::None;
+            return user;
+        }
         SqlLease w = db_.write();
         const SqlResult touched = w->run(
             "UPDATE users SET last_login_at = $1 WHERE id = $2 AND (last_login_at IS NULL OR last_login_at < $3)",

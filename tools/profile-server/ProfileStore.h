@@ -20,6 +20,7 @@ struct UserRecord {
     std::string publicId;  // what the leaderboard shows: it logs nobody in
     std::string gameId;
     std::string userName;
+    long long lastLoginAt = 0;  // seconds since the epoch; 0 for never
 };
 
 // The profile fields a profile update may carry; an absent one leaves the stored value alone.

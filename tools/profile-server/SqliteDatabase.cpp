@@ -1,5 +1,8 @@
 #include "SqliteDatabase.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 
 namespace profile_server {
 
@@ -109,9 +112,10 @@ std::unique_ptr<SqliteDatabase> SqliteDatabase::open(const std::string& path, st
     db->path_ = path;
     db->writer_ = SqliteSession::open(path, false, error);
     if (!db->writer_) return nullptr;
-    // WAL: readers work beside the writer. FULL: an answered write is on the disk.
+    // WAL: readers work beside the writer. NORMAL: a commit does not sync by itself; makeDurable()
+    // syncs the log before the write is answered, once for all that committed meanwhile.
     for (const char* pragma :
-         {"PRAGMA journal_mode = WAL", "PRAGMA synchronous = FULL", "PRAGMA foreign_keys = ON"}) {
+         {"PRAGMA journal_mode = WAL", "PRAGMA synchronous = NORMAL", "PRAGMA foreign_keys = ON"}) {
         const SqlResult r = db->writer_->run(pragma);
         if (!r.ok()) {
             error = r.error;
@@ -122,9 +126,40 @@ std::unique_ptr<SqliteDatabase> SqliteDatabase::open(const std::string& path, st
     return db;
 }
 
+SqliteDatabase::~SqliteDatabase() {
+    if (logFd_ >= 0) ::close(logFd_);
+}
+
 SqlLease SqliteDatabase::write() {
     writeMutex_.lock();
-    return SqlLease(writer_.get(), [this] { writeMutex_.unlock(); });
+    const sqlite3_int64 before = sqlite3_total_changes64(writer_->handle());
+    return SqlLease(writer_.get(), [this, before] {
+        const bool wrote = sqlite3_total_changes64(writer_->handle()) != before;
+        const std::uint64_t commit = wrote ? ++commits_ : 0;
+        writeMutex_.unlock();
+        if (wrote && maxReaders_ > 0) makeDurable(commit);
+    });
+}
+
+void SqliteDatabase::makeDurable(std::uint64_t commit) {
+    std::unique_lock<std::mutex> lock(syncMutex_);
+    while (syncedUpTo_ < commit) {
+        if (syncing_) {
+            synced_.wait(lock);
+            continue;
+        }
+        syncing_ = true;
+        const std::uint64_t upTo = commits_.load();
+        lock.unlock();
+        // The log holds every commit so far; syncing it makes them all durable at once.
+        if (logFd_ < 0) logFd_ = ::open((path_ + "-wal").c_str(), O_RDONLY | O_CLOEXEC);
+        const bool ok = logFd_ >= 0 && fdatasync(logFd_) == 0;
+        lock.lock();
+        syncing_ = false;
+        if (ok) syncedUpTo_ = std::max(syncedUpTo_, upTo);
+        synced_.notify_all();
+        if (!ok) break;  // nothing better to do than answer: SQLite syncs again at its checkpoint
+    }
 }
 
 SqlLease SqliteDatabase::read() {
