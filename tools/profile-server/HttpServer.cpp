@@ -146,7 +146,8 @@ bool HttpServer::run() {
                 busy = busy || !done_.empty();
             }
             for (auto& [fd, c] : connections_) {
-                busy = busy || c->state == Connection::State::Working || c->state == Connection::State::Writing;
+                busy =
+                    busy || c->state == Connection::State::Working || c->state == Connection::State::Writing;
             }
             if (!busy || Clock::now() > *drainDeadline) break;
         }
@@ -197,7 +198,8 @@ void HttpServer::acceptAll() {
     while (true) {
         sockaddr_storage addr{};
         socklen_t length = sizeof addr;
-        const int fd = accept4(listenFd_, reinterpret_cast<sockaddr*>(&addr), &length, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        const int fd =
+            accept4(listenFd_, reinterpret_cast<sockaddr*>(&addr), &length, SOCK_NONBLOCK | SOCK_CLOEXEC);
         if (fd < 0) {
             if ((errno == EMFILE || errno == ENFILE) && spareFd_ >= 0) {
                 // Out of descriptors: the spare one takes the client long enough to refuse it.
@@ -387,7 +389,8 @@ void HttpServer::parse(Connection& c) {
         c.headBytes = end + 4;
         c.bodyBytes = length;
         const std::string* expect = c.pending.header("expect");
-        if (expect && c.in.size() < c.headBytes + c.bodyBytes) {
+        if (expect && (*expect == "100-continue" || *expect == "100-Continue") &&
+            c.in.size() < c.headBytes + c.bodyBytes) {
             static const char kContinue[] = "HTTP/1.1 100 Continue\r\n\r\n";
             [[maybe_unused]] const ssize_t n = send(c.fd, kContinue, sizeof kContinue - 1, MSG_NOSIGNAL);
         }

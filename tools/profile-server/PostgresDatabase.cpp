@@ -28,7 +28,8 @@ SqlResult toResult(PGresult* r, PGconn* conn) {
                 if (PQgetisnull(r, i, c)) {
                     row.emplace_back();
                 } else {
-                    row.emplace_back(std::string(PQgetvalue(r, i, c), static_cast<std::size_t>(PQgetlength(r, i, c))));
+                    row.emplace_back(
+                        std::string(PQgetvalue(r, i, c), static_cast<std::size_t>(PQgetlength(r, i, c))));
                 }
             }
             result.rows.push_back(std::move(row));
@@ -60,7 +61,8 @@ bool PostgresSession::connect(std::string& error) {
     inTransaction_ = false;
     conn_ = PQconnectdb(address_.c_str());
     // "relation already exists, skipping" and the like are no news to the log.
-    PQsetNoticeProcessor(conn_, [](void*, const char*) {}, nullptr);
+    PQsetNoticeProcessor(
+        conn_, [](void*, const char*) {}, nullptr);
     if (PQstatus(conn_) != CONNECTION_OK) {
         error = PQerrorMessage(conn_);
         while (!error.empty() && error.back() == '\n') error.pop_back();
@@ -175,8 +177,9 @@ bool PostgresDatabase::Pool::check(std::string& error) {
     return true;
 }
 
-std::unique_ptr<PostgresDatabase> PostgresDatabase::open(const std::string& address, const std::string& replica,
-                                                         std::size_t sessions, std::string& error) {
+std::unique_ptr<PostgresDatabase> PostgresDatabase::open(const std::string& address,
+                                                         const std::string& replica, std::size_t sessions,
+                                                         std::string& error) {
     std::unique_ptr<PostgresDatabase> db(new PostgresDatabase());
     db->primary_ = std::make_unique<Pool>(address, sessions);
     if (!db->primary_->check(error)) return nullptr;

@@ -60,7 +60,9 @@ void storeFailure(HttpResponse& res, StoreError error, const ProfileStore& store
             failure(res, 401, "not your account: send the secret this server issued for it");
             return;
         case StoreError::WrongGame: failure(res, 400, "user belongs to another game"); return;
-        case StoreError::UserLimit: failure(res, 503, "user limit reached: this server takes no new users"); return;
+        case StoreError::UserLimit:
+            failure(res, 503, "user limit reached: this server takes no new users");
+            return;
         case StoreError::BadCursor: failure(res, 400, "bad cursor: use a page's \"next\" as it is"); return;
         case StoreError::None:
         case StoreError::Database: break;
@@ -95,15 +97,15 @@ bool checkGame(const std::string& gameId, HttpResponse& res) {
     return false;
 }
 
-std::optional<long long> queryNumber(const FormBody& query, HttpResponse& res, const char* name, long long fallback,
-                                     long long min, long long max) {
+std::optional<long long> queryNumber(const FormBody& query, HttpResponse& res, const char* name,
+                                     long long fallback, long long min, long long max) {
     const std::string* value = query.find(name);
     if (!value) return fallback;
     std::optional<long long> n = parseInteger(*value, min, max);
     if (!n) {
         failure(res, 400,
-                "bad number: " + std::string(name) + " must be a whole number from " + std::to_string(min) + " to " +
-                    std::to_string(max));
+                "bad number: " + std::string(name) + " must be a whole number from " + std::to_string(min) +
+                    " to " + std::to_string(max));
     }
     return n;
 }
@@ -120,7 +122,8 @@ std::optional<Credential> credentialOf(const HttpRequest& req, HttpResponse& res
     const std::string& h = *header;
     constexpr std::string_view kScheme = "bearer ";
     std::string scheme = h.substr(0, kScheme.size());
-    std::transform(scheme.begin(), scheme.end(), scheme.begin(), [](unsigned char c) { return std::tolower(c); });
+    std::transform(scheme.begin(), scheme.end(), scheme.begin(),
+                   [](unsigned char c) { return std::tolower(c); });
     const std::string secret = h.size() > kScheme.size() ? h.substr(kScheme.size()) : std::string();
     if (scheme != kScheme || !isSecretForm(secret)) {
         failure(res, 401, "not your account: send the secret this server issued for it");
@@ -159,7 +162,8 @@ ProfileServer::ProfileServer(ProfileStore& store, Options options)
         return res;
     };
     http_ = std::make_unique<HttpServer>(
-        options_.limits, [this](const HttpRequest& req, HttpResponse& res) { handle(req, res); }, logger, errors);
+        options_.limits, [this](const HttpRequest& req, HttpResponse& res) { handle(req, res); }, logger,
+        errors);
 }
 
 ProfileServer::~ProfileServer() = default;
@@ -190,11 +194,13 @@ std::string ProfileServer::clientOf(const HttpRequest& req) const {
     return req.peer;
 }
 
-bool ProfileServer::withinRate(RateLimiter& limiter, const HttpRequest& req, HttpResponse& res, const char* what) {
+bool ProfileServer::withinRate(RateLimiter& limiter, const HttpRequest& req, HttpResponse& res,
+                               const char* what) {
     int wait = 0;
     if (limiter.allow(clientOf(req), wait)) return true;
-    failure(res, 429, std::string("too many ") + what + " from this address: try again in " + std::to_string(wait) +
-                          " s");
+    failure(
+        res, 429,
+        std::string("too many ") + what + " from this address: try again in " + std::to_string(wait) + " s");
     retryAfter(res, wait);
     return false;
 }
@@ -346,9 +352,9 @@ void ProfileServer::updateProfile(const HttpRequest& req, HttpResponse& res) {
 
     const std::string secret = newSecret();
     LinkOutcome outcome = LinkOutcome::BoundToCurrent;
-    std::optional<UserRecord> user =
-        store_.linkIdentity(*gameId, facebook ? IdentityKind::Facebook : IdentityKind::GooglePlay, verifiedId,
-                            *identityId, details, current ? &*current : nullptr, secretHash(secret), outcome, error);
+    std::optional<UserRecord> user = store_.linkIdentity(
+        *gameId, facebook ? IdentityKind::Facebook : IdentityKind::GooglePlay, verifiedId, *identityId,
+        details, current ? &*current : nullptr, secretHash(secret), outcome, error);
     if (!user) {
         storeFailure(res, error, store_);
         return;

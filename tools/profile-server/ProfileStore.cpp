@@ -81,7 +81,6 @@ INSERT INTO games (game_id, players) SELECT game_id, COUNT(*) FROM scores GROUP 
 COMMIT;
 )sql";
 
-
 // The board's order: best score first; equal scores, whoever got there first; then the public id.
 constexpr const char* kPageFromStart =
     "SELECT s.public_id, u.user_name, s.score, s.neg_score, s.achieved_at FROM "
@@ -186,17 +185,19 @@ bool ProfileStore::prepare(std::string& error) {
     return true;
 }
 
-std::optional<UserRecord> ProfileStore::findUser(SqlSession& s, const std::string& column, const std::string& value,
-                                                 bool& failed) {
+std::optional<UserRecord> ProfileStore::findUser(SqlSession& s, const std::string& column,
+                                                 const std::string& value, bool& failed) {
     failed = false;
     SqlResult r;
     if (column == "id") {
-        r = s.run("SELECT id, public_id, game_id, user_name, last_login_at FROM users WHERE id = $1", {value});
-    } else {
-        r = s.run("SELECT u.id, u.public_id, u.game_id, u.user_name, u.last_login_at FROM sessions s "
-                  "JOIN users u ON u.id = s.user_id "
-                  "WHERE s.secret_hash = $1",
+        r = s.run("SELECT id, public_id, game_id, user_name, last_login_at FROM users WHERE id = $1",
                   {value});
+    } else {
+        r = s.run(
+            "SELECT u.id, u.public_id, u.game_id, u.user_name, u.last_login_at FROM sessions s "
+            "JOIN users u ON u.id = s.user_id "
+            "WHERE s.secret_hash = $1",
+            {value});
     }
     if (!r.ok()) {
         failed = true;
@@ -208,7 +209,8 @@ std::optional<UserRecord> ProfileStore::findUser(SqlSession& s, const std::strin
 }
 
 std::optional<UserRecord> ProfileStore::insertUser(SqlSession& s, const std::string& gameId,
-                                                   const std::string& userName, StoreError& error) {
+                                                   const std::string& userName, bool countHere,
+                                                   StoreError& error) {
     error = StoreError::Database;
     // 96 random bits each: a clash is all but impossible, and a retry costs nothing.
     for (int attempt = 0; attempt < 4; ++attempt) {
@@ -222,10 +224,14 @@ std::optional<UserRecord> ProfileStore::insertUser(SqlSession& s, const std::str
             note(r);
             return std::nullopt;
         }
+        if (r.changes == 1 && !countHere) {
+            error = StoreError::None;
+            return user;
+        }
         if (r.changes == 1) {
-            // The kept count, last: on PostgreSQL its row is locked only from here to the commit.
-            const SqlResult counted =
-                s.run("UPDATE counters SET value = value + 1 WHERE name = 'users' AND value < $1", {maxUsers_});
+            // The kept count, last: its row is locked only from here to the commit.
+            const SqlResult counted = s.run(
+                "UPDATE counters SET value = value + 1 WHERE name = 'users' AND value < $1", {maxUsers_});
             if (!counted.ok()) {
                 note(counted);
                 return std::nullopt;
@@ -246,6 +252,46 @@ std::optional<UserRecord> ProfileStore::insertUser(SqlSession& s, const std::str
 
 std::optional<UserRecord> ProfileStore::createUser(const std::string& gameId, const std::string& secretHash,
                                                    StoreError& error) {
+    // On PostgreSQL the count's row would make every creation wait for the one before it to reach
+    // the disk: the place is taken first, in a commit of its own that need not wait for the disk (a
+    // crash of the database can leave the count a few short, never the users), and given back if
+    // the creation fails.
+    const bool reserved = db_.dialect() == SqlDatabase::Dialect::PostgreSQL;
+    if (reserved && !reserveUser(error)) return std::nullopt;
+    std::optional<UserRecord> user = createUserCounted(gameId, secretHash, !reserved, error);
+    if (!user && reserved) releaseUser();
+    return user;
+}
+
+bool ProfileStore::reserveUser(StoreError& error) {
+    SqlLease s = db_.write();
+    SqlTransaction tx(*s);
+    error = StoreError::Database;
+    if (!tx.ok()) return false;
+    const SqlResult lax = s->run("SET LOCAL synchronous_commit = off");
+    const SqlResult counted =
+        s->run("UPDATE counters SET value = value + 1 WHERE name = 'users' AND value < $1", {maxUsers_});
+    if (!lax.ok() || !counted.ok()) {
+        note(lax.ok() ? counted : lax);
+        return false;
+    }
+    if (counted.changes != 1) {
+        error = StoreError::UserLimit;
+        return false;
+    }
+    if (!tx.commit()) return false;
+    error = StoreError::None;
+    return true;
+}
+
+void ProfileStore::releaseUser() {
+    SqlLease s = db_.write();
+    s->run("UPDATE counters SET value = value - 1 WHERE name = 'users' AND value > 0");
+}
+
+std::optional<UserRecord> ProfileStore::createUserCounted(const std::string& gameId,
+                                                          const std::string& secretHash, bool countHere,
+                                                          StoreError& error) {
     SqlLease s = db_.write();
     SqlTransaction tx(*s);
     error = StoreError::Database;
@@ -255,10 +301,11 @@ std::optional<UserRecord> ProfileStore::createUser(const std::string& gameId, co
         note(r);
         return std::nullopt;
     }
-    std::optional<UserRecord> user = insertUser(*s, gameId, "", error);
+    std::optional<UserRecord> user = insertUser(*s, gameId, "", countHere, error);
     if (!user) return std::nullopt;
-    const SqlResult session = s->run("INSERT INTO sessions (secret_hash, user_id, created_at) VALUES ($1, $2, $3)",
-                                     {secretHash, user->id, now()});
+    const SqlResult session =
+        s->run("INSERT INTO sessions (secret_hash, user_id, created_at) VALUES ($1, $2, $3)",
+               {secretHash, user->id, now()});
     if (!session.ok()) {
         note(session);
         error = StoreError::Database;
@@ -283,7 +330,8 @@ std::optional<UserRecord> ProfileStore::userForSecret(const std::string& secretH
 }
 
 std::optional<UserRecord> ProfileStore::login(const std::string& userId, const std::string* secretHash,
-                                              const std::string& claimHash, bool& claimed, StoreError& error) {
+                                              const std::string& claimHash, bool& claimed,
+                                              StoreError& error) {
     claimed = false;
     const long long at = now();
     if (secretHash) {
@@ -300,7 +348,8 @@ std::optional<UserRecord> ProfileStore::login(const std::string& userId, const s
         }
         SqlLease w = db_.write();
         const SqlResult touched = w->run(
-            "UPDATE users SET last_login_at = $1 WHERE id = $2 AND (last_login_at IS NULL OR last_login_at < $3)",
+            "UPDATE users SET last_login_at = $1 WHERE id = $2 AND (last_login_at IS NULL OR last_login_at < "
+            "$3)",
             {at, user->id, at - 3600});
         if (!touched.ok()) {
             note(touched);
@@ -324,8 +373,9 @@ std::optional<UserRecord> ProfileStore::login(const std::string& userId, const s
         error = StoreError::NotYours;
         return std::nullopt;
     }
-    const SqlResult session = s->run("INSERT INTO sessions (secret_hash, user_id, created_at) VALUES ($1, $2, $3)",
-                                     {claimHash, userId, at});
+    const SqlResult session =
+        s->run("INSERT INTO sessions (secret_hash, user_id, created_at) VALUES ($1, $2, $3)",
+               {claimHash, userId, at});
     bool failed = false;
     std::optional<UserRecord> user = findUser(*s, "id", userId, failed);
     if (!session.ok() || !user || !tx.commit()) {
@@ -338,7 +388,8 @@ std::optional<UserRecord> ProfileStore::login(const std::string& userId, const s
 }
 
 std::optional<UserRecord> ProfileStore::linkIdentity(const std::string& gameId, IdentityKind kind,
-                                                     const std::string& verifiedId, const std::string& claimedId,
+                                                     const std::string& verifiedId,
+                                                     const std::string& claimedId,
                                                      const ProfileDetails& details, const UserRecord* current,
                                                      const std::string& newSecretHash, LinkOutcome& outcome,
                                                      StoreError& error) {
@@ -355,9 +406,9 @@ std::optional<UserRecord> ProfileStore::linkIdentity(const std::string& gameId, 
             error = StoreError::NotYours;
             return std::nullopt;
         }
-        const SqlResult r =
-            s->run(facebook ? "UPDATE users SET fb_claim = $1 WHERE id = $2" : "UPDATE users SET gp_claim = $1 WHERE id = $2",
-                   {claimedId, current->id});
+        const SqlResult r = s->run(facebook ? "UPDATE users SET fb_claim = $1 WHERE id = $2"
+                                            : "UPDATE users SET gp_claim = $1 WHERE id = $2",
+                                   {claimedId, current->id});
         if (!r.ok()) {
             note(r);
             return std::nullopt;
@@ -373,7 +424,8 @@ std::optional<UserRecord> ProfileStore::linkIdentity(const std::string& gameId, 
         }
         if (!found.empty()) {
             userId = found.text(0, 0);
-            outcome = (current && current->id == userId) ? LinkOutcome::AlreadyCurrent : LinkOutcome::OtherUser;
+            outcome =
+                (current && current->id == userId) ? LinkOutcome::AlreadyCurrent : LinkOutcome::OtherUser;
         } else if (current) {
             // Only an account without a sign-in of this kind takes it; else the sign-in gets its own.
             const SqlResult bound =
@@ -387,12 +439,13 @@ std::optional<UserRecord> ProfileStore::linkIdentity(const std::string& gameId, 
             if (bound.changes == 1) userId = current->id;
         }
         if (userId.empty()) {
-            std::optional<UserRecord> fresh = insertUser(*s, gameId, details.userName.value_or(""), error);
+            std::optional<UserRecord> fresh =
+                insertUser(*s, gameId, details.userName.value_or(""), true, error);
             if (!fresh) return std::nullopt;
             error = StoreError::Database;
-            const SqlResult bound = s->run(
-                facebook ? "UPDATE users SET fb_id = $1 WHERE id = $2" : "UPDATE users SET gp_id = $1 WHERE id = $2",
-                {verifiedId, fresh->id});
+            const SqlResult bound = s->run(facebook ? "UPDATE users SET fb_id = $1 WHERE id = $2"
+                                                    : "UPDATE users SET gp_id = $1 WHERE id = $2",
+                                           {verifiedId, fresh->id});
             if (!bound.ok()) {
                 note(bound);
                 return std::nullopt;
@@ -435,7 +488,8 @@ std::optional<UserRecord> ProfileStore::linkIdentity(const std::string& gameId, 
     return user;
 }
 
-std::optional<long long> ProfileStore::recordScore(const UserRecord& user, long long score, StoreError& error) {
+std::optional<long long> ProfileStore::recordScore(const UserRecord& user, long long score,
+                                                   StoreError& error) {
     SqlLease s = db_.write();
     SqlTransaction tx(*s);
     error = StoreError::Database;
@@ -497,7 +551,7 @@ std::shared_ptr<const ProfileStore::RankMarks> ProfileStore::buildRankMarks(cons
     return marks;
 }
 
-std::shared_ptr<const ProfileStore::RankMarks> ProfileStore::rankMarks(const std::string& gameId, long long) {
+std::shared_ptr<const ProfileStore::RankMarks> ProfileStore::rankMarks(const std::string& gameId) {
     std::shared_ptr<const RankMarks> current;
     std::shared_ptr<std::mutex> building;
     {
@@ -510,8 +564,9 @@ std::shared_ptr<const ProfileStore::RankMarks> ProfileStore::rankMarks(const std
     }
     // Marks older than this are made again; a board that takes long to mark is marked less often.
     const auto now = std::chrono::steady_clock::now();
-    const bool stale = current && now - current->builtAt > std::max<std::chrono::steady_clock::duration>(
-                                                               std::chrono::seconds(10), current->buildTime * 20);
+    const bool stale =
+        current && now - current->builtAt > std::max<std::chrono::steady_clock::duration>(
+                                                std::chrono::seconds(10), current->buildTime * 20);
     if (current && !stale) return current;
     std::unique_lock<std::mutex> guard(*building, std::defer_lock);
     if (current) {
@@ -530,8 +585,9 @@ std::shared_ptr<const ProfileStore::RankMarks> ProfileStore::rankMarks(const std
     return fresh;
 }
 
-std::optional<LeaderboardPage> ProfileStore::leaderboard(const std::string& gameId, long long offset, long long limit,
-                                                         const std::string* cursor, StoreError& error) {
+std::optional<LeaderboardPage> ProfileStore::leaderboard(const std::string& gameId, long long offset,
+                                                         long long limit, const std::string* cursor,
+                                                         StoreError& error) {
     error = StoreError::Database;
     LeaderboardPage page;
     std::optional<RankKey> after;
@@ -559,27 +615,35 @@ std::optional<LeaderboardPage> ProfileStore::leaderboard(const std::string& game
         after = RankKey{*n, *a, std::string(parts[3])};
         skip = 0;
         rank = *r;
-    } else if (offset >= kRankStride) {
-        std::shared_ptr<const RankMarks> marks = rankMarks(gameId, offset);
+    }
+    {
+        // Handed back before the marks are made: making them takes a session of its own.
+        SqlLease s = db_.readMayLag();
+        const SqlResult total = s->run("SELECT players FROM games WHERE game_id = $1", {gameId});
+        if (!total.ok()) {
+            note(total);
+            return std::nullopt;
+        }
+        page.total = total.empty() ? 0 : total.integer(0, 0);
+    }
+    // Past the end there is nothing to mark: only boards as long as the offset are ever marked.
+    if (!cursor && offset >= page.total) skip = -1;
+    if (!cursor && skip >= kRankStride) {
+        std::shared_ptr<const RankMarks> marks = rankMarks(gameId);
         if (!marks) return std::nullopt;
         long long mark = offset / kRankStride;
-        if (mark > static_cast<long long>(marks->keys.size())) mark = static_cast<long long>(marks->keys.size());
+        if (mark > static_cast<long long>(marks->keys.size()))
+            mark = static_cast<long long>(marks->keys.size());
         skip = offset - mark * kRankStride;
         if (mark > 0) after = marks->keys[static_cast<std::size_t>(mark - 1)];
         // Past the last mark by more than a few strides: past the end of the board as it was marked.
         if (skip > 4 * kRankStride) skip = -1;
     }
-    SqlLease s = db_.readMayLag();
-    const SqlResult total = s->run("SELECT players FROM games WHERE game_id = $1", {gameId});
-    if (!total.ok()) {
-        note(total);
-        return std::nullopt;
-    }
-    page.total = total.empty() ? 0 : total.integer(0, 0);
     if (skip >= 0) {
-        const SqlResult rows =
-            after ? s->run(kPageAfterKey, {gameId, limit, skip, after->negScore, after->achievedAt, after->publicId})
-                  : s->run(kPageFromStart, {gameId, limit, skip});
+        SqlLease s = db_.readMayLag();
+        const SqlResult rows = after ? s->run(kPageAfterKey, {gameId, limit, skip, after->negScore,
+                                                              after->achievedAt, after->publicId})
+                                     : s->run(kPageFromStart, {gameId, limit, skip});
         if (!rows.ok()) {
             note(rows);
             return std::nullopt;

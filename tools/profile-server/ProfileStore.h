@@ -104,11 +104,16 @@ private:
         std::chrono::steady_clock::time_point builtAt;
         std::chrono::steady_clock::duration buildTime{};
     };
-    std::shared_ptr<const RankMarks> rankMarks(const std::string& gameId, long long offset);
+    std::shared_ptr<const RankMarks> rankMarks(const std::string& gameId);
     std::shared_ptr<const RankMarks> buildRankMarks(const std::string& gameId);
     bool migrateLegacy(SqlSession& s, std::string& error);
-    std::optional<UserRecord> insertUser(SqlSession& s, const std::string& gameId, const std::string& userName,
-                                         StoreError& error);
+    // `countHere`: the kept count is raised in this transaction (else a place was reserved already).
+    std::optional<UserRecord> insertUser(SqlSession& s, const std::string& gameId,
+                                         const std::string& userName, bool countHere, StoreError& error);
+    bool reserveUser(StoreError& error);
+    void releaseUser();
+    std::optional<UserRecord> createUserCounted(const std::string& gameId, const std::string& secretHash,
+                                                bool countHere, StoreError& error);
     std::optional<UserRecord> findUser(SqlSession& s, const std::string& column, const std::string& value,
                                        bool& failed);
     void note(const SqlResult& r);

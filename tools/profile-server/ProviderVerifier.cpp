@@ -42,7 +42,8 @@ ProviderVerifier::Result HttpProviderVerifier::readAnswer(long status, const std
     auto data = doc.FindMember("data");
     if (data != doc.MemberEnd() && data->value.IsObject()) {
         auto valid = data->value.FindMember("is_valid");
-        if (valid == data->value.MemberEnd() || !valid->value.IsBool() || !valid->value.GetBool()) return result;
+        if (valid == data->value.MemberEnd() || !valid->value.IsBool() || !valid->value.GetBool())
+            return result;
         id = textMember(data->value, "user_id");
         aud = textMember(data->value, "app_id");
     } else {

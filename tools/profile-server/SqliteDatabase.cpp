@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-
 namespace profile_server {
 
 SqliteSession::~SqliteSession() {
@@ -11,7 +10,8 @@ SqliteSession::~SqliteSession() {
     if (db_) sqlite3_close_v2(db_);
 }
 
-std::unique_ptr<SqliteSession> SqliteSession::open(const std::string& path, bool readOnly, std::string& error) {
+std::unique_ptr<SqliteSession> SqliteSession::open(const std::string& path, bool readOnly,
+                                                   std::string& error) {
     std::unique_ptr<SqliteSession> s(new SqliteSession());
     const int flags = readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
     const int rc = sqlite3_open_v2(path.c_str(), &s->db_, flags | SQLITE_OPEN_NOMUTEX, nullptr);
@@ -73,7 +73,7 @@ SqlResult SqliteSession::run(const char* sql, std::initializer_list<SqlValue> pa
         result.changes = sqlite3_changes(db_);
     } else {
         result.status = (sqlite3_errcode(db_) == SQLITE_CONSTRAINT) ? SqlResult::Status::Conflict
-                                                                     : SqlResult::Status::Error;
+                                                                    : SqlResult::Status::Error;
         result.error = sqlite3_errmsg(db_);
     }
     sqlite3_reset(stmt);

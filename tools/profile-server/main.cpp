@@ -30,7 +30,8 @@ bool resolveSecretValue(std::string& value) {
     std::stringstream text;
     text << in.rdbuf();
     value = text.str();
-    while (!value.empty() && (value.back() == '\n' || value.back() == '\r' || value.back() == ' ')) value.pop_back();
+    while (!value.empty() && (value.back() == '\n' || value.back() == '\r' || value.back() == ' '))
+        value.pop_back();
     return true;
 }
 
@@ -75,7 +76,8 @@ int main(int argc, char** argv) {
     app.add_option("--queue", limits.maxQueued, "requests waiting for a worker at most; past it: 503")
         ->capture_default_str()
         ->check(CLI::Range(1, 1'000'000));
-    app.add_option("--request-timeout", requestSeconds, "seconds for a request to arrive whole, or an answer to go")
+    app.add_option("--request-timeout", requestSeconds,
+                   "seconds for a request to arrive whole, or an answer to go")
         ->capture_default_str()
         ->check(CLI::Range(0.1, 3600.0));
     app.add_option("--idle-timeout", idleSeconds, "seconds a kept connection may wait for its next request")
@@ -119,7 +121,8 @@ int main(int argc, char** argv) {
 
     std::string error;
     // A session per worker, and one for the leaderboard's rank marks.
-    std::unique_ptr<profile_server::SqlDatabase> db = profile_server::openDatabase(dbPath, replica, workers + 1, error);
+    std::unique_ptr<profile_server::SqlDatabase> db =
+        profile_server::openDatabase(dbPath, replica, workers + 1, error);
     // A PostgreSQL address may carry a password: name only the kind of database.
     const std::string shownDb = profile_server::isPostgresAddress(dbPath) ? "PostgreSQL" : dbPath;
     if (!db) {

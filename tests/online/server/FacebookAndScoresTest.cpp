@@ -83,7 +83,8 @@ TEST_F(FacebookExchangeTest, SignInDetailsReachTheServerUnchangedAndTheBestPayou
     // The server decoded every detail back to what Facebook said. With no provider to check the
     // game's placeholder token, the Facebook id is kept as unverified data only.
     Rows row = query(
-        "SELECT user_name, picture, first_name, last_name, email, gender, location, fb_claim, fb_id FROM users "
+        "SELECT user_name, picture, first_name, last_name, email, gender, location, fb_claim, fb_id FROM "
+        "users "
         "WHERE id = ?1",
         {userId_});
     ASSERT_EQ(row.rows.size(), 1u);

@@ -63,7 +63,8 @@ protected:
             << server_.listeningLine();
     }
     std::string url(const std::string& path) const { return server_.baseUrl() + path; }
-    Json post(const std::string& path, const std::string& body, const std::vector<std::string>& headers = {}) {
+    Json post(const std::string& path, const std::string& body,
+              const std::vector<std::string>& headers = {}) {
         return json(httpPost(url(path), body, "application/x-www-form-urlencoded", headers));
     }
     Player create() {
@@ -322,11 +323,13 @@ TEST_F(AttackTest, AStolenLeaderboardIdLogsNobodyInAndChangesNothing) {
     EXPECT_EQ(post("apps/user/login", "userId=" + stolen).status, 401);
     EXPECT_EQ(post("apps/user/login", "userId=" + stolen, {bearer(thief.secret)}).status, 401);
     // Naming the victim in a score or a profile update only ever touches the thief's own account.
-    Json score = post(std::string("apps/score/") + kGame, "score=2147483647&userId=" + stolen, {bearer(thief.secret)});
+    Json score =
+        post(std::string("apps/score/") + kGame, "score=2147483647&userId=" + stolen, {bearer(thief.secret)});
     EXPECT_EQ(score.str("userId"), thief.userId);
-    Json rename = post("apps/user",
-                       std::string("gameId=") + kGame + "&userName=pwned&fb_id=9&fb_token=facebook_token&userId=" + stolen,
-                       {bearer(thief.secret)});
+    Json rename = post(
+        "apps/user",
+        std::string("gameId=") + kGame + "&userName=pwned&fb_id=9&fb_token=facebook_token&userId=" + stolen,
+        {bearer(thief.secret)});
     EXPECT_EQ(rename.status, 200);
     Json after = json(httpGet(url(std::string("apps/score/") + kGame)));
     ASSERT_EQ(after.doc["scores"].Size(), 2u);
@@ -343,13 +346,13 @@ TEST_F(AttackTest, TwoPlayersBehindOneAddressKeepTheirOwnProfilesAndScores) {
     ASSERT_EQ(post("apps/user/login", "userId=" + ada.userId, as(ada)).status, 200);
     ASSERT_EQ(post("apps/user/login", "userId=" + bo.userId, as(bo)).status, 200);
     ASSERT_EQ(post(std::string("apps/score/") + kGame, "score=100", as(ada)).status, 200);
-    ASSERT_EQ(post("apps/user", std::string("gameId=") + kGame + "&userName=Bo&gp_id=g&gp_token=playgames_token",
-                   as(bo))
+    ASSERT_EQ(post("apps/user",
+                   std::string("gameId=") + kGame + "&userName=Bo&gp_id=g&gp_token=playgames_token", as(bo))
                   .status,
               200);
     ASSERT_EQ(post(std::string("apps/score/") + kGame, "score=50", as(bo)).status, 200);
-    ASSERT_EQ(post("apps/user", std::string("gameId=") + kGame + "&userName=Ada&fb_id=f&fb_token=facebook_token",
-                   as(ada))
+    ASSERT_EQ(post("apps/user",
+                   std::string("gameId=") + kGame + "&userName=Ada&fb_id=f&fb_token=facebook_token", as(ada))
                   .status,
               200);
     Json board = json(httpGet(url(std::string("apps/score/") + kGame)));

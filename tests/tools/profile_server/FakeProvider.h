@@ -12,15 +12,16 @@
 class FakeProvider {
 public:
     explicit FakeProvider(std::chrono::milliseconds delay = {})
-        : server_(limits(), [this, delay](const profile_server::HttpRequest& req, profile_server::HttpResponse& res) {
+        : server_(limits(), [this, delay](const profile_server::HttpRequest& req,
+                                          profile_server::HttpResponse& res) {
               ++asked_;
               if (delay.count() > 0) std::this_thread::sleep_for(delay);
               const std::string prefix = "input_token=";
               std::string token = req.query.rfind(prefix, 0) == 0 ? req.query.substr(prefix.size()) : "";
               for (std::size_t at; (at = token.find("%3A")) != std::string::npos;) token.replace(at, 3, ":");
               if (token.rfind("good:", 0) == 0) {
-                  res.body = R"({"data":{"is_valid":true,"app_id":"kobar-app","user_id":")" + token.substr(5) +
-                             R"("}})";
+                  res.body = R"({"data":{"is_valid":true,"app_id":"kobar-app","user_id":")" +
+                             token.substr(5) + R"("}})";
               } else {
                   res.body = R"({"data":{"is_valid":false}})";
               }

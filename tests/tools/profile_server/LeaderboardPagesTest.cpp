@@ -53,10 +53,10 @@ protected:
     // The public ids of a page, as the plain query gives them.
     std::vector<std::string> reference(long long offset, long long limit) {
         profile_server::SqlLease s = db_->read();
-        const profile_server::SqlResult r =
-            s->run("SELECT public_id FROM scores WHERE game_id = $1 ORDER BY score DESC, achieved_at, public_id "
-                   "LIMIT $2 OFFSET $3",
-                   {kGame, limit, offset});
+        const profile_server::SqlResult r = s->run(
+            "SELECT public_id FROM scores WHERE game_id = $1 ORDER BY score DESC, achieved_at, public_id "
+            "LIMIT $2 OFFSET $3",
+            {kGame, limit, offset});
         std::vector<std::string> ids;
         for (std::size_t i = 0; i < r.rows.size(); ++i) ids.push_back(r.text(i, 0));
         return ids;
@@ -75,8 +75,8 @@ protected:
 TEST_F(LeaderboardPagesTest, EveryOffsetHoldsTheRowsOfAPlainOffsetQuery) {
     using profile_server::ProfileStore;
     const long long stride = ProfileStore::kRankStride;
-    for (long long offset : {0LL, 1LL, stride - 1, stride, stride + 1, 2 * stride - 3, 2 * stride, 2500LL, 2990LL,
-                             2999LL, 3000LL, 5000LL}) {
+    for (long long offset : {0LL, 1LL, stride - 1, stride, stride + 1, 2 * stride - 3, 2 * stride, 2500LL,
+                             2990LL, 2999LL, 3000LL, 5000LL}) {
         profile_server::StoreError error = profile_server::StoreError::None;
         const auto page = store_->leaderboard(kGame, offset, 10, nullptr, error);
         ASSERT_TRUE(page) << offset;

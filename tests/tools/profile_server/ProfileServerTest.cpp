@@ -69,7 +69,8 @@ protected:
     static void SetUpTestSuite() {
         dir_ = new fs::path(makeTempDir());
         server_ = new ServerProcess();
-        ASSERT_TRUE(server_->start((*dir_ / "profiles.db").string(), (*dir_ / "server.log").string(), kNoRateLimits))
+        ASSERT_TRUE(
+            server_->start((*dir_ / "profiles.db").string(), (*dir_ / "server.log").string(), kNoRateLimits))
             << server_->listeningLine();
     }
 
@@ -144,8 +145,8 @@ TEST_F(ProfileServerTest, ALoginActsOnlyWithItsAccountsSecret) {
     };
     std::set<std::string> bodies;
     for (const auto& r : refused) {
-        Answer a = toAnswer(httpPost(url("apps/user/login"), "userId=" + r.userId, "application/x-www-form-urlencoded",
-                                     r.headers));
+        Answer a = toAnswer(httpPost(url("apps/user/login"), "userId=" + r.userId,
+                                     "application/x-www-form-urlencoded", r.headers));
         EXPECT_EQ(a.status, 401) << r.what << ": " << a.raw;
         EXPECT_EQ(a.str("status"), "error") << r.what;
         bodies.insert(a.raw);
@@ -170,7 +171,8 @@ TEST_F(ProfileServerTest, ScoresGoToTheSecretsAccountAndTheBoardShowsOnlyPublicI
     EXPECT_EQ(board.json["total"].GetInt64(), 3);
     const auto& rows = board.json["scores"];
     ASSERT_EQ(rows.Size(), 3u);
-    const std::vector<std::pair<std::string, int>> expected = {{b.publicId, 300}, {c.publicId, 120}, {a.publicId, 50}};
+    const std::vector<std::pair<std::string, int>> expected = {
+        {b.publicId, 300}, {c.publicId, 120}, {a.publicId, 50}};
     for (rapidjson::SizeType i = 0; i < rows.Size(); ++i) {
         EXPECT_EQ(rows[i]["rank"].GetInt64(), i + 1);
         EXPECT_EQ(rows[i]["publicId"].GetString(), expected[i].first);
@@ -268,7 +270,8 @@ std::ostream& operator<<(std::ostream& os, const BadRequest& b) {
     return os << b.method << " " << b.path << " [" << b.body << "]";
 }
 
-class ProfileServerBadRequestTest : public ProfileServerTest, public testing::WithParamInterface<BadRequest> {};
+class ProfileServerBadRequestTest : public ProfileServerTest,
+                                    public testing::WithParamInterface<BadRequest> {};
 
 TEST_P(ProfileServerBadRequestTest, AnswersAClearJsonError) {
     const BadRequest& b = GetParam();
@@ -286,7 +289,8 @@ TEST_P(ProfileServerBadRequestTest, AnswersAClearJsonError) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, ProfileServerBadRequestTest,
     testing::Values(BadRequest{"POST", "apps/G/user", "", 400, "missing field: gameId"},
-                    BadRequest{"POST", "apps/G/user", "gameId=aaaaaaaaaaaaaaaaaaaaaaaa", 400, "does not match"},
+                    BadRequest{"POST", "apps/G/user", "gameId=aaaaaaaaaaaaaaaaaaaaaaaa", 400,
+                               "does not match"},
                     BadRequest{"POST", "apps/not-a-game/user", "gameId=not-a-game", 400, "bad game id"},
                     BadRequest{"POST", "apps/user/login", "", 400, "missing field: userId"},
                     BadRequest{"POST", "apps/user/login", "userId=%zz", 400, "malformed"},
@@ -325,8 +329,9 @@ TEST_F(ProfileServerTest, RefusesBodiesThatAreNotFormsTooLargeOrCompressed) {
     EXPECT_NE(huge.body.find(R"("status":"error")"), std::string::npos);
 
     for (const char* encoding : {"gzip", "br", "deflate"}) {
-        const HttpResult packed = httpPost(url("apps/user/login"), "userId=abc", "application/x-www-form-urlencoded",
-                                           {std::string("Content-Encoding: ") + encoding});
+        const HttpResult packed =
+            httpPost(url("apps/user/login"), "userId=abc", "application/x-www-form-urlencoded",
+                     {std::string("Content-Encoding: ") + encoding});
         EXPECT_EQ(packed.status, 415) << encoding;
         EXPECT_NE(packed.body.find("compressed bodies are not accepted"), std::string::npos) << packed.body;
     }
@@ -368,7 +373,8 @@ TEST(ProfileServerProcessTest, KeepsUsersScoresAndSecretsAcrossRestartsAndLogsEa
     std::ifstream in(log);
     std::stringstream text;
     text << in.rdbuf();
-    EXPECT_NE(text.str().find("POST /apps/" + game + "/user 200 user=" + user + "\n"), std::string::npos) << text.str();
+    EXPECT_NE(text.str().find("POST /apps/" + game + "/user 200 user=" + user + "\n"), std::string::npos)
+        << text.str();
     EXPECT_NE(text.str().find("POST /apps/user/login 200 user=" + user + "\n"), std::string::npos);
     EXPECT_NE(text.str().find("POST /apps/score/" + game + " 200 user=" + user + "\n"), std::string::npos);
     EXPECT_NE(text.str().find("POST /apps/score/" + game + " 401\n"), std::string::npos);
@@ -424,8 +430,10 @@ TEST(ProfileServerProcessTest, AnOlderFileKeepsItsPlayersAndEachTakesASecretAtIt
         ASSERT_EQ(sqlite3_open(db.c_str(), &file), SQLITE_OK);
         const std::string sql =
             "CREATE TABLE users (id TEXT PRIMARY KEY, game_id TEXT NOT NULL, user_name TEXT NOT NULL, "
-            "first_name TEXT NOT NULL DEFAULT '', last_name TEXT NOT NULL DEFAULT '', email TEXT NOT NULL DEFAULT '', "
-            "picture TEXT NOT NULL DEFAULT '', gender TEXT NOT NULL DEFAULT '', location TEXT NOT NULL DEFAULT '', "
+            "first_name TEXT NOT NULL DEFAULT '', last_name TEXT NOT NULL DEFAULT '', email TEXT NOT NULL "
+            "DEFAULT '', "
+            "picture TEXT NOT NULL DEFAULT '', gender TEXT NOT NULL DEFAULT '', location TEXT NOT NULL "
+            "DEFAULT '', "
             "fb_id TEXT, gp_id TEXT, created_at INTEGER NOT NULL, last_login_at INTEGER);"
             "CREATE UNIQUE INDEX users_fb_id ON users (game_id, fb_id) WHERE fb_id IS NOT NULL;"
             "CREATE TABLE scores (game_id TEXT NOT NULL, user_id TEXT NOT NULL REFERENCES users (id), "
@@ -434,8 +442,8 @@ TEST(ProfileServerProcessTest, AnOlderFileKeepsItsPlayersAndEachTakesASecretAtIt
             "CREATE TABLE logins (address TEXT NOT NULL, game_id TEXT NOT NULL, user_id TEXT NOT NULL, "
             "at INTEGER NOT NULL, PRIMARY KEY (address, game_id));"
             "INSERT INTO users (id, game_id, user_name, fb_id, created_at) VALUES ('" +
-            oldUser + "', '" + game + "', 'Old Timer', 'fb-old', 1);" + "INSERT INTO scores VALUES ('" + game +
-            "', '" + oldUser + "', 4200, 2);";
+            oldUser + "', '" + game + "', 'Old Timer', 'fb-old', 1);" + "INSERT INTO scores VALUES ('" +
+            game + "', '" + oldUser + "', 4200, 2);";
         ASSERT_EQ(sqlite3_exec(file, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
         sqlite3_close(file);
     }
@@ -457,36 +465,40 @@ TEST(ProfileServerProcessTest, AnOlderFileKeepsItsPlayersAndEachTakesASecretAtIt
     EXPECT_EQ(board.json["total"].GetInt64(), 1);
     EXPECT_EQ(board.raw.find(oldUser), std::string::npos);
     // Its Facebook id was taken on trust then: now it is data, and finds no account.
-    const HttpResult signIn = httpPost(server.baseUrl() + "apps/user",
-                                       "gameId=" + game + "&fb_id=fb-old&fb_token=facebook_token");
+    const HttpResult signIn =
+        httpPost(server.baseUrl() + "apps/user", "gameId=" + game + "&fb_id=fb-old&fb_token=facebook_token");
     EXPECT_EQ(signIn.status, 401) << signIn.body;
     EXPECT_EQ(server.stop(), 0);
     fs::remove_all(dir);
 }
 
 // With a provider that checks tokens (a fake one here), a sign-in is an account of its own.
-TEST(ProfileServerVerifiedSignInTest, AVerifiedSignInFindsItsAccountFromAnyDeviceAndAPlaceholderTokenFindsNone) {
+TEST(ProfileServerVerifiedSignInTest,
+     AVerifiedSignInFindsItsAccountFromAnyDeviceAndAPlaceholderTokenFindsNone) {
     FakeProvider provider;
     const fs::path dir = makeTempDir();
     ServerProcess server;
     std::vector<std::string> args = kNoRateLimits;
-    args.insert(args.end(), {"--facebook-verifier", provider.verifierAddress(), "--facebook-app-id", "kobar-app"});
+    args.insert(args.end(),
+                {"--facebook-verifier", provider.verifierAddress(), "--facebook-app-id", "kobar-app"});
     ASSERT_TRUE(server.start((dir / "profiles.db").string(), (dir / "server.log").string(), args))
         << server.listeningLine();
     const std::string game = gameId(20);
     auto post = [&](const std::string& path, const std::string& body, const std::string& secret) {
         std::vector<std::string> headers;
         if (!secret.empty()) headers.push_back(bearer(secret));
-        return toAnswer(httpPost(server.baseUrl() + path, body, "application/x-www-form-urlencoded", headers));
+        return toAnswer(
+            httpPost(server.baseUrl() + path, body, "application/x-www-form-urlencoded", headers));
     };
     auto create = [&] {
         Answer a = post("apps/" + game + "/user", "gameId=" + game, "");
         return Account{a.str("userId"), a.str("secret"), a.str("publicId")};
     };
     auto signIn = [&](const std::string& fbId, const std::string& token, const std::string& secret) {
-        return post("apps/user", engine::encodeForm({{"gameId", game}, {"userName", "Ify"}, {"fb_id", fbId},
-                                                     {"fb_token", token}}),
-                    secret);
+        return post(
+            "apps/user",
+            engine::encodeForm({{"gameId", game}, {"userName", "Ify"}, {"fb_id", fbId}, {"fb_token", token}}),
+            secret);
     };
 
     const Account phone = create();

@@ -34,7 +34,8 @@ private:
 };
 
 // Flags that lift the per-address rate limits: a test's clients all come from one address.
-inline const std::vector<std::string> kNoRateLimits = {"--creations-per-minute", "0", "--logins-per-minute", "0"};
+inline const std::vector<std::string> kNoRateLimits = {"--creations-per-minute", "0", "--logins-per-minute",
+                                                       "0"};
 
 // A plain blocking HTTP exchange for the tests (the game's own client is asynchronous).
 struct HttpResult {

@@ -89,8 +89,10 @@ void giveToServiceUser(const fs::path& dir) {
 }
 
 std::string PostgresCluster::unavailable() {
-    if (postgresBin().empty()) return "PostgreSQL is not installed (scripts/setup installs Debian's postgresql)";
-    if (asRoot() && !runQuiet("command -v runuser")) return "runuser is missing: PostgreSQL cannot run as root";
+    if (postgresBin().empty())
+        return "PostgreSQL is not installed (scripts/setup installs Debian's postgresql)";
+    if (asRoot() && !runQuiet("command -v runuser"))
+        return "runuser is missing: PostgreSQL cannot run as root";
     return {};
 }
 
@@ -133,7 +135,8 @@ std::string PostgresCluster::address() const {
 }
 
 std::string NginxProxy::unavailable() {
-    if (!fs::exists("/usr/sbin/nginx")) return "nginx is not installed (scripts/setup installs Debian's nginx)";
+    if (!fs::exists("/usr/sbin/nginx"))
+        return "nginx is not installed (scripts/setup installs Debian's nginx)";
     return {};
 }
 
@@ -175,7 +178,8 @@ bool NginxProxy::start(const fs::path& dir, const std::vector<int>& upstreamPort
         conf.close();
         giveToServiceUser(dir);
         const std::string binary = "/usr/sbin/nginx";
-        std::vector<std::string> args = {binary, "-p", d, "-c", d + "/nginx.conf", "-e", d + "/nginx-error.log"};
+        std::vector<std::string> args = {
+            binary, "-p", d, "-c", d + "/nginx.conf", "-e", d + "/nginx-error.log"};
         std::vector<char*> argv;
         for (std::string& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);

@@ -77,9 +77,9 @@ protected:
         std::vector<int> ports;
         for (int i = 0; i < 2; ++i) {
             servers_[i] = std::make_unique<ServerProcess>();
-            ASSERT_TRUE(servers_[i]->start(postgres_.address(), log(i), {"--trusted-proxy", "127.0.0.1", "--workers",
-                                                                         "4", "--creations-per-minute", "0",
-                                                                         "--logins-per-minute", "0"}))
+            ASSERT_TRUE(servers_[i]->start(postgres_.address(), log(i),
+                                           {"--trusted-proxy", "127.0.0.1", "--workers", "4",
+                                            "--creations-per-minute", "0", "--logins-per-minute", "0"}))
                 << servers_[i]->listeningLine() << readLog(i);
             ports.push_back(servers_[i]->port());
         }
@@ -117,7 +117,8 @@ TEST_F(StackTest, TheGamesRequestsThroughNginxReachEitherProcessAndOneDatabase) 
     for (std::size_t i = 0; i < players.size(); ++i) {
         const auto& [id, secret] = players[i];
         ASSERT_EQ(post("apps/user/login", "userId=" + id, secret).status, 200);
-        ASSERT_EQ(post(std::string("apps/score/") + kGame, "score=" + std::to_string(100 + i), secret).status, 200);
+        ASSERT_EQ(post(std::string("apps/score/") + kGame, "score=" + std::to_string(100 + i), secret).status,
+                  200);
         EXPECT_EQ(post("apps/user/login", "userId=" + id).status, 401);
     }
     Json board = json(httpGet(nginx_.baseUrl() + "apps/score/" + kGame + "?offset=0&limit=3"));
@@ -125,7 +126,8 @@ TEST_F(StackTest, TheGamesRequestsThroughNginxReachEitherProcessAndOneDatabase) 
     EXPECT_EQ(board.doc["total"].GetInt64(), 6);
     ASSERT_EQ(board.doc["scores"].Size(), 3u);
     EXPECT_EQ(board.doc["scores"][0]["score"].GetInt64(), 105);
-    Json next = json(httpGet(nginx_.baseUrl() + "apps/score/" + kGame + "?limit=3&after=" + board.str("next")));
+    Json next =
+        json(httpGet(nginx_.baseUrl() + "apps/score/" + kGame + "?limit=3&after=" + board.str("next")));
     ASSERT_EQ(next.doc["scores"].Size(), 3u) << next.raw;
     EXPECT_EQ(next.doc["scores"][0]["rank"].GetInt64(), 4);
     EXPECT_EQ(next.doc["scores"][2]["score"].GetInt64(), 100);
@@ -161,7 +163,8 @@ TEST_F(StackTest, AProcessKilledUnderLoadLosesNoAcknowledgedWrite) {
                 if (killed.load()) ++answeredAfterKill;
                 for (int k = 0; k < 3 && running.load(); ++k) {
                     const long long value = static_cast<long long>(random() % 100000);
-                    Json scored = post(std::string("apps/score/") + kGame, "score=" + std::to_string(value), secret);
+                    Json scored =
+                        post(std::string("apps/score/") + kGame, "score=" + std::to_string(value), secret);
                     if (scored.status != 200) {
                         ++refused;
                         continue;
@@ -182,8 +185,9 @@ TEST_F(StackTest, AProcessKilledUnderLoadLosesNoAcknowledgedWrite) {
     for (auto& c : clients) c.join();
 
     std::map<std::string, long long> stored;
-    for (const auto& row : query(postgres_.address(), "SELECT u.id, COALESCE(s.score, -1) FROM users u "
-                                                      "LEFT JOIN scores s ON s.user_id = u.id")) {
+    for (const auto& row : query(postgres_.address(),
+                                 "SELECT u.id, COALESCE(s.score, -1) FROM users u "
+                                 "LEFT JOIN scores s ON s.user_id = u.id")) {
         stored[row[0]] = std::stoll(row[1]);
     }
     std::size_t lost = 0;
@@ -191,9 +195,10 @@ TEST_F(StackTest, AProcessKilledUnderLoadLosesNoAcknowledgedWrite) {
         auto found = stored.find(id);
         if (found == stored.end() || found->second < best) ++lost;
     }
-    std::printf("acknowledged writes: %d (%d after the kill), refused: %d, users acknowledged: %zu, in the "
-                "database: %zu, lost: %zu\n",
-                answered.load(), answeredAfterKill.load(), refused.load(), acked.size(), stored.size(), lost);
+    std::printf(
+        "acknowledged writes: %d (%d after the kill), refused: %d, users acknowledged: %zu, in the "
+        "database: %zu, lost: %zu\n",
+        answered.load(), answeredAfterKill.load(), refused.load(), acked.size(), stored.size(), lost);
     RecordProperty("acknowledged_writes", answered.load());
     EXPECT_GT(answered.load(), 100);
     EXPECT_GT(answeredAfterKill.load(), 10);  // the other process served on
@@ -209,7 +214,8 @@ TEST_F(StackTest, TheGamesFirstLaunchGetsAProfileAndTheSecondLogsInWithIt) {
     const std::string args = "--headless --frames 60000000 --epoch 1000";
     const engine::test::CommandResult first = game.run(args);
     ASSERT_EQ(first.status, 0) << first.output;
-    EXPECT_NE(first.output.find("drelko profile manager: attempting anonymous profile creation"), std::string::npos)
+    EXPECT_NE(first.output.find("drelko profile manager: attempting anonymous profile creation"),
+              std::string::npos)
         << first.output;
     EXPECT_NE(first.output.find("Login successful"), std::string::npos) << first.output;
     const auto users = query(postgres_.address(), "SELECT id, last_login_at IS NOT NULL FROM users");
@@ -223,7 +229,8 @@ TEST_F(StackTest, TheGamesFirstLaunchGetsAProfileAndTheSecondLogsInWithIt) {
         << second.output;
     EXPECT_NE(second.output.find("Login successful"), std::string::npos) << second.output;
     EXPECT_NE(second.output.find("\"id\":\"" + userId + "\""), std::string::npos);
-    EXPECT_EQ(query(postgres_.address(), "SELECT count(*) FROM users"), (std::vector<std::vector<std::string>>{{"1"}}));
+    EXPECT_EQ(query(postgres_.address(), "SELECT count(*) FROM users"),
+              (std::vector<std::vector<std::string>>{{"1"}}));
     EXPECT_EQ(query(postgres_.address(), "SELECT count(*) FROM sessions"),
               (std::vector<std::vector<std::string>>{{"1"}}));
     // The two logins, through nginx, one process or the other.
