@@ -39,16 +39,18 @@ ProviderVerifier::Result HttpProviderVerifier::readAnswer(long status, const std
     doc.Parse<rapidjson::kParseIterativeFlag>(body.c_str(), body.size());
     if (doc.HasParseError() || !doc.IsObject()) return result;
     std::string id, aud;
-    auto data = doc.FindMember("data");
-    if (data != doc.MemberEnd() && data->value.IsObject()) {
+    // Read through a const view: clang finds comparing the mutable iterators ambiguous in C++20.
+    const rapidjson::Value& root = doc;
+    auto data = root.FindMember("data");
+    if (data != root.MemberEnd() && data->value.IsObject()) {
         auto valid = data->value.FindMember("is_valid");
         if (valid == data->value.MemberEnd() || !valid->value.IsBool() || !valid->value.GetBool())
             return result;
         id = textMember(data->value, "user_id");
         aud = textMember(data->value, "app_id");
     } else {
-        id = textMember(doc, "sub");
-        aud = textMember(doc, "aud");
+        id = textMember(root, "sub");
+        aud = textMember(root, "aud");
     }
     if (id.empty() || id.size() > 256) return result;
     if (!audience.empty() && aud != audience) return result;
