@@ -37,6 +37,7 @@ void GameWave::initializeGame() {
     const int world = manager->getPresentWorldID();
     const int level = manager->getPresentLevelID();
     log("Present LEVEL %d - %d", world, level);
+    levelCode_ = world * 10 + level;
     setWorldBackground(world);
     setWall(world);
     // The wave schedule has ten rows; a level number outside 1-10 never comes from the catalogue.

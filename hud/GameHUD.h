@@ -59,8 +59,6 @@ public:
     static constexpr int kDialogZ = 20;
     static constexpr int kTutorialZ = 35;
     static constexpr float kTutorialDelay = 7.0f;
-    static constexpr int kVictoryGold = 3;
-    static constexpr int kCoinsPerLevelCode = 25;
 
     ENGINE_CREATE_FUNC(GameHUD)
     // Makes every battle scene carry this HUD (DefenderMain::createScene); called at launch.
@@ -94,7 +92,7 @@ public:
     void onKeyReleased(engine::EventKeyboard::KeyCode code, engine::Event* event) override;
 
     // --- end of the battle, the continue offer, the tutorial -------------------------------------
-    void victory() override;
+    void victory(const VictoryPayout& paid) override;
     void breach() override;
     void next(engine::Ref* sender, TouchEventType type);
     void store(engine::Ref* sender, TouchEventType type);
@@ -108,10 +106,6 @@ public:
     void tutorialStart(float dt);
     void tutorialEnd(float dt);
     void tutorialGotIt(engine::Ref* sender, TouchEventType type);
-
-    // The coins a victory pays at a level code with the wall's remaining life.
-    static int victoryCoins(int levelCode, float wallLife);
-    static int wallBonus(float wallLife);
 
     // --- for the self-player and tests -----------------------------------------------------------
     bool isDragging() const { return dragging; }
