@@ -125,12 +125,13 @@ public:
 private:
     bool check(const Value& v, const std::string& path, const Range& r, bool wholeOnly, double& x) {
         if (failed_) return false;
-        const std::string wants = std::string(r.what) + " is " + (wholeOnly ? "a whole number" : "a number") +
-                                  (r.lowExcluded ? " more than " + number(r.low) + " up to "
-                                                 : " from " + number(r.low) + " to ") +
-                                  number(r.high);
+        const std::string wants =
+            std::string(r.what) + " is " + (wholeOnly ? "a whole number" : "a number") +
+            (r.lowExcluded ? " more than " + number(r.low) + " up to " : " from " + number(r.low) + " to ") +
+            number(r.high);
         if (!v.IsNumber() || (wholeOnly && !v.IsInt64()))
-            return fail(path, shown(v) + " is not " + (wholeOnly ? "a whole number" : "a number") + "; " + wants);
+            return fail(path,
+                        shown(v) + " is not " + (wholeOnly ? "a whole number" : "a number") + "; " + wants);
         x = v.GetDouble();
         if (!std::isfinite(x) || x > r.high || x < r.low || (r.lowExcluded && x <= r.low))
             return fail(path, shown(v) + " is out of range; " + wants);
@@ -159,8 +160,9 @@ void byRung(Reader& r, const Value& v, const std::string& path, const Range& ran
         keys.push_back(std::to_string(Tuning::kFirstRungIndex + i * Tuning::kRungStep));
     if (!r.object(v, path, keys)) return;
     for (int i = 0; i < Tuning::kRungs; ++i)
-        r.whole(v[keys[static_cast<std::size_t>(i)].c_str()], Reader::join(path, keys[static_cast<std::size_t>(i)]),
-                range, out[static_cast<std::size_t>(i)]);
+        r.whole(v[keys[static_cast<std::size_t>(i)].c_str()],
+                Reader::join(path, keys[static_cast<std::size_t>(i)]), range,
+                out[static_cast<std::size_t>(i)]);
 }
 
 std::vector<std::string> numbered(int count) {
@@ -176,7 +178,8 @@ void enemies(Reader& r, const Value& v, Tuning& t) {
     for (std::size_t i = 0; i < types.size(); ++i) {
         const std::string p = Reader::join(path, types[i]);
         const Value& e = v[types[i].c_str()];
-        if (!r.object(e, p, {"life", "speedPointsPerFrame", "damagePerStrike", "framesBetweenStrikes", "weight"}))
+        if (!r.object(e, p,
+                      {"life", "speedPointsPerFrame", "damagePerStrike", "framesBetweenStrikes", "weight"}))
             return;
         Tuning::EnemyType& out = t.enemies[i];
         r.real(e["life"], Reader::join(p, "life"), kLife, out.life);
@@ -190,9 +193,11 @@ void enemies(Reader& r, const Value& v, Tuning& t) {
 
 void waves(Reader& r, const Value& v, Tuning& t) {
     const std::string path = "waves";
-    if (!r.object(v, path, {"secondsBetweenWaves", "formationsByLevel", "formationCapByLevel", "loneEnemyCap"}))
+    if (!r.object(v, path,
+                  {"secondsBetweenWaves", "formationsByLevel", "formationCapByLevel", "loneEnemyCap"}))
         return;
-    r.real(v["secondsBetweenWaves"], Reader::join(path, "secondsBetweenWaves"), kWaveSeconds, t.waves.seconds);
+    r.real(v["secondsBetweenWaves"], Reader::join(path, "secondsBetweenWaves"), kWaveSeconds,
+           t.waves.seconds);
 
     const std::string fp = Reader::join(path, "formationsByLevel");
     const std::vector<std::string> levels = numbered(Tuning::kLevelsPerWorld);
@@ -203,7 +208,8 @@ void waves(Reader& r, const Value& v, Tuning& t) {
             const Value& calls = formations[levels[l].c_str()];
             if (!r.array(calls, p, Tuning::kWaveSlots, "formations, one a call")) return;
             for (rapidjson::SizeType s = 0; s < calls.Size(); ++s)
-                r.formation(calls[s], Reader::at(p, s, "call " + std::to_string(s + 1)), t.waves.formations[l][s]);
+                r.formation(calls[s], Reader::at(p, s, "call " + std::to_string(s + 1)),
+                            t.waves.formations[l][s]);
         }
     }
 
@@ -211,7 +217,8 @@ void waves(Reader& r, const Value& v, Tuning& t) {
     const Value& caps = v["formationCapByLevel"];
     if (r.array(caps, cp, Tuning::kLevelsPerWorld, "caps, one a level"))
         for (rapidjson::SizeType l = 0; l < caps.Size(); ++l)
-            r.whole(caps[l], Reader::at(cp, l, "level " + std::to_string(l + 1)), kCap, t.waves.formationCap[l]);
+            r.whole(caps[l], Reader::at(cp, l, "level " + std::to_string(l + 1)), kCap,
+                    t.waves.formationCap[l]);
     r.whole(v["loneEnemyCap"], Reader::join(path, "loneEnemyCap"), kCap, t.waves.loneEnemyCap);
 }
 
@@ -264,14 +271,16 @@ std::optional<Tuning> TuningReader::parse(std::string_view text, std::string& er
     // Full precision: a speed of 0.1 must be the float a compiler makes of 0.1.
     doc.Parse<rapidjson::kParseIterativeFlag | rapidjson::kParseFullPrecisionFlag>(text.data(), text.size());
     if (doc.HasParseError()) {
-        error = std::string("not valid JSON (") + rapidjson::GetParseError_En(doc.GetParseError()) + " on line " +
-                std::to_string(engine::lineAtOffset(text, static_cast<std::ptrdiff_t>(doc.GetErrorOffset()))) +
-                ")";
+        error =
+            std::string("not valid JSON (") + rapidjson::GetParseError_En(doc.GetParseError()) + " on line " +
+            std::to_string(engine::lineAtOffset(text, static_cast<std::ptrdiff_t>(doc.GetErrorOffset()))) +
+            ")";
         return std::nullopt;
     }
     Tuning t;
     Reader r(error);
-    if (!r.object(doc, "", {"enemies", "waves", "levelWeights", "wall", "arrows", "powerUps"})) return std::nullopt;
+    if (!r.object(doc, "", {"enemies", "waves", "levelWeights", "wall", "arrows", "powerUps"}))
+        return std::nullopt;
     enemies(r, doc["enemies"], t);
     waves(r, doc["waves"], t);
     levelWeights(r, doc["levelWeights"], t);
@@ -293,7 +302,8 @@ std::optional<Tuning> TuningReader::read(const std::string& path, std::string& e
     }
     auto text = files.getContents(path, kMaxBytes);
     if (!text) {
-        error = "cannot read " + path + " (unreadable, or larger than " + std::to_string(kMaxBytes) + " bytes)";
+        error =
+            "cannot read " + path + " (unreadable, or larger than " + std::to_string(kMaxBytes) + " bytes)";
         return std::nullopt;
     }
     return parse(*text, error);

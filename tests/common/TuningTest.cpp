@@ -63,13 +63,17 @@ TEST(TuningFile, AFaultIsRefusedNamingItsKey) {
     } cases[] = {
         {R"("1": {"life": 50,)", R"("1": {"life": -5,)",
          "enemies.1.life: -5 is out of range; a life is a number more than 0 up to 1000000"},
-        {R"("speedPointsPerFrame": 7.0)", R"("speedPointsPerFrame": 0)", "enemies.20.speedPointsPerFrame: 0 is out of range"},
+        {R"("speedPointsPerFrame": 7.0)", R"("speedPointsPerFrame": 0)",
+         "enemies.20.speedPointsPerFrame: 0 is out of range"},
         {R"("speedPointsPerFrame": 7.0)", R"("speedPointsPerFrame": "fast")",
          "enemies.20.speedPointsPerFrame: \"fast\" is not a number; a speed in points a frame is a number"},
         {R"("framesBetweenStrikes": 30, "weight": 20}
-  })", R"("framesBetweenStrikes": 30}
-  })", "enemies.20.weight is missing"},
-        {R"("7": {"life": 100,)", R"("7": {"lfe": 100,)", "enemies.7.lfe is not a key of the tuning (misspelt?)"},
+  })",
+         R"("framesBetweenStrikes": 30}
+  })",
+         "enemies.20.weight is missing"},
+        {R"("7": {"life": 100,)", R"("7": {"lfe": 100,)",
+         "enemies.7.lfe is not a key of the tuning (misspelt?)"},
         {R"("secondsBetweenWaves": 6,)", R"("secondsBetweenWaves": 6, "secondsBetweenWaves": 3,)",
          "waves.secondsBetweenWaves is given twice"},
         {R"("10": ["b", "e")", R"("10": ["b", "f")",
@@ -77,19 +81,22 @@ TEST(TuningFile, AFaultIsRefusedNamingItsKey) {
         {R"([6, 6, 6, 6, 8, 8, 8, 10, 10, 10])", R"([6, 6, 6, 6, 8, 8, 8, 10, 10])",
          "waves.formationCapByLevel: [6,6,6,6,8,8,8,10,10] is not a list of 10 caps"},
         {R"("Nri": [20, 25, 30)", R"("Nri": [20, 25.5, 30)",
-         "levelWeights.Nri[1] (level 2): 25.5 is not a whole number; a level's weight is a whole number from 1 "
+         "levelWeights.Nri[1] (level 2): 25.5 is not a whole number; a level's weight is a whole number from "
+         "1 "
          "to 100000"},
         {R"("Oyo": [60,)", R"("Oyo": [0,)", "levelWeights.Oyo[0] (level 1): 0 is out of range"},
         {R"("lifeByUpgradeIndex": {"10": 100,)", R"("lifeByUpgradeIndex": {"10": 1e400,)", "not valid JSON"},
         {R"("damageByUpgradeIndex": {"10": 15,)", R"("damageByUpgradeIndex": {"10": 15, "90": 5,)",
          "arrows.damageByUpgradeIndex.90 is not a key of the tuning"},
         {R"("idol": {"rechargeFrames": 1500,)", R"("idol": {"rechargeFrames": 0,)",
-         "powerUps.slots.idol.rechargeFrames: 0 is out of range; a number of frames is a whole number from 1 to "
+         "powerUps.slots.idol.rechargeFrames: 0 is out of range; a number of frames is a whole number from 1 "
+         "to "
          "1000000"},
         {R"("strikeDamage": 150,)", R"("strikeDamage": [150],)",
          "powerUps.strikeDamage: [150] is not a whole number"},
         {R"("wall": {)", R"("walls": {)", "walls is not a key of the tuning"},
-        {R"("freezeSeconds": 15,)", R"("freezeSeconds": 15,,)", "not valid JSON (Missing a name for object member. on line "},
+        {R"("freezeSeconds": 15,)", R"("freezeSeconds": 15,,)",
+         "not valid JSON (Missing a name for object member. on line "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.to);
