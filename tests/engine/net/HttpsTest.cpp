@@ -72,7 +72,8 @@ protected:
         const std::string key = "-newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes";
         // A CA of the test's own; "local" is its certificate for 127.0.0.1, "elsewhere" one for
         // another name; "stranger" is for 127.0.0.1 but signed by itself.
-        ASSERT_TRUE(shell(d, "openssl req -x509 " + key + " -keyout ca.key -out ca.pem -days 2 -subj '/CN=Test CA'") &&
+        ASSERT_TRUE(shell(d, "openssl req -x509 " + key +
+                                 " -keyout ca.key -out ca.pem -days 2 -subj '/CN=Test CA'") &&
                     issue("local", "IP:127.0.0.1") && issue("elsewhere", "DNS:elsewhere.example") &&
                     shell(d, "openssl req -x509 " + key +
                                  " -keyout stranger.key -out stranger.pem -days 2 -subj /CN=127.0.0.1"
@@ -102,8 +103,8 @@ protected:
         return shell(dir_.path(), "openssl req -new " + key + " -keyout " + name + ".key -out " + name +
                                       ".csr -subj /CN=" + name + " && echo subjectAltName=" + subjectAltName +
                                       " >" + name + ".ext && openssl x509 -req -in " + name +
-                                      ".csr -CA ca.pem -CAkey ca.key -CAcreateserial -days 2 -extfile " + name +
-                                      ".ext -out " + name + ".pem");
+                                      ".csr -CA ca.pem -CAkey ca.key -CAcreateserial -days 2 -extfile " +
+                                      name + ".ext -out " + name + ".pem");
     }
 
     // Ends after the client (TearDown), whose kept connections it would otherwise wait out.
