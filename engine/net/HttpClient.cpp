@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/base/MainThreadQueue.h"
+#include "engine/net/BrowserFetch.h"
 
 namespace engine {
 
@@ -154,6 +155,10 @@ void HttpClient::send(HttpRequest request) {
         deliver(std::move(request.callback), std::move(failed));
         return;
     }
+#ifdef __EMSCRIPTEN__
+    // A page has no curl and no threads: the browser makes the exchange.
+    BrowserFetch::start(std::move(request), totalTimeout_, kMaxResponseBytes);
+#else
     if (!worker_.joinable()) startWorkerLocked();
     if (!multi_) {
         HttpResponse failed = responseFor(request);
@@ -168,6 +173,7 @@ void HttpClient::send(HttpRequest request) {
 #ifdef KOBAR_HAVE_CURL
     queue_.push_back(Job{std::move(request), connectTimeout_, totalTimeout_});
     curl_multi_wakeup(static_cast<CURLM*>(multi_));
+#endif
 #endif
 }
 

@@ -1,0 +1,33 @@
+# The browser build (emscripten): the game as kobar.js + kobar.wasm + kobar.data, which the page
+# (app/web/) loads. scripts/web configures it with the libraries it built from Debian's sources
+# in CMAKE_PREFIX_PATH; nothing here downloads anything (emscripten's ports would).
+
+# The JavaScript halves of engine/platform's browser glue.
+set(KOBAR_WEB_LIBRARIES ${PROJECT_SOURCE_DIR}/engine/platform/web/browser_frame.js
+                        ${PROJECT_SOURCE_DIR}/engine/platform/web/browser_storage.js
+                        ${PROJECT_SOURCE_DIR}/engine/platform/web/browser_fetch.js)
+
+function(kobar_web_program target)
+  set_target_properties(${target} PROPERTIES SUFFIX ".js")
+  set(flags
+      # The frame loop keeps its shape: it waits for the browser's next frame where the desktop
+      # sleeps, and the game's code around it runs as written. Only the functions on the way to a
+      # wait are rewritten (indirect calls never wait).
+      -sASYNCIFY=1 -sASYNCIFY_IGNORE_INDIRECT=1
+      "-sASYNCIFY_IMPORTS=['browserFrameWait','browserStorageRestore','emscripten_sleep']"
+      -sASYNCIFY_STACK_SIZE=65536
+      -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=134217728
+      -sENVIRONMENT=web -sFORCE_FILESYSTEM=1
+      # SDL's audio resumes the browser's audio context at the first touch with this.
+      "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=['$autoResumeAudioContext','$dynCall']"
+      "-sEXPORTED_RUNTIME_METHODS=['FS','callMain','UTF8ToString','stringToUTF8','lengthBytesUTF8']"
+      # The resources, as the file layer reads them: one data file, loaded before the game starts.
+      --preload-file ${PROJECT_SOURCE_DIR}/resources@/resources
+      # The page's own script names the module; the game's output goes to the page's console.
+      -sMODULARIZE=0)
+  foreach(lib ${KOBAR_WEB_LIBRARIES})
+    list(APPEND flags --js-library ${lib})
+  endforeach()
+  target_link_options(${target} PRIVATE ${flags})
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${KOBAR_WEB_LIBRARIES})
+endfunction()
