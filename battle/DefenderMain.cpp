@@ -4,19 +4,16 @@
 #include "battle/BattleHud.h"
 #include "common/GameOptions.h"
 #include "common/Util.h"
-#include "economy/Currency.h"
 #include "economy/GameManager.h"
-#include "economy/StoreEngine.h"
-#include "engine/action/ActionManager.h"
+#include "economy/Ledger.h"
 #include "engine/action/ActionReplay.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/Log.h"
 #include "engine/event/EventDispatcher.h"
+#include "engine/node/ActionManager.h"
+#include "engine/node/Scheduler.h"
 #include "engine/platform/AdsPlugin.h"
 #include "engine/scene/Director.h"
-#include "engine/scene/Scheduler.h"
-#include "engine/storage/Database.h"
-#include "engine/storage/Transaction.h"
 #include "engine/ui/LayoutLoader.h"
 #include "services/levels/Level.h"
 
@@ -210,15 +207,7 @@ int DefenderMain::loopThroughAllEnemies(float dt) {
             const float weight = enemy->getWeight();
             weightRemaining -= weight;
             kills += 1;
-            StoreEngine* store = StoreEngine::getInstance();
-            const int coins = static_cast<int>(weight + weight);
-            {
-                // The coins and the kill achievements are booked together, or not at all.
-                engine::Transaction booking(engine::Database::getInstance());
-                store->giveItem(currency::kCoins, coins);
-                store->incrementEnemyKill();
-                booking.commit();
-            }
+            const int coins = processLedger().bookKill(weight);
             enemy->showReward();
             if (BattleHud* h = BattleHud::running())
                 h->coinsPaid(enemy->convertToWorldSpace(enemy->getEnemyPosition()), coins);
@@ -357,21 +346,22 @@ void DefenderMain::gameOver(bool won) {
     unschedule(kWavesTimer);
     AudioEngine::getInstance()->stopBackgroundMusic();
     pauseEnemyActions(true);
-    // The battle's end is one transaction, the HUD's payout included: a crash keeps the kill count,
-    // the completion, the coins, the gold and the best score together or none of them.
-    engine::Transaction end(engine::Database::getInstance());
-    StoreEngine::getInstance()->addCount(StoreEngine::kTotalKills, kills);
-    if (presentLevel) presentLevel->end(won);
+    Ledger::BattleEnd end;
+    end.won = won;
+    end.kills = kills;
+    end.level = presentLevel.get();
+    end.levelCode = levelCode_;
+    end.wallLife = getGameWallMeter();
+    const VictoryPayout paid = processLedger().endBattle(end);
     log("Should show Game Over");
     AdsPlugin::getInstance()->show(kAdName);
     if (won) {
         playEffect(kVictorySound);
-        if (BattleHud* h = BattleHud::running()) h->victory();
+        if (BattleHud* h = BattleHud::running()) h->victory(paid);
     } else {
         playEffect(kLoseSound);
         if (BattleHud* h = BattleHud::running()) h->breach();
     }
-    if (!end.commit()) log("DefenderMain: the end of the battle could not be kept");
 }
 
 void DefenderMain::replayGame() {

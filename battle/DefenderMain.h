@@ -10,8 +10,8 @@
 #include "battle/Weapon.h"
 #include "engine/action/Actions.h"
 #include "engine/event/EventListener.h"
+#include "engine/node/Sprite.h"
 #include "engine/scene/Scene.h"
-#include "engine/scene/Sprite.h"
 #include "engine/skeleton/SkeletonAnimation.h"
 
 class AutoPlayer;

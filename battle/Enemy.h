@@ -4,8 +4,8 @@
 
 #include "engine/action/Actions.h"
 #include "engine/base/RefPtr.h"
-#include "engine/scene/Node.h"
-#include "engine/scene/Sprite.h"
+#include "engine/node/Node.h"
+#include "engine/node/Sprite.h"
 #include "engine/skeleton/SkeletonAnimation.h"
 
 namespace engine {

@@ -8,7 +8,7 @@
 #include "economy/GameManager.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Log.h"
-#include "engine/scene/Sprite.h"
+#include "engine/node/Sprite.h"
 #include "progression/LevelManager.h"
 #include "services/levels/Level.h"
 
@@ -36,6 +36,7 @@ void GameWave::initializeGame() {
     const int world = manager->getPresentWorldID();
     const int level = manager->getPresentLevelID();
     log("Present LEVEL %d - %d", world, level);
+    levelCode_ = world * 10 + level;
     setWorldBackground(world);
     setWall(world);
     // The wave schedule has ten rows; a level number outside 1-10 never comes from the catalogue.

@@ -72,6 +72,8 @@ public:
     float getActiveEnemies() const { return activeEnemies; }
     float getSpawnedWeight() const { return spawnedWeight; }
     int getKills() const { return kills; }
+    // world x 10 + level, as the HUD shows it and a victory pays it.
+    int getLevelCode() const { return levelCode_; }
     bool isBossOut() const { return bossOut; }
 
 protected:
@@ -91,6 +93,7 @@ protected:
     int kills = 0;
     float activeEnemies = 0;
     float spawnedWeight = 0;
+    int levelCode_ = 0;
 
 private:
     // Brings one dead enemy of the pool to (x, y); false when none is dead.

@@ -10,6 +10,7 @@
 #include "common/SkillDice.h"
 #include "common/Util.h"
 #include "economy/Currency.h"
+#include "economy/Ledger.h"
 #include "economy/StoreEngine.h"
 #include "engine/action/ActionReplay.h"
 #include "engine/audio/AudioEngine.h"
@@ -355,8 +356,7 @@ bool GameHUD::onTouchBegan(Touch* touch, Event*) {
         ++powerUpsUsed_;
         selectedPowerUp = kSlots[s].powerUp;
         if (kSlots[s].achievement)
-            StoreEngine::getInstance()->incrementAchievement(
-                (GameConfig::getInstance().*kSlots[s].achievement)(), 1);
+            processLedger().bookPowerUpPick((GameConfig::getInstance().*kSlots[s].achievement)());
         dragIndicator->setPosition(touch->getLocation());
         dragIndicator->setVisible(true);
         return true;
