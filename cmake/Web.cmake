@@ -18,16 +18,16 @@ function(kobar_web_program target)
       -sASYNCIFY_STACK_SIZE=65536
       -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=134217728
       -sENVIRONMENT=web -sFORCE_FILESYSTEM=1
-      # SDL's audio resumes the browser's audio context at the first touch with this.
-      "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=['$autoResumeAudioContext','$dynCall']"
       "-sEXPORTED_RUNTIME_METHODS=['FS','callMain','UTF8ToString','stringToUTF8','lengthBytesUTF8']"
       # The resources, as the file layer reads them: one data file, loaded before the game starts.
       --preload-file ${PROJECT_SOURCE_DIR}/resources@/resources
       # The page's own script names the module; the game's output goes to the page's console.
       -sMODULARIZE=0)
   foreach(lib ${KOBAR_WEB_LIBRARIES})
-    list(APPEND flags --js-library ${lib})
+    list(APPEND flags "SHELL:--js-library ${lib}")
   endforeach()
   target_link_options(${target} PRIVATE ${flags})
-  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${KOBAR_WEB_LIBRARIES})
+  # A change to a script or a resource links the page again.
+  file(GLOB_RECURSE resources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/resources/*)
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${KOBAR_WEB_LIBRARIES} ${resources})
 endfunction()

@@ -1,7 +1,7 @@
 // The browser's side of engine/net/BrowserFetch: one fetch() per request, its answer read with a
 // cap on its size and a time-out on the whole exchange, then handed to browserFetchFinished.
 mergeInto(LibraryManager.library, {
-  browserFetchStart__deps: ['$allocateUTF8', 'malloc', 'free', 'browserFetchFinished'],
+  browserFetchStart__deps: ['$browserText', 'malloc', 'free', 'browserFetchFinished'],
   browserFetchStart: function(id, method, url, body, bodyLength, contentType, followRedirects, timeoutMs,
                               maxBytes) {
     method = UTF8ToString(method);
@@ -32,7 +32,7 @@ mergeInto(LibraryManager.library, {
         data = _malloc(bytes.length);
         HEAPU8.set(bytes, data);
       }
-      var why = allocateUTF8(error || '');
+      var why = browserText(error || '');
       _browserFetchFinished(id, status, data, bytes ? bytes.length : 0, why);
       _free(why);
       if (data) _free(data);

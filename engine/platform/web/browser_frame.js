@@ -1,8 +1,15 @@
 // The browser's side of engine/platform/BrowserFrame: the frame loop's waits.
 mergeInto(LibraryManager.library, {
+  // SDL's audio asks for these: the browser's audio context is resumed at the player's first touch.
+  browserFrameWait__deps: ['$autoResumeAudioContext', '$dynCall'],
   // Suspends the game until the next animation frame, a change of the page's visibility or the
   // time-out, whichever comes first.
   browserFrameWait: function(timeoutMs) {
+    // The first wait follows the first frame drawn; the page may want to know when that was.
+    if (!Module.firstFrameTold) {
+      Module.firstFrameTold = true;
+      if (Module.onFirstFrame) Module.onFirstFrame();
+    }
     return Asyncify.handleSleep(function(wakeUp) {
       var done = false;
       var frame = 0, timer = 0;
@@ -18,6 +25,15 @@ mergeInto(LibraryManager.library, {
       timer = setTimeout(wake, timeoutMs);
       document.addEventListener('visibilitychange', wake);
     });
+  },
+
+  // A copy of a string in the game's memory, for its C side; the caller frees it.
+  $browserText__deps: ['malloc'],
+  $browserText: function(text) {
+    var length = lengthBytesUTF8(text) + 1;
+    var copy = _malloc(length);
+    stringToUTF8(text, copy, length);
+    return copy;
   },
 
   browserFramePageVisible: function() {

@@ -74,7 +74,7 @@ mergeInto(LibraryManager.library, {
     },
 
     report: function(ok, why) {
-      var text = allocateUTF8(why || '');
+      var text = browserText(why || '');
       _browserStorageWritten(ok ? 1 : 0, text);
       _free(text);
     },
@@ -95,7 +95,7 @@ mergeInto(LibraryManager.library, {
   // Copies every file of the folder now (between frames, so they hold whole events) and writes
   // them in one transaction; the answer comes later through browserStorageWritten. 0: nothing
   // was started.
-  browserStorageWrite__deps: ['$browserStorage', '$allocateUTF8', 'free', 'browserStorageWritten'],
+  browserStorageWrite__deps: ['$browserStorage', '$browserText', 'free', 'browserStorageWritten'],
   browserStorageWrite: function(folder, durable) {
     if (!browserStorage.db) return 0;
     var key = browserStorage.key(UTF8ToString(folder));
