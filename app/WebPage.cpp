@@ -9,7 +9,11 @@
 #include "engine/testing/NodeDump.h"
 
 void pageGameEnded(int code) {
-    EM_ASM({ if (Module.onGameEnded) Module.onGameEnded($0); }, code);
+    EM_ASM(
+        {
+            if (Module.onGameEnded) Module.onGameEnded($0);
+        },
+        code);
 }
 
 // The scene stack, the running scene's tree and the game's state as one JSON line, as a script's

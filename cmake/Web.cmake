@@ -15,6 +15,9 @@ function(kobar_web_program target)
       # wait are rewritten (indirect calls never wait).
       -sASYNCIFY=1 -sASYNCIFY_IGNORE_INDIRECT=1
       "-sASYNCIFY_IMPORTS=['browserFrameWait','browserStorageRestore','emscripten_sleep']"
+      # SDL would wait for the browser inside its presents and delays (told not to, in DesktopApp),
+      # and a sync of a file in the page's memory returns at once: nothing under these waits.
+      "-sASYNCIFY_REMOVE=['SDL_Delay','Emscripten_GLES_SwapWindow','Emscripten_UpdateWindowFramebuffer','fsync']"
       -sASYNCIFY_STACK_SIZE=65536
       -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=134217728
       -sENVIRONMENT=web -sFORCE_FILESYSTEM=1

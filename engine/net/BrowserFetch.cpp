@@ -51,9 +51,9 @@ void BrowserFetch::start(HttpRequest request, std::chrono::milliseconds totalTim
     const int id = p.nextId++;
     const bool post = request.method == HttpMethod::Post;
     browserFetchStart(id, toString(request.method), request.url.c_str(), post ? request.body.data() : "",
-                      post ? static_cast<int>(request.body.size()) : 0, post ? request.contentType.c_str() : "",
-                      request.followRedirects ? 1 : 0, static_cast<int>(totalTimeout.count()),
-                      static_cast<int>(maxBytes));
+                      post ? static_cast<int>(request.body.size()) : 0,
+                      post ? request.contentType.c_str() : "", request.followRedirects ? 1 : 0,
+                      static_cast<int>(totalTimeout.count()), static_cast<int>(maxBytes));
     p.requests.emplace(id, std::move(request));
 #else
     (void)totalTimeout;
@@ -64,7 +64,8 @@ void BrowserFetch::start(HttpRequest request, std::chrono::milliseconds totalTim
 #endif
 }
 
-void BrowserFetch::finished(int id, int status, const char* body, std::size_t length, const std::string& error) {
+void BrowserFetch::finished(int id, int status, const char* body, std::size_t length,
+                            const std::string& error) {
     Pending& p = pendingRequests();
     auto it = p.requests.find(id);
     if (it == p.requests.end()) return;
@@ -90,7 +91,7 @@ std::size_t BrowserFetch::pending() {
 
 #ifdef __EMSCRIPTEN__
 extern "C" EMSCRIPTEN_KEEPALIVE void browserFetchFinished(int id, int status, const char* body, int length,
-                                                         const char* error) {
+                                                          const char* error) {
     engine::BrowserFetch::finished(id, status, body, length > 0 ? static_cast<std::size_t>(length) : 0,
                                    error ? error : "");
 }

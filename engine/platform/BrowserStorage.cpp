@@ -81,7 +81,8 @@ void BrowserStorage::writeFinished(bool ok, const std::string& why) {
         return;
     }
     s.retryAt = SDL_GetTicks64() + kRetrySeconds * 1000;
-    if (s.problem != why) log("storage: the browser did not keep the save (%s); playing on, trying again", why.c_str());
+    if (s.problem != why)
+        log("storage: the browser did not keep the save (%s); playing on, trying again", why.c_str());
     s.problem = why;
     if (!s.told) {
         s.told = true;

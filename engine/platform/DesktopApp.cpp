@@ -352,8 +352,8 @@ void DesktopApp::waitForStep(std::uint64_t due, std::uint64_t interval, double f
     (void)interval;
     const Uint64 now = SDL_GetPerformanceCounter();
     if (now < due)
-        std::this_thread::sleep_for(
-            std::chrono::nanoseconds(static_cast<long long>(static_cast<double>(due - now) * 1e9 / frequency)));
+        std::this_thread::sleep_for(std::chrono::nanoseconds(
+            static_cast<long long>(static_cast<double>(due - now) * 1e9 / frequency)));
 #endif
 }
 
