@@ -58,6 +58,9 @@ bool DesktopApp::open(const DesktopOptions& options) {
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
+    // The game is drawn for landscape: without this, SDL's Android side lets a resizable window
+    // turn to every orientation, whatever the manifest says. (Only phones read it.)
+    SDL_SetHint(SDL_HINT_ORIENTATIONS, "LandscapeLeft LandscapeRight");
     // On a page the loop hands the browser its turn itself (BrowserFrame), not SDL inside a present.
     SDL_SetHint(SDL_HINT_EMSCRIPTEN_ASYNCIFY, "0");
 
