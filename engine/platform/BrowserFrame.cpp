@@ -1,10 +1,13 @@
 #include "engine/platform/BrowserFrame.h"
 
 #ifdef __EMSCRIPTEN__
+#include <cstdlib>
+
 extern "C" {
 // engine/platform/web/browser_frame.js
 void browserFrameWait(int timeoutMs);
 int browserFramePageVisible();
+char* browserFramePageFolder();
 }
 #endif
 
@@ -18,11 +21,22 @@ void BrowserFrame::wait(int timeoutMs) {
 bool BrowserFrame::pageVisible() {
     return browserFramePageVisible() != 0;
 }
+
+std::string BrowserFrame::pageFolderAddress() {
+    char* text = browserFramePageFolder();
+    std::string address = text ? text : "";
+    std::free(text);
+    return address;
+}
 #else
 void BrowserFrame::wait(int) {}
 
 bool BrowserFrame::pageVisible() {
     return true;
+}
+
+std::string BrowserFrame::pageFolderAddress() {
+    return {};
 }
 #endif
 

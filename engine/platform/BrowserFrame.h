@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 namespace engine {
 
 // On a page the game shares the browser's one thread. The frame loop keeps its shape and hands
@@ -14,6 +16,8 @@ public:
     static void wait(int timeoutMs);
     // Whether the page is shown (false while its tab or app is in the background).
     static bool pageVisible();
+    // The address of the folder the page came from ("https://example.org/game/"); empty off a page.
+    static std::string pageFolderAddress();
 };
 
 }  // namespace engine

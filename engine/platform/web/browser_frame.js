@@ -39,4 +39,9 @@ mergeInto(LibraryManager.library, {
   browserFramePageVisible: function() {
     return document.hidden ? 0 : 1;
   },
+
+  browserFramePageFolder__deps: ['$browserText'],
+  browserFramePageFolder: function() {
+    return browserText(new URL('.', location.href).href);
+  },
 });
