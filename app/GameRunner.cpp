@@ -24,6 +24,7 @@
 #include "engine/base/Clock.h"
 #include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
+#include "engine/platform/BrowserStorage.h"
 #include "engine/platform/DesktopApp.h"
 #include "engine/platform/UrlOpener.h"
 #include "engine/render/NullRenderer.h"
@@ -45,6 +46,7 @@ namespace {
 // What the game is called where the platform shows it or keeps its files.
 constexpr const char* kWindowTitle = "Kobar";
 constexpr const char* kDatabaseFileName = "kobar.db";
+constexpr const char* kStorageName = "kobar";  // the browser's store of the page's save
 constexpr const char* kPrefOrganisation = "Drelko";
 constexpr const char* kPrefApplication = "Kobar";
 
@@ -144,6 +146,9 @@ int runGame(const LaunchOptions& o) {
     script.setGameDump([] { return gameDumpJson(); });
 
     FileUtils::getInstance().setWritablePath(dataDir(o));
+    // On a page the folder lives in the tab's memory: the save comes back from the browser's own
+    // storage, which keeps it after every event (a headless run's save is its own, kept nowhere).
+    if (!o.headless) BrowserStorage::restore(kStorageName, FileUtils::getInstance().getWritablePath());
     Database::setDefaultFileName(kDatabaseFileName);
     // Every owner declares its table first, so the open checks the whole save at once.
     SettingsStore::getInstance();
