@@ -8,7 +8,8 @@
 // the file given with --config); every key left out or unreadable keeps its built-in value.
 class GameConfig {
 public:
-    static GameConfig& getInstance();
+    // The built-in values.
+    GameConfig();
 
     // Relative paths go through FileUtils' search paths. False, with nothing changed, when the file
     // cannot be read or is not a JSON object of our keys: the reason goes to `error` when given,
@@ -30,15 +31,12 @@ public:
     const std::string& beninExtraAchievementId() const { return beninExtraAchievementId_; }
     const std::string& sokotoDefeatedAchievementId() const { return sokotoDefeatedAchievementId_; }
 
-    // Back to the built-in values (tests).
-    void reset();
-
     static constexpr const char* kDefaultPath = "config.json";
     static constexpr std::size_t kMaxBytes = 64 * 1024;
     static constexpr int kMaxDepth = 8;
 
 private:
-    GameConfig();
+    void reset();
 
     struct Key {
         const char* name;
