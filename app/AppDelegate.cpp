@@ -10,7 +10,9 @@
 #include "core/Game.h"
 #include "economy/StoreEngine.h"
 #include "engine/audio/AudioEngine.h"
+#include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
+#include "engine/net/HttpClient.h"
 #include "engine/platform/AdsPlugin.h"
 #include "engine/scene/Director.h"
 #include "engine/storage/Database.h"
@@ -21,6 +23,22 @@
 #include "progression/LevelManager.h"
 
 using namespace engine;
+
+namespace {
+
+// https on the phone trusts the CA bundle shipped among the assets (curl there has no store it can
+// read); a desktop without one among its resources keeps the system's store.
+void trustShippedCaBundle() {
+    if (FileUtils::getInstance().isFileExist(AppDelegate::kCaBundle)) {
+        HttpClient::getInstance()->loadCaBundle(AppDelegate::kCaBundle);
+        return;
+    }
+#ifdef __ANDROID__
+    log("no CA bundle among the assets (%s): https requests will be refused", AppDelegate::kCaBundle);
+#endif
+}
+
+}  // namespace
 
 bool AppDelegate::applicationDidFinishLaunching(const std::string& startScene) {
     auto* director = Director::getInstance();
@@ -45,6 +63,7 @@ bool AppDelegate::applicationDidFinishLaunching(const std::string& startScene) {
         return false;
     }
     director->runWithScene(first);
+    trustShippedCaBundle();
     // Logs in, or creates an anonymous user, at once: every launch has its exchange.
     game_.profileManager();
 

@@ -14,6 +14,10 @@ public:
     AppDelegate(const AppDelegate&) = delete;
     AppDelegate& operator=(const AppDelegate&) = delete;
 
+    // The certificate authorities https trusts, among the resources (a phone's build puts Debian's
+    // bundle there; see docs/android.md). Read at launch when present.
+    static constexpr const char* kCaBundle = "cacert.pem";
+
     // Runs the launch sequence, starting with the named scene ("splash" normally). False when the
     // named scene does not exist.
     bool applicationDidFinishLaunching(const std::string& startScene = "splash");

@@ -2,6 +2,7 @@
 
 #include "battle/AutoPlayer.h"
 #include "battle/BattleHud.h"
+#include "common/Tuning.h"
 #include "common/Util.h"
 #include "core/Game.h"
 #include "economy/GameManager.h"
@@ -135,7 +136,7 @@ void DefenderMain::initializeDefender(float) {
     inRange_.reserve(enemies.size() + 1);
     armed_ = true;
 
-    schedule([this](float dt) { getWaves(dt); }, kWaveSeconds, kWavesTimer);
+    schedule([this](float dt) { getWaves(dt); }, Tuning::current().waves.seconds, kWavesTimer);
     scheduleUpdate();
     scheduleOnce([this](float dt) { removeLoading(dt); }, 4.0f, "removeLoading");
 
@@ -383,9 +384,10 @@ Node* DefenderMain::createGameScene() {
 // --- power-ups -------------------------------------------------------------------------------------
 
 int DefenderMain::getPowerUpgradeRange(int upgradeIndex) {
-    for (const RangeRow& row : kPowerUpRanges)
-        if (row.upgradeIndex == upgradeIndex) return row.range;
-    return kOtherPowerUpRange;
+    const auto& range = Tuning::current().powerUps.range;
+    const int r = Tuning::rung(upgradeIndex);
+    // Off the ladder (never stored: the save's reader keeps to it), the top rung's range.
+    return range[static_cast<std::size_t>(r >= 0 ? r : Tuning::kRungs - 1)];
 }
 
 const std::vector<Enemy*>& DefenderMain::enemiesInRangeOfPoint(Vec2 point, int range) {
@@ -423,7 +425,7 @@ void DefenderMain::firePowerUp(Vec2 point, PowerUpType type) {
             e->bewitched();
         } else if (type == FIREBALL || type == LIGHTNING) {
             // A strike kills but books nothing: no coins, no weight, no kill.
-            e->hit(kStrikeDamage);
+            e->hit(Tuning::current().powerUps.strikeDamage);
             activeEnemies -= 1;
         } else {
             e->freeze();

@@ -95,14 +95,6 @@ public:
     bool isBossCalled() const { return bossCalled; }
     bool isArmed() const { return armed_; }
 
-    struct RangeRow {
-        int upgradeIndex;
-        int range;
-    };
-    static constexpr RangeRow kPowerUpRanges[] = {{10, 200}, {20, 300}, {30, 400}, {40, 500}, {50, 600}};
-    static constexpr int kOtherPowerUpRange = 150;
-    static constexpr int kStrikeDamage = 150;  // fireball and lightning
-
 private:
     // One arrow against one enemy, as long as the enemy stays in one of the hittable states.
     // Returns true when the hit killed it.

@@ -9,9 +9,15 @@
 #include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
 
-// The built-in values equal those shipped in resources/config.json: placeholders, no secrets.
+// The build names the profile server (on the desktop the local one, on a phone its own or none);
+// the shipped file leaves it to the build.
+#ifndef KOBAR_PROFILE_SERVER
+#define KOBAR_PROFILE_SERVER ""
+#endif
+
+// The other built-in values equal those shipped in resources/config.json: placeholders, no secrets.
 const GameConfig::Key GameConfig::kKeys[] = {
-    {"profileServerBaseUrl", &GameConfig::profileServerBaseUrl_, "http://127.0.0.1:8765/"},
+    {"profileServerBaseUrl", &GameConfig::profileServerBaseUrl_, KOBAR_PROFILE_SERVER, true},
     {"profileServerGameId", &GameConfig::profileServerGameId_, "6b6f62617200000000000001"},
     {"moreGamesUrl", &GameConfig::moreGamesUrl_, "https://example.com/kobar/more-games"},
     {"iceAchievementId", &GameConfig::iceAchievementId_, "kobar.achievement.ice"},
@@ -64,6 +70,7 @@ bool GameConfig::load(const std::string& path, std::string* error) {
     for (const Key& k : kKeys) {
         const rapidjson::Value* value = engine::bounded_json::member(doc, k.name);
         if (!value) {
+            if (k.fromBuild) continue;
             engine::log("GameConfig: %s has no \"%s\"; keeping \"%s\"", path.c_str(), k.name,
                         (this->*k.field).c_str());
             continue;

@@ -5,7 +5,9 @@
 
 // The values that depend on where the game is deployed: the profile server, the store link
 // behind "MoreBtn" and the game-services achievement ids. Read from resources/config.json (or
-// the file given with --config); every key left out or unreadable keeps its built-in value.
+// the file given with --config); every key left out or unreadable keeps its built-in value. The
+// profile server's built-in value is the one the build names (KOBAR_PROFILE_SERVER): the shipped
+// file leaves it out, so that a phone built without a server plays offline.
 class GameConfig {
 public:
     // The built-in values.
@@ -42,6 +44,7 @@ private:
         const char* name;
         std::string GameConfig::*field;
         const char* builtIn;
+        bool fromBuild = false;  // the build gives it: a file need not name it
     };
     static const Key kKeys[];
 

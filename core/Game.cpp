@@ -43,8 +43,8 @@ LevelManager& Game::levels() {
 
 Ledger& Game::ledger() {
     if (!ledger_)
-        ledger_ = std::make_unique<Ledger>(
-            Ledger::Books{save_, settings_, store(), upgrades(), levels(), config_}, payouts_);
+        ledger_ =
+            std::make_unique<Ledger>(Ledger::Books{save_, settings_, store(), upgrades(), levels(), config_});
     return *ledger_;
 }
 

@@ -60,7 +60,8 @@ public:
     StoreEngine& store();
     GameManager::Entities& upgrades();
     LevelManager& levels();
-    // Books every game event; made over the store, the upgrades and the levels.
+    // Books every game event; made over the store, the upgrades and the levels, with the payouts of
+    // the tuning in use then.
     Ledger& ledger();
     UserProfile& profile();
     // Made on first use, which starts the launch exchange with the profile server.
@@ -77,7 +78,6 @@ private:
     GameOptions options_;
     BattleJournal journal_;
     SceneFactory scenes_;
-    Payouts payouts_;
 
     std::unique_ptr<StoreEngine> store_;
     std::unique_ptr<GameManager::Entities> upgrades_;

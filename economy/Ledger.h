@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "common/Tuning.h"
+
 namespace engine {
 class Database;
 class SettingsStore;
@@ -24,13 +26,8 @@ struct VictoryPayout {
     int gold = 0;
 };
 
-// The numbers the ledger's rules are made of; the game's own values unless a tuning says otherwise.
-struct Payouts {
-    int coinsPerKillWeight = 2;  // an arrow kill pays its enemy's weight this many times
-    int coinsPerLevelCode = 25;
-    double wallBonusPerLife = 0.5;  // coins per point of the wall's life left at a victory
-    int victoryGold = 3;
-};
+// The numbers the ledger's rules are made of: the tuning's.
+using Payouts = Tuning::Payouts;
 
 // Books every game event the save records, each as one unit of the save (all of it or none), with
 // the rules that decide its amounts. The battle, the HUD and the scenes only call it: none of them
@@ -47,7 +44,7 @@ public:
         LevelManager& levels;
         const GameConfig& config;
     };
-    explicit Ledger(Books books, Payouts payouts = {});
+    explicit Ledger(Books books, Payouts payouts = Tuning::current().payouts);
     Ledger(const Ledger&) = delete;
     Ledger& operator=(const Ledger&) = delete;
 

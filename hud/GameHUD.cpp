@@ -7,6 +7,7 @@
 #include "common/BattleJournal.h"
 #include "common/GameConfig.h"
 #include "common/SkillDice.h"
+#include "common/Tuning.h"
 #include "common/Util.h"
 #include "core/Game.h"
 #include "economy/Currency.h"
@@ -35,11 +36,20 @@ using engine::ui::LoadingBar;
 using engine::ui::Widget;
 
 const GameHUD::Slot GameHUD::kSlots[kSlotCount] = {
-    {ICE, 0, 900, &GameConfig::iceAchievementId},
-    {IDOL, 20, 1500, &GameConfig::idolAchievementId},
-    {FIREBALL, 30, 2100, &GameConfig::fireballAchievementId},
-    {LIGHTNING, 40, 3600, nullptr},
+    {ICE, &GameConfig::iceAchievementId},
+    {IDOL, &GameConfig::idolAchievementId},
+    {FIREBALL, &GameConfig::fireballAchievementId},
+    {LIGHTNING, nullptr},
 };
+static_assert(GameHUD::kSlotCount == Tuning::kPowerUpSlots);
+
+int GameHUD::rechargeFrames(int slot) {
+    return Tuning::current().powerUps.slots[static_cast<std::size_t>(slot)].rechargeFrames;
+}
+
+int GameHUD::opensAboveLevelCode(int slot) {
+    return Tuning::current().powerUps.slots[static_cast<std::size_t>(slot)].opensAboveLevelCode;
+}
 
 namespace {
 constexpr const char* kLayoutFile = "GameHUD.csb";
@@ -134,7 +144,7 @@ bool GameHUD::init() {
         std::snprintf(name, sizeof name, "slot%d_bar", i + 1);
         slotBars[s] = Helper::seekByName<LoadingBar>(hudNode.get(), name);
         if (slotBars[s])
-            slotBars[s]->setEnabled(levelCode > kSlots[s].enabledAbove);
+            slotBars[s]->setEnabled(levelCode > opensAboveLevelCode(i));
         else
             log("GameHUD: %s is missing from %s", name, kLayoutFile);
     }
@@ -304,7 +314,7 @@ void GameHUD::refreshCurrencies() {
 
 bool GameHUD::isCharged(int slot) const {
     const std::size_t s = static_cast<std::size_t>(slot);
-    return slotBars[s] && slotBars[s]->isEnabled() && counters[s] > static_cast<float>(kSlots[s].threshold);
+    return slotBars[s] && slotBars[s]->isEnabled() && counters[s] > static_cast<float>(rechargeFrames(slot));
 }
 
 Rect GameHUD::slotBox(int slot) const {
@@ -325,7 +335,7 @@ void GameHUD::tick(float) {
     for (int i = 0; i < kSlotCount; ++i) {
         const std::size_t s = static_cast<std::size_t>(i);
         if (!slotBars[s] || !slotBars[s]->isEnabled()) continue;
-        const float threshold = static_cast<float>(kSlots[s].threshold);
+        const float threshold = static_cast<float>(rechargeFrames(i));
         if (counters[s] < threshold) {
             if (slots[s]) slots[s]->setColor(kUncharged);
             slotBars[s]->setPercent(counters[s] / threshold * 100);

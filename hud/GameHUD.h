@@ -41,13 +41,15 @@ public:
     using TouchEventType = engine::ui::Widget::TouchEventType;
 
     static constexpr int kSlotCount = 4;
+    // Which level code opens a slot and how many frames it takes to recharge are the tuning's.
     struct Slot {
         PowerUpType powerUp;
-        int enabledAbove;  // the slot opens once the level code is above this
-        int threshold;     // frames to recharge
         const std::string& (GameConfig::*achievement)() const;  // stepped on a pick; null for none
     };
     static const Slot kSlots[kSlotCount];
+    static int rechargeFrames(int slot);
+    // The slot opens once the level code (world x 10 + level) is above this.
+    static int opensAboveLevelCode(int slot);
 
     // Bridge answers to the continue offer, each in a group of its own.
     static constexpr const char* kAwardGroup = "EarnLifeSelector1";

@@ -56,6 +56,9 @@ bool DesktopApp::open(const DesktopOptions& options) {
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
+    // The game is drawn for landscape: without this, SDL's Android side lets a resizable window
+    // turn to every orientation, whatever the manifest says. (Only phones read it.)
+    SDL_SetHint(SDL_HINT_ORIENTATIONS, "LandscapeLeft LandscapeRight");
 
 #if defined(__linux__) && !defined(__ANDROID__)
     // Nothing to show a window on: say so in one line before SDL's probing of Wayland prints its

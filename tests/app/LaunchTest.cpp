@@ -4,6 +4,8 @@
 #include <SDL_image.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <vector>
 
 #include "app/AppDelegate.h"
 #include "common/Sound.h"
@@ -63,6 +65,21 @@ TEST(LaunchTest, MutingBeforeTheFirstBattleHoldsAcrossALaunch) {
     EXPECT_FLOAT_EQ(h.audio().getEffectsVolume(), 0.0f);
     EXPECT_FLOAT_EQ(h.audio().getBackgroundMusicVolume(), 0.0f);
     EXPECT_FALSE(h.game().settings().getBoolForKey("sound", true));
+}
+
+// The phone's CA bundle is read through the file layer at launch, from wherever the resources are.
+TEST(LaunchTest, TheCaBundleAmongTheResourcesIsHandedToHttps) {
+    GameHarness h;
+    AppDelegate app(h.game());
+    TempFolder extra;
+    std::ofstream(extra.file(AppDelegate::kCaBundle))
+        << "-----BEGIN CERTIFICATE-----\nAA==\n-----END CERTIFICATE-----\n";
+    const std::vector<std::string> paths = FileUtils::getInstance().getSearchPaths();
+    FileUtils::getInstance().addSearchPath(extra.path() + "/", true);
+    const bool launched = app.applicationDidFinishLaunching("splash");
+    FileUtils::getInstance().setSearchPaths(paths);
+    ASSERT_TRUE(launched);
+    EXPECT_TRUE(h.log().contains("http: https trusts the CA bundle's 1 certificate"));
 }
 
 TEST(LaunchTest, SplashShowsTheLogoAndHandsOverAfterThreeSeconds) {

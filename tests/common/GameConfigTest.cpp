@@ -23,9 +23,11 @@ protected:
 
 TEST_F(Config, TheShippedFileLoadsEveryKey) {
     GameConfig config;
+    const std::string builtInServer = config.profileServerBaseUrl();
     ASSERT_TRUE(config.load());  // resources/config.json through the search paths
     EXPECT_TRUE(h_.log().lines().empty()) << h_.log().lines().front();
-    EXPECT_EQ(config.profileServerBaseUrl(), "http://127.0.0.1:8765/");
+    // The server is the build's: a phone built without one must not find this machine's in the file.
+    EXPECT_EQ(config.profileServerBaseUrl(), builtInServer);
     EXPECT_EQ(config.profileServerGameId(), "6b6f62617200000000000001");
     EXPECT_FALSE(config.moreGamesUrl().empty());
     const std::string ids[] = {config.iceAchievementId(),           config.idolAchievementId(),

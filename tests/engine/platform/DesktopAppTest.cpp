@@ -93,6 +93,15 @@ protected:
     std::vector<Seen> seen_;
 };
 
+// What SDL's Android side reads when the window opens: the Back key trapped, the screen turned to
+// either landscape only (else a resizable window turns to every orientation).
+TEST_F(DesktopAppTest, TheWindowAsksThePhoneForBackAndLandscape) {
+    const char* orientations = SDL_GetHint(SDL_HINT_ORIENTATIONS);
+    ASSERT_NE(orientations, nullptr);
+    EXPECT_STREQ(orientations, "LandscapeLeft LandscapeRight");
+    EXPECT_TRUE(SDL_GetHintBoolean(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, SDL_FALSE));
+}
+
 TEST_F(DesktopAppTest, LeftMouseIsOneTouchInDesignPointsWithYUp) {
     EXPECT_EQ(Director::getInstance()->getFrameSize(), Size(960, 540));
     mouse(SDL_MOUSEBUTTONDOWN, 0, 0);
