@@ -22,6 +22,7 @@
 #include "engine/base/Clock.h"
 #include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
+#include "engine/platform/BrowserStorage.h"
 #include "engine/platform/DesktopApp.h"
 #include "engine/platform/UrlOpener.h"
 #include "engine/render/NullRenderer.h"
@@ -40,6 +41,7 @@ namespace {
 // What the game is called where the platform shows it or keeps its files.
 constexpr const char* kWindowTitle = "Kobar";
 constexpr const char* kDatabaseFileName = "kobar.db";
+constexpr const char* kStorageName = "kobar";  // the browser's store of the page's save
 constexpr const char* kPrefOrganisation = "Drelko";
 constexpr const char* kPrefApplication = "Kobar";
 
@@ -143,6 +145,9 @@ int runGame(const LaunchOptions& o) {
     script.setGameDump([&game] { return gameDumpJson(game); });
 
     FileUtils::getInstance().setWritablePath(dataDir(o));
+    // On a page the folder lives in the tab's memory: the save comes back from the browser's own
+    // storage, which keeps it after every event (a headless run's save is its own, kept nowhere).
+    if (!o.headless) BrowserStorage::restore(kStorageName, FileUtils::getInstance().getWritablePath());
     Database::setDefaultFileName(kDatabaseFileName);
     if (!game.save().open(FileUtils::getInstance().getWritablePath() + kDatabaseFileName)) {
         std::fprintf(stderr, "Cannot open the game database in %s\n",

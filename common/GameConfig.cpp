@@ -8,6 +8,7 @@
 #include "engine/base/BoundedJson.h"
 #include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
+#include "engine/platform/BrowserFrame.h"
 
 // The build names the profile server (on the desktop the local one, on a phone its own or none);
 // the shipped file leaves it to the build.
@@ -41,6 +42,9 @@ GameConfig::GameConfig() {
 
 void GameConfig::reset() {
     for (const Key& k : kKeys) this->*k.field = k.builtIn;
+    // A page built without a server of its own asks the one it came from (./scripts/web --serve
+    // puts the profile server behind the page's origin); off a page this stays empty.
+    if (profileServerBaseUrl_.empty()) profileServerBaseUrl_ = engine::BrowserFrame::pageFolderAddress();
 }
 
 bool GameConfig::load(const std::string& path, std::string* error) {

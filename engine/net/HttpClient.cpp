@@ -14,6 +14,7 @@
 #include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
 #include "engine/base/MainThreadQueue.h"
+#include "engine/net/BrowserFetch.h"
 
 namespace engine {
 
@@ -185,6 +186,10 @@ void HttpClient::send(HttpRequest request) {
         deliver(std::move(request.callback), std::move(failed));
         return;
     }
+#ifdef __EMSCRIPTEN__
+    // A page has no curl and no threads: the browser makes the exchange.
+    BrowserFetch::start(std::move(request), totalTimeout_, kMaxResponseBytes);
+#else
     if (!worker_.joinable()) startWorkerLocked();
     if (!multi_) {
         HttpResponse failed = responseFor(request);
@@ -199,6 +204,7 @@ void HttpClient::send(HttpRequest request) {
 #ifdef KOBAR_HAVE_CURL
     queue_.push_back(Job{std::move(request), connectTimeout_, totalTimeout_, caBundle_});
     curl_multi_wakeup(static_cast<CURLM*>(multi_));
+#endif
 #endif
 }
 
