@@ -13,6 +13,7 @@
 #include "app/AppDelegate.h"
 #include "app/GameDump.h"
 #include "app/StateHash.h"
+#include "app/WebPage.h"
 #include "common/Tuning.h"
 #include "common/TuningReader.h"
 #include "core/Game.h"
@@ -143,6 +144,11 @@ int runGame(const LaunchOptions& o) {
     }
     script.setScreenshotter([](const std::string& path) { return saveScreenshot(path); });
     script.setGameDump([&game] { return gameDumpJson(game); });
+    pageDumpsWith([&game] { return gameDumpJson(game); });
+    // The game goes with this run: the page asks it no more after that.
+    struct PageDumpEnds {
+        ~PageDumpEnds() { pageDumpsWith({}); }
+    } pageDumpEnds;
 
     FileUtils::getInstance().setWritablePath(dataDir(o));
     // On a page the folder lives in the tab's memory: the save comes back from the browser's own
