@@ -1,11 +1,21 @@
 #include "app/WebPage.h"
 
+#include <utility>
+
+namespace {
+std::function<std::string()>& gameDump() {
+    static std::function<std::string()> dump;
+    return dump;
+}
+}  // namespace
+
+void pageDumpsWith(std::function<std::string()> dump) {
+    gameDump() = std::move(dump);
+}
+
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
 
-#include <string>
-
-#include "app/GameDump.h"
 #include "engine/testing/NodeDump.h"
 
 void pageGameEnded(int code) {
@@ -20,7 +30,7 @@ void pageGameEnded(int code) {
 // "dump" writes it: for the page's tests, which find buttons by name in it. Valid until the next call.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* pageDump() {
     static std::string line;
-    line = engine::dumpDirector(gameDumpJson());
+    line = engine::dumpDirector(gameDump() ? gameDump()() : std::string("{}"));
     return line.c_str();
 }
 #else
