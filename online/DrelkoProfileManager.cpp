@@ -92,22 +92,6 @@ std::string answerText(const rapidjson::Value& object, const char* name) {
 
 }  // namespace
 
-DrelkoProfileManager* DrelkoProfileManager::getInstance() {
-    static DrelkoProfileManager* instance = [] {
-        engine::log("creating drelko profile manager instance");
-        Setup setup;
-        setup.userProfile = UserProfile::getInstance();
-        setup.settings = &engine::SettingsStore::getInstance();
-        setup.http = engine::HttpClient::getInstance();
-        setup.baseUrl = GameConfig::getInstance().profileServerBaseUrl();
-        setup.gameId = GameConfig::getInstance().profileServerGameId();
-        auto* manager = new DrelkoProfileManager(std::move(setup));
-        manager->init();
-        return manager;
-    }();
-    return instance;
-}
-
 DrelkoProfileManager::DrelkoProfileManager(Setup setup)
     : setup_(std::move(setup)), _userProfile(setup_.userProfile) {
     const std::string& b = setup_.baseUrl;
@@ -296,7 +280,10 @@ void DrelkoProfileManager::onHttpRequestCompleted(engine::HttpClient*, const eng
                     response->tag.c_str(), response->errorText.c_str());
         // The server knows no account of this device's: the stored id is of no use, and keeping it
         // would only be refused at every launch. A new one is made, as on a first launch.
-        if (response->tag == loginAddress_ && response->responseCode == 401 && _userProfile) {
+        // Once a run: a server that refuses even the account it just made gets no second one.
+        if (response->tag == loginAddress_ && response->responseCode == 401 && _userProfile &&
+            !remadeAccount_) {
+            remadeAccount_ = true;
             engine::log("drelko profile manager: the server refused this device's account; making a new one");
             _userProfile->setID("");
             createAnonymousProfile();
@@ -371,10 +358,6 @@ void DrelkoProfileManager::handleFetchLeaderboard(const engine::HttpResponse& re
     rapidjson::Document doc;
     if (!parseAnswer(doc, response)) return;
     events()->dispatchCustomEvent(kLeaderboardFetchedEvent, &doc);
-}
-
-bool DrelkoProfileManager::recordVictoryPayout(int coins) {
-    return recordVictoryPayout(coins, engine::SettingsStore::getInstance());
 }
 
 bool DrelkoProfileManager::recordVictoryPayout(int coins, engine::SettingsStore& settings) {

@@ -51,13 +51,13 @@ TEST_F(ProfileExchangeTest, FirstLaunchCreatesAUserStoresItAndLogsInThenTheNextL
     EXPECT_EQ(sent_[1].headers, (std::vector<std::string>{"Authorization: Bearer " + secret}));
     EXPECT_FALSE(manager_->uploadScoreAfterLogin());
     // Kept in the save beside the profile, bound to its server, and never in the log.
-    EXPECT_EQ(engine::SettingsStore::getInstance().getStringForKey("ProfileServerSecret"),
+    EXPECT_EQ(h_->game().settings().getStringForKey("ProfileServerSecret"),
               R"({"server":")" + server_->baseUrl() + R"(","secret":")" + secret + R"("})");
     EXPECT_FALSE(h_->log().containsSubstring(secret));
 
     // Stored as the one document, id and name filled in.
     EXPECT_EQ(
-        engine::SettingsStore::getInstance().getStringForKey("UserProfile"),
+        h_->game().settings().getStringForKey("UserProfile"),
         R"({"id":")" + userId + R"(","userName":")" + userName +
             R"(","email":"","phoneNo":"","gender":"","firstName":"","lastName":"","picture":"","location":"","facebookId":""})");
 
@@ -93,7 +93,7 @@ TEST_F(ProfileExchangeTest, WithTheServerDownNothingIsRetriedAndTheNextLaunchTri
     pumpFor(300ms);
     EXPECT_EQ(sent_.size(), 1u);  // the creation, once
     EXPECT_EQ(profile_->getID(), "");
-    EXPECT_FALSE(engine::SettingsStore::getInstance().hasKey("UserProfile"));
+    EXPECT_FALSE(h_->game().settings().hasKey("UserProfile"));
 
     // Next launch, the server is back: the player still has no id, so the creation is tried again.
     sent_.clear();
@@ -114,7 +114,7 @@ TEST_F(ProfileExchangeTest, ARefusedUserCreationChangesNothingAndSendsNothingMor
     EXPECT_EQ(sent_.size(), 1u);
     EXPECT_EQ(profile_->getID(), "");
     EXPECT_EQ(profile_->getUserName(), "");
-    EXPECT_FALSE(engine::SettingsStore::getInstance().hasKey("UserProfile"));
+    EXPECT_FALSE(h_->game().settings().hasKey("UserProfile"));
     EXPECT_FALSE(h_->log().contains("Login successful"));
     EXPECT_EQ(full.stop(), 0);
 }
@@ -123,7 +123,7 @@ TEST_F(ProfileExchangeTest, ALoginTheServerRefusesMakesANewAccountWhoseLoginUplo
     launch();
     ASSERT_TRUE(pumpUntil([&] { return h_->log().contains("Login successful"); }));
     const std::string lostSecret = manager_->serverSecret();
-    DrelkoProfileManager::recordVictoryPayout(575, engine::SettingsStore::getInstance());
+    DrelkoProfileManager::recordVictoryPayout(575, h_->game().settings());
 
     // An id the server knows nothing of (its database was made anew, say): the login is refused.
     profile_->setID("ffffffffffffffffffffffff");
