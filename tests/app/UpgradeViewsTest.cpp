@@ -15,7 +15,8 @@ namespace {
 // The keys of a JSON object, in order.
 std::vector<std::string> keysOf(const rapidjson::Value& object) {
     std::vector<std::string> keys;
-    for (auto it = object.MemberBegin(); it != object.MemberEnd(); ++it) keys.emplace_back(it->name.GetString());
+    for (auto it = object.MemberBegin(); it != object.MemberEnd(); ++it)
+        keys.emplace_back(it->name.GetString());
     return keys;
 }
 

@@ -16,13 +16,13 @@ TEST(UpgradeLadder, TheNextLevelIsSoldAtAnIndexAndTheLastPriceStaysAtTheTop) {
         const char* good;  // null: nothing sold
         std::optional<int> shown;
     } cases[] = {
-        {L::kArrow, 10, "Arrow_2", 4000},  {L::kArrow, 60, "Arrow_7", 20000},
-        {L::kArrow, 70, nullptr, 20000},   {L::kArrow, 80, nullptr, std::nullopt},
-        {L::kSpear, 40, "Spear_5", 500},   {L::kSpear, 50, nullptr, 500},
+        {L::kArrow, 10, "Arrow_2", 4000},       {L::kArrow, 60, "Arrow_7", 20000},
+        {L::kArrow, 70, nullptr, 20000},        {L::kArrow, 80, nullptr, std::nullopt},
+        {L::kSpear, 40, "Spear_5", 500},        {L::kSpear, 50, nullptr, 500},
         {L::kSpear, 60, nullptr, std::nullopt}, {L::kWall, 10, "wall2", 50},
-        {L::kWall, 20, "wall3", 100},      {L::kLightning, 10, nullptr, std::nullopt},
+        {L::kWall, 20, "wall3", 100},           {L::kLightning, 10, nullptr, std::nullopt},
         {L::kArrow, 15, nullptr, std::nullopt},  // between two rungs
-        {L::kArrow, 0, nullptr, std::nullopt},   {L::kArrow, 90, nullptr, std::nullopt},
+        {L::kArrow, 0, nullptr, std::nullopt},  {L::kArrow, 90, nullptr, std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(L::thing(c.thing).name) + " at " + std::to_string(c.index));
