@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include "ProfileExchangeFixture.h"
+#include "common/HighScore.h"
 #include "engine/storage/SettingsStore.h"
 
 namespace {
@@ -123,7 +124,7 @@ TEST_F(ProfileExchangeTest, ALoginTheServerRefusesMakesANewAccountWhoseLoginUplo
     launch();
     ASSERT_TRUE(pumpUntil([&] { return h_->log().contains("Login successful"); }));
     const std::string lostSecret = manager_->serverSecret();
-    DrelkoProfileManager::recordVictoryPayout(575, h_->game().settings());
+    recordHighScore(575, h_->game().settings());
 
     // An id the server knows nothing of (its database was made anew, say): the login is refused.
     profile_->setID("ffffffffffffffffffffffff");
