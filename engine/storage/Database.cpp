@@ -285,6 +285,12 @@ void Database::configure(sqlite3* db) {
             return SQLITE_OK;
         },
         this);
+    sqlite3_commit_hook(db, &Database::onCommit, this);
+}
+
+int Database::onCommit(void* self) {
+    ++static_cast<Database*>(self)->commits_;
+    return 0;  // go ahead
 }
 
 bool Database::openInMemory() {
@@ -809,6 +815,7 @@ bool Database::writeBack() {
         return false;
     }
     configure(file);
+    ++commits_;  // the copy replaced the file in one write
     dropCachedStatements();
     sqlite3_close_v2(db_);
     ++generation_;

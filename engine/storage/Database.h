@@ -105,6 +105,11 @@ public:
     // over (an open or close, a damaged file replaced, the copy in memory taken or written back). An
     // owner that keeps what it read in memory reads it again once this has moved.
     std::uint64_t generation() const { return generation_; }
+    // Counts the writes that reached a file (commits, and a copy in memory written back), so a
+    // platform that keeps the save folder elsewhere as well (the browser) knows when to copy it.
+    std::uint64_t commits() const { return commits_; }
+    // Tells the player, as the database's own notices do (a copy of the save elsewhere failed).
+    void notify(const std::string& notice);
     // True while a file is being checked; failures then are reported once, by the open.
     bool isOpening() const { return opening_; }
 
@@ -178,6 +183,7 @@ private:
     bool createTables(std::string* why, int* resultCode = nullptr);
     void configure(sqlite3* db);
     static int openConnection(const std::string& name, sqlite3** db, int flags);
+    static int onCommit(void* self);
     bool openInMemory();
     bool run(const char* sql);
 
@@ -198,7 +204,6 @@ private:
     // at all can read the journal: never written back.
     Copy loadCopy(sqlite3* memory);
     void raiseProblem(const std::string& why);
-    void notify(const std::string& notice);
     // After a unit in the file: folds a journal grown long without a checkpoint.
     void foldLongJournal();
 
@@ -242,6 +247,7 @@ private:
     int lastFailure_ = 0;                  // result code of the last statement that failed
     std::uint64_t lastFailureSerial_ = 0;  // FileWatch's serial from before that statement's step
     std::uint64_t generation_ = 1;
+    std::uint64_t commits_ = 0;
 
     // Playing on in memory.
     std::string problem_;

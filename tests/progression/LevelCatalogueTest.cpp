@@ -1,17 +1,27 @@
 #include <gtest/gtest.h>
 
 #include "engine/base/AutoreleasePool.h"
+#include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
 #include "engine/base/RefPtr.h"
 #include "progression/KobarLevelAssets.h"
 #include "progression/LevelData.h"
 #include "progression/LevelManager.h"
 #include "services/levels/World.h"
+#include "support/GameHarness.h"
 
 namespace {
 struct WeightSpot {
     int world, level, weight;
 };
+
+// The weights are the shipped tuning's, read from the resources as the game reads them.
+class ShippedResources : public ::testing::Environment {
+public:
+    void SetUp() override { engine::FileUtils::getInstance().setSearchPaths({KOBAR_DEFAULT_RESOURCE_DIR}); }
+};
+[[maybe_unused]] const ::testing::Environment* const kResources =
+    ::testing::AddGlobalTestEnvironment(new ShippedResources);
 }  // namespace
 
 TEST(LevelWeights, SpotChecksIncludingTheDips) {
@@ -123,7 +133,8 @@ TEST(InitialWorld, FourKingdomsOfTenLevelsWithTheirMissions) {
 }
 
 TEST(WorldStory, EachKingdomAndTheRest) {
-    LevelManager* m = LevelManager::getInstance();
+    GameHarness h;
+    LevelManager* m = &h.game().levels();
     EXPECT_EQ(m->getWorldStory(1),
               "The Nri kingdom of the east\nhas marked your kingdom and\nits citizens for conquering.\n"
               "Defend your kingdom from\nNri...");
