@@ -38,7 +38,8 @@ TEST(ProfileServerCrashTest, AServerKilledUnderLoadKeepsEveryWriteItAnswered) {
         clients.emplace_back([&, t] {
             long long value = t;
             while (running.load()) {
-                const HttpResult made = httpPost(base + "apps/" + kGame + "/user", std::string("gameId=") + kGame);
+                const HttpResult made =
+                    httpPost(base + "apps/" + kGame + "/user", std::string("gameId=") + kGame);
                 rapidjson::Document doc;
                 doc.Parse(made.body.c_str());
                 if (made.status != 200 || !doc.IsObject()) continue;
@@ -50,8 +51,9 @@ TEST(ProfileServerCrashTest, AServerKilledUnderLoadKeepsEveryWriteItAnswered) {
                 ++writes;
                 for (int k = 0; k < 3 && running.load(); ++k) {
                     value = (value * 7919 + 13) % 100000;
-                    const HttpResult scored = httpPost(base + "apps/score/" + kGame, "score=" + std::to_string(value),
-                                                       "application/x-www-form-urlencoded", {bearer(secret)});
+                    const HttpResult scored =
+                        httpPost(base + "apps/score/" + kGame, "score=" + std::to_string(value),
+                                 "application/x-www-form-urlencoded", {bearer(secret)});
                     rapidjson::Document s;
                     s.Parse(scored.body.c_str());
                     if (scored.status != 200 || !s.IsObject()) continue;
@@ -72,10 +74,11 @@ TEST(ProfileServerCrashTest, AServerKilledUnderLoadKeepsEveryWriteItAnswered) {
     sqlite3* file = nullptr;
     ASSERT_EQ(sqlite3_open(db.c_str(), &file), SQLITE_OK);
     sqlite3_stmt* stmt = nullptr;
-    ASSERT_EQ(sqlite3_prepare_v2(file,
-                                 "SELECT u.id, COALESCE(s.score, -1) FROM users u LEFT JOIN scores s ON s.user_id = u.id",
-                                 -1, &stmt, nullptr),
-              SQLITE_OK);
+    ASSERT_EQ(
+        sqlite3_prepare_v2(
+            file, "SELECT u.id, COALESCE(s.score, -1) FROM users u LEFT JOIN scores s ON s.user_id = u.id",
+            -1, &stmt, nullptr),
+        SQLITE_OK);
     while (sqlite3_step(stmt) == SQLITE_ROW) {
         stored[reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0))] = sqlite3_column_int64(stmt, 1);
     }
