@@ -135,6 +135,12 @@ void LandingPage::showCongratulations(int world) {
     congratulations_->runAction(layer.timeline);
 }
 
+bool LandingPage::closeTopmost() {
+    if (!congratulations_ || !congratulations_->isVisible()) return false;
+    congratulations_->setVisible(false);
+    return true;
+}
+
 void LandingPage::autoplay() {
     if (game().options().player.buysUpgrades && Market::anyUpgradeAffordable(game())) {
         upgradeCallback(this, TouchEventType::ENDED);

@@ -124,8 +124,9 @@ bool Market::init() {
     Node* root = createNode();
     if (!root) return false;
     addChild(root, 0);
-    // Low over the foot of the cards: a purchase's new level and price, and the balances, stay in
-    // sight while the message is read.
+    // Under the cards, whole on the screen: a purchase's new level and price, the buttons and the
+    // balances stay in sight while the message is read.
+    setNotificationSize(kNotificationSize);
     setNotificationRest({Util::screenSize().width * 0.5f, kNotificationRestY});
 
     menus_ = Helper::seekByName<ui::PageView>(root, "menus");

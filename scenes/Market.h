@@ -99,7 +99,8 @@ public:
 
     static constexpr float kContinuationDelay = 0.25f;
     static constexpr const char* kPurchased = "Item purchased";
-    static constexpr float kNotificationRestY = 110;
+    static constexpr float kNotificationRestY = 96;
+    static constexpr float kNotificationSize = 0.75f;
     static constexpr const char* kPurchaseSound = "sound/purchase.aac";
     static constexpr const char* kNoFunds = "You do not have \n sufficient funds \n to buy this item";
 
