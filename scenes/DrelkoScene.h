@@ -90,8 +90,8 @@ public:
     static constexpr float kCreditsStep = 2;  // units a frame
     static constexpr float kAutoplayPause = 0.6f;
     static constexpr std::uint8_t kDimOpacity = 30;  // the dim overlay at rest
-    static constexpr std::uint8_t kDimPeak = 128;    // and at the height of a notification
-    static constexpr engine::Color3B kConfirmationColour{46, 125, 50};
+    static constexpr std::uint8_t kDimPeak = 48;     // and at the height of a notification
+    static constexpr engine::Color3B kConfirmationColour{27, 94, 32};
     static constexpr engine::Color3B kNoticeColour{255, 0, 0};
 
     // A new scene holding the layer as its only child; null when there is no layer (its init failed).

@@ -132,7 +132,8 @@ bool Market::init() {
     menus_ = Helper::seekByName<ui::PageView>(root, "menus");
     magicTab_ = wireButton(root, "magic_btn", [this](Ref* s, TouchEventType t) { magic(s, t); });
     weaponTab_ = wireButton(root, "WEAPONSBTN", [this](Ref* s, TouchEventType t) { weapon(s, t); });
-    if (weaponTab_) weaponTab_->setColor(Color3B::red());
+    highlightButton();
+    markSelected(weaponTab_);
     wallTab_ = wireButton(root, "WALL", [this](Ref* s, TouchEventType t) { wall(s, t); });
 
     using Upgrade = void (Market::*)(Ref*, TouchEventType);
@@ -214,13 +215,24 @@ void Market::onCurrencyBalanceChanged(EventCustom*) {
 
 void Market::highlightButton() {
     for (Button* tab : {weaponTab_, magicTab_, wallTab_})
-        if (tab) tab->setColor(Color3B(255, 255, 255));
+        if (tab) {
+            tab->setColor(Color3B(255, 255, 255));
+            tab->setTitleTinted(false);
+            tab->setTitleColor(kTabTitle);
+        }
 }
 
 void Market::selectTab(int page, Ref* sender) {
     if (menus_) menus_->scrollToPage(page);
     highlightButton();
-    if (auto* tab = dynamic_cast<Node*>(sender)) tab->setColor(Color3B::red());
+    markSelected(dynamic_cast<Button*>(sender));
+}
+
+void Market::markSelected(Button* tab) {
+    if (!tab) return;
+    // Red, with a light title that can be read on the red.
+    tab->setColor(Color3B::red());
+    tab->setTitleColor(kSelectedTabTitle);
 }
 
 void Market::weapon(Ref* sender, TouchEventType type) {

@@ -104,7 +104,7 @@ TEST_F(LayoutFit, TheArmourysLabelsFitTheirCards) {
     // Seven-digit balances stay clear of the next icon and the title.
     text(root, "CowrieScore")->setString("9999999");
     text(root, "GoldScore")->setString("9999999");
-    EXPECT_LT(onScreen(text(root, "CowrieScore")).getMaxX(), onScreen(node(root, "gem_icon")).getMinX());
+    EXPECT_LT(onScreen(text(root, "CowrieScore")).getMaxX(), onScreen(node(root, "gold_icon")).getMinX());
     EXPECT_LT(onScreen(text(root, "GoldScore")).getMaxX(), onScreen(node(root, "title")).getMinX());
 }
 
