@@ -48,14 +48,15 @@ bool changed(const SDL_Surface* a, const SDL_Surface* b, int x, int y) {
 }
 
 float percentile(std::vector<float>& v, float share) {
-    const std::size_t i = std::min(v.size() - 1, static_cast<std::size_t>(share * static_cast<float>(v.size())));
+    const std::size_t i =
+        std::min(v.size() - 1, static_cast<std::size_t>(share * static_cast<float>(v.size())));
     std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(i), v.end());
     return v[i];
 }
 
 // One text as the screen shows it: the node to hide, where it is and what it says.
 struct Part {
-    Node* hide = nullptr;             // the text's node, drawn alone under `parentWorld`
+    Node* hide = nullptr;  // the text's node, drawn alone under `parentWorld`
     AffineTransform parentWorld;
     Rect box;  // in design points, origin bottom-left
     std::string text;
@@ -149,7 +150,8 @@ std::optional<TextContrastReading> measureText(const TextPictures& p, const Rect
         for (int i = 0; i < 3; ++i) {
             const float uncovered = static_cast<float>(white[i] - black[i]) / 255.0f;
             const float expected = static_cast<float>(black[i]) + uncovered * static_cast<float>(behind[i]);
-            change = std::max(change, std::abs(static_cast<int>(expected + 0.5f) - static_cast<int>(behind[i])));
+            change =
+                std::max(change, std::abs(static_cast<int>(expected + 0.5f) - static_cast<int>(behind[i])));
         }
         return change > kChangedBy && !changed(p.with, p.without, x, y);
     };
@@ -175,7 +177,8 @@ std::optional<TextContrastReading> measureText(const TextPictures& p, const Rect
     r.fill = percentile(text, 0.9f);
     r.outline = percentile(text, 0.1f);
     r.background = percentile(behind, 0.5f);
-    const float asShape = std::min(contrastRatio(r.fill, r.background), contrastRatio(r.outline, r.background));
+    const float asShape =
+        std::min(contrastRatio(r.fill, r.background), contrastRatio(r.outline, r.background));
     const float inItsOutline = contrastRatio(r.fill, r.outline);
     r.ratio = std::max(asShape, inItsOutline);
     return r;
@@ -192,9 +195,11 @@ std::vector<TextContrastReading> measureSceneTexts(const Node* within, int width
     OffscreenRenderer off(width, height);
     if (!off.isValid()) return readings;
     const Size design = d->getWinSize();
-    const float sx = static_cast<float>(width) / design.width, sy = static_cast<float>(height) / design.height;
+    const float sx = static_cast<float>(width) / design.width,
+                sy = static_cast<float>(height) / design.height;
     auto inPixels = [&](const Rect& r) {
-        return Rect{r.getMinX() * sx, (design.height - r.getMaxY()) * sy, r.size.width * sx, r.size.height * sy};
+        return Rect{r.getMinX() * sx, (design.height - r.getMaxY()) * sy, r.size.width * sx,
+                    r.size.height * sy};
     };
     auto crossesAnother = [&](std::size_t i) {
         for (std::size_t j = 0; j < parts.size(); ++j)

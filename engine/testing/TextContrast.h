@@ -23,9 +23,9 @@ class Node;
 // inside its outline, the outline being what the fill is read against. Its figure is the better
 // of the two readings.
 struct TextContrastReading {
-    std::string text;   // what it says
-    std::string where;  // the names of the nodes down to it, "root/title"
-    float ratio = 0;    // the figure: the better of the two readings
+    std::string text;                             // what it says
+    std::string where;                            // the names of the nodes down to it, "root/title"
+    float ratio = 0;                              // the figure: the better of the two readings
     float fill = 0, outline = 0, background = 0;  // relative luminances
     int pixels = 0;                               // of the text that show on the screen
 };

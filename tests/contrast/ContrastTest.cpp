@@ -12,8 +12,8 @@
 #include "scenes/DrelkoScene.h"
 #include "scenes/LandingPage.h"
 #include "scenes/Market.h"
-#include "scenes/MenuPanel.h"
 #include "scenes/MenuFixture.h"
+#include "scenes/MenuPanel.h"
 
 // Every text of every screen against what is behind it, measured on pictures of the screen: none
 // may fall under the 4.5 : 1 that small text needs to be read comfortably. KOBAR_CONTRAST_REPORT

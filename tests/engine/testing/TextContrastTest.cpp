@@ -29,8 +29,8 @@ Picture filled(Rgb c) {
 void drawGlyph(SDL_Surface* s, Rgb fill, Rgb outline, Rgb behind, float opacity = 1) {
     auto mix = [&](Rgb a, Rgb b, float t) {
         return SDL_MapRGBA(s->format, static_cast<Uint8>(a.r * t + b.r * (1 - t)),
-                           static_cast<Uint8>(a.g * t + b.g * (1 - t)), static_cast<Uint8>(a.b * t + b.b * (1 - t)),
-                           255);
+                           static_cast<Uint8>(a.g * t + b.g * (1 - t)),
+                           static_cast<Uint8>(a.b * t + b.b * (1 - t)), 255);
     };
     SDL_Rect edge{3, 1, 18, 10}, ring{4, 2, 16, 8}, core{6, 4, 12, 4};
     SDL_FillRect(s, &edge, mix(outline, behind, 0.5f * opacity));
@@ -75,7 +75,12 @@ TEST(TextContrast, ATextReadsAsAShapeOrAsAFillInItsOutline) {
         {"white in black, on a mid grey", {255, 255, 255}, {0, 0, 0}, {128, 128, 128}, 20.9f, 21.1f},
         {"dark brown in black, on parchment", {74, 26, 12}, {20, 10, 5}, {245, 230, 200}, 10, 15},
         {"dark red in black, on red: neither reading works", {74, 0, 0}, {10, 0, 0}, {230, 0, 0}, 1, 4},
-        {"a light fill in a light outline, on a light page", {250, 250, 250}, {230, 230, 230}, {240, 240, 240}, 1, 1.3f},
+        {"a light fill in a light outline, on a light page",
+         {250, 250, 250},
+         {230, 230, 230},
+         {240, 240, 240},
+         1,
+         1.3f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
