@@ -60,7 +60,7 @@ public:
     void onKeyReleased(engine::EventKeyboard::KeyCode code, engine::Event* event) override;
     // The phone's Back: Escape or Backspace on the desktop.
     static bool isBackKey(engine::EventKeyboard::KeyCode code);
-    // When the game plays itself, the scene takes its next step a moment after it has come in.
+    // When the game plays itself, its player is told the scene has come in.
     void onEnterTransitionDidFinish() override;
     void onExit() override;
 
@@ -84,11 +84,10 @@ public:
 
     static const char* const kCreditsText;
     static constexpr const char* kFont = "defenderfont.fnt";
-    static constexpr int kBaseZ = 1;          // dim overlay
-    static constexpr int kNotificationZ = 2;  // notification panel
-    static constexpr int kOverlayZ = 10;      // credits, home button
-    static constexpr float kCreditsStep = 2;  // units a frame
-    static constexpr float kAutoplayPause = 0.6f;
+    static constexpr int kBaseZ = 1;                 // dim overlay
+    static constexpr int kNotificationZ = 2;         // notification panel
+    static constexpr int kOverlayZ = 10;             // credits, home button
+    static constexpr float kCreditsStep = 2;         // units a frame
     static constexpr std::uint8_t kDimOpacity = 30;  // the dim overlay at rest
     static constexpr std::uint8_t kDimPeak = 48;     // and at the height of a notification
     static constexpr engine::Color3B kConfirmationColour{27, 94, 32};
@@ -109,8 +108,6 @@ protected:
     // Closes the popup the scene has open over its content, if any, and says whether it did: the
     // Back key closes that before it leaves the scene. None by default.
     virtual bool closeTopmost() { return false; }
-    // The scene's step when the game plays itself (--autoplay); none by default.
-    virtual void autoplay() {}
 
     // Hides and disables the home button, for the scenes that have nowhere to go home to.
     void removeHomeButton();
