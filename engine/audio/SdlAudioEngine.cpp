@@ -14,7 +14,11 @@ namespace engine {
 
 SdlAudioEngine::SdlAudioEngine(std::function<void()> beforeOpen)
     : beforeOpen_(std::move(beforeOpen)), channelIds_(kChannels, 0), channelGains_(kChannels, 1.0f) {
-    worker_ = std::thread([this] { openDevice(); });
+    worker_ = std::thread([this] {
+        openDevice();
+        // SDL keeps an error text for each thread it did not make itself until told to let it go.
+        SDL_TLSCleanup();
+    });
 }
 
 SdlAudioEngine::~SdlAudioEngine() {

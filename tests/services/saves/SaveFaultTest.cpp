@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 
+#include "engine/base/AutoreleasePool.h"
 #include "engine/base/Log.h"
 #include "engine/platform/GameServices.h"
 #include "engine/storage/Database.h"
@@ -47,6 +48,8 @@ struct Save {
         kingdom->addGeneratedLevels(2);
         root->addInnerWorld(kingdom);
         levels.initialize(root);
+        // As a frame's end would: the services now hold the catalogue and the tree alone.
+        engine::AutoreleasePool::getInstance().clear();
     }
     int coins() { return store.getItemBalance("coins"); }
     int arrow() { return settings.getIntegerForKey("arrow", 10); }
