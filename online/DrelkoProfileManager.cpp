@@ -335,9 +335,3 @@ void DrelkoProfileManager::handleFetchLeaderboard(const engine::HttpResponse& re
     if (!parseAnswer(doc, response)) return;
     events()->dispatchCustomEvent(kLeaderboardFetchedEvent, &doc);
 }
-
-bool DrelkoProfileManager::recordVictoryPayout(int coins, engine::SettingsStore& settings) {
-    if (coins <= settings.getIntegerForKey(kHighScoreKey, 0)) return false;
-    settings.setIntegerForKey(kHighScoreKey, coins);
-    return true;
-}

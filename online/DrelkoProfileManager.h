@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "common/HighScore.h"
 #include "engine/platform/JavaBridge.h"
 
 namespace engine {
@@ -57,11 +58,6 @@ public:
     // The completion of every request; `response` may be null.
     void onHttpRequestCompleted(engine::HttpClient* client, const engine::HttpResponse* response);
 
-    // "HScore" is the best victory payout so far (the coins a won battle pays): the score that a
-    // login with upload sends. Raises it when `coins` beats it; true when it did. The HUD calls this
-    // when a victory pays; it needs no manager and sends nothing.
-    static bool recordVictoryPayout(int coins, engine::SettingsStore& settings);
-
     bool uploadScoreAfterLogin() const { return uploadScoreAfterLogin_; }
     // False when the configured address or game id cannot be used; nothing is sent then.
     bool isOnline() const { return offlineReason_.empty(); }
@@ -70,7 +66,8 @@ public:
     const std::string& loginAddress() const { return loginAddress_; }
     const std::string& scoreAddress() const { return scoreAddress_; }
 
-    static constexpr const char* kHighScoreKey = "HScore";
+    // The score a login with upload sends: the best victory payout (common/HighScore.h).
+    static constexpr const char* kHighScoreKey = ::kHighScoreKey;
     static constexpr const char* kScoresUploadedEvent = "SCORES_UPLOADED_EVENT";
     static constexpr const char* kLeaderboardFetchedEvent = "LEADERBOARD_FETCHED_EVENT";
     // A text taken from an answer beyond this is no id, name or address of ours: it reads as empty.

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "common/HighScore.h"
 #include "engine/base/MainThreadQueue.h"
 #include "engine/event/EventDispatcher.h"
 #include "engine/net/HttpClient.h"
@@ -182,7 +183,7 @@ TEST_F(ProfileManagerTest, AnAcceptedLoginUploadsTheBestVictoryPayoutOnlyWhenAsk
     run();
     EXPECT_EQ(sent_.size(), 1u);
 
-    DrelkoProfileManager::recordVictoryPayout(300, h_.game().settings());
+    recordHighScore(300, h_.game().settings());
     m.userLogin(true);
     run();
     ASSERT_EQ(sent_.size(), 3u);
@@ -190,21 +191,6 @@ TEST_F(ProfileManagerTest, AnAcceptedLoginUploadsTheBestVictoryPayoutOnlyWhenAsk
     EXPECT_EQ(sent_[2].body, "score=300");
     EXPECT_FALSE(m.uploadScoreAfterLogin());
     EXPECT_EQ(h_.log().count("Login successful"), 2);
-}
-
-TEST_F(ProfileManagerTest, HighScoreIsTheBestVictoryPayout) {
-    engine::SettingsStore& settings = h_.game().settings();
-    EXPECT_EQ(settings.getIntegerForKey("HScore", 0), 0);
-    struct Step {
-        int coins;
-        bool raised;
-        int after;
-    };
-    for (const Step& s : {Step{275, true, 275}, Step{250, false, 275}, Step{275, false, 275},
-                          Step{1300, true, 1300}, Step{-5, false, 1300}}) {
-        EXPECT_EQ(DrelkoProfileManager::recordVictoryPayout(s.coins, settings), s.raised) << s.coins;
-        EXPECT_EQ(settings.getIntegerForKey("HScore", 0), s.after) << s.coins;
-    }
 }
 
 struct BadConfig {

@@ -2,6 +2,7 @@
 #include <rapidjson/document.h>
 
 #include "ProfileExchangeFixture.h"
+#include "common/HighScore.h"
 #include "engine/event/EventDispatcher.h"
 #include "engine/scene/Director.h"
 #include "engine/storage/SettingsStore.h"
@@ -54,7 +55,7 @@ protected:
 };
 
 TEST_F(FacebookExchangeTest, SignInDetailsReachTheServerUnchangedAndTheBestPayoutIsUploaded) {
-    DrelkoProfileManager::recordVictoryPayout(1250, h_->game().settings());
+    recordHighScore(1250, h_->game().settings());
     fb_.setLoggedIn(true);
     fb_.setStandingGraphAnswer("/me", 0, details("fb-" + game_));
     fb_.setStandingGraphAnswer("/me/scores", 0, "true");

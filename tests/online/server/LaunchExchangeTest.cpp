@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include "ProfileExchangeFixture.h"
+#include "common/HighScore.h"
 #include "engine/storage/SettingsStore.h"
 
 namespace {
@@ -113,7 +114,7 @@ TEST_F(ProfileExchangeTest, AFailedLoginKeepsTheUploadFlagForTheNextAcceptedLogi
     launch();
     ASSERT_TRUE(pumpUntil([&] { return h_->log().contains("Login successful"); }));
     const std::string userId = profile_->getID();
-    DrelkoProfileManager::recordVictoryPayout(575, h_->game().settings());
+    recordHighScore(575, h_->game().settings());
 
     profile_->setID("ffffffffffffffffffffffff");  // no such user: the server answers 404
     manager_->userLogin(true);
