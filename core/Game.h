@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "common/BattleJournal.h"
@@ -64,8 +65,8 @@ public:
     // Every upgradable thing and its goods with their prices; made on first use (the launch makes
     // the store's catalogue from it) at the prices set by then.
     const UpgradeLadder& ladder();
-    // The prices the ladder is made with (the game's own unless this is called before its first
-    // use): where a tuning's prices go.
+    // The prices the ladder is made with (the tuning's in use at its first use, unless this is
+    // called before).
     void setPrices(const UpgradeLadder::Prices& prices);
 
     StoreEngine& store();
@@ -90,7 +91,7 @@ private:
     GameOptions options_;
     BattleJournal journal_;
     SceneFactory scenes_;
-    UpgradeLadder::Prices prices_ = UpgradeLadder::kShippedPrices;
+    std::optional<UpgradeLadder::Prices> prices_;
     std::unique_ptr<UpgradeLadder> ladder_;
 
     std::unique_ptr<StoreEngine> store_;
