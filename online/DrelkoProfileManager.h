@@ -15,6 +15,7 @@ class SettingsStore;
 struct HttpResponse;
 }  // namespace engine
 
+class ServerSecret;
 class UserProfile;
 
 // The player's identity on the maker's profile and score server: user creation or login at every
@@ -59,6 +60,8 @@ public:
     void onHttpRequestCompleted(engine::HttpClient* client, const engine::HttpResponse* response);
 
     bool uploadScoreAfterLogin() const { return uploadScoreAfterLogin_; }
+    // The secret this server issued for the player's account, or empty.
+    std::string serverSecret() const;
     // False when the configured address or game id cannot be used; nothing is sent then.
     bool isOnline() const { return offlineReason_.empty(); }
     const std::string& userCreationAddress() const { return userCreationAddress_; }
@@ -93,6 +96,8 @@ private:
     std::string profileAddress_;
     std::string loginAddress_;
     std::string scoreAddress_;
+    std::unique_ptr<ServerSecret> secret_;
+    bool remadeAccount_ = false;
     // Completions still in flight when a manager goes away (tests) find this expired and do nothing.
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };

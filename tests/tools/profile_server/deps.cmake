@@ -1,2 +1,4 @@
-# These tests start the real server, build/profile-server.
+# These tests start the real server, build/profile-server, and use its HTTP layer for a fake
+# sign-in provider and its store for checks of the files it keeps.
 kobar_test_runs(${name} profile-server)
+target_link_libraries(${name} PRIVATE profile_server_core)
