@@ -216,30 +216,6 @@ void Market::notifyFail() {
     scheduleOnce([this](float dt) { updateCurrencies(dt); }, kContinuationDelay, kUpdateCurrenciesTimer);
 }
 
-// --- playing by itself -------------------------------------------------------------------------------------
-
-bool Market::isAffordable(Game& game, ThingId id) {
-    return game.ledger().canAfford(kThings[id].ladder);
-}
-
-bool Market::anyUpgradeAffordable(Game& game) {
-    for (ThingId id : kAutoplayOrder)
-        if (isAffordable(game, id)) return true;
-    return false;
-}
-
-void Market::autoplay() {
-    for (bool bought = true; bought;) {
-        bought = false;
-        for (ThingId id : kAutoplayOrder) {
-            if (!isAffordable(game(), id)) continue;
-            upgrade(id, TouchEventType::ENDED);
-            bought = true;
-        }
-    }
-    scheduleOnce([this](float) { backCallback(this, TouchEventType::ENDED); }, 1.0f, "autoplayBack");
-}
-
 // --- leaving ---------------------------------------------------------------------------------------------
 
 void Market::backCallback(Ref*, TouchEventType type) {
