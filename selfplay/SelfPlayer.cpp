@@ -112,7 +112,10 @@ void SelfPlayer::playArmoury(Node& scene) {
         bought = false;
         for (Market::ThingId id : kBuyingOrder) {
             if (!affordable(game_, id)) continue;
-            (market.*kCardButtons[id])(&market, Market::TouchEventType::ENDED);
+            // Taken out first: GCC 12's bounds check of kCardButtons[id] inside the call reads an index
+            // it never loaded (a sanitizer build then stops here on a good index).
+            const auto press = kCardButtons[id];
+            (market.*press)(&market, Market::TouchEventType::ENDED);
             bought = true;
         }
     }
