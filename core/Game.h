@@ -30,9 +30,9 @@ class UserProfile;
 
 // The game's rules core: everything the game keeps and decides, in one object that the runner
 // makes (a test makes its own) and hands to what needs it. It owns the store, the levels, the
-// settings, the achievements, the journal, the configuration, the scenes by name and the ledger,
-// all over one save. The scenes, the battle and the HUD take it at creation and reach nothing of
-// the game's state any other way.
+// settings, the achievements, the journal, the configuration, the scenes by name, the upgrade
+// ladder and the ledger, all over one save. The scenes, the battle and the HUD take it at creation
+// and reach nothing of the game's state any other way.
 //
 // The store facade, the level manager and the profile are made on first use, as they always were:
 // each logs its creation then.
