@@ -62,7 +62,8 @@ int main(int argc, char** argv) {
         const std::string name = entry.path().filename().string();
         benchmark::RegisterBenchmark(("BM_RefuseFile/" + name).c_str(), refuseFile, name)
             ->Unit(benchmark::kMicrosecond);
-        benchmark::RegisterBenchmark(("BM_RefuseEmbedded/" + name).c_str(), refuseEmbedded, contents(entry.path()))
+        benchmark::RegisterBenchmark(("BM_RefuseEmbedded/" + name).c_str(), refuseEmbedded,
+                                     contents(entry.path()))
             ->Unit(benchmark::kMicrosecond);
     }
     int count = static_cast<int>(rest.size());
