@@ -25,7 +25,21 @@ std::string BattleJournal::toJson(const Entry& e) {
                   e.world, e.level, e.won ? "true" : "false", e.frames, static_cast<double>(e.wallPercent),
                   static_cast<double>(e.progress), e.coinsBefore, e.coinsAfter, e.goldBefore, e.goldAfter,
                   e.powerUps, e.shots, e.arrow, e.wall, e.ice, e.idol, e.fireball, e.lightning);
-    return text;
+    std::string json(text);
+    json.pop_back();  // the closing brace: the play's clock and the breach follow
+    std::snprintf(text, sizeof text, ",\"at\":%lld,\"wave\":%d,\"boss\":%s,\"blows\":{", e.at, e.wave,
+                  e.bossOut ? "true" : "false");
+    json += text;
+    bool first = true;
+    for (int t = 0; t < kEnemyTypes; ++t) {
+        const float taken = e.wallTakenBy[static_cast<std::size_t>(t)];
+        if (taken <= 0) continue;
+        std::snprintf(text, sizeof text, "%s\"%d\":%.1f", first ? "" : ",", t + 1,
+                      static_cast<double>(taken));
+        json += text;
+        first = false;
+    }
+    return json + "}}";
 }
 
 void BattleJournal::line(const std::string& text) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdio>
 #include <string>
 
@@ -8,6 +9,7 @@
 // last level is won, or when a player has lost one level as often as it will bear.
 class BattleJournal {
 public:
+    static constexpr int kEnemyTypes = 20;
     struct Entry {
         int world = 0, level = 0;
         bool won = false;
@@ -22,6 +24,11 @@ public:
         int shots = 0;     // arrows fired
         // Upgrade indices the battle was fought with.
         int arrow = 0, wall = 0, ice = 0, idol = 0, fireball = 0, lightning = 0;
+        long long at = 0;  // frames since the game started, at the battle's end: the play's clock
+        int wave = 0;      // the wave under way at the end, counted from 1
+        bool bossOut = false;
+        // The wall's life each enemy type's strikes took, type 1 at [0]; only those that struck are written.
+        std::array<float, kEnemyTypes> wallTakenBy{};
     };
 
     BattleJournal() = default;

@@ -118,14 +118,22 @@ std::optional<PlayerSkill> PlayerSkill::parse(const std::string& spec, std::stri
             fail(error, "bad value \"" + std::string(value) + "\" for player parameter " + std::string(key));
             return std::nullopt;
         }
-        skill->perfect = false;
+        // How long a campaign is borne and what the armoury is asked for change nobody's aim.
+        if (key != "patience" && key != "buys") skill->perfect = false;
     }
     return skill;
 }
 
 std::string PlayerSkill::describe() const {
-    if (perfect) return "the game's own self-player: taps at the cadence, exact aim with lead, no delay";
     char text[256];
+    if (perfect) {
+        std::snprintf(
+            text, sizeof text,
+            "the game's own self-player: taps at the cadence, exact aim with lead, no delay; buys=%d "
+            "patience=%d",
+            buysUpgrades ? 1 : 0, patience);
+        return text;
+    }
     std::snprintf(text, sizeof text,
                   "rate=%g jitter=%g noise=%g reaction=%g lead=%d powerups=%d powerup-skill=%g buys=%d "
                   "patience=%d",

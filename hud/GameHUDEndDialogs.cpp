@@ -123,6 +123,14 @@ void GameHUD::journalBattle(bool won) {
     e.idol = entities->getUpgradeIndex(entities->getPowerUpString(IDOL));
     e.fireball = entities->getUpgradeIndex(entities->getPowerUpString(FIREBALL));
     e.lightning = entities->getUpgradeIndex(entities->getPowerUpString(LIGHTNING));
+    e.at = static_cast<long long>(Director::getInstance()->getTotalFrames());
+    if (b) {
+        e.wave = b->getWavesSent();
+        e.bossOut = b->isBossOut();
+        if (const Wall* wall = b->getWall())
+            for (int t = 1; t <= BattleJournal::kEnemyTypes; ++t)
+                e.wallTakenBy[static_cast<std::size_t>(t - 1)] = wall->lifeTakenBy(t);
+    }
     game_.journal().record(e);
 }
 

@@ -1,5 +1,6 @@
 #include "BalancePlan.h"
 
+#include <algorithm>
 #include <regex>
 
 #include "common/SkillDice.h"
@@ -49,10 +50,15 @@ bool parseLevels(const std::string& text, std::vector<LevelId>& out, std::string
     return true;
 }
 
+int campaignPatience(const Plan& plan, const PlayerSkill& skill) {
+    return std::max(plan.stuckAfter, 2 * skill.patience);
+}
+
 std::vector<Job> makeJobs(const Plan& plan) {
     std::vector<Job> jobs;
-    auto add = [&](int p, bool campaign, LevelId level, int run) {
+    auto add = [&](int side, int p, bool campaign, LevelId level, int run) {
         Job j;
+        j.side = side;
         j.profile = p;
         j.campaign = campaign;
         j.level = level;
@@ -67,18 +73,22 @@ std::vector<Job> makeJobs(const Plan& plan) {
         jobs.push_back(j);
     };
     const int profiles = static_cast<int>(plan.profiles.size());
+    const int sides = static_cast<int>(plan.sides.size());
     if (plan.campaign)
         for (int p = 0; p < profiles; ++p)
-            for (int r = 0; r < plan.runs; ++r) add(p, true, {}, r);
+            for (int r = 0; r < plan.runs; ++r)
+                for (int side = 0; side < sides; ++side) add(side, p, true, {}, r);
     if (plan.fresh)
         for (const LevelId& level : plan.levels)
             for (int p = 0; p < profiles; ++p)
-                for (int r = 0; r < plan.runs; ++r) add(p, false, level, r);
+                for (int r = 0; r < plan.runs; ++r)
+                    for (int side = 0; side < sides; ++side) add(side, p, false, level, r);
     return jobs;
 }
 
 std::vector<std::string> commandFor(const Plan& plan, const Job& job, const std::string& dir,
                                     const std::string& config) {
+    const PlayerSkill& skill = plan.profiles[static_cast<std::size_t>(job.profile)];
     std::vector<std::string> args = {
         "--headless",
         "--start",
@@ -90,13 +100,14 @@ std::vector<std::string> commandFor(const Plan& plan, const Job& job, const std:
         "--battle-log",
         dir + "/battles.jsonl",
         "--player",
-        plan.profiles[static_cast<std::size_t>(job.profile)].name,
+        job.campaign ? skill.name + ":patience=" + std::to_string(campaignPatience(plan, skill)) : skill.name,
         "--seed",
         std::to_string(job.seed),
         "--epoch",
         std::to_string(job.epoch),
     };
-    if (!plan.tuning.empty()) args.insert(args.end(), {"--tuning", plan.tuning});
+    const Side& side = plan.sides[static_cast<std::size_t>(job.side)];
+    if (!side.tuning.empty()) args.insert(args.end(), {"--tuning", side.tuning});
     if (job.campaign) {
         args.insert(args.end(), {"--campaign", "--frames", std::to_string(plan.campaignFrames)});
     } else {
