@@ -1,6 +1,5 @@
 #include "battle/DefenderMain.h"
 
-#include "battle/AutoPlayer.h"
 #include "battle/BattleHud.h"
 #include "common/Tuning.h"
 #include "common/Util.h"
@@ -140,11 +139,7 @@ void DefenderMain::initializeDefender(float) {
     scheduleUpdate();
     scheduleOnce([this](float dt) { removeLoading(dt); }, 4.0f, "removeLoading");
 
-    // A simulated person plays from the HUD, with touches; the perfect self-player from here.
-    if (game_.options().autoplay && game_.options().player.perfect) {
-        autoPlayer_ = std::make_unique<AutoPlayer>(*this);
-        schedule([this](float) { autoPlayer_->step(); }, "autoplay");
-    }
+    if (Autopilot* autopilot = game_.autopilot()) autopilot->battleArmed(*this);
 }
 
 void DefenderMain::reserveForTheFight() {

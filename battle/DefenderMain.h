@@ -14,8 +14,6 @@
 #include "engine/scene/Scene.h"
 #include "engine/skeleton/SkeletonAnimation.h"
 
-class AutoPlayer;
-
 // The battle layer: the wall, the enemies, the bow and its arrows live here, and it runs the
 // battle. It arms the defender once the scene has come in, turns touches into shots and, once a
 // frame, steps the enemies, hits them with the arrows, pays for kills and decides when the battle
@@ -122,5 +120,4 @@ private:
     engine::RefPtr<engine::RotateTo> bowTurn_;
     engine::RefPtr<engine::Sequence> ghostFade_;
     std::vector<Enemy*> inRange_;
-    std::unique_ptr<AutoPlayer> autoPlayer_;
 };

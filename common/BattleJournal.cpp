@@ -20,22 +20,25 @@ std::string BattleJournal::toJson(const Entry& e) {
                   "{\"world\":%d,\"level\":%d,\"won\":%s,\"frames\":%d,\"wall\":%.1f,\"progress\":%.1f,"
                   "\"coinsBefore\":%d,"
                   "\"coinsAfter\":%d,\"goldBefore\":%d,\"goldAfter\":%d,\"powerUps\":%d,\"shots\":%d,"
-                  "\"upgrades\":{\"arrow\":%d,\"wall\":%d,\"ice\":%d,\"idol\":%d,\"fireball\":%d,"
-                  "\"lightning\":%d}}",
+                  "\"upgrades\":{",
                   e.world, e.level, e.won ? "true" : "false", e.frames, static_cast<double>(e.wallPercent),
                   static_cast<double>(e.progress), e.coinsBefore, e.coinsAfter, e.goldBefore, e.goldAfter,
-                  e.powerUps, e.shots, e.arrow, e.wall, e.ice, e.idol, e.fireball, e.lightning);
-    std::string json(text);
-    json.pop_back();  // the closing brace: the play's clock and the breach follow
-    std::snprintf(text, sizeof text, ",\"at\":%lld,\"wave\":%d,\"boss\":%s,\"blows\":{", e.at, e.wave,
+                  e.powerUps, e.shots);
+    std::string json = text;
+    for (int i = 0; i < e.upgradeCount; ++i) {
+        const Entry::Upgrade& u = e.upgrades[static_cast<std::size_t>(i)];
+        std::snprintf(text, sizeof text, "%s\"%s\":%d", i ? "," : "", u.name ? u.name : "", u.index);
+        json += text;
+    }
+    // The play's clock and where the battle broke follow the upgrades.
+    std::snprintf(text, sizeof text, "},\"at\":%lld,\"wave\":%d,\"boss\":%s,\"blows\":{", e.at, e.wave,
                   e.bossOut ? "true" : "false");
     json += text;
     bool first = true;
     for (int t = 0; t < kEnemyTypes; ++t) {
         const float taken = e.wallTakenBy[static_cast<std::size_t>(t)];
         if (taken <= 0) continue;
-        std::snprintf(text, sizeof text, "%s\"%d\":%.1f", first ? "" : ",", t + 1,
-                      static_cast<double>(taken));
+        std::snprintf(text, sizeof text, "%s\"%d\":%.1f", first ? "" : ",", t + 1, static_cast<double>(taken));
         json += text;
         first = false;
     }

@@ -5,9 +5,11 @@
 
 #include "common/BattleJournal.h"
 #include "common/GameConfig.h"
-#include "common/GameOptions.h"
 #include "common/SceneFactory.h"
+#include "core/Autopilot.h"
+#include "core/GameAchievements.h"
 #include "economy/Ledger.h"
+#include "economy/UpgradeLadder.h"
 #include "engine/platform/GameServices.h"
 #include "engine/storage/SettingsStore.h"
 #include "services/levels/LevelService.h"
@@ -46,16 +48,26 @@ public:
     engine::SettingsStore& settings() { return settings_; }
     store::StoreService& storeService() { return storeService_; }
     levels::LevelService& levelService() { return levelService_; }
-    // The achievements and their progress, kept in the save.
+    // The achievements as the game steps, unlocks and shows them.
+    GameAchievements& achievements() { return achievements_; }
+    // Where this desktop keeps them and their progress: in the save.
     engine::LocalGameServices& gameServices() { return gameServices_; }
 
     const GameConfig& config() const { return config_; }
     // Reads another configuration (GameConfig::load); the achievements follow its ids.
     bool loadConfig(const std::string& path, std::string* error = nullptr);
-    GameOptions& options() { return options_; }
-    const GameOptions& options() const { return options_; }
+    // What plays the game when it plays itself; null while a person plays.
+    Autopilot* autopilot() const { return autopilot_; }
+    void setAutopilot(Autopilot* autopilot) { autopilot_ = autopilot; }
     BattleJournal& journal() { return journal_; }
     SceneFactory& scenes() { return scenes_; }
+
+    // Every upgradable thing and its goods with their prices; made on first use (the launch makes
+    // the store's catalogue from it) at the prices set by then.
+    const UpgradeLadder& ladder();
+    // The prices the ladder is made with (the game's own unless this is called before its first
+    // use): where a tuning's prices go.
+    void setPrices(const UpgradeLadder::Prices& prices);
 
     StoreEngine& store();
     GameManager::Entities& upgrades();
@@ -74,10 +86,13 @@ private:
     store::StoreService storeService_;
     levels::LevelService levelService_;
     engine::LocalGameServices gameServices_;
+    GameAchievements achievements_;
     GameConfig config_;
-    GameOptions options_;
+    Autopilot* autopilot_ = nullptr;
     BattleJournal journal_;
     SceneFactory scenes_;
+    UpgradeLadder::Prices prices_ = UpgradeLadder::kShippedPrices;
+    std::unique_ptr<UpgradeLadder> ladder_;
 
     std::unique_ptr<StoreEngine> store_;
     std::unique_ptr<GameManager::Entities> upgrades_;

@@ -6,7 +6,6 @@
 #include "battle/Shake.h"
 #include "common/BattleJournal.h"
 #include "common/GameConfig.h"
-#include "common/SkillDice.h"
 #include "common/Tuning.h"
 #include "common/Util.h"
 #include "core/Game.h"
@@ -23,9 +22,7 @@
 #include "engine/ui/Helper.h"
 #include "engine/ui/LayoutLoader.h"
 #include "hud/FlyingCoins.h"
-#include "hud/HudAutoPlayer.h"
 #include "hud/LightningStrike.h"
-#include "hud/SimulatedPlayer.h"
 #include "progression/LevelManager.h"
 #include "services/store/StoreService.h"
 
@@ -243,17 +240,7 @@ bool GameHUD::init() {
 
     srand48(static_cast<long>(Clock::nowSeconds()));
 
-    const GameOptions& options = game_.options();
-    if (options.autoplay && options.player.perfect) {
-        autoPlayer_ = std::make_unique<HudAutoPlayer>(*this);
-        schedule([this](float) { autoPlayer_->step(); }, "autoplay");
-    } else if (options.autoplay) {
-        // Each battle of a run has its own stream, all of them from the run's seed.
-        const auto battle = static_cast<std::uint64_t>(game_.journal().battles());
-        simulatedPlayer_ = std::make_unique<SimulatedPlayer>(*this, options.player,
-                                                             SkillDice::mix(options.playerSeed, battle));
-        schedule([this](float) { simulatedPlayer_->step(); }, "autoplay");
-    }
+    if (Autopilot* autopilot = game_.autopilot()) autopilot->hudMade(*this);
     return true;
 }
 

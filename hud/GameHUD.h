@@ -22,9 +22,7 @@ class DefenderMain;
 class FlyingCoins;
 class Game;
 class GameConfig;
-class HudAutoPlayer;
 class LightningStrike;
-class SimulatedPlayer;
 class Shake;
 
 namespace engine {
@@ -148,7 +146,6 @@ public:
     // Power-ups picked from the slots in this battle, and the battle's frames so far, pauses left out.
     int getPowerUpsUsed() const { return powerUpsUsed_; }
     int getBattleFrames() const { return battleFrames_; }
-    SimulatedPlayer* getSimulatedPlayer() const { return simulatedPlayer_.get(); }
     Game& game() const { return game_; }
 
 private:
@@ -221,8 +218,6 @@ private:
     engine::ui::Widget* endDialogNext_ = nullptr;
     bool bridgeRegistered_ = false;
     float fieldTop_ = 0;
-    std::unique_ptr<HudAutoPlayer> autoPlayer_;
-    std::unique_ptr<SimulatedPlayer> simulatedPlayer_;
     int powerUpsUsed_ = 0;
     int battleFrames_ = 0;
     int coinsAtStart_ = 0;

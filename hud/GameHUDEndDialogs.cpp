@@ -8,6 +8,7 @@
 #include "economy/Currency.h"
 #include "economy/GameManager.h"
 #include "economy/StoreEngine.h"
+#include "economy/UpgradeLadder.h"
 #include "engine/base/Log.h"
 #include "engine/scene/Director.h"
 #include "engine/text/StringFormat.h"
@@ -87,7 +88,7 @@ void GameHUD::breach() {
 }
 
 void GameHUD::journalBattle(bool won) {
-    if (!game_.options().autoplay) return;
+    if (!game_.autopilot()) return;
     DefenderMain* b = battle();
     StoreEngine* store = &game_.store();
     GameManager::Entities* entities = &game_.upgrades();
@@ -117,12 +118,8 @@ void GameHUD::journalBattle(bool won) {
     e.goldAfter = store->getItem(currency::kGold);
     e.powerUps = powerUpsUsed_;
     e.shots = b ? b->getShotsFired() : 0;
-    e.arrow = entities->getUpgradeIndex("arrow");
-    e.wall = entities->getUpgradeIndex("wall");
-    e.ice = entities->getUpgradeIndex(entities->getPowerUpString(ICE));
-    e.idol = entities->getUpgradeIndex(entities->getPowerUpString(IDOL));
-    e.fireball = entities->getUpgradeIndex(entities->getPowerUpString(FIREBALL));
-    e.lightning = entities->getUpgradeIndex(entities->getPowerUpString(LIGHTNING));
+    for (const UpgradeLadder::Thing& thing : UpgradeLadder::kThings)
+        if (thing.inBattle) e.addUpgrade(thing.name, entities->getUpgradeIndex(thing.key));
     e.at = static_cast<long long>(Director::getInstance()->getTotalFrames());
     if (b) {
         e.wave = b->getWavesSent();

@@ -266,7 +266,7 @@ void DrelkoScene::onEnterTransitionDidFinish() {
     Layer::onEnterTransitionDidFinish();
     // The scene on screen tells the player about the save, at once or when it first appears.
     SaveNotice::present(this, [this](const std::string& text) { showNotification(text); });
-    if (game_.options().autoplay) scheduleOnce([this](float) { autoplay(); }, kAutoplayPause, "autoplay");
+    if (Autopilot* autopilot = game_.autopilot()) autopilot->sceneEntered(*this);
 }
 
 void DrelkoScene::onExit() {

@@ -54,7 +54,7 @@ public:
     void gotoRoot(engine::Ref* sender, TouchEventType type);
     void tick(float dt);
     void onKeyReleased(engine::EventKeyboard::KeyCode code, engine::Event* event) override;
-    // When the game plays itself, the scene takes its next step a moment after it has come in.
+    // When the game plays itself, its player is told the scene has come in.
     void onEnterTransitionDidFinish() override;
     void onExit() override;
 
@@ -78,11 +78,10 @@ public:
 
     static const char* const kCreditsText;
     static constexpr const char* kFont = "defenderfont.fnt";
-    static constexpr int kBaseZ = 1;          // dim overlay
-    static constexpr int kNotificationZ = 2;  // notification panel
-    static constexpr int kOverlayZ = 10;      // credits, home button
-    static constexpr float kCreditsStep = 2;  // units a frame
-    static constexpr float kAutoplayPause = 0.6f;
+    static constexpr int kBaseZ = 1;                 // dim overlay
+    static constexpr int kNotificationZ = 2;         // notification panel
+    static constexpr int kOverlayZ = 10;             // credits, home button
+    static constexpr float kCreditsStep = 2;         // units a frame
     static constexpr std::uint8_t kDimOpacity = 30;  // the dim overlay at rest
     static constexpr std::uint8_t kDimPeak = 128;    // and at the height of a notification
     static constexpr engine::Color3B kConfirmationColour{46, 125, 50};
@@ -99,9 +98,6 @@ protected:
 
     // Claims every touch that reaches the layer, so nothing behind it gets one.
     void installTouchBlocker();
-    // The scene's step when the game plays itself (--autoplay); none by default.
-    virtual void autoplay() {}
-
     // Hides and disables the home button, for the scenes that have nowhere to go home to.
     void removeHomeButton();
     // Where the notification panel stops to be read (the middle of the screen unless the scene

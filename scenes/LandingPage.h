@@ -48,14 +48,8 @@ public:
         "You saved the kingdom.\nYour exploits are now the stuff\nlegends and your enemies now\n"
         "pay tribute to the Kobar kingdom.\n\nyou can start over!!!";
 
-protected:
-    // Into the armoury while an upgrade is affordable (for a player who buys upgrades), then into the battle:
-    // the first one always, the ones after it only for a whole campaign.
-    void autoplay() override;
-
 private:
     void showUpgradeLevels();
 
-    static inline bool autoplayStartedABattle_ = false;
     engine::Node* congratulations_ = nullptr;
 };

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <regex>
 
-#include "common/SkillDice.h"
+#include "selfplay/SkillDice.h"
 
 namespace balance {
 

@@ -6,7 +6,7 @@
 #include <map>
 #include <numeric>
 
-#include "common/SkillDice.h"
+#include "selfplay/SkillDice.h"
 
 namespace balance {
 

@@ -37,8 +37,8 @@ std::string line(const Line& l) {
     e.coinsAfter = l.coinsAfter;
     e.goldAfter = l.won ? 3 : 0;
     e.powerUps = 2;
-    e.arrow = l.arrow;
-    e.wall = e.ice = e.idol = e.fireball = e.lightning = 10;
+    e.addUpgrade("arrow", l.arrow);
+    for (const char* name : {"fireball", "ice", "idol", "wall", "lightning"}) e.addUpgrade(name, 10);
     e.at = l.at;
     e.wave = l.wave;
     e.bossOut = l.boss;
