@@ -38,7 +38,8 @@ std::string BattleJournal::toJson(const Entry& e) {
     for (int t = 0; t < kEnemyTypes; ++t) {
         const float taken = e.wallTakenBy[static_cast<std::size_t>(t)];
         if (taken <= 0) continue;
-        std::snprintf(text, sizeof text, "%s\"%d\":%.1f", first ? "" : ",", t + 1, static_cast<double>(taken));
+        std::snprintf(text, sizeof text, "%s\"%d\":%.1f", first ? "" : ",", t + 1,
+                      static_cast<double>(taken));
         json += text;
         first = false;
     }
@@ -55,6 +56,7 @@ void BattleJournal::line(const std::string& text) {
 
 void BattleJournal::record(const Entry& e) {
     ++battles_;
+    lastWon_ = e.won;
     if (e.world == triesWorld_ && e.level == triesLevel_) {
         ++triesHere_;
     } else {

@@ -63,6 +63,8 @@ public:
     static std::string toJson(const Entry& e);
 
     int battles() const { return battles_; }
+    // Whether the last battle recorded was lost (false before the first).
+    bool lastBattleLost() const { return battles_ > 0 && !lastWon_; }
     bool stopRequested() const { return !stopReason_.empty(); }
     // "battle limit", "campaign completed" or "gave up"; empty while the run goes on.
     const std::string& stopReason() const { return stopReason_; }
@@ -78,4 +80,5 @@ private:
     int triesHere_ = 0;
     int triesWorld_ = 0, triesLevel_ = 0;
     std::string stopReason_;
+    bool lastWon_ = false;
 };

@@ -24,12 +24,14 @@ protected:
     }
     // One battle at a level from a fresh save; its journal.
     std::string oneBattle(const std::string& name, const std::string& player, int seed,
-                          const std::string& level = "2-3", int battles = 1, bool campaign = false) {
+                          const std::string& level = "2-3", int battles = 1, bool campaign = false,
+                          const std::string& more = "") {
         const auto log = dir / (name + ".jsonl");
         engine::test::CommandResult r =
             kobar("--start battle --player " + player + " --seed " + std::to_string(seed) + " --level " +
                   level + " --battles " + std::to_string(battles) + (campaign ? " --campaign" : "") +
-                  " --frames 400000 --data-dir " + (dir / name).string() + " --battle-log " + log.string());
+                  " --frames 400000 --data-dir " + (dir / name).string() + " --battle-log " + log.string() +
+                  " " + more);
         EXPECT_EQ(r.status, 0) << r.output.substr(r.output.size() > 2000 ? r.output.size() - 2000 : 0);
         return engine::test::readFile(log);
     }
@@ -44,6 +46,17 @@ TEST_F(SimulatedPlayTest, OneBattleAtAChosenLevelEndsTheRunAndTheSameSeedPlaysIt
     EXPECT_EQ(oneBattle("b", "regular", 5), first);
     EXPECT_NE(oneBattle("c", "regular", 6), first);
     EXPECT_NE(oneBattle("d", "regular:noise=5", 5), first);
+}
+
+// A returning player's upgrades: the battle is fought with them, and 1-4, lost without the second
+// arrow, is won with it.
+TEST_F(SimulatedPlayTest, ABattleBeginsWithTheUpgradesAsked) {
+    const std::string without = oneBattle("without", "regular", 7, "1-4");
+    EXPECT_NE(without.find("\"won\":false"), std::string::npos) << without;
+    const std::string with = oneBattle("with", "regular", 7, "1-4", 1, false, "--upgrades arrow=20,wall=30");
+    EXPECT_NE(with.find("\"won\":true"), std::string::npos) << with;
+    EXPECT_NE(with.find("\"arrow\":20,\"fireball\":10,\"ice\":10,\"idol\":10,\"wall\":30"), std::string::npos)
+        << with;
 }
 
 // A battle's line tells the play's clock, and a lost one where it broke: the wave under way and
@@ -87,6 +100,14 @@ TEST_F(SimulatedPlayTest, BadPlayersAndLevelsAreRefused) {
         {"--level 1-11", "--level takes W-L"},
         {"--level 0-3", "--level takes W-L"},
         {"--level 3", "--level takes W-L"},
+        {"--upgrades arrow=90",
+         "--upgrades takes THING=INDEX,... with things of the battle (arrow, fireball, ice, "
+         "idol, wall)"},
+        {"--upgrades arrow=25", "not \"arrow=25\""},
+        {"--upgrades lightning=10", "not \"lightning=10\""},
+        {"--upgrades arrow=20,", "not \"arrow=20,\""},
+        {"--upgrades spear=20", "not \"spear=20\""},
+        {"--advice-fd 2", "--advice-fd takes an open descriptor from 3 to 1024, not \"2\""},
         {"--battles 0", "--battles takes a whole number from 1 to 1000000, not \"0\""},
         {"--seed -4", "--seed takes a whole number, not \"-4\""},
         {"--battle-log ''", "--battle-log takes a file to write"},

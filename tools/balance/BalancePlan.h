@@ -41,6 +41,8 @@ struct Plan {
     double precision = 0.10;
     // A player who never gives up is taken to be stuck at a level once it has lost it this often.
     int stuckAfter = 100;
+    // How often a player who buys by need has each way of fighting the level at hand played.
+    int trials = 8;
 };
 
 // A campaign is played on until the player has lost one level this often, whatever its own
@@ -60,6 +62,12 @@ struct Job {
     long long epoch = 0;
 };
 
+// The seed of a game: from the base seed, the profile's name, a slot (a level's index, or the
+// campaigns' or the trials' own) and the run.
+std::uint64_t gameSeed(const Plan& plan, int profile, std::uint64_t slot, int run);
+// The headless clock's start of a game of that seed: each starts at its own second.
+long long gameEpoch(std::uint64_t seed);
+
 // Every job of the plan, side by side: campaigns first (they are the longest), then the levels. A
 // job's seed depends only on the base seed, the profile's name, the level (or the campaign) and the
 // run, so adding a profile or a level leaves the other rows as they were, and the two sides of a
@@ -68,6 +76,9 @@ std::vector<Job> makeJobs(const Plan& plan);
 
 // The headless clock's start of the battles that the default launch plays.
 constexpr long long kBaseEpoch = 1767225600;  // 2026-01-01 00:00:00 UTC
+
+// The descriptor a campaign of a player who buys by need asks on.
+constexpr int kAdviceFd = 3;
 
 // The game's command line for a job (without the program), writing into `dir`.
 std::vector<std::string> commandFor(const Plan& plan, const Job& job, const std::string& dir,

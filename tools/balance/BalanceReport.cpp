@@ -235,9 +235,10 @@ void compare(Report& r) {
 }  // namespace
 
 Report buildReport(const Plan& plan, const std::vector<Job>& jobs, const std::vector<JobOutput>& outputs,
-                   const ReportMeta& meta) {
+                   const ReportMeta& meta, const RunCounts& counts) {
     Report r;
     r.meta = meta;
+    r.counts = counts;
     r.plan = plan;
     r.runCount = jobs.size();
     const std::size_t profiles = plan.profiles.size();
@@ -402,6 +403,23 @@ std::string runsCsv(const Report& r, const std::vector<Job>& jobs, const std::ve
                (run.stop.empty() ? "cut" : run.stop) + "\n";
     }
     return csv;
+}
+
+std::string purchasesCsv(const Report& r, const std::vector<Job>& jobs,
+                         const std::vector<JobOutput>& outputs) {
+    const bool sides = r.plan.sides.size() > 1;
+    std::string csv;
+    for (std::size_t j = 0; j < jobs.size(); ++j) {
+        for (std::size_t q = 0; q < outputs[j].advice.size(); ++q) {
+            if (sides) csv += r.plan.sides[static_cast<std::size_t>(jobs[j].side)].label + ",";
+            csv += r.plan.profiles[static_cast<std::size_t>(jobs[j].profile)].name + "," +
+                   std::to_string(jobs[j].run) + "," + std::to_string(q + 1) + "," + outputs[j].advice[q] +
+                   "\n";
+        }
+    }
+    if (csv.empty()) return csv;
+    return std::string(sides ? "side," : "") +
+           "player,run,question,level,upgrades,weighed (wins/trials progress),bought\n" + csv;
 }
 
 }  // namespace balance

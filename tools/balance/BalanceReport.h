@@ -105,17 +105,22 @@ struct Report {
     std::size_t runCount = 0;
     int failedRuns = 0;
     std::vector<QuitModel> quitModels;  // [profile]
+    RunCounts counts;                   // the questions of players who buy by need, and their trials
     std::vector<SideReport> sides;      // one, or A and B
     Differences differences;            // B against A
 };
 
 Report buildReport(const Plan& plan, const std::vector<Job>& jobs, const std::vector<JobOutput>& outputs,
-                   const ReportMeta& meta);
+                   const ReportMeta& meta, const RunCounts& counts = {});
 // The `count` hardest levels for a profile: lowest win rate from a fresh save first, then the
 // shortest way its lost battles got, then the most losses along a campaign, then the least wall left.
 std::vector<LevelId> hardestLevels(const Report& report, int side, int profile, int count);
 // Every job's side, seed, epoch and outcome, one line each, to replay any one of them.
 std::string runsCsv(const Report& report, const std::vector<Job>& jobs,
                     const std::vector<JobOutput>& outputs);
+// Every purchase question of the players who buy by need, campaign by campaign: what was weighed
+// and bought. Empty when none asked.
+std::string purchasesCsv(const Report& report, const std::vector<Job>& jobs,
+                         const std::vector<JobOutput>& outputs);
 
 }  // namespace balance

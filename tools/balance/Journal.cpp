@@ -63,7 +63,8 @@ bool parseJournal(const std::vector<std::string>& lines, RunResult& out, std::st
         Battle b;
         auto won = d.FindMember("won");
         auto ups = d.FindMember("upgrades");
-        bool ok = won != d.MemberEnd() && won->value.IsBool() && ups != d.MemberEnd() && ups->value.IsObject();
+        bool ok =
+            won != d.MemberEnd() && won->value.IsBool() && ups != d.MemberEnd() && ups->value.IsObject();
         ok = ok && readInt(d, "world", b.level.world) && readInt(d, "level", b.level.level) &&
              readInt(d, "frames", b.frames) && readNumber(d, "wall", b.wall) &&
              readNumber(d, "progress", b.progress) && readInt(d, "coinsBefore", b.coinsBefore) &&

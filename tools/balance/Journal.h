@@ -11,7 +11,8 @@ namespace balance {
 
 constexpr int kUpgradeKinds = 6;
 // In the journal's order.
-constexpr const char* kUpgradeNames[kUpgradeKinds] = {"arrow", "wall", "ice", "idol", "fireball", "lightning"};
+constexpr const char* kUpgradeNames[kUpgradeKinds] = {"arrow", "wall",     "ice",
+                                                      "idol",  "fireball", "lightning"};
 
 // One battle as the game's journal wrote it.
 struct Battle {

@@ -60,13 +60,14 @@ double shareOf(int part, int whole) {
 std::string command(const Plan& plan) {
     std::string profiles;
     for (const PlayerSkill& s : plan.profiles) profiles += (profiles.empty() ? "" : ",") + s.name;
-    std::string c = "kobar-balance --profiles " + profiles + " --runs " + std::to_string(plan.runs) + " --seed " +
-                    std::to_string(plan.seed);
+    std::string c = "kobar-balance --profiles " + profiles + " --runs " + std::to_string(plan.runs) +
+                    " --seed " + std::to_string(plan.seed);
     if (plan.sides.size() == 2)
         c += " --compare " + plan.sides[0].named + " " + plan.sides[1].named;
     else if (!plan.sides[0].named.empty())
         c += " --tuning " + plan.sides[0].named;
     if (plan.stuckAfter != Plan{}.stuckAfter) c += " --stuck-after " + std::to_string(plan.stuckAfter);
+    if (plan.trials != Plan{}.trials) c += " --trials " + std::to_string(plan.trials);
     if (!plan.fresh) c += " --mode campaign";
     if (!plan.campaign) c += " --mode fresh";
     return c;
@@ -84,14 +85,16 @@ void players(std::string& md, const Report& r) {
         "losses at that level in a row, fitted to the fixed count (half of such players have quit by the "
         "N-th loss in a row, nine in ten by twice as many); **never gives up** plays on, and is *stuck* "
         "when still losing one level at the campaign's limit.\n\n";
-    md += "| Player | How it plays | Quits by chance: after the first loss, then each further loss in a row |\n";
+    md +=
+        "| Player | How it plays | Quits by chance: after the first loss, then each further loss in a row "
+        "|\n";
     md += "|---|---|---|\n";
     for (std::size_t p = 0; p < r.plan.profiles.size(); ++p) {
         const QuitModel& m = r.quitModels[p];
         md += "| " + r.plan.profiles[p].name + " | " + r.plan.profiles[p].describe() + " | " +
-              format("%.1f%%", 100 * m.first) + ", then x" + format("%.3f", m.growth) + " (still playing after " +
-              std::to_string(r.plan.profiles[p].patience) + " losses: " +
-              format("%.0f%%", 100 * m.bearing(r.plan.profiles[p].patience)) + "; after " +
+              format("%.1f%%", 100 * m.first) + ", then x" + format("%.3f", m.growth) +
+              " (still playing after " + std::to_string(r.plan.profiles[p].patience) +
+              " losses: " + format("%.0f%%", 100 * m.bearing(r.plan.profiles[p].patience)) + "; after " +
               std::to_string(2 * r.plan.profiles[p].patience) + ": " +
               format("%.0f%%", 100 * m.bearing(2 * r.plan.profiles[p].patience)) + ") |\n";
     }
@@ -122,7 +125,8 @@ void changes(std::string& md, const Report& r) {
             };
             line(cd.finished, "finished " + shareWithInterval(a.finished, a.runs) + " → " +
                                   shareWithInterval(b.finished, b.runs));
-            line(cd.toFinish, "hours to finish " + spread(a.toFinish, "%.1f") + " → " + spread(b.toFinish, "%.1f"));
+            line(cd.toFinish,
+                 "hours to finish " + spread(a.toFinish, "%.1f") + " → " + spread(b.toFinish, "%.1f"));
             line(cd.levels, "levels won " + spread(a.levels, "%g") + " → " + spread(b.levels, "%g"));
             line(cd.battles, "battles " + spread(a.battleCount, "%g") + " → " + spread(b.battleCount, "%g"));
             line(cd.played, "hours played " + spread(a.played, "%.1f") + " → " + spread(b.played, "%.1f"));
@@ -134,8 +138,8 @@ void changes(std::string& md, const Report& r) {
             const LevelRow& b = r.sides[1].rows[p][li];
             const std::string who = "- " + name + ", " + l.name() + ": ";
             if (ld.winRate.marked)
-                md += who + "win rate " + shareWithInterval(a.wins, a.runs) + " → " + shareWithInterval(b.wins, b.runs) +
-                      format(" (p = %.2g)", ld.winRate.p) + "\n";
+                md += who + "win rate " + shareWithInterval(a.wins, a.runs) + " → " +
+                      shareWithInterval(b.wins, b.runs) + format(" (p = %.2g)", ld.winRate.p) + "\n";
             if (ld.time.marked)
                 md += who + "median time " + clock(a.time.median) + " → " + clock(b.time.median) +
                       format(" (p = %.2g)", ld.time.p) + "\n";
@@ -162,14 +166,16 @@ void campaigns(std::string& md, const Report& r) {
     for (std::size_t p = 0; p < r.plan.profiles.size(); ++p) {
         for (Persistence k : kAllPersistences) {
             const auto ki = static_cast<std::size_t>(k);
-            const CampaignDifferences* cd = r.differences.compared ? &r.differences.campaigns[p][ki] : nullptr;
+            const CampaignDifferences* cd =
+                r.differences.compared ? &r.differences.campaigns[p][ki] : nullptr;
             auto of = [&](const SideReport& s) -> const CampaignFigures& { return s.campaigns[p][ki]; };
             auto delta = [&](const std::function<double(const CampaignFigures&)>& f, const char* fmt) {
                 return cell.compared() ? signedNumber(fmt, f(of(r.sides[1])) - f(of(r.sides[0]))) : "";
             };
             md += "| " + r.plan.profiles[p].name + " | " + persistenceText(k, r.plan.profiles[p]) + " | ";
             md += cell([&](const SideReport& s) { return shareWithInterval(of(s).finished, of(s).runs); },
-                       delta([](const CampaignFigures& c) { return 100 * shareOf(c.finished, c.runs); }, "%.0f points"),
+                       delta([](const CampaignFigures& c) { return 100 * shareOf(c.finished, c.runs); },
+                             "%.0f points"),
                        cd ? &cd->finished : nullptr) +
                   " | ";
             md += cell([&](const SideReport& s) { return spread(of(s).toFinish, "%.1f"); },
@@ -210,8 +216,26 @@ void campaigns(std::string& md, const Report& r) {
     md += "### Money and upgrades\n\n";
     md +=
         "Means over the runs, up to where each player stopped: coins and gold earned and spent in the "
-        "armoury, and the upgrade steps held at the end.\n\n";
-    md += "| Player | Persists | Coins earned | Coins spent | Gold earned | Gold spent | Upgrades at the end |\n";
+        "armoury, and the upgrade steps held at the end. A player with buys=1 spends all it can after "
+        "every battle in a fixed order (arrow, wall, fireball, ice, idol); one with buys=need buys only "
+        "after a loss, and only what that loss asks for: of the things its purse pays the next level of, "
+        "the one with which the level at hand is won most often (the furthest way through it among "
+        "equals) when it is played " +
+        std::to_string(r.plan.trials) +
+        " times with each, through the same battles, and only if that does better than buying nothing; "
+        "then it asks again.";
+    if (r.counts.questions > 0)
+        md += " Here " + std::to_string(r.counts.questions) + " such questions were asked, " +
+              std::to_string(r.counts.trialWays) + " ways of fighting a level weighed, in " +
+              std::to_string(r.counts.trialBattles) + " trial battles" +
+              (r.counts.failedTrials
+                   ? " (" + std::to_string(r.counts.failedTrials) + " of them failed, counted as lost)"
+                   : std::string()) +
+              ".";
+    md += "\n\n";
+    md +=
+        "| Player | Persists | Coins earned | Coins spent | Gold earned | Gold spent | Upgrades at the end "
+        "|\n";
     md += "|---|---|---|---|---|---|---|\n";
     for (std::size_t p = 0; p < r.plan.profiles.size(); ++p) {
         for (Persistence k : kAllPersistences) {
@@ -238,14 +262,16 @@ void campaigns(std::string& md, const Report& r) {
 
 void breaches(std::string& md, const Report& r) {
     md += "## Where battles are lost\n\n";
-    md += std::string(r.plan.campaign ? "Along the campaigns of a player who never gives up" : "From fresh saves") +
-          ", at each level where battles were lost: how many, the wave under way when the wall broke (the "
-          "spawner's calls, every few seconds, counted from 1; median and quartiles), how often the boss "
-          "was out, and the enemy types that took the wall's life in those battles, by their share of it.\n\n";
+    md +=
+        std::string(r.plan.campaign ? "Along the campaigns of a player who never gives up"
+                                    : "From fresh saves") +
+        ", at each level where battles were lost: how many, the wave under way when the wall broke (the "
+        "spawner's calls, every few seconds, counted from 1; median and quartiles), how often the boss "
+        "was out, and the enemy types that took the wall's life in those battles, by their share of it.\n\n";
     const std::size_t sides = r.sides.size();
     md += std::string("| Level | Player |") + (sides == 2 ? " Side |" : "") +
-          " Lost | Wave at the breach | Boss out | Who broke the wall |\n|---|---|" + (sides == 2 ? "---|" : "") +
-          "---|---|---|---|\n";
+          " Lost | Wave at the breach | Boss out | Who broke the wall |\n|---|---|" +
+          (sides == 2 ? "---|" : "") + "---|---|---|---|\n";
     bool any = false;
     for (const LevelId& l : allLevels()) {
         const auto li = static_cast<std::size_t>(l.index());
@@ -257,13 +283,14 @@ void breaches(std::string& md, const Report& r) {
             for (std::size_t side = 0; side < sides; ++side) {
                 const BreachRow& b = r.sides[side].breaches[p][li];
                 std::string who;
-                for (std::size_t i = 0; i < b.shares.size() && i < 3; ++i)
+                // The three that took most, leaving out those that took less than one part in a hundred.
+                for (std::size_t i = 0; i < b.shares.size() && i < 3 && b.shares[i].second >= 0.005; ++i)
                     who += std::string(i ? ", " : "") + enemyName(b.shares[i].first) + " " +
                            percent(b.shares[i].second);
                 md += "| " + l.name() + " | " + r.plan.profiles[p].name + " | " +
                       (sides == 2 ? r.plan.sides[side].label + " | " : "") + std::to_string(b.lost) + " | " +
-                      spread(b.wave, "%g") + " | " + (b.lost ? percent(shareOf(b.bossOut, b.lost)) : "-") + " | " +
-                      (who.empty() ? "-" : who) + " |\n";
+                      spread(b.wave, "%g") + " | " + (b.lost ? percent(shareOf(b.bossOut, b.lost)) : "-") +
+                      " | " + (who.empty() ? "-" : who) + " |\n";
             }
         }
     }
@@ -278,9 +305,9 @@ void levels(std::string& md, const Report& r) {
         md += "## Hardest levels\n\n";
         for (std::size_t side = 0; side < r.sides.size(); ++side) {
             for (std::size_t p = 0; p < plan.profiles.size(); ++p) {
-                md += "- " + plan.profiles[p].name + (r.sides.size() == 2 ? " (" + plan.sides[side].label + ")" : "") + ":";
-                for (const LevelId& l :
-                     hardestLevels(r, static_cast<int>(side), static_cast<int>(p), 3)) {
+                md += "- " + plan.profiles[p].name +
+                      (r.sides.size() == 2 ? " (" + plan.sides[side].label + ")" : "") + ":";
+                for (const LevelId& l : hardestLevels(r, static_cast<int>(side), static_cast<int>(p), 3)) {
                     const LevelRow& row = r.sides[side].rows[p][static_cast<std::size_t>(l.index())];
                     md += " " + l.name() + " (won " + shareWithInterval(row.wins, row.runs) + ", reached " +
                           format("%.0f%%", row.lostProgress) + ")";
@@ -313,10 +340,11 @@ void levels(std::string& md, const Report& r) {
         for (int l = 1; l <= 10; ++l)
             for (std::size_t p = 0; p < plan.profiles.size(); ++p) any = any || shown({w, l}, p);
         if (!any) continue;
-        md += "### " + std::string(kKingdoms[w - 1]) + " (" + std::to_string(w) + "-1 to " + std::to_string(w) +
-              "-10)\n\n";
+        md += "### " + std::string(kKingdoms[w - 1]) + " (" + std::to_string(w) + "-1 to " +
+              std::to_string(w) + "-10)\n\n";
         md +=
-            "| Level | Player | Win rate | Median time | Wall left | Reached | Coins | Gold | Power-ups | Lost "
+            "| Level | Player | Win rate | Median time | Wall left | Reached | Coins | Gold | Power-ups | "
+            "Lost "
             "before the win |\n|---|---|---|---|---|---|---|---|---|---|\n";
         for (int l = 1; l <= 10; ++l) {
             const LevelId id{w, l};
@@ -329,22 +357,25 @@ void levels(std::string& md, const Report& r) {
                     return cell.compared() ? signedNumber(fmt, f(of(r.sides[1])) - f(of(r.sides[0]))) : "";
                 };
                 md += "| " + id.name() + " | " + plan.profiles[p].name + " | ";
-                md += cell(
-                          [&](const SideReport& s) {
-                              std::string t = shareWithInterval(of(s).wins, of(s).runs);
-                              if (of(s).unfinished > 0) t += " (" + std::to_string(of(s).unfinished) + " cut)";
-                              return t;
-                          },
-                          delta([](const LevelRow& x) { return 100 * shareOf(x.wins, x.runs); }, "%.0f points"),
-                          ld ? &ld->winRate : nullptr) +
-                      " | ";
+                md +=
+                    cell(
+                        [&](const SideReport& s) {
+                            std::string t = shareWithInterval(of(s).wins, of(s).runs);
+                            if (of(s).unfinished > 0) t += " (" + std::to_string(of(s).unfinished) + " cut)";
+                            return t;
+                        },
+                        delta([](const LevelRow& x) { return 100 * shareOf(x.wins, x.runs); }, "%.0f points"),
+                        ld ? &ld->winRate : nullptr) +
+                    " | ";
                 md += cell(
                           [&](const SideReport& s) {
                               const stats::Spread& t = of(s).time;
                               if (t.n == 0) return std::string("-");
-                              return clock(t.median) + (t.n > 1 ? " (" + clock(t.q1) + "-" + clock(t.q3) + ")" : "");
+                              return clock(t.median) +
+                                     (t.n > 1 ? " (" + clock(t.q1) + "-" + clock(t.q3) + ")" : "");
                           },
-                          delta([](const LevelRow& x) { return x.time.median; }, "%.0f s"), ld ? &ld->time : nullptr) +
+                          delta([](const LevelRow& x) { return x.time.median; }, "%.0f s"),
+                          ld ? &ld->time : nullptr) +
                       " | ";
                 md += cell([&](const SideReport& s) { return format("%.0f%%", of(s).wallLeft); }) + " | ";
                 md += cell([&](const SideReport& s) { return format("%.0f%%", of(s).lostProgress); }) + " | ";
@@ -356,13 +387,16 @@ void levels(std::string& md, const Report& r) {
                         const LevelRow& x = of(s);
                         if (!plan.campaign) return std::string("-");
                         if (x.campaignsReached == 0) return std::string("not reached");
-                        if (x.campaignsWon == 0) return "never won (0/" + std::to_string(x.campaignsReached) + ")";
+                        if (x.campaignsWon == 0)
+                            return "never won (0/" + std::to_string(x.campaignsReached) + ")";
                         std::string t = format("%g", x.losses.median);
                         if (x.campaignsWon < x.campaignsReached)
-                            t += " (" + std::to_string(x.campaignsWon) + "/" + std::to_string(x.campaignsReached) + ")";
+                            t += " (" + std::to_string(x.campaignsWon) + "/" +
+                                 std::to_string(x.campaignsReached) + ")";
                         return t;
                     },
-                    delta([](const LevelRow& x) { return x.losses.median; }, "%g"), ld ? &ld->losses : nullptr);
+                    delta([](const LevelRow& x) { return x.losses.median; }, "%g"),
+                    ld ? &ld->losses : nullptr);
                 md += " |\n";
             }
         }
@@ -375,10 +409,11 @@ void certainty(std::string& md, const Report& r) {
     const int runs = r.plan.runs;
     const double worst = stats::kZ95 * std::sqrt(0.25 / runs);
     md += "## How sure these figures are\n\n";
-    md += "With " + std::to_string(runs) + " runs a win rate is known to about ±" + format("%.0f", 100 * worst) +
-          " points at worst (its 95% interval at 50%). For ±" + format("%g", 100 * h) + " points (`--precision " +
-          format("%g", 100 * h) + "`) a level needs " + std::to_string(stats::runsForShare(h)) +
-          " runs at worst; at a win rate of 10% or 90%, " + std::to_string(stats::runsForShare(h, 0.1)) + ".";
+    md += "With " + std::to_string(runs) + " runs a win rate is known to about ±" +
+          format("%.0f", 100 * worst) + " points at worst (its 95% interval at 50%). For ±" +
+          format("%g", 100 * h) + " points (`--precision " + format("%g", 100 * h) + "`) a level needs " +
+          std::to_string(stats::runsForShare(h)) + " runs at worst; at a win rate of 10% or 90%, " +
+          std::to_string(stats::runsForShare(h, 0.1)) + ".";
     if (r.plan.campaign) {
         md += " For the hours a campaign takes to finish, known to ±" + format("%g", 100 * h) +
               "% of their median (from the spread seen here):\n\n";
@@ -391,8 +426,8 @@ void certainty(std::string& md, const Report& r) {
             }
             const int need = stats::runsForMedian(c.toFinish, h * c.toFinish.median);
             md += need ? std::to_string(need) + " runs" : std::string("no spread seen");
-            md += " (median " + format("%.1f", c.toFinish.median) + " h, quartiles " + format("%.1f", c.toFinish.q1) +
-                  "-" + format("%.1f", c.toFinish.q3) + ")\n";
+            md += " (median " + format("%.1f", c.toFinish.median) + " h, quartiles " +
+                  format("%.1f", c.toFinish.q1) + "-" + format("%.1f", c.toFinish.q3) + ")\n";
         }
     }
     md += "\n";
@@ -403,14 +438,16 @@ void certainty(std::string& md, const Report& r) {
 std::string markdown(const Report& r) {
     const Plan& plan = r.plan;
     std::string md = "# Balance report\n\n";
-    md += "Commit `" + r.meta.commit + "`, base seed " + std::to_string(plan.seed) + ", " + std::to_string(plan.runs) +
-          " runs per level and player, " + std::to_string(r.runCount) + " headless games in " +
-          format("%.0f", r.meta.seconds) + " s on a machine of " + std::to_string(r.meta.machineCores) + " cores, " +
-          std::to_string(r.meta.cores) + " of them given to the run (" + std::to_string(r.meta.parallel) +
+    md += "Commit `" + r.meta.commit + "`, base seed " + std::to_string(plan.seed) + ", " +
+          std::to_string(plan.runs) + " runs per level and player, " + std::to_string(r.runCount) +
+          " headless games in " + format("%.0f", r.meta.seconds) + " s on a machine of " +
+          std::to_string(r.meta.machineCores) + " cores, " + std::to_string(r.meta.cores) +
+          " of them given to the run (" + std::to_string(r.meta.parallel) +
           " games at once). Each game's seed and clock are in `runs.csv`.\n";
     md += "Made with `" + command(plan) + "`.\n\n";
 
-    if (r.failedRuns > 0) md += "**Games that failed: " + std::to_string(r.failedRuns) + "**; they are left out.\n\n";
+    if (r.failedRuns > 0)
+        md += "**Games that failed: " + std::to_string(r.failedRuns) + "**; they are left out.\n\n";
     players(md, r);
     if (r.differences.compared) changes(md, r);
     if (plan.campaign) campaigns(md, r);

@@ -96,11 +96,11 @@ Color3B sideColour(int side) {
 // Win rate by level from a fresh save, with the 95% interval of each point; in a comparison A and
 // B stand side by side at each level, a marked difference flagged above the level.
 void winRates(PlotCanvas& c, const Report& r, std::size_t p, const Box& b) {
-    c.text("Win rate by level from a fresh save, with its 95% interval", b.x, b.y + b.h + 26, 20, kInk);
+    c.text("Win rate by level from a fresh save, with its 95% interval", b.x, b.y + b.h + 36, 20, kInk);
     const float dx = b.w / kLevels;
     for (int w = 0; w < 4; ++w) {
         if (w % 2 == 0) c.rect(b.x + dx * 10 * w, b.y, dx * 10, b.h, kBand);
-        c.text(kKingdoms[w], b.x + dx * (10 * w + 5), b.y + b.h - 12, 16, kFaint, {0.5f, 0.5f});
+        c.text(kKingdoms[w], b.x + dx * (10 * w + 5), b.y + b.h + 12, 16, kFaint, {0.5f, 0.5f});
     }
     yGrid(c, b, Axis{100, 25}, "%");
     for (int i = 0; i < kLevels; ++i) {
@@ -165,8 +165,9 @@ void breachStrip(PlotCanvas& c, const Report& r, std::size_t p, const Box& b) {
                 if (h > 0) c.rect(x, y, cellW, h, faded(kClassColours[k], 255));
                 y += h;
             }
-            c.text(std::to_string(row.lost), x + cellW / 2, b.y + b.h + 12, 14, n == 2 ? sideColour(s) : kInk,
-                   {0.5f, 0.5f});
+            const std::string lost =
+                row.lost >= 1000 ? text::format("%.1fk", row.lost / 1000.0) : std::to_string(row.lost);
+            c.text(lost, x + cellW / 2, b.y + b.h + 12, 14, n == 2 ? sideColour(s) : kInk, {0.5f, 0.5f});
         }
     }
     float x = b.x + b.w;

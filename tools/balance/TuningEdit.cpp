@@ -29,12 +29,14 @@ Value* find(Value& root, const std::string& key, std::string& error) {
         if (key[i] == '[') {
             const std::size_t close = key.find(']', i);
             double index = 0;
-            if (close == std::string::npos || !engine::parseWholeDecimal(key.substr(i + 1, close - i - 1), index) ||
-                index < 0 || index != std::floor(index))
+            if (close == std::string::npos ||
+                !engine::parseWholeDecimal(key.substr(i + 1, close - i - 1), index) || index < 0 ||
+                index != std::floor(index))
                 return refuse("\"" + key.substr(i) + "\" is not a list element such as [0]");
             if (!at->IsArray()) return refuse(key.substr(0, i) + " is not a list");
             if (index >= at->Size())
-                return refuse(key.substr(0, i) + " has " + std::to_string(at->Size()) + " elements, from [0]");
+                return refuse(key.substr(0, i) + " has " + std::to_string(at->Size()) +
+                              " elements, from [0]");
             at = &(*at)[static_cast<rapidjson::SizeType>(index)];
             i = close + 1;
             if (i < key.size() && key[i] == '.') ++i;
@@ -66,8 +68,8 @@ std::optional<TuningChange> parseTuningChange(const std::string& text, std::stri
     return TuningChange{text.substr(0, eq), text.substr(eq + 1)};
 }
 
-std::optional<std::string> applyTuningChanges(const std::string& json, const std::vector<TuningChange>& changes,
-                                              std::string& error) {
+std::optional<std::string> applyTuningChanges(const std::string& json,
+                                              const std::vector<TuningChange>& changes, std::string& error) {
     rapidjson::Document doc;
     std::string why;
     if (!engine::bounded_json::parse(doc, json, TuningReader::kMaxBytes, TuningReader::kMaxDepth, &why)) {
@@ -78,7 +80,8 @@ std::optional<std::string> applyTuningChanges(const std::string& json, const std
         Value* v = find(doc, c.key, error);
         if (!v) return std::nullopt;
         if (v->IsString()) {
-            v->SetString(c.value.c_str(), static_cast<rapidjson::SizeType>(c.value.size()), doc.GetAllocator());
+            v->SetString(c.value.c_str(), static_cast<rapidjson::SizeType>(c.value.size()),
+                         doc.GetAllocator());
             continue;
         }
         double x = 0;

@@ -21,7 +21,7 @@ std::optional<TuningChange> parseTuningChange(const std::string& text, std::stri
 // The tuning file's text with each change made in turn. A key must name a value the file has, and
 // the new value keeps its kind (a number for a number, a formation letter for a letter); nothing,
 // with a reason that names the key, otherwise. Ranges are the tuning reader's to check.
-std::optional<std::string> applyTuningChanges(const std::string& json, const std::vector<TuningChange>& changes,
-                                              std::string& error);
+std::optional<std::string> applyTuningChanges(const std::string& json,
+                                              const std::vector<TuningChange>& changes, std::string& error);
 
 }  // namespace balance

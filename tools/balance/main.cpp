@@ -128,6 +128,10 @@ int main(int argc, char** argv) {
                    "A player who never gives up is stuck once it has lost one level this often")
         ->check(CLI::Range(1, 100000))
         ->capture_default_str();
+    app.add_option("--trials", plan.trials,
+                   "How often a player who buys by need has each way of fighting the level at hand played")
+        ->check(CLI::Range(1, 1000))
+        ->capture_default_str();
     double precision = 10;
     app.add_option(
            "--precision", precision,
@@ -237,16 +241,20 @@ int main(int argc, char** argv) {
     const auto started = std::chrono::steady_clock::now();
     const std::vector<Job> jobs = makeJobs(plan);
     ProgressBar bar(jobs.size());
-    const std::vector<JobOutput> outputs =
-        runJobs(kobar, plan, jobs, jobsAtOnce, work, [&](std::size_t done) { bar.update(done); });
+    RunCounts counts;
+    const std::vector<JobOutput> outputs = runJobs(
+        kobar, plan, jobs, jobsAtOnce, work,
+        [&](std::size_t done, std::size_t trials) { bar.update(done, trials); }, &counts);
     bar.finish();
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
 
-    const Report report =
-        buildReport(plan, jobs, outputs, ReportMeta{commit, machineCores, cores, jobsAtOnce, seconds});
+    const Report report = buildReport(plan, jobs, outputs,
+                                      ReportMeta{commit, machineCores, cores, jobsAtOnce, seconds}, counts);
     const fs::path dir(out);
     std::ofstream(dir / "report.md") << markdown(report);
     std::ofstream(dir / "runs.csv") << runsCsv(report, jobs, outputs);
+    const std::string purchases = purchasesCsv(report, jobs, outputs);
+    if (!purchases.empty()) std::ofstream(dir / "purchases.csv") << purchases;
 
     engine::FileUtils::getInstance().setSearchPaths({std::string(KOBAR_DEFAULT_RESOURCE_DIR) + "/"});
     const bool drawn = drawReportPicture(report, (dir / "report.png").string(), why);

@@ -13,41 +13,32 @@ namespace {
 
 constexpr long long kHour = 216000;  // frames
 
-struct Line {
-    int world = 1, level = 1;
-    bool won = false;
-    int frames = 600;
-    long long at = 0;
-    int coinsBefore = 0, coinsAfter = 0;
-    int wave = 0;
-    bool boss = false;
-    std::vector<std::pair<int, float>> blows;
-    int arrow = 10;
-};
-
-std::string line(const Line& l) {
+// One battle line of the journal, as the game writes it.
+std::string line(int world, int level, bool won, int frames = 600, long long at = 0, int coinsBefore = 0,
+                 int coinsAfter = 0, int wave = 0, bool boss = false,
+                 std::vector<std::pair<int, float>> blows = {}) {
     BattleJournal::Entry e;
-    e.world = l.world;
-    e.level = l.level;
-    e.won = l.won;
-    e.frames = l.frames;
-    e.wallPercent = l.won ? 50 : 0;
-    e.progress = l.won ? 100 : 40;
-    e.coinsBefore = l.coinsBefore;
-    e.coinsAfter = l.coinsAfter;
-    e.goldAfter = l.won ? 3 : 0;
+    e.world = world;
+    e.level = level;
+    e.won = won;
+    e.frames = frames;
+    e.wallPercent = won ? 50 : 0;
+    e.progress = won ? 100 : 40;
+    e.coinsBefore = coinsBefore;
+    e.coinsAfter = coinsAfter;
+    e.goldAfter = won ? 3 : 0;
     e.powerUps = 2;
-    e.addUpgrade("arrow", l.arrow);
+    e.addUpgrade("arrow", 10);
     for (const char* name : {"fireball", "ice", "idol", "wall", "lightning"}) e.addUpgrade(name, 10);
-    e.at = l.at;
-    e.wave = l.wave;
-    e.bossOut = l.boss;
-    for (const auto& [type, life] : l.blows) e.wallTakenBy[static_cast<std::size_t>(type - 1)] = life;
+    e.at = at;
+    e.wave = wave;
+    e.bossOut = boss;
+    for (const auto& [type, life] : blows) e.wallTakenBy[static_cast<std::size_t>(type - 1)] = life;
     return BattleJournal::toJson(e);
 }
 
 JobOutput output(std::vector<std::string> lines, int status = 0) {
-    return JobOutput{status, std::move(lines)};
+    return JobOutput{status, std::move(lines), {}};
 }
 
 const std::string kCompleted = "{\"stop\":\"campaign completed\"}";
@@ -70,11 +61,11 @@ std::vector<std::string> campaign(int losses, bool finishes = true) {
     for (int i = 0; i < losses; ++i) {
         at += kHour;
         lines.push_back(
-            line({1, 1, false, static_cast<int>(kHour / 2), at, 0, 50, 7 + i, false, {{1, 60}, {13, 40}}}));
+            line(1, 1, false, static_cast<int>(kHour / 2), at, 0, 50, 7 + i, false, {{1, 60}, {13, 40}}));
     }
     for (int l = 0; l < (finishes ? 40 : 1); ++l) {
         at += kHour;
-        lines.push_back(line({l / 10 + 1, l % 10 + 1, true, static_cast<int>(kHour / 2), at, 0, 400}));
+        lines.push_back(line(l / 10 + 1, l % 10 + 1, true, static_cast<int>(kHour / 2), at, 0, 400));
     }
     lines.push_back(finishes ? kCompleted : kStuck);
     return lines;
@@ -144,10 +135,10 @@ TEST(BalanceReportTest, AFreshRowHasItsIntervalItsQuartilesAndLeavesAFailedGameO
     const std::vector<Job> jobs = makeJobs(plan);
     ASSERT_EQ(jobs.size(), 4u);
     const std::vector<JobOutput> outputs = {
-        output({line({1, 1, true, 600}), "{\"stop\":\"battle limit\"}"}),
-        output({line({1, 1, false, 1200, 0, 0, 30, 4, true, {{2, 100}}})}),
-        output({line({1, 1, true, 1800})}),
-        output({line({1, 1, true, 60})}, 1),
+        output({line(1, 1, true, 600), "{\"stop\":\"battle limit\"}"}),
+        output({line(1, 1, false, 1200, 0, 0, 30, 4, true, {{2, 100}})}),
+        output({line(1, 1, true, 1800)}),
+        output({line(1, 1, true, 60)}, 1),
     };
     const Report r = buildReport(plan, jobs, outputs, ReportMeta{"abc", 4, 2, 2, 1});
     EXPECT_EQ(r.failedRuns, 1);
@@ -183,7 +174,7 @@ TEST(BalanceReportTest, AComparisonMarksWhatTheChangeMovedByMoreThanChanceAndNot
             outputs.push_back(output(campaign(j.side == 1 ? 1 : 8)));
         else
             // 1-1 from a fresh save is won every time by both.
-            outputs.push_back(output({line({1, 1, true, 600 + j.run})}));
+            outputs.push_back(output({line(1, 1, true, 600 + j.run)}));
     }
     const Report r = buildReport(plan, jobs, outputs, ReportMeta{"abc", 4, 2, 2, 1});
     const Differences& d = r.differences;
@@ -217,7 +208,7 @@ TEST(BalanceReportTest, AComparisonMarksWhatTheChangeMovedByMoreThanChanceAndNot
 TEST(BalanceReportTest, ALineThatIsNotTheJournalsIsRefused) {
     RunResult run;
     std::string why;
-    const std::string good = line({4, 10, true, 60, 99, 0, 0, 3, true, {{17, 5}}});
+    const std::string good = line(4, 10, true, 60, 99, 0, 0, 3, true, {{17, 5}});
     EXPECT_TRUE(parseJournal({good, kStuck}, run, why)) << why;
     EXPECT_EQ(run.stop, "gave up");
     ASSERT_EQ(run.battles.size(), 1u);

@@ -170,6 +170,41 @@ TEST(BalanceToolTest, ACompareRunPlaysBothTuningsWithTheSameSeedsAndMarksTheDiff
     for (const auto& [game, count] : twins) EXPECT_EQ(count, 11) << game;
 }
 
+// A player who buys by need asks after its losses; trial battles answer. What it was told, and so
+// the whole report, is the same however many games run at once.
+TEST(BalanceToolTest, APlayerWhoBuysByNeedIsAnsweredByTrialsTheSameWhateverTheGamesAtOnce) {
+    engine::test::ScratchDir dir;
+    const std::string run =
+        "--profiles regular:buys=need --runs 2 --mode campaign --stuck-after 35 --trials 2";
+    ASSERT_EQ(balanceTool(run + " --jobs 12 --out " + (dir / "a").string()).status, 0);
+    ASSERT_EQ(balanceTool(run + " --jobs 2 --out " + (dir / "b").string()).status, 0);
+    const std::string purchases = readFile(dir / "a/purchases.csv");
+    EXPECT_EQ(purchases, readFile(dir / "b/purchases.csv"));
+    std::istringstream rows(purchases);
+    std::string row;
+    std::getline(rows, row);
+    EXPECT_EQ(row, "player,run,question,level,upgrades,weighed (wins/trials progress),bought");
+    int questions = 0, arrows = 0;
+    while (std::getline(rows, row)) {
+        ++questions;
+        EXPECT_TRUE(std::regex_match(
+            row, std::regex(R"(regular:buys=need,[01],\d+,\d-\d+,arrow=\d+ wall=\d+ ice=\d+ )"
+                            R"(idol=\d+ fireball=\d+ lightning=\d+,nothing \d/2 \d+(; \w+ \d/2 \d+)+,\w+)")))
+            << row;
+        // 1-4 is lost without the second arrow and won with it: the trials see it.
+        if (row.find(",1-4,arrow=10 ") != std::string::npos) {
+            EXPECT_NE(row.find(",arrow"), std::string::npos) << row;
+            arrows += row.substr(row.rfind(',')) == ",arrow" ? 1 : 0;
+        }
+    }
+    EXPECT_GT(questions, 2);
+    EXPECT_EQ(arrows, 2) << "both campaigns buy it at 1-4\n" << purchases;
+    const std::string a = readFile(dir / "a/report.md"), b = readFile(dir / "b/report.md");
+    EXPECT_EQ(a.substr(balance::markdownBodyStart(a)), b.substr(balance::markdownBodyStart(b)));
+    EXPECT_NE(a.find("Here " + std::to_string(questions) + " such questions were asked"), std::string::npos)
+        << a;
+}
+
 TEST(BalanceToolTest, ABadCommandLineSaysWhatIsWrong) {
     struct Case {
         const char* args;

@@ -107,7 +107,8 @@ TEST(QuitModelTest, EachPersistenceStopsWhereItsPlayerWould) {
                                              {true, false}, {true, false}, {true, false}, {true, true}};
     const QuitModel never{0, 1}, always{1, 1};
     EXPECT_EQ(battlesBorne(steps, Persistence::kNever, 1, always, 7), steps.size());
-    EXPECT_EQ(battlesBorne(steps, Persistence::kFixed, 3, never, 7), 7u) << "the replay's loss is not one in a row";
+    EXPECT_EQ(battlesBorne(steps, Persistence::kFixed, 3, never, 7), 7u)
+        << "the replay's loss is not one in a row";
     EXPECT_EQ(battlesBorne(steps, Persistence::kFixed, 2, never, 7), 2u);
     EXPECT_EQ(battlesBorne(steps, Persistence::kFixed, 4, never, 7), steps.size());
     EXPECT_EQ(battlesBorne(steps, Persistence::kChance, 1, always, 7), 1u);
