@@ -138,7 +138,7 @@ void SelfPlayer::playArmoury(Node& scene) {
         // The one thing the loss asked for; back at the landing page it asks again.
         for (Market::ThingId id : kBuyingOrder)
             if (wanted_ && Market::kThings[id].ladder == *wanted_ && affordable(game_, id))
-                (market.*kCardButtons[id])(&market, Market::TouchEventType::ENDED);
+                pressCard(market, id);
         wanted_.reset();
         scene.scheduleOnce([&scene](float) { tapButton(scene, "backbtn"); }, kArmouryStay, "autoplayBack");
         return;
