@@ -11,8 +11,8 @@
 #include "engine/base/Log.h"
 #include "progression/LevelManager.h"
 
-std::optional<UpgradeLadder::ThingId> PurchaseAdvisor::ask(Game& game,
-                                                          const std::vector<UpgradeLadder::ThingId>& affordable) {
+std::optional<UpgradeLadder::ThingId> PurchaseAdvisor::ask(
+    Game& game, const std::vector<UpgradeLadder::ThingId>& affordable) {
     LevelManager& levels = game.levels();
     levels.getPresentLevel();
     std::string q = "{\"ask\":\"buy\",\"world\":" + std::to_string(levels.getPresentWorldID()) +
@@ -22,7 +22,8 @@ std::optional<UpgradeLadder::ThingId> PurchaseAdvisor::ask(Game& game,
     bool first = true;
     for (const UpgradeLadder::Thing& t : UpgradeLadder::kThings) {
         if (!t.inBattle) continue;
-        q += std::string(first ? "" : ",") + "\"" + t.name + "\":" + std::to_string(game.upgrades().getUpgradeIndex(t.key));
+        q += std::string(first ? "" : ",") + "\"" + t.name +
+             "\":" + std::to_string(game.upgrades().getUpgradeIndex(t.key));
         first = false;
     }
     q += "},\"affordable\":[";

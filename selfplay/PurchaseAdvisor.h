@@ -21,7 +21,8 @@ public:
 
     // The thing to buy, one of `affordable`; nothing for none, or when no usable answer comes (a
     // log line says which).
-    std::optional<UpgradeLadder::ThingId> ask(Game& game, const std::vector<UpgradeLadder::ThingId>& affordable);
+    std::optional<UpgradeLadder::ThingId> ask(Game& game,
+                                              const std::vector<UpgradeLadder::ThingId>& affordable);
 
     static constexpr std::size_t kMaxAnswerBytes = 256;
 

@@ -94,7 +94,8 @@ std::vector<std::string> trialCommand(const Plan& plan, const TrialKey& key, int
     std::string ups;
     for (int k = 0; k < kUpgradeKinds; ++k) {
         const int index = key.upgrades[static_cast<std::size_t>(k)];
-        if (index > 10) ups += (ups.empty() ? "" : ",") + std::string(kUpgradeNames[k]) + "=" + std::to_string(index);
+        if (index > 10)
+            ups += (ups.empty() ? "" : ",") + std::string(kUpgradeNames[k]) + "=" + std::to_string(index);
     }
     if (!ups.empty()) args.insert(args.end(), {"--upgrades", ups});
     return args;

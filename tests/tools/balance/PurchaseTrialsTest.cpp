@@ -12,7 +12,8 @@ namespace {
 
 const std::string kQuestion =
     "{\"ask\":\"buy\",\"world\":1,\"level\":4,\"coins\":4120,\"gold\":60,\"upgrades\":{\"arrow\":10,"
-    "\"fireball\":20,\"ice\":10,\"idol\":10,\"wall\":10,\"lightning\":10},\"affordable\":[\"arrow\",\"wall\"]}";
+    "\"fireball\":20,\"ice\":10,\"idol\":10,\"wall\":10,\"lightning\":10},\"affordable\":[\"arrow\",\"wall\"]"
+    "}";
 
 TEST(PurchaseTrialsTest, AQuestionIsReadAndEachAffordableThingIsAWayOneLevelUp) {
     std::string why;
@@ -30,10 +31,11 @@ TEST(PurchaseTrialsTest, AQuestionIsReadAndEachAffordableThingIsAWayOneLevelUp) 
     EXPECT_EQ(keys[2].side, 1);
     EXPECT_EQ(keys[2].profile, 2);
 
-    for (const std::string& bad : {std::string("{}"), std::string("arrow please"),
-                                  kQuestion.substr(0, kQuestion.find(",\"affordable\"")) + "}",
-                                  std::string(kQuestion).replace(kQuestion.find("\"wall\"]"), 6, "\"sling\"]"),
-                                  std::string(kQuestion).replace(kQuestion.find("\"level\":4"), 9, "\"level\":11")})
+    for (const std::string& bad :
+         {std::string("{}"), std::string("arrow please"),
+          kQuestion.substr(0, kQuestion.find(",\"affordable\"")) + "}",
+          std::string(kQuestion).replace(kQuestion.find("\"wall\"]"), 6, "\"sling\"]"),
+          std::string(kQuestion).replace(kQuestion.find("\"level\":4"), 9, "\"level\":11")})
         EXPECT_FALSE(parseQuestion(bad, why)) << bad;
 }
 
@@ -45,15 +47,15 @@ TEST(PurchaseTrialsTest, TheAnswerIsTheWayThatWinsMostIfItBeatsBuyingNothing) {
         const char* buys;
     };
     const Case cases[] = {
-        {{{8, 0, 300}, {8, 6, 700}, {8, 2, 500}}, "arrow"},
-        {{{8, 0, 300}, {8, 2, 500}, {8, 6, 700}}, "wall"},
-        {{{8, 3, 600}, {8, 3, 600}, {8, 3, 600}}, ""},         // nothing does better
-        {{{8, 3, 600}, {8, 3, 607}, {8, 2, 800}}, ""},         // a hair further on: not worth it
-        {{{8, 3, 600}, {8, 3, 608}, {8, 3, 608}}, "arrow"},    // a point on the mean; the first of equals
-        {{{8, 0, 400}, {8, 0, 500}, {8, 0, 300}}, "arrow"},    // no wins: the furthest way
-        {{{8, 5, 700}, {8, 4, 800}, {8, 4, 800}}, ""},         // fewer wins, however far
+        {{{8, 0, 300}, {8, 6, 700}, {8, 2, 500}}, "arrow"}, {{{8, 0, 300}, {8, 2, 500}, {8, 6, 700}}, "wall"},
+        {{{8, 3, 600}, {8, 3, 600}, {8, 3, 600}}, ""},       // nothing does better
+        {{{8, 3, 600}, {8, 3, 607}, {8, 2, 800}}, ""},       // a hair further on: not worth it
+        {{{8, 3, 600}, {8, 3, 608}, {8, 3, 608}}, "arrow"},  // a point on the mean; the first of equals
+        {{{8, 0, 400}, {8, 0, 500}, {8, 0, 300}}, "arrow"},  // no wins: the furthest way
+        {{{8, 5, 700}, {8, 4, 800}, {8, 4, 800}}, ""},       // fewer wins, however far
     };
-    for (const Case& c : cases) EXPECT_EQ(answer(q, c.scores), std::string("{\"buy\":\"") + c.buys + "\"}") << c.buys;
+    for (const Case& c : cases)
+        EXPECT_EQ(answer(q, c.scores), std::string("{\"buy\":\"") + c.buys + "\"}") << c.buys;
 }
 
 TEST(PurchaseTrialsTest, EveryWayIsFoughtThroughTheSameBattlesWithItsOwnUpgrades) {
