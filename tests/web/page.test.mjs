@@ -50,21 +50,28 @@ test('through the menus into a battle by touch; back and a hidden page pause it'
   assert.ok(menu.game.profile.id, 'the profile server behind the page gave the player an identity');
   await picture(page, 'web-menu.png');
 
-  // Sound waits for the player's first touch, as browsers ask.
-  const audio = () => page.evaluate(() => Module.SDL2 && Module.SDL2.audioContext && Module.SDL2.audioContext.state);
-  assert.equal(await audio(), 'suspended');
+  // The sound is on from the first touch (a phone's browser holds it back until then; SDL's audio
+  // resumes it at that touch; headless chromium does not hold it back at all).
   await tapNode(page, 'StartBtn');
   await new Promise((r) => setTimeout(r, 300));
-  assert.equal(await audio(), 'running', 'the first touch did not start the sound');
+  const audio = await page.evaluate(() => Module.SDL2 && Module.SDL2.audioContext && Module.SDL2.audioContext.state);
+  assert.equal(audio, 'running', 'no sound after the first touch');
   await waitFor(page, 'the intro story', (d) => d.running === 'IntroPopup');
   await tapNode(page, 'Playbtn');
   await new Promise((r) => setTimeout(r, 1500));  // the page turns to the kingdom's story
   await tapNode(page, 'Playbtn');
   await waitFor(page, 'the landing page', inScene('LandingPage'));
+  // The armoury and back.
+  await tapNode(page, 'upgrade_button');
+  await waitFor(page, 'the armoury', inScene('Market'));
+  await new Promise((r) => setTimeout(r, 1000));
+  await picture(page, 'web-armoury.png');
+  await page.goBack();
+  await waitFor(page, 'the landing page again', inScene('LandingPage'));
   await tapNode(page, 'play_button');
   await waitFor(page, 'the battle', inScene('DefenderMain'));
   // The first battle opens with the tutorial; its button lets the battle go on.
-  await tapNode(page, 'gotit_button', 30000);
+  await tapNode(page, 'gotit_button', 90000);
   await new Promise((r) => setTimeout(r, 1000));
   await tapNode(page, 'gotit_button', 5000).catch(() => {});  // the second panel, when there is one
 

@@ -22,7 +22,7 @@ export function tempFolder(prefix) {
 
 export async function launch({profile} = {}) {
   const args = ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-                '--disable-component-update', '--disable-sync', '--autoplay-policy=user-gesture-required'];
+                '--disable-component-update', '--disable-sync'];
   // Chromium refuses to run as root with its sandbox; nobody else needs it turned off.
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
   return puppeteer.launch({

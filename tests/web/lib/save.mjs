@@ -2,6 +2,7 @@
 // the same origin that does not start the game, and the state a test compares in it.
 import {execFileSync} from 'node:child_process';
 import fs from 'node:fs';
+import os from 'node:os';
 import path from 'node:path';
 
 // The folder's files ({name: base64}), or null when the browser keeps none.
@@ -46,10 +47,16 @@ const query = `
     ifnull((SELECT steps FROM achievements WHERE id = 'kobar.achievement.kill3'), 0),
     ifnull((SELECT steps FROM achievements WHERE id = 'kobar.achievement.kill4'), 0)`;
 
-// What the kept database holds: {integrity, state: [coins, gold, levels, kills, steps x4], names}.
-export function readKept(files, dir) {
+// The kept files in a folder (a new one unless given); the folder.
+export function writeKept(files, dir = fs.mkdtempSync(path.join(os.tmpdir(), 'kobar-kept-'))) {
   fs.mkdirSync(dir, {recursive: true});
   for (const [name, data] of Object.entries(files)) fs.writeFileSync(path.join(dir, name), Buffer.from(data, 'base64'));
+  return dir;
+}
+
+// What the kept database holds: {integrity, state: [coins, gold, levels, kills, steps x4], names}.
+export function readKept(files, dir) {
+  writeKept(files, dir);
   const out = execFileSync('sqlite3', ['-separator', ' ', path.join(dir, 'kobar.db'), query], {encoding: 'utf8'});
   const [integrity, ...numbers] = out.trim().split(' ');
   return {integrity, state: numbers.map(Number), names: Object.keys(files).sort()};
