@@ -2,11 +2,10 @@
 // the menus lead into the first battle, a tap shoots, the back gesture and a hidden page pause
 // the battle without leaving the page, and a phone held upright is asked to turn.
 import assert from 'node:assert/strict';
-import fs from 'node:fs';
 import path from 'node:path';
 import {after, before, test} from 'node:test';
 import {landscapePhone, launch, uprightPhone} from './lib/browser.mjs';
-import {dump, inScene, nodeCentre, nodes, openGame, tap, tapNode, waitFor, waitForSave} from './lib/game.mjs';
+import {dump, inScene, nodeCentre, nodes, openGame, saveState, tap, tapNode, waitFor, waitForSave} from './lib/game.mjs';
 import {serve} from './lib/servers.mjs';
 
 let site, browser;
@@ -115,9 +114,15 @@ test('through the menus into a battle by touch; back and a hidden page pause it'
   assert.equal(await page.evaluate(() => getComputedStyle(document.getElementById('turn')).display), 'flex');
   assert.ok(await paused(page), 'the battle went on with the phone upright');
   await picture(page, 'web-upright.png');
-  await page.emulate(landscapePhone);
+  // A screen of another shape: the 16:9 picture in the middle, black bands beside it.
+  await page.emulate({...landscapePhone, viewport: {...landscapePhone.viewport, width: 1280, height: 800}});
   await new Promise((r) => setTimeout(r, 800));
   assert.equal(await page.evaluate(() => getComputedStyle(document.getElementById('turn')).display), 'none');
+  const boxed = await page.evaluate(() => {
+    const b = document.getElementById('canvas').getBoundingClientRect();
+    return [b.left, b.top, b.width, b.height].map(Math.round);
+  });
+  assert.deepEqual(boxed, [0, 40, 1280, 720]);
   await page.close();
 });
 
@@ -129,4 +134,19 @@ test('a bad flag in the address is named, and nothing starts', async () => {
   assert.ok(output.some((l) => l.includes('--frames takes a whole number')), output.join('\n'));
   assert.equal(await page.evaluate(() => getComputedStyle(document.getElementById('ended')).display), 'flex');
   await page.close();
+});
+
+test('a second tab plays on its own copy, saves nothing and says so', async () => {
+  const first = await browser.newPage();
+  await openGame(first, `${site.url}?args=--start menu`, landscapePhone);
+  await waitFor(first, 'the menu in the first tab', inScene('MenuScene'));
+  const second = await browser.newPage();
+  await openGame(second, `${site.url}?args=--start menu`, landscapePhone);
+  const told = await waitFor(second, 'the notice in the second tab',
+                             (d) => JSON.stringify(d.tree).includes('the game is open in another tab'), 60000);
+  assert.equal(told.running, 'MenuScene');
+  assert.equal((await saveState(second)).keeping, false);
+  assert.equal((await saveState(first)).keeping, true);
+  await second.close();
+  await first.close();
 });
