@@ -7,6 +7,7 @@
 #include "common/SceneFactory.h"
 #include "common/Sound.h"
 #include "common/Util.h"
+#include "core/Game.h"
 #include "economy/StoreEngine.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/FileUtils.h"
@@ -39,29 +40,24 @@ void trustShippedCaBundle() {
 
 }  // namespace
 
-AppDelegate& AppDelegate::getInstance() {
-    static AppDelegate app;
-    return app;
-}
-
 bool AppDelegate::applicationDidFinishLaunching(const std::string& startScene) {
     auto* director = Director::getInstance();
     // The window (the view "Kobar") is made by the platform layer before we get here.
     director->setDesignResolutionSize(1920, 1080);
     if (!configLoaded_) loadConfig();
     // Told about the save from the first menu scene on: a notice from opening it waits till then.
-    SaveNotice::install();
-    initializeStorePlugin();
-    if (startWorld_ > 0 && LevelManager::getInstance()->makePresent(startWorld_, startLevel_) &&
+    SaveNotice::install(game_.save());
+    initializeStorePlugin(game_);
+    if (startWorld_ > 0 && game_.levels().makePresent(startWorld_, startLevel_) &&
         (startWorld_ > 1 || startLevel_ > 1))
-        StoreEngine::getInstance()->setDecision(StoreEngine::kNotNewUser, true);
+        game_.store().setDecision(StoreEngine::kNotNewUser, true);
     // Every text widget and button title of the game is in the one bitmap font.
     ui::Text::setDefaultFontName("defenderfont.fnt");
-    registerGameScenes();
+    registerGameScenes(game_);
     director->setDisplayStats(false);
     director->setAnimationInterval(1.0 / 60.0);
 
-    Scene* first = SceneFactory::create(startScene);
+    Scene* first = game_.scenes().create(startScene);
     if (!first) {
         log("No scene named \"%s\"", startScene.c_str());
         return false;
@@ -69,17 +65,16 @@ bool AppDelegate::applicationDidFinishLaunching(const std::string& startScene) {
     director->runWithScene(first);
     trustShippedCaBundle();
     // Logs in, or creates an anonymous user, at once: every launch has its exchange.
-    DrelkoProfileManager::getInstance();
+    game_.profileManager();
 
-    applySoundSetting(SettingsStore::getInstance(), *AudioEngine::getInstance());
+    applySoundSetting(game_.settings(), *AudioEngine::getInstance());
     AdsPlugin::getInstance()->init();
     return true;
 }
 
 bool AppDelegate::loadConfig(std::string* error) {
     configLoaded_ = true;
-    if (configFile_.empty()) return GameConfig::getInstance().load(GameConfig::kDefaultPath, error);
-    return GameConfig::getInstance().load(configFile_, error);
+    return game_.loadConfig(configFile_.empty() ? GameConfig::kDefaultPath : configFile_, error);
 }
 
 void AppDelegate::applicationDidEnterBackground() {
@@ -89,7 +84,7 @@ void AppDelegate::applicationDidEnterBackground() {
 }
 
 void AppDelegate::saveCheckpoint() {
-    Database::getInstance().checkpoint();
+    game_.save().checkpoint();
 }
 
 void AppDelegate::applicationWillEnterForeground() {

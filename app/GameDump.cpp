@@ -5,24 +5,24 @@
 
 #include <string>
 
+#include "core/Game.h"
 #include "economy/Currency.h"
 #include "economy/GameManager.h"
 #include "economy/StoreEngine.h"
+#include "economy/UpgradeLadder.h"
 #include "online/UserProfile.h"
 #include "progression/LevelManager.h"
 
 namespace {
-constexpr const char* kUpgradeKeys[] = {"arrow", "spear", "sling",     "fireball",
-                                        "ice",   "sango", "lightning", "wall"};
 constexpr const char* kCountKeys[] = {StoreEngine::kTotalKills};
 constexpr int kLastWorld = 5;
 }  // namespace
 
-std::string gameDumpJson() {
-    auto* levels = LevelManager::getInstance();
+std::string gameDumpJson(Game& game) {
+    auto* levels = &game.levels();
     levels->getPresentLevel();  // recomputes the present world and level from completion
-    auto* store = StoreEngine::getInstance();
-    auto* entities = GameManager::Entities::getInstance();
+    auto* store = &game.store();
+    auto* entities = &game.upgrades();
 
     rapidjson::StringBuffer buf;
     rapidjson::Writer<rapidjson::StringBuffer> w(buf);
@@ -37,9 +37,9 @@ std::string gameDumpJson() {
     w.Int(store->getItem(currency::kGold));
     w.Key("upgrades");
     w.StartObject();
-    for (const char* key : kUpgradeKeys) {
-        w.Key(key);
-        w.Int(entities->getUpgradeIndex(key));
+    for (const UpgradeLadder::Thing& thing : UpgradeLadder::kThings) {
+        w.Key(thing.key);
+        w.Int(entities->getUpgradeIndex(thing.key));
     }
     w.EndObject();
     w.Key("decisions");
@@ -61,8 +61,8 @@ std::string gameDumpJson() {
     w.EndObject();
     w.Key("profile");
     w.StartObject();
-    const std::string id = UserProfile::getInstance()->getID();
-    const std::string userName = UserProfile::getInstance()->getUserName();
+    const std::string id = game.profile().getID();
+    const std::string userName = game.profile().getUserName();
     w.Key("id");
     w.String(id.data(), static_cast<rapidjson::SizeType>(id.size()));
     w.Key("userName");

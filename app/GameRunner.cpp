@@ -13,11 +13,10 @@
 #include "app/AppDelegate.h"
 #include "app/GameDump.h"
 #include "app/StateHash.h"
-#include "common/BattleJournal.h"
-#include "common/GameOptions.h"
-#include "common/SceneFactory.h"
+#include "app/WebPage.h"
 #include "common/Tuning.h"
 #include "common/TuningReader.h"
+#include "core/Game.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/audio/RecordingAudioEngine.h"
 #include "engine/audio/SdlAudioEngine.h"
@@ -33,10 +32,8 @@
 #include "engine/scene/Director.h"
 #include "engine/scene/SceneScreenshot.h"
 #include "engine/storage/Database.h"
-#include "engine/storage/SettingsStore.h"
 #include "engine/testing/ScriptRunner.h"
-#include "services/levels/LevelService.h"
-#include "services/store/StoreService.h"
+#include "selfplay/SelfPlayer.h"
 
 using namespace engine;
 namespace fs = std::filesystem;
@@ -91,15 +88,15 @@ bool saveScreenshot(const std::string& path) {
     return ok;
 }
 
-void connectWindowEvents(DesktopApp& window) {
-    window.setLifecycleHook([](bool background) {
+void connectWindowEvents(DesktopApp& window, AppDelegate& app) {
+    window.setLifecycleHook([&app](bool background) {
         if (background)
-            AppDelegate::getInstance().applicationDidEnterBackground();
+            app.applicationDidEnterBackground();
         else
-            AppDelegate::getInstance().applicationWillEnterForeground();
+            app.applicationWillEnterForeground();
     });
-    window.setFocusHook([](bool focused) {
-        if (!focused) AppDelegate::getInstance().applicationDidLoseFocus();
+    window.setFocusHook([&app](bool focused) {
+        if (!focused) app.applicationDidLoseFocus();
     });
 }
 
@@ -107,13 +104,17 @@ int runGame(const LaunchOptions& o) {
     // What the flags name is read before anything starts: a file that cannot be used stops the run
     // with nothing made, not even the data folder.
     FileUtils::getInstance().setSearchPaths(resourceRoots());
+    // Every owner of the save declares its table here, before the save opens, so the open checks
+    // the whole save at once.
+    Game game(Database::getInstance());
+    AppDelegate app(game);
     if (!o.configFile.empty()) {
         // Like --data-dir, a relative name is from the working folder, not among the resources.
         std::error_code ec;
         fs::path config = fs::absolute(o.configFile, ec);
-        AppDelegate::getInstance().setConfigFile(ec ? o.configFile : config.string());
+        app.setConfigFile(ec ? o.configFile : config.string());
         std::string why;
-        if (!AppDelegate::getInstance().loadConfig(&why)) {
+        if (!app.loadConfig(&why)) {
             std::fprintf(stderr, "--config \"%s\": %s\n", o.configFile.c_str(), why.c_str());
             return 2;
         }
@@ -143,18 +144,19 @@ int runGame(const LaunchOptions& o) {
         }
     }
     script.setScreenshotter([](const std::string& path) { return saveScreenshot(path); });
-    script.setGameDump([] { return gameDumpJson(); });
+    script.setGameDump([&game] { return gameDumpJson(game); });
+    pageDumpsWith([&game] { return gameDumpJson(game); });
+    // The game goes with this run: the page asks it no more after that.
+    struct PageDumpEnds {
+        ~PageDumpEnds() { pageDumpsWith({}); }
+    } pageDumpEnds;
 
     FileUtils::getInstance().setWritablePath(dataDir(o));
     // On a page the folder lives in the tab's memory: the save comes back from the browser's own
     // storage, which keeps it after every event (a headless run's save is its own, kept nowhere).
     if (!o.headless) BrowserStorage::restore(kStorageName, FileUtils::getInstance().getWritablePath());
     Database::setDefaultFileName(kDatabaseFileName);
-    // Every owner declares its table first, so the open checks the whole save at once.
-    SettingsStore::getInstance();
-    store::StoreService::getInstance();
-    levels::LevelService::getInstance();
-    if (!Database::getInstance().open(FileUtils::getInstance().getWritablePath() + kDatabaseFileName)) {
+    if (!game.save().open(FileUtils::getInstance().getWritablePath() + kDatabaseFileName)) {
         std::fprintf(stderr, "Cannot open the game database in %s\n",
                      FileUtils::getInstance().getWritablePath().c_str());
         return 1;
@@ -186,17 +188,17 @@ int runGame(const LaunchOptions& o) {
             std::fprintf(stderr, "%s\n", window->error().c_str());
             return 1;
         }
-        connectWindowEvents(*window);
+        connectWindowEvents(*window, app);
         audio = std::make_unique<SdlAudioEngine>();
     }
     AudioEngine::setInstance(audio.get());
 
-    GameOptions::setAutoplay(o.autoplay);
-    GameOptions::setCampaign(o.campaign);
-    GameOptions::setPlayer(o.player);
-    GameOptions::setPlayerSeed(o.seed);
-    AppDelegate::getInstance().setStartLevel(o.startWorld, o.startLevel);
-    BattleJournal& journal = BattleJournal::getInstance();
+    // The game plays itself from outside, through touches, when asked to.
+    std::unique_ptr<SelfPlayer> selfPlayer;
+    if (o.autoplay)
+        selfPlayer = std::make_unique<SelfPlayer>(game, SelfPlayOptions{o.campaign, o.player, o.seed});
+    app.setStartLevel(o.startWorld, o.startLevel);
+    BattleJournal& journal = game.journal();
     if (!o.battleLog.empty() && !journal.open(o.battleLog)) {
         std::fprintf(stderr, "Cannot write the battle log %s\n", o.battleLog.c_str());
         return 1;
@@ -204,9 +206,9 @@ int runGame(const LaunchOptions& o) {
     journal.setBattleLimit(o.battles);
     // A campaign is given up where the player's patience runs out.
     journal.setPatience(o.campaign ? o.player.patience : 0);
-    if (!AppDelegate::getInstance().applicationDidFinishLaunching(o.startScene)) {
+    if (!app.applicationDidFinishLaunching(o.startScene)) {
         std::string known;
-        for (auto& n : SceneFactory::names()) known += " " + n;
+        for (auto& n : game.scenes().names()) known += " " + n;
         std::fprintf(stderr, "Unknown scene \"%s\"; known:%s\n", o.startScene.c_str(), known.c_str());
         return 2;
     }
@@ -237,11 +239,11 @@ int runGame(const LaunchOptions& o) {
         });
     }
 
-    AppDelegate::getInstance().saveCheckpoint();
+    app.saveCheckpoint();
     int code = script.hadFailure() ? 3 : 0;
     if (!o.screenshotFile.empty() && !director->hasEnded() && !saveScreenshot(o.screenshotFile)) code = 1;
     if (o.stateHash) {
-        const GameStateHash hash = gameStateHash();
+        const GameStateHash hash = gameStateHash(game);
         if (!hash.battle)
             log("state hash: no battle is running; it covers the scene stack and the saved state");
         std::printf("state hash: %s\n", hash.hex.c_str());
@@ -257,7 +259,7 @@ int runGame(const LaunchOptions& o) {
     director->reset();
     director->setRenderer(nullptr);
     window.reset();
-    Database::getInstance().close();
+    game.save().close();
     journal.close();
     return code;
 }

@@ -2,6 +2,7 @@
 
 #include "battle/DefenderMain.h"
 #include "common/SceneFactory.h"
+#include "core/Game.h"
 #include "hud/GameHUD.h"
 #include "scenes/AchievementToast.h"
 #include "scenes/AchievementsPanel.h"
@@ -14,19 +15,20 @@
 #include "scenes/Splash.h"
 #include "scenes/WorldSelect.h"
 
-void registerGameScenes() {
+void registerGameScenes(Game& game) {
     using namespace scene_names;
     GameHUD::attachToBattles();
-    AchievementsPanel::attachToGameServices();
-    AchievementToast::install();
-    SceneFactory::add(kSplash, [] { return Splash::createScene(); });
-    SceneFactory::add(kPoster, [] { return PosterScene::createScene(); });
-    SceneFactory::add(kMenu, [] { return MenuScene::createScene(); });
-    SceneFactory::add(kWorldSelect, [] { return WorldSelect::createScene(); });
-    SceneFactory::add(kLevelInfo, [] { return LevelInfo::createScene(); });
-    SceneFactory::add(kIntro, [] { return IntroPopup::createScene(); });
-    SceneFactory::add(kLanding, [] { return LandingPage::createScene(); });
-    SceneFactory::add(kMarket, [] { return Market::createScene(MENU_SCENE); });
-    SceneFactory::add(kMarketAfterBattle, [] { return Market::createScene(GAME_SCENE); });
-    SceneFactory::add(kBattle, [] { return DefenderMain::createScene(); });
+    AchievementsPanel::attachToGameServices(game);
+    AchievementToast::install(game);
+    SceneFactory& scenes = game.scenes();
+    scenes.add(kSplash, [&game] { return Splash::createScene(game); });
+    scenes.add(kPoster, [&game] { return PosterScene::createScene(game); });
+    scenes.add(kMenu, [&game] { return MenuScene::createScene(game); });
+    scenes.add(kWorldSelect, [&game] { return WorldSelect::createScene(game); });
+    scenes.add(kLevelInfo, [&game] { return LevelInfo::createScene(game); });
+    scenes.add(kIntro, [&game] { return IntroPopup::createScene(game); });
+    scenes.add(kLanding, [&game] { return LandingPage::createScene(game); });
+    scenes.add(kMarket, [&game] { return Market::createScene(game, MENU_SCENE); });
+    scenes.add(kMarketAfterBattle, [&game] { return Market::createScene(game, GAME_SCENE); });
+    scenes.add(kBattle, [&game] { return DefenderMain::createScene(game); });
 }

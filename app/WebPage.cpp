@@ -1,14 +1,23 @@
 #include "app/WebPage.h"
 
+#include <utility>
+
+namespace {
+std::function<std::string()>& gameDump() {
+    static std::function<std::string()> dump;
+    return dump;
+}
+}  // namespace
+
+void pageDumpsWith(std::function<std::string()> dump) {
+    gameDump() = std::move(dump);
+}
+
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
-
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
-#include <string>
-
-#include "app/GameDump.h"
 #include "engine/node/Node.h"
 #include "engine/platform/BrowserFrame.h"
 #include "engine/platform/BrowserStorage.h"
@@ -25,9 +34,10 @@ void pageGameEnded(int code) {
 // "dump" writes it: for the page's tests, which find buttons by name in it. Valid until the next call.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* pageDump() {
     static std::string line;
-    line = engine::dumpDirector(gameDumpJson());
+    line = engine::dumpDirector(gameDump() ? gameDump()() : std::string("{}"));
     return line.c_str();
 }
+
 // How far the browser's copy of the save has come: the database's commits, those the last copy
 // written holds, and why the last copy failed. Valid until the next call.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* pageSaveState() {

@@ -14,8 +14,6 @@
 #include "engine/scene/Scene.h"
 #include "engine/skeleton/SkeletonAnimation.h"
 
-class AutoPlayer;
-
 // The battle layer: the wall, the enemies, the bow and its arrows live here, and it runs the
 // battle. It arms the defender once the scene has come in, turns touches into shots and, once a
 // frame, steps the enemies, hits them with the arrows, pays for kills and decides when the battle
@@ -37,13 +35,13 @@ public:
     // The idol's ghost waits off screen until the power-up calls it.
     static constexpr engine::Vec2 kGhostParked{-500, -500};
 
-    static engine::Scene* createScene();
+    static engine::Scene* createScene(Game& game);
     // The battle scene around a given battle layer (tests pass a probe derived from this class): tag
     // 5, the layer as tag 1 and the installed HUD (BattleHud::setMaker) as tag 2. Null, with a log
     // line, when the layer is null.
     static engine::Scene* createScene(DefenderMain* layer);
-    ENGINE_CREATE_FUNC(DefenderMain)
-    DefenderMain();
+    ENGINE_CREATE_FUNC_WITH(DefenderMain, Game)
+    explicit DefenderMain(Game& game);
     ~DefenderMain() override;
     bool init() override;
     const char* getTypeName() const override { return "DefenderMain"; }
@@ -122,5 +120,4 @@ private:
     engine::RefPtr<engine::RotateTo> bowTurn_;
     engine::RefPtr<engine::Sequence> ghostFade_;
     std::vector<Enemy*> inRange_;
-    std::unique_ptr<AutoPlayer> autoPlayer_;
 };

@@ -2,11 +2,6 @@
 
 #include "engine/base/Log.h"
 
-BattleJournal& BattleJournal::getInstance() {
-    static BattleJournal journal;
-    return journal;
-}
-
 bool BattleJournal::open(const std::string& path) {
     close();
     file_ = std::fopen(path.c_str(), "a");
@@ -19,25 +14,23 @@ void BattleJournal::close() {
     file_ = nullptr;
 }
 
-void BattleJournal::reset() {
-    battles_ = 0;
-    triesHere_ = 0;
-    triesWorld_ = triesLevel_ = 0;
-    stopReason_.clear();
-}
-
 std::string BattleJournal::toJson(const Entry& e) {
     char text[512];
     std::snprintf(text, sizeof text,
                   "{\"world\":%d,\"level\":%d,\"won\":%s,\"frames\":%d,\"wall\":%.1f,\"progress\":%.1f,"
                   "\"coinsBefore\":%d,"
                   "\"coinsAfter\":%d,\"goldBefore\":%d,\"goldAfter\":%d,\"powerUps\":%d,\"shots\":%d,"
-                  "\"upgrades\":{\"arrow\":%d,\"wall\":%d,\"ice\":%d,\"idol\":%d,\"fireball\":%d,"
-                  "\"lightning\":%d}}",
+                  "\"upgrades\":{",
                   e.world, e.level, e.won ? "true" : "false", e.frames, static_cast<double>(e.wallPercent),
                   static_cast<double>(e.progress), e.coinsBefore, e.coinsAfter, e.goldBefore, e.goldAfter,
-                  e.powerUps, e.shots, e.arrow, e.wall, e.ice, e.idol, e.fireball, e.lightning);
-    return text;
+                  e.powerUps, e.shots);
+    std::string json = text;
+    for (int i = 0; i < e.upgradeCount; ++i) {
+        const Entry::Upgrade& u = e.upgrades[static_cast<std::size_t>(i)];
+        std::snprintf(text, sizeof text, "%s\"%s\":%d", i ? "," : "", u.name ? u.name : "", u.index);
+        json += text;
+    }
+    return json + "}}";
 }
 
 void BattleJournal::line(const std::string& text) {

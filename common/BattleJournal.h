@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdio>
 #include <string>
 
@@ -20,11 +21,25 @@ public:
         int goldBefore = 0, goldAfter = 0;
         int powerUps = 0;  // power-ups picked from the slots
         int shots = 0;     // arrows fired
-        // Upgrade indices the battle was fought with.
-        int arrow = 0, wall = 0, ice = 0, idol = 0, fireball = 0, lightning = 0;
+        // The upgrade index of each thing the battle was fought with, by its name ("arrow", "idol"):
+        // the ladder's things that the battle reads, in its order. Names are not copied.
+        struct Upgrade {
+            const char* name = nullptr;
+            int index = 0;
+        };
+        static constexpr int kMaxUpgrades = 8;
+        std::array<Upgrade, kMaxUpgrades> upgrades{};
+        int upgradeCount = 0;
+        void addUpgrade(const char* name, int index) {
+            if (upgradeCount < kMaxUpgrades)
+                upgrades[static_cast<std::size_t>(upgradeCount++)] = {name, index};
+        }
     };
 
-    static BattleJournal& getInstance();
+    BattleJournal() = default;
+    ~BattleJournal() { close(); }
+    BattleJournal(const BattleJournal&) = delete;
+    BattleJournal& operator=(const BattleJournal&) = delete;
 
     // Appends to the file from now on; false (and a log line) when it cannot be opened.
     bool open(const std::string& path);
@@ -45,11 +60,8 @@ public:
     bool stopRequested() const { return !stopReason_.empty(); }
     // "battle limit", "campaign completed" or "gave up"; empty while the run goes on.
     const std::string& stopReason() const { return stopReason_; }
-    // Forgets the count and the stop (tests).
-    void reset();
 
 private:
-    BattleJournal() = default;
     void line(const std::string& text);
 
     std::FILE* file_ = nullptr;

@@ -36,11 +36,6 @@ const GameConfig::Key GameConfig::kKeys[] = {
      "kobar.achievement.sokoto_defeated"},
 };
 
-GameConfig& GameConfig::getInstance() {
-    static GameConfig config;
-    return config;
-}
-
 GameConfig::GameConfig() {
     reset();
 }

@@ -10,7 +10,8 @@
 // file leaves it out, so that a phone built without a server plays offline.
 class GameConfig {
 public:
-    static GameConfig& getInstance();
+    // The built-in values.
+    GameConfig();
 
     // Relative paths go through FileUtils' search paths. False, with nothing changed, when the file
     // cannot be read or is not a JSON object of our keys: the reason goes to `error` when given,
@@ -32,15 +33,12 @@ public:
     const std::string& beninExtraAchievementId() const { return beninExtraAchievementId_; }
     const std::string& sokotoDefeatedAchievementId() const { return sokotoDefeatedAchievementId_; }
 
-    // Back to the built-in values (tests).
-    void reset();
-
     static constexpr const char* kDefaultPath = "config.json";
     static constexpr std::size_t kMaxBytes = 64 * 1024;
     static constexpr int kMaxDepth = 8;
 
 private:
-    GameConfig();
+    void reset();
 
     struct Key {
         const char* name;

@@ -2,6 +2,12 @@
 
 #include <string>
 
+#include "economy/UpgradeLadder.h"
+
+namespace engine {
+class SettingsStore;
+}
+
 namespace GameManager {
 
 // The upgrade index of every upgradable thing (the weapons, the magic power-ups, the wall) and the
@@ -9,11 +15,13 @@ namespace GameManager {
 // rises in steps of 10 up to 80; level n of a thing in the store catalogue is index 10 x n.
 class Entities {
 public:
-    static Entities* getInstance();
+    explicit Entities(engine::SettingsStore& settings) : settings_(settings) {}
     virtual ~Entities();
+    Entities(const Entities&) = delete;
+    Entities& operator=(const Entities&) = delete;
 
     // Raises the index by one step unless it is already at the top.
-    static void upgrade(const std::string& key);
+    void upgrade(const std::string& key);
     int getUpgradeIndex(const std::string& key);
 
     std::string getPresentWeapon();
@@ -22,16 +30,19 @@ public:
     // The index key of a power-up type (ICE 0, FIREBALL 1, LIGHTNING 2, IDOL 3); "ice" for others.
     std::string getPowerUpString(int type);
 
-    static constexpr int kFirstIndex = 10;
-    static constexpr int kIndexStep = 10;
-    static constexpr int kLastIndex = 80;
+    static constexpr int kFirstIndex = UpgradeLadder::kFirstIndex;
+    static constexpr int kIndexStep = UpgradeLadder::kIndexStep;
+    static constexpr int kLastIndex = UpgradeLadder::kLastIndex;
     static constexpr const char* kPresentWeaponKey = "present_weapon";
     static constexpr const char* kDefaultWeapon = "arrow";
-    static constexpr const char* kPowerUpKeys[] = {"ice", "fireball", "lightning", "sango"};
+    // The thing of each power-up type, in the order of the types.
+    static constexpr UpgradeLadder::ThingId kPowerUpThings[] = {
+        UpgradeLadder::kIce, UpgradeLadder::kFireball, UpgradeLadder::kLightning, UpgradeLadder::kIdol};
 
 private:
-    Entities() = default;
-    static int readIndex(const std::string& key);
+    int readIndex(const std::string& key);
+
+    engine::SettingsStore& settings_;
 };
 
 }  // namespace GameManager

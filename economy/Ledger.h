@@ -3,13 +3,20 @@
 #include <string>
 
 #include "common/Tuning.h"
+#include "economy/AchievementBook.h"
+#include "economy/UpgradeLadder.h"
 
 namespace engine {
 class Database;
-}
+class SettingsStore;
+}  // namespace engine
 namespace levels {
 class Level;
 }
+namespace GameManager {
+class Entities;
+}
+class GameConfig;
 class LevelManager;
 class StoreEngine;
 
@@ -30,8 +37,20 @@ using Payouts = Tuning::Payouts;
 // on with what the save could keep.
 class Ledger {
 public:
-    Ledger(engine::Database& save, StoreEngine& store, LevelManager& levels,
-           Payouts payouts = Tuning::current().payouts);
+    // What it books into: the save (each event one unit of it) and the game's books kept there.
+    struct Books {
+        engine::Database& save;
+        engine::SettingsStore& settings;
+        StoreEngine& store;
+        GameManager::Entities& upgrades;
+        LevelManager& levels;
+        const UpgradeLadder& ladder;
+        AchievementBook& achievements;
+        const GameConfig& config;
+    };
+    explicit Ledger(Books books, Payouts payouts = Tuning::current().payouts);
+    Ledger(const Ledger&) = delete;
+    Ledger& operator=(const Ledger&) = delete;
 
     // An enemy shot dead by an arrow: its coins, and a step of each of the four kill achievements.
     // Returns the coins paid.
@@ -52,12 +71,15 @@ public:
     int killCoins(float enemyWeight) const;
 
     enum class Purchase {
-        Bought,   // paid, the good granted and the index raised
-        Refused,  // the balance does not cover it (or the store refused it): nothing changed
-        NotKept,  // paid and raised for this run, but the save could not keep it
+        Bought,    // paid, the good granted and the index raised
+        Refused,   // the balance does not cover it (or the store refused it): nothing changed
+        NotKept,   // paid and raised for this run, but the save could not keep it
+        AtTheTop,  // the thing has no level left to buy: nothing changed
     };
-    // Buys `good`, the next level of the thing whose upgrade index is kept under `key`.
-    Purchase buyUpgrade(const std::string& key, const std::string& good);
+    // Buys the next level of the thing, at the ladder's price.
+    Purchase buyUpgrade(UpgradeLadder::ThingId thing);
+    // Whether the balance pays for the thing's next level now.
+    bool canAfford(UpgradeLadder::ThingId thing);
 
     // The campaign starts over: every level's completion cleared, and the end of the campaign noted
     // as shown.
@@ -66,7 +88,7 @@ public:
     // beaten unlocks its achievement (and, at the halfway mark, the extra one).
     void celebrateConquest(int world);
     // The achievement the kingdom beaten before present world 2, 3 or 4 unlocks; empty for others.
-    static std::string conquestAchievementId(int world);
+    std::string conquestAchievementId(int world) const;
     // A power-up taken from its slot steps that slot's achievement, if it has one.
     void bookPowerUpPick(const std::string& achievementId);
     // The first battle's tutorial is under way: the player is new no longer, even if they leave
@@ -76,11 +98,6 @@ public:
     const Payouts& payouts() const { return payouts_; }
 
 private:
-    engine::Database& save_;
-    StoreEngine& store_;
-    LevelManager& levels_;
+    Books books_;
     Payouts payouts_;
 };
-
-// The ledger over the process's save and store, for the views until the game's core hands them one.
-Ledger processLedger();

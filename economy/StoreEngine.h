@@ -2,13 +2,23 @@
 
 #include <string>
 
-// The one door to the store's balances and purchases, the small persisted flags and counters of
-// the settings store, and the game-services achievements. A failed store call is logged and
-// answered with false; the caller decides what the player sees.
+namespace engine {
+class SettingsStore;
+}
+namespace store {
+class StoreService;
+}
+
+// The one door to the store's balances and purchases and to the small persisted flags and counters
+// of the settings store (the achievements are the game's own: core/GameAchievements). A failed
+// store call is logged and answered with false; the caller decides what the player sees.
 class StoreEngine {
 public:
-    static StoreEngine* getInstance();
+    // Logs its creation, as the game always has: "creating a StoreEngine singleton class".
+    StoreEngine(store::StoreService& service, engine::SettingsStore& settings);
     virtual ~StoreEngine();
+    StoreEngine(const StoreEngine&) = delete;
+    StoreEngine& operator=(const StoreEngine&) = delete;
 
     // --- store balances ---------------------------------------------------------------------------
     int getItem(const std::string& itemId);
@@ -23,14 +33,6 @@ public:
     int getCount(const std::string& key);
     void setCount(const std::string& key, int value);
 
-    // --- game services ----------------------------------------------------------------------------
-    void unlockAchievement(const std::string& achievementId);
-    void incrementAchievement(const std::string& achievementId, int steps);
-    void showAchievements();
-    void showLeaderBoard(const std::string& leaderboardId);
-    // One shot kill steps all four kill achievements, in order.
-    void incrementEnemyKill();
-
     // Set once the player has been through the first battle's tutorial.
     static constexpr const char* kNotNewUser = "not_new_user";
     // Every arrow kill of every battle, added up at the end of each.
@@ -44,5 +46,6 @@ public:
     static constexpr const char* kErrorTag = "StoreScene::getItemBalance";
 
 private:
-    StoreEngine() = default;
+    store::StoreService& service_;
+    engine::SettingsStore& settings_;
 };

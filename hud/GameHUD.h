@@ -20,10 +20,9 @@
 
 class DefenderMain;
 class FlyingCoins;
+class Game;
 class GameConfig;
-class HudAutoPlayer;
 class LightningStrike;
-class SimulatedPlayer;
 class Shake;
 
 namespace engine {
@@ -60,10 +59,10 @@ public:
     static constexpr int kTutorialZ = 35;
     static constexpr float kTutorialDelay = 7.0f;
 
-    ENGINE_CREATE_FUNC(GameHUD)
+    ENGINE_CREATE_FUNC_WITH(GameHUD, Game)
     // Makes every battle scene carry this HUD (DefenderMain::createScene); called at launch.
     static void attachToBattles();
-    GameHUD();
+    explicit GameHUD(Game& game);
     ~GameHUD() override;
     bool init() override;
     void onExit() override;
@@ -147,7 +146,7 @@ public:
     // Power-ups picked from the slots in this battle, and the battle's frames so far, pauses left out.
     int getPowerUpsUsed() const { return powerUpsUsed_; }
     int getBattleFrames() const { return battleFrames_; }
-    SimulatedPlayer* getSimulatedPlayer() const { return simulatedPlayer_.get(); }
+    Game& game() const { return game_; }
 
 private:
     DefenderMain* battle() const;
@@ -175,6 +174,7 @@ private:
     // Writes the battle's line to the journal when the game plays itself.
     void journalBattle(bool won);
 
+    Game& game_;
     // Fields in the order the HUD keeps them.
     engine::RefPtr<engine::ParticleSystem> fireballParticles;
     engine::RefPtr<engine::ParticleSystem> explosionParticles;
@@ -218,8 +218,6 @@ private:
     engine::ui::Widget* endDialogNext_ = nullptr;
     bool bridgeRegistered_ = false;
     float fieldTop_ = 0;
-    std::unique_ptr<HudAutoPlayer> autoPlayer_;
-    std::unique_ptr<SimulatedPlayer> simulatedPlayer_;
     int powerUpsUsed_ = 0;
     int battleFrames_ = 0;
     int coinsAtStart_ = 0;

@@ -3,12 +3,12 @@
 #include <algorithm>
 
 #include "battle/DefenderMain.h"
-#include "common/BattleJournal.h"
-#include "common/GameOptions.h"
 #include "common/SceneFactory.h"
+#include "core/Game.h"
 #include "economy/Currency.h"
 #include "economy/GameManager.h"
 #include "economy/StoreEngine.h"
+#include "economy/UpgradeLadder.h"
 #include "engine/base/Log.h"
 #include "engine/scene/Director.h"
 #include "engine/text/StringFormat.h"
@@ -88,10 +88,10 @@ void GameHUD::breach() {
 }
 
 void GameHUD::journalBattle(bool won) {
-    if (!GameOptions::autoplay()) return;
+    if (!game_.autopilot()) return;
     DefenderMain* b = battle();
-    StoreEngine* store = StoreEngine::getInstance();
-    GameManager::Entities* entities = GameManager::Entities::getInstance();
+    StoreEngine* store = &game_.store();
+    GameManager::Entities* entities = &game_.upgrades();
     BattleJournal::Entry e;
     // The code is world x 10 + level, so 2-10 reads 30.
     e.world = (levelCode - 1) / 10;
@@ -118,19 +118,15 @@ void GameHUD::journalBattle(bool won) {
     e.goldAfter = store->getItem(currency::kGold);
     e.powerUps = powerUpsUsed_;
     e.shots = b ? b->getShotsFired() : 0;
-    e.arrow = entities->getUpgradeIndex("arrow");
-    e.wall = entities->getUpgradeIndex("wall");
-    e.ice = entities->getUpgradeIndex(entities->getPowerUpString(ICE));
-    e.idol = entities->getUpgradeIndex(entities->getPowerUpString(IDOL));
-    e.fireball = entities->getUpgradeIndex(entities->getPowerUpString(FIREBALL));
-    e.lightning = entities->getUpgradeIndex(entities->getPowerUpString(LIGHTNING));
-    BattleJournal::getInstance().record(e);
+    for (const UpgradeLadder::Thing& thing : UpgradeLadder::kThings)
+        if (thing.inBattle) e.addUpgrade(thing.name, entities->getUpgradeIndex(thing.key));
+    game_.journal().record(e);
 }
 
 void GameHUD::next(Ref*, TouchEventType type) {
     if (type != TouchEventType::ENDED) return;
     // The landing page sits a storey above the HUD: it is reached by name.
-    Scene* landing = SceneFactory::create(scene_names::kLanding);
+    Scene* landing = game_.scenes().create(scene_names::kLanding);
     if (!landing) {
         log("GameHUD: there is no landing page to go on to");
         return;
@@ -141,7 +137,7 @@ void GameHUD::next(Ref*, TouchEventType type) {
 void GameHUD::store(Ref*, TouchEventType type) {
     if (type != TouchEventType::ENDED) return;
     // Opened from the battle, the armoury goes on to a new landing page when it is left.
-    Scene* armoury = SceneFactory::create(scene_names::kMarketAfterBattle);
+    Scene* armoury = game_.scenes().create(scene_names::kMarketAfterBattle);
     if (!armoury) {
         log("GameHUD: there is no armoury to go to");
         return;

@@ -18,6 +18,7 @@ namespace ui {
 class Button;
 }
 }  // namespace engine
+class Game;
 
 // The base layer of every menu scene. Before a scene adds its own content (at z-order 0) it
 // builds: a dim overlay, a notification panel that slides up and away again, the scrolling
@@ -27,9 +28,14 @@ class DrelkoScene : public engine::Layer {
 public:
     using TouchEventType = engine::ui::Widget::TouchEventType;
 
-    static engine::Scene* createScene();
-    ENGINE_CREATE_FUNC(DrelkoScene)
+    static engine::Scene* createScene(Game& game);
+    ENGINE_CREATE_FUNC_WITH(DrelkoScene, Game)
+    // One made with init(groupName).
+    static DrelkoScene* create(Game& game, const std::string& groupName);
+    explicit DrelkoScene(Game& game) : game_(game) {}
     ~DrelkoScene() override;
+    // The game the scene shows.
+    Game& game() const { return game_; }
 
     bool init() override;
     // As init(), and registers the scene's Java-bridge callbacks under `groupName`.
@@ -48,7 +54,7 @@ public:
     void gotoRoot(engine::Ref* sender, TouchEventType type);
     void tick(float dt);
     void onKeyReleased(engine::EventKeyboard::KeyCode code, engine::Event* event) override;
-    // When the game plays itself, the scene takes its next step a moment after it has come in.
+    // When the game plays itself, its player is told the scene has come in.
     void onEnterTransitionDidFinish() override;
     void onExit() override;
 
@@ -72,11 +78,10 @@ public:
 
     static const char* const kCreditsText;
     static constexpr const char* kFont = "defenderfont.fnt";
-    static constexpr int kBaseZ = 1;          // dim overlay
-    static constexpr int kNotificationZ = 2;  // notification panel
-    static constexpr int kOverlayZ = 10;      // credits, home button
-    static constexpr float kCreditsStep = 2;  // units a frame
-    static constexpr float kAutoplayPause = 0.6f;
+    static constexpr int kBaseZ = 1;                 // dim overlay
+    static constexpr int kNotificationZ = 2;         // notification panel
+    static constexpr int kOverlayZ = 10;             // credits, home button
+    static constexpr float kCreditsStep = 2;         // units a frame
     static constexpr std::uint8_t kDimOpacity = 30;  // the dim overlay at rest
     static constexpr std::uint8_t kDimPeak = 128;    // and at the height of a notification
     static constexpr engine::Color3B kConfirmationColour{46, 125, 50};
@@ -93,9 +98,6 @@ protected:
 
     // Claims every touch that reaches the layer, so nothing behind it gets one.
     void installTouchBlocker();
-    // The scene's step when the game plays itself (--autoplay); none by default.
-    virtual void autoplay() {}
-
     // Hides and disables the home button, for the scenes that have nowhere to go home to.
     void removeHomeButton();
     // Where the notification panel stops to be read (the middle of the screen unless the scene
@@ -103,6 +105,7 @@ protected:
     void setNotificationRest(engine::Vec2 at) { notificationRest_ = at; }
 
 private:
+    Game& game_;
     engine::Sprite* dimOverlay_ = nullptr;
     engine::Sprite* notificationPanel_ = nullptr;
     engine::Label* notificationText_ = nullptr;

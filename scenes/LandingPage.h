@@ -10,14 +10,15 @@
 // last kingdom it announces the end of the campaign and starts it over.
 class LandingPage : public DrelkoScene {
 public:
-    static engine::Scene* createScene();
-    ENGINE_CREATE_FUNC(LandingPage)
+    static engine::Scene* createScene(Game& game);
+    ENGINE_CREATE_FUNC_WITH(LandingPage, Game)
+    explicit LandingPage(Game& game) : DrelkoScene(game) {}
     bool init() override;
     static engine::Node* createNode();
 
     // Opens the congratulations layer for a present world number.
     void showCongratulations(int world);
-    static std::string getWorldAchievementId(int world);
+    std::string getWorldAchievementId(int world) const;
 
     void playCallBack(engine::Ref* sender, TouchEventType type);
     void upgradeCallback(engine::Ref* sender, TouchEventType type);
@@ -47,14 +48,8 @@ public:
         "You saved the kingdom.\nYour exploits are now the stuff\nlegends and your enemies now\n"
         "pay tribute to the Kobar kingdom.\n\nyou can start over!!!";
 
-protected:
-    // Into the armoury while an upgrade is affordable (for a player who buys upgrades), then into the battle:
-    // the first one always, the ones after it only for a whole campaign.
-    void autoplay() override;
-
 private:
     void showUpgradeLevels();
 
-    static inline bool autoplayStartedABattle_ = false;
     engine::Node* congratulations_ = nullptr;
 };

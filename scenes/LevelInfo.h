@@ -6,18 +6,15 @@
 // landing page.
 class LevelInfo : public DrelkoScene {
 public:
-    static engine::Scene* createScene();
-    ENGINE_CREATE_FUNC(LevelInfo)
+    static engine::Scene* createScene(Game& game);
+    ENGINE_CREATE_FUNC_WITH(LevelInfo, Game)
+    explicit LevelInfo(Game& game) : DrelkoScene(game) {}
     bool init() override;
     static engine::Node* createNode();
 
     void playButtonCall(engine::Ref* sender, TouchEventType type);
     void backButtonCall(engine::Ref* sender, TouchEventType type);
 
-protected:
-    void autoplay() override { playButtonCall(this, TouchEventType::ENDED); }
-
-public:
     static constexpr float kStoryLineX = 421;
     static constexpr float kStoryLineY = 672;
     static constexpr float kTransitionSeconds = 0.5f;

@@ -8,8 +8,9 @@
 // the intro story a second after every arrival here.
 class WorldSelect : public DrelkoScene {
 public:
-    static engine::Scene* createScene();
-    ENGINE_CREATE_FUNC(WorldSelect)
+    static engine::Scene* createScene(Game& game);
+    ENGINE_CREATE_FUNC_WITH(WorldSelect, Game)
+    explicit WorldSelect(Game& game) : DrelkoScene(game) {}
     bool init() override;
     static engine::Node* createNode();
 
@@ -22,10 +23,6 @@ public:
     void onEnterTransitionDidFinish() override;
     void onExitTransitionDidStart() override;
     void onExit() override;
-
-protected:
-    // A new player is taken on by the intro; anyone else goes on with the present kingdom.
-    void autoplay() override;
 
 private:
     // Works out the present level and opens only its kingdom's button.

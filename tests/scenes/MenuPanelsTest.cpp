@@ -29,14 +29,13 @@ protected:
     }
     // A tap where the menu's start button is; it must not reach the menu under a panel.
     void tapStart() { tapAt(ui::Helper::seekNodeByName(menu(), "StartBtn")); }
-    const GameConfig& config_ = GameConfig::getInstance();
+    const GameConfig& config_ = h_.game().config();
 };
 
 TEST_F(MenuPanels, TheAchievementsButtonListsEveryAchievementWithItsProgress) {
-    StoreEngine* store = StoreEngine::getInstance();
-    for (int i = 0; i < 4; ++i) store->incrementAchievement(config_.iceAchievementId(), 1);
-    for (int i = 0; i < 12; ++i) store->incrementEnemyKill();
-    store->unlockAchievement(config_.nriDefeatedAchievementId());
+    for (int i = 0; i < 4; ++i) h_.game().achievements().incrementAchievement(config_.iceAchievementId(), 1);
+    for (int i = 0; i < 12; ++i) h_.game().ledger().bookKill(1);
+    h_.game().achievements().unlockAchievement(config_.nriDefeatedAchievementId());
     start("menu");
     ASSERT_TRUE(tap("LeaderBoardBtn"));
     auto* list = panel<AchievementsPanel>();
@@ -99,7 +98,7 @@ TEST_F(MenuPanels, BackClosesTheTopmostThingFirst) {
 }
 
 TEST_F(MenuPanels, MusicAndEffectsHaveSwitchesOfTheirOwnUnderTheSoundSwitch) {
-    SettingsStore::getInstance().setBoolForKey("sound", true);  // as start-up leaves it
+    h_.game().settings().setBoolForKey("sound", true);  // as start-up leaves it
     start("menu");
     ASSERT_TRUE(tap("SettingsBtn"));
     auto* settings = panel<SettingsPanel>();
@@ -127,7 +126,7 @@ TEST_F(MenuPanels, MusicAndEffectsHaveSwitchesOfTheirOwnUnderTheSoundSwitch) {
         if (s.tap) tapAt(ui::Helper::seekNodeByName(settings, s.tap));
         EXPECT_FLOAT_EQ(h_.audio().getEffectsVolume(), s.effects);
         EXPECT_FLOAT_EQ(h_.audio().getBackgroundMusicVolume(), s.music);
-        EXPECT_EQ(SettingsStore::getInstance().getBoolForKey("sound", !s.masterOn), s.masterOn);
+        EXPECT_EQ(h_.game().settings().getBoolForKey("sound", !s.masterOn), s.masterOn);
         EXPECT_EQ(menu()->getSoundButton()->isVisible(), s.masterOn);
         EXPECT_EQ(menu()->getSoundOffButton()->isVisible(), !s.masterOn);
         EXPECT_EQ(settings->getMusicSwitch()->isEnabled(), s.childrenEnabled);
@@ -140,7 +139,7 @@ TEST_F(MenuPanels, MusicAndEffectsHaveSwitchesOfTheirOwnUnderTheSoundSwitch) {
 
 // The two switches are kept: the next menu, and the next launch, play what they let through.
 TEST_F(MenuPanels, TheSwitchesHoldAtTheNextMenuAndTheNextLaunch) {
-    auto& settings = SettingsStore::getInstance();
+    auto& settings = h_.game().settings();
     settings.setBoolForKey(kMusicSetting, false);
     start("menu");
     EXPECT_FLOAT_EQ(h_.audio().getEffectsVolume(), 0.7f);
@@ -157,11 +156,11 @@ TEST_F(MenuPanels, AnUnlockIsAnnouncedOnceWithItsNameAndAFanfareOverWhateverShow
     AchievementToast* toast = AchievementToast::current();
     ASSERT_NE(toast, nullptr);
     EXPECT_FALSE(toast->isShowing());
-    StoreEngine* store = StoreEngine::getInstance();
     // The landing page of 3-1 unlocks two at once: they are told one after the other.
-    store->unlockAchievement(config_.beninDefeatedAchievementId());
-    store->unlockAchievement(config_.beninExtraAchievementId());
-    store->unlockAchievement(config_.beninDefeatedAchievementId());  // already unlocked: nothing
+    h_.game().achievements().unlockAchievement(config_.beninDefeatedAchievementId());
+    h_.game().achievements().unlockAchievement(config_.beninExtraAchievementId());
+    h_.game().achievements().unlockAchievement(
+        config_.beninDefeatedAchievementId());  // already unlocked: nothing
     EXPECT_TRUE(toast->isShowing());
     EXPECT_EQ(toast->getTitle(), "Benin Defeated");
     EXPECT_EQ(toast->queued(), 1);
@@ -181,9 +180,9 @@ TEST_F(MenuPanels, AnUnlockIsAnnouncedOnceWithItsNameAndAFanfareOverWhateverShow
     EXPECT_EQ(fanfares(), 2);
 
     // Steps that reach the total unlock, and announce, on the step that reaches it.
-    for (int i = 0; i < 9; ++i) store->incrementEnemyKill();
+    for (int i = 0; i < 9; ++i) h_.game().ledger().bookKill(1);
     EXPECT_FALSE(toast->isShowing());
-    store->incrementEnemyKill();
+    h_.game().ledger().bookKill(1);
     EXPECT_EQ(toast->getTitle(), "First Arrows");
 }
 

@@ -173,6 +173,17 @@ TEST_F(Https, ABundleWithoutCertificatesChangesNothing) {
     HttpResponse r = fetch(local->url());
     EXPECT_TRUE(r.succeeded) << "the bundle loaded first still holds: " << r.errorText;
 }
+
+// The bundle a phone's build ships is Debian's: it must fit under the cap with room to grow.
+TEST_F(Https, DebiansBundleIsTaken) {
+    const std::string debian = "/etc/ssl/certs/ca-certificates.crt";
+    if (!std::ifstream(debian))
+        GTEST_SKIP() << "Debian's ca-certificates is not installed (scripts/setup installs it)";
+    const std::string pem = readText(debian);
+    EXPECT_LT(pem.size() * 4, HttpClient::kMaxCaBundleBytes);
+    FileUtils::getInstance().setOpener(nullptr);  // the machine's files, not the stand-in APK
+    EXPECT_TRUE(client_.loadCaBundle(debian));    // an absolute name, opened as it is
+}
 #endif
 
 }  // namespace

@@ -212,7 +212,9 @@ TEST_F(DesktopAppTest, LifecycleEventsFromAnotherThreadAreHandledOnTheGameThread
     int pushedDuring = -1;
     // Where the held touch stands at each moment: the fixture's listener records its phases.
     auto touch = [&] { return seen_.empty() ? "none" : seen_.back().what; };
-    auto onGameThread = [&] { return std::this_thread::get_id() == game ? "" : ", OFF THE GAME THREAD"; };
+    auto onGameThread = [&] {
+        return std::this_thread::get_id() == game ? "" : ", OFF THE h_.game() THREAD";
+    };
     const int sink = addLogSink([&](const std::string& line) {
         if (line == "engine: paused" || line == "engine: resumed")
             order.push_back(line.substr(8) + " (touch " + touch() + onGameThread() + ")");
