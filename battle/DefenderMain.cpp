@@ -116,6 +116,11 @@ void DefenderMain::initializeDefender(float) {
     if (!bow) bow = Sprite::create();
     bow->setPosition(Weapon::bowPoint());
     bow->setScale(0.5f);
+    // The arrows leave from the bow's point at the left edge, and the bow turns about it; its
+    // picture stands out along the line of the shot, clear of the edge and of the wall, where
+    // the loading banner shows it.
+    if (const float width = bow->getContentSize().width; width > 0)
+        bow->setAnchorPoint({0.5f - kBowStandsOff / (width * bow->getScaleX()), 0.5f});
     addChild(bow.get());
     bowTurn_ = RotateTo::create(0.1f, 0);
 

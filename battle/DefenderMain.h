@@ -24,6 +24,8 @@ public:
     static constexpr int kTapCadenceFrames = 14;  // a tap fires only once more frames than this passed
     static constexpr float kDragShotSeconds = 0.5f;
     static constexpr float kAimX = 2020;
+    // How far from its point the bow's picture stands, along the shot: the loading banner's place.
+    static constexpr float kBowStandsOff = 160;
     // Out of the field: past this x, below 0 or above this y.
     static constexpr float kFieldRight = 2000;
     static constexpr float kFieldTop = 1150;

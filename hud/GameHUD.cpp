@@ -349,11 +349,12 @@ bool GameHUD::onTouchBegan(Touch* touch, Event*) {
         if (!isCharged(i) || !slotBox(i).containsPoint(at)) continue;
         const std::size_t s = static_cast<std::size_t>(i);
         dragging = true;
-        // Recharging restarts at the pick, not at the release.
+        // Recharging restarts at the pick, not at the release; a drop that cannot act gives the
+        // charge back.
+        pickedSlot_ = i;
+        chargeAtPick_ = counters[s];
         counters[s] = 0;
-        ++powerUpsUsed_;
         selectedPowerUp = kSlots[s].powerUp;
-        if (kSlots[s].achievement) game_.ledger().bookPowerUpPick((game_.config().*kSlots[s].achievement)());
         dragIndicator->setPosition(touch->getLocation());
         dragIndicator->setVisible(true);
         return true;
@@ -374,6 +375,17 @@ void GameHUD::onTouchEnded(Touch* touch, Event*) {
     dragIndicator->setVisible(false);
 
     const Vec2 point = touch->getLocation();
+    const std::size_t picked = static_cast<std::size_t>(pickedSlot_);
+    if (!canActAt(point)) {
+        // Off the field or on the top bar it would strike nothing: the power-up goes back to its
+        // slot, still charged.
+        log("GameHUD: the power-up was dropped where it cannot act; back in its slot");
+        counters[picked] += chargeAtPick_;
+        return;
+    }
+    ++powerUpsUsed_;
+    if (kSlots[picked].achievement)
+        game_.ledger().bookPowerUpPick((game_.config().*kSlots[picked].achievement)());
     DefenderMain* b = battle();
     switch (selectedPowerUp) {
         case FIREBALL:
@@ -398,6 +410,11 @@ void GameHUD::onTouchEnded(Touch* touch, Event*) {
             if (b) b->firePowerUp(point, selectedPowerUp);
             break;
     }
+}
+
+bool GameHUD::canActAt(Vec2 point) const {
+    const Size screen = Util::screenSize();
+    return point.x >= 0 && point.x <= screen.width && point.y >= 0 && point.y < fieldTop_;
 }
 
 void GameHUD::onTouchCancelled(Touch* touch, Event* event) {

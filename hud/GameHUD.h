@@ -76,6 +76,8 @@ public:
     void onTouchMoved(engine::Touch* touch, engine::Event* event);
     void onTouchEnded(engine::Touch* touch, engine::Event* event);
     void onTouchCancelled(engine::Touch* touch, engine::Event* event);
+    // Whether a power-up released there reaches the field: on the screen and under the top bar.
+    bool canActAt(engine::Vec2 point) const;
     void callExplosion(float dt);
     void callFirePowerUp(float dt);
     void setWallPercentage(float percent) override;
@@ -219,6 +221,8 @@ private:
     bool bridgeRegistered_ = false;
     float fieldTop_ = 0;
     int powerUpsUsed_ = 0;
+    int pickedSlot_ = 0;
+    float chargeAtPick_ = 0;
     int battleFrames_ = 0;
     int coinsAtStart_ = 0;
     int goldAtStart_ = 0;

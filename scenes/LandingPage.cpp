@@ -135,6 +135,12 @@ void LandingPage::showCongratulations(int world) {
     congratulations_->runAction(layer.timeline);
 }
 
+bool LandingPage::closeTopmost() {
+    if (!congratulations_ || !congratulations_->isVisible()) return false;
+    congratulations_->setVisible(false);
+    return true;
+}
+
 void LandingPage::playCallBack(Ref*, TouchEventType type) {
     if (type != TouchEventType::ENDED) return;
     // The battle sits a storey below, with the HUD beside this page: it is reached by name.

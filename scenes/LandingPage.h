@@ -48,6 +48,10 @@ public:
         "You saved the kingdom.\nYour exploits are now the stuff\nlegends and your enemies now\n"
         "pay tribute to the Kobar kingdom.\n\nyou can start over!!!";
 
+protected:
+    // Back puts the congratulations away before it leaves the page.
+    bool closeTopmost() override;
+
 private:
     void showUpgradeLevels();
 

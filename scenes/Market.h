@@ -88,7 +88,10 @@ public:
 
     static constexpr float kContinuationDelay = 0.25f;
     static constexpr const char* kPurchased = "Item purchased";
-    static constexpr float kNotificationRestY = 110;
+    static constexpr float kNotificationRestY = 96;
+    static constexpr float kNotificationSize = 0.75f;
+    static constexpr engine::Color3B kTabTitle{74, 26, 12};
+    static constexpr engine::Color3B kSelectedTabTitle{255, 244, 224};
     static constexpr const char* kPurchaseSound = "sound/purchase.aac";
     static constexpr const char* kNoFunds = "You do not have \n sufficient funds \n to buy this item";
 
@@ -97,6 +100,7 @@ private:
     void showUpgraded(ThingId id);
     void showLevel(ThingId id);
     void selectTab(int page, engine::Ref* sender);
+    void markSelected(engine::ui::Button* tab);
     void listenForBalances();
     void stopListeningForBalances();
 
