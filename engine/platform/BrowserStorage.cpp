@@ -60,14 +60,16 @@ void BrowserStorage::keepUp(bool durable) {
     State& s = state();
     if (!s.keeping || s.writing) return;
     Database& db = Database::getInstance();
-    const std::uint64_t commits = db.commits();
     const bool retry = !s.problem.empty() && SDL_GetTicks64() >= s.retryAt;
     // Going to the background, the copy is made durable once even when it holds everything.
-    if (commits == s.written && !retry && !(durable && !s.durable)) return;
+    if (db.commits() == s.written && !retry && !(durable && !s.durable)) return;
     // Only between the game's transactions: the files then hold whole events.
     if (!db.isOpen() || db.transactionDepth() > 0) return;
-    // The journal folded into the main file first: the copy is the save alone, not a growing journal.
+    // The journal folded into the main file first: the copy is the save alone, not a growing
+    // journal. The checkpoint may write (a mark in the emptied journal): counted after it, so the
+    // copy holds that too and the next frame has nothing new to copy.
     db.checkpoint();
+    const std::uint64_t commits = db.commits();
     if (browserStorageWrite(s.folder.c_str(), durable ? 1 : 0) == 0) return;
     s.writing = true;
     s.writingDurable = durable;

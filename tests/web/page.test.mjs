@@ -27,8 +27,9 @@ async function picture(page, name) {
 const paused = async (page) => (await nodeCentre(page, 'resume_button')) !== null;
 const flyingArrows = (d) => nodes(d).filter((n) => n.type === 'Projectile' && n.visible).length;
 
-test('through the menus into a battle by touch; back and a hidden page pause it', async () => {
+test('through the menus into a battle by touch; back and a hidden page pause it', async (t) => {
   const page = await browser.newPage();
+  t.after(() => page.close().catch(() => {}));  // a failure must not keep the save's lock
   const output = await openGame(page, site.url, landscapePhone);
 
   // The canvas: 16:9, as large as the screen allows, drawn at the device's pixels.
@@ -123,21 +124,21 @@ test('through the menus into a battle by touch; back and a hidden page pause it'
     return [b.left, b.top, b.width, b.height].map(Math.round);
   });
   assert.deepEqual(boxed, [0, 40, 1280, 720]);
-  await page.close();
 });
 
-test('a bad flag in the address is named, and nothing starts', async () => {
+test('a bad flag in the address is named, and nothing starts', async (t) => {
   const page = await browser.newPage();
+  t.after(() => page.close().catch(() => {}));
   const output = await openGame(page, `${site.url}?args=--frames -1`, landscapePhone);
   await page.waitForFunction(() => window.pageExitCode !== undefined, {timeout: 60000});
   assert.equal(await page.evaluate(() => window.pageExitCode), 2);
   assert.ok(output.some((l) => l.includes('--frames takes a whole number')), output.join('\n'));
   assert.equal(await page.evaluate(() => getComputedStyle(document.getElementById('ended')).display), 'flex');
-  await page.close();
 });
 
-test('a second tab plays on its own copy, saves nothing and says so', async () => {
+test('a second tab plays on its own copy, saves nothing and says so', async (t) => {
   const first = await browser.newPage();
+  t.after(() => first.close().catch(() => {}));
   await openGame(first, `${site.url}?args=--start menu`, landscapePhone);
   await waitFor(first, 'the menu in the first tab', inScene('MenuScene'));
   const second = await browser.newPage();
@@ -148,5 +149,4 @@ test('a second tab plays on its own copy, saves nothing and says so', async () =
   assert.equal((await saveState(second)).keeping, false);
   assert.equal((await saveState(first)).keeping, true);
   await second.close();
-  await first.close();
 });
