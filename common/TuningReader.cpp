@@ -44,6 +44,8 @@ constexpr Range kRecharge{"a number of frames", 1, 1e6};
 constexpr Range kLevelCode{"a level code (world x 10 + level)", 0, 100};
 constexpr Range kCoinsPer{"a number of coins", 0, 100000};
 constexpr Range kGold{"an amount of gold", 0, 100000};
+constexpr Range kPercent{"a percentage", 0, 100};
+constexpr Range kStrongerPercent{"a percentage of the arrows' damage", 100, 1000};
 
 std::string shown(const Value& v) {
     rapidjson::StringBuffer out;
@@ -278,6 +280,27 @@ void payouts(Reader& r, const Value& v, Tuning& t) {
     r.whole(v["victoryGold"], Reader::join(path, "victoryGold"), kGold, t.payouts.victoryGold);
 }
 
+void stars(Reader& r, const Value& v, Tuning& t) {
+    const std::string path = "stars";
+    if (!r.object(v, path, {"twoFromWallPercent", "threeFromWallPercent"})) return;
+    r.whole(v["twoFromWallPercent"], Reader::join(path, "twoFromWallPercent"), kPercent,
+            t.stars.twoFromWallPercent);
+    r.whole(v["threeFromWallPercent"], Reader::join(path, "threeFromWallPercent"), kPercent,
+            t.stars.threeFromWallPercent);
+    if (!r.failed() && t.stars.threeFromWallPercent < t.stars.twoFromWallPercent)
+        r.whole(v["threeFromWallPercent"], Reader::join(path, "threeFromWallPercent"),
+                {"a percentage no lower than twoFromWallPercent",
+                 static_cast<double>(t.stars.twoFromWallPercent), 100},
+                t.stars.threeFromWallPercent);
+}
+
+void assist(Reader& r, const Value& v, Tuning& t) {
+    const std::string path = "assist";
+    if (!r.object(v, path, {"arrowDamagePercent"})) return;
+    r.whole(v["arrowDamagePercent"], Reader::join(path, "arrowDamagePercent"), kStrongerPercent,
+            t.assist.arrowDamagePercent);
+}
+
 }  // namespace
 
 std::optional<Tuning> TuningReader::parse(std::string_view text, std::string& error) {
@@ -301,7 +324,9 @@ std::optional<Tuning> TuningReader::parse(std::string_view text, std::string& er
     }
     Tuning t;
     Reader r(error);
-    if (!r.object(doc, "", {"enemies", "waves", "levelWeights", "wall", "arrows", "powerUps", "payouts"}))
+    if (!r.object(
+            doc, "",
+            {"enemies", "waves", "levelWeights", "wall", "arrows", "powerUps", "payouts", "stars", "assist"}))
         return std::nullopt;
     enemies(r, doc["enemies"], t);
     waves(r, doc["waves"], t);
@@ -313,6 +338,8 @@ std::optional<Tuning> TuningReader::parse(std::string_view text, std::string& er
                t.arrowDamage);
     powerUps(r, doc["powerUps"], t);
     payouts(r, doc["payouts"], t);
+    stars(r, doc["stars"], t);
+    assist(r, doc["assist"], t);
     if (r.failed()) return std::nullopt;
     return t;
 }

@@ -1,5 +1,6 @@
 #include "scenes/WorldSelect.h"
 
+#include "common/SceneFactory.h"
 #include "core/Game.h"
 #include "economy/StoreEngine.h"
 #include "engine/action/Actions.h"
@@ -15,7 +16,10 @@ using namespace engine;
 using engine::ui::Button;
 
 Scene* WorldSelect::createScene(Game& game) {
-    return sceneWith(WorldSelect::create(game));
+    Scene* scene = sceneWith(WorldSelect::create(game));
+    // By its name the battle finds the map it was reached from, to go back to it.
+    if (scene) scene->setName(scene_names::kWorldSelect);
+    return scene;
 }
 
 Node* WorldSelect::createNode() {

@@ -59,6 +59,9 @@ TEST(TuningFile, TheShippedFileReadsWithTheNumbersTheGameWasMadeWith) {
     EXPECT_EQ(t->payouts.coinsPerLevelCode, 25);
     EXPECT_EQ(t->payouts.wallBonusPerLife, 0.5);
     EXPECT_EQ(t->payouts.victoryGold, 3);
+    EXPECT_EQ(t->stars.twoFromWallPercent, 40);
+    EXPECT_EQ(t->stars.threeFromWallPercent, 75);
+    EXPECT_EQ(t->assist.arrowDamagePercent, 150);
 }
 
 TEST(TuningFile, AFaultIsRefusedNamingItsKey) {
@@ -101,6 +104,10 @@ TEST(TuningFile, AFaultIsRefusedNamingItsKey) {
         {R"("wall": {)", R"("walls": {)", "walls is not a key of the tuning"},
         {R"("victoryGold": 3)", R"("victoryGold": -3)",
          "payouts.victoryGold: -3 is out of range; an amount of gold is a whole number from 0 to 100000"},
+        {R"("threeFromWallPercent": 75)", R"("threeFromWallPercent": 30)",
+         "stars.threeFromWallPercent: 30 is out of range; a percentage no lower than twoFromWallPercent"},
+        {R"("arrowDamagePercent": 150)", R"("arrowDamagePercent": 50)",
+         "assist.arrowDamagePercent: 50 is out of range"},
         {R"("freezeSeconds": 15,)", R"("freezeSeconds": 15,,)",
          "not valid JSON (Missing a name for object member. on line "},
     };

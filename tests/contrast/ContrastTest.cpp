@@ -9,6 +9,7 @@
 #include "economy/StoreEngine.h"
 #include "engine/testing/TextContrast.h"
 #include "hud/GameHUD.h"
+#include "hud/PausePanel.h"
 #include "scenes/DrelkoScene.h"
 #include "scenes/LandingPage.h"
 #include "scenes/Market.h"
@@ -37,6 +38,14 @@ protected:
     // Measures every text now on the screen; with `within`, the texts of that dialog, over the veil
     // that puts the rest of the screen out of play (those are measured on their own screens).
     void measure(const std::string& screen, const engine::Node* within = nullptr) {
+        // KOBAR_SHOTS names a folder for a picture of each screen measured, to look at.
+        if (const char* dir = std::getenv("KOBAR_SHOTS")) {
+            std::string file = screen;
+            std::replace(file.begin(), file.end(), ' ', '_');
+            file.erase(std::remove_if(file.begin(), file.end(), [](char c) { return c == ',' || c == '?'; }),
+                       file.end());
+            h_.screenshot(std::string(dir) + "/" + file + ".png");
+        }
         const std::vector<engine::TextContrastReading> readings = engine::measureSceneTexts(within);
         EXPECT_FALSE(readings.empty()) << screen << " shows no text";
         for (const engine::TextContrastReading& r : readings) {
@@ -155,7 +164,11 @@ TEST_F(Contrast, TheBattle) {
     measure("battle");
     hud_->pauseToggle(nullptr, GameHUD::TouchEventType::ENDED);
     h_.frames(2);
-    measure("battle, paused", hud_->getResumeButton());
+    measure("battle, paused", hud_->getPausePanel()->getNode());
+    battle_->fireWeapon(0);  // a battle under way asks before it is left
+    hud_->getPausePanel()->ask(PausePanel::Leave::ToMap);
+    measure("battle, leave it?", hud_->getPausePanel()->getQuestion());
+    hud_->getPausePanel()->back();
     hud_->pauseToggle(nullptr, GameHUD::TouchEventType::ENDED);
     h_.seconds(3.5f);
     measure("battle, first lesson", hud_->getTutorialLayer());

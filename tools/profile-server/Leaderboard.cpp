@@ -34,7 +34,8 @@ std::optional<long long> wholeNumber(std::string_view text) {
 
 }  // namespace
 
-std::shared_ptr<const Leaderboard::RankMarks> Leaderboard::buildRankMarks(const std::string& gameId, std::string& error) {
+std::shared_ptr<const Leaderboard::RankMarks> Leaderboard::buildRankMarks(const std::string& gameId,
+                                                                          std::string& error) {
     const auto started = std::chrono::steady_clock::now();
     SqlLease s = db_.readMayLag();
     const SqlResult r = s->run(kRankMarks, {gameId});
@@ -52,7 +53,8 @@ std::shared_ptr<const Leaderboard::RankMarks> Leaderboard::buildRankMarks(const 
     return marks;
 }
 
-std::shared_ptr<const Leaderboard::RankMarks> Leaderboard::rankMarks(const std::string& gameId, std::string& error) {
+std::shared_ptr<const Leaderboard::RankMarks> Leaderboard::rankMarks(const std::string& gameId,
+                                                                     std::string& error) {
     std::shared_ptr<const RankMarks> current;
     std::shared_ptr<std::mutex> building;
     {
@@ -87,7 +89,8 @@ std::shared_ptr<const Leaderboard::RankMarks> Leaderboard::rankMarks(const std::
 }
 
 std::optional<LeaderboardPage> Leaderboard::page(const std::string& gameId, long long offset, long long limit,
-                                                const std::string* cursor, Error& error, std::string& databaseError) {
+                                                 const std::string* cursor, Error& error,
+                                                 std::string& databaseError) {
     error = Error::Database;
     LeaderboardPage page;
     std::optional<RankKey> after;
