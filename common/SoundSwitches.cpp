@@ -42,7 +42,8 @@ void SoundSwitches::refresh() {
     show(effects_, settings_.getBoolForKey(kEffectsSetting, true));
     // Under a master switch that is off the other two do nothing, and look it.
     for (const char* row : {"music_row", "effects_row"})
-        if (Node* n = root_ ? ui::Helper::seekNodeByName(root_, row) : nullptr) n->setOpacity(master ? 255 : kDimmed);
+        if (Node* n = root_ ? ui::Helper::seekNodeByName(root_, row) : nullptr)
+            n->setOpacity(master ? 255 : kDimmed);
     for (Button* b : {music_, effects_})
         if (b) b->setEnabled(master);
 }

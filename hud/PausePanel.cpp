@@ -20,10 +20,10 @@ struct Question {
 };
 // By Leave: what the player is asked before the battle's progress is thrown away.
 constexpr Question kQuestions[] = {
-    {"RESTART THE BATTLE?", "It starts again from its first\nwave. The coins of your kills\nso far stay yours.",
-     "RESTART"},
-    {"LEAVE THE BATTLE?", "It will be lost, and the level\nwaits for you. The coins of\nyour kills stay yours.",
-     "LEAVE"},
+    {"RESTART THE BATTLE?",
+     "It starts again from its first\nwave. The coins of your kills\nso far stay yours.", "RESTART"},
+    {"LEAVE THE BATTLE?",
+     "It will be lost, and the level\nwaits for you. The coins of\nyour kills stay yours.", "LEAVE"},
 };
 }  // namespace
 

@@ -20,7 +20,8 @@ int LevelStars::forWallLeft(float share, const Tuning::Stars& marks) {
 int LevelStars::best(int world, int level) const {
     const int stored = settings_.getIntegerForKey(key(world, level), 0);
     const int kept = std::clamp(stored, 0, kMost);
-    if (kept != stored) engine::log("LevelStars: %s held %d; read as %d", key(world, level).c_str(), stored, kept);
+    if (kept != stored)
+        engine::log("LevelStars: %s held %d; read as %d", key(world, level).c_str(), stored, kept);
     return kept;
 }
 

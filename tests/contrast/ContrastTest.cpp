@@ -10,6 +10,7 @@
 #include "engine/testing/TextContrast.h"
 #include "hud/GameHUD.h"
 #include "hud/PausePanel.h"
+#include "progression/LevelStars.h"
 #include "scenes/DrelkoScene.h"
 #include "scenes/LandingPage.h"
 #include "scenes/Market.h"
@@ -122,6 +123,36 @@ TEST_F(Contrast, TheWayToTheBattle) {
     tap("Playbtn");
     h_.seconds(1.0f);
     measure("level page");
+}
+
+// Well into the campaign: the map's counts and stars, a level page with stars and a level chosen to
+// be played again, and a beaten kingdom's page.
+TEST_F(Contrast, ThePagesOfAPlayerWellOn) {
+    completeLevels(26);
+    h_.game().store().setDecision(StoreEngine::kNotNewUser, true);
+    LevelStars stars(h_.game().settings());
+    for (int level = 1; level <= 10; ++level) stars.record(1, level, 1 + level % 3);
+    for (int level = 1; level <= 6; ++level) stars.record(3, level, 1 + (level + 1) % 3);
+    h_.game().store().giveItem(currency::kCoins, 4321);
+    h_.game().store().giveItem(currency::kGold, 18);
+    start("menu");
+    h_.seconds(0.5f);
+    tap("StartBtn");
+    h_.seconds(1.0f);
+    measure("map, well on");
+    tap("playbtn");
+    h_.seconds(1.0f);
+    tap("Playbtn");
+    h_.seconds(1.5f);
+    measure("level page, well on");
+    top<LandingPage>()->pickLevel(4);
+    h_.frames(2);
+    measure("level page, a level again");
+    back();  // to the map, which the level story's page took the place of
+    h_.seconds(1.0f);
+    tap("kingdom1_replay");
+    h_.seconds(1.0f);
+    measure("a beaten kingdom's page");
 }
 
 TEST_F(Contrast, TheCongratulations) {

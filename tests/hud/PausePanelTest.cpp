@@ -50,8 +50,8 @@ TEST_F(PausePanelTest, PausingShowsThePanelWithItsWaysOutAndTheSoundSwitches) {
     pause();
     ASSERT_TRUE(panel()->isShowing());
     EXPECT_TRUE(hud_->getResumeButton()->isVisible());
-    for (const char* name : {"resume_button", "restart_button", "map_button", "sound_switch", "music_switch",
-                             "effects_switch"})
+    for (const char* name :
+         {"resume_button", "restart_button", "map_button", "sound_switch", "music_switch", "effects_switch"})
         EXPECT_NE(h_.findVisibleNode(name), nullptr) << name;
     EXPECT_FALSE(panel()->isAsking());
     ASSERT_TRUE(tap("resume_button"));
