@@ -136,6 +136,7 @@ void GameWave::getWaves(float) {
         return;
     }
     log("getWaves called...");
+    ++wavesSent_;
     waveSlot = waveSlot >= 9 ? 0 : waveSlot + 1;
     const bool flag = levelIndex > 3;
     switch (Tuning::current()

@@ -149,6 +149,14 @@ void GameHUD::journalBattle(bool won) {
     e.shots = b ? b->getShotsFired() : 0;
     for (const UpgradeLadder::Thing& thing : UpgradeLadder::kThings)
         if (thing.inBattle) e.addUpgrade(thing.name, entities->getUpgradeIndex(thing.key));
+    e.at = static_cast<long long>(Director::getInstance()->getTotalFrames());
+    if (b) {
+        e.wave = b->getWavesSent();
+        e.bossOut = b->isBossOut();
+        if (const Wall* wall = b->getWall())
+            for (int t = 1; t <= BattleJournal::kEnemyTypes; ++t)
+                e.wallTakenBy[static_cast<std::size_t>(t - 1)] = wall->lifeTakenBy(t);
+    }
     game_.journal().record(e);
 }
 
