@@ -20,6 +20,7 @@
 #include "engine/audio/AudioEngine.h"
 #include "engine/audio/RecordingAudioEngine.h"
 #include "engine/audio/SdlAudioEngine.h"
+#include "engine/base/AutoreleasePool.h"
 #include "engine/base/Clock.h"
 #include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
@@ -108,6 +109,11 @@ int runGame(const LaunchOptions& o) {
     // the whole save at once.
     Game game(Database::getInstance());
     AppDelegate app(game);
+    // Whatever way the run ends, what waits in the autorelease pool goes before the game does: the
+    // catalogue and the campaign a launch hands to the services, say, when no frame ever ran.
+    struct DrainThePool {
+        ~DrainThePool() { AutoreleasePool::getInstance().clear(); }
+    } drainThePool;
     if (!o.configFile.empty()) {
         // Like --data-dir, a relative name is from the working folder, not among the resources.
         std::error_code ec;
@@ -196,8 +202,10 @@ int runGame(const LaunchOptions& o) {
     // The game plays itself from outside, through touches, when asked to.
     std::unique_ptr<SelfPlayer> selfPlayer;
     if (o.autoplay)
-        selfPlayer = std::make_unique<SelfPlayer>(game, SelfPlayOptions{o.campaign, o.player, o.seed});
+        selfPlayer =
+            std::make_unique<SelfPlayer>(game, SelfPlayOptions{o.campaign, o.player, o.seed, o.adviceFd});
     app.setStartLevel(o.startWorld, o.startLevel);
+    app.setStartUpgrades(o.startUpgrades);
     BattleJournal& journal = game.journal();
     if (!o.battleLog.empty() && !journal.open(o.battleLog)) {
         std::fprintf(stderr, "Cannot write the battle log %s\n", o.battleLog.c_str());
