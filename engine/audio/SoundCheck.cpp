@@ -22,17 +22,19 @@ std::string wavProblem(SDL_RWops* in, Sint64 left) {
     bool format = false;
     for (int chunks = 0; chunks < 1024; ++chunks) {
         std::uint8_t c[8];
-        if (left < 8 || SDL_RWread(in, c, 1, 8) != 8) return format ? "a WAV with no data chunk" : "a WAV with no format chunk";
+        if (left < 8 || SDL_RWread(in, c, 1, 8) != 8)
+            return format ? "a WAV with no data chunk" : "a WAV with no format chunk";
         left -= 8;
         const std::string name(reinterpret_cast<const char*>(c), 4);
         const std::uint32_t size = little(c + 4, 4);
         if (name == "fmt ") {
             std::uint8_t f[16];
-            if (size < 16 || size > left || SDL_RWread(in, f, 1, 16) != 16) return "a WAV whose format chunk is cut short";
+            if (size < 16 || size > left || SDL_RWread(in, f, 1, 16) != 16)
+                return "a WAV whose format chunk is cut short";
             const unsigned channels = little(f + 2, 2), rate = little(f + 4, 4), bits = little(f + 14, 2);
             if (channels < 1 || channels > 8 || rate < 1 || rate > 384000 || bits > 64)
-                return "a WAV of " + std::to_string(channels) + " channels at " + std::to_string(rate) + " Hz, " +
-                       std::to_string(bits) + " bits";
+                return "a WAV of " + std::to_string(channels) + " channels at " + std::to_string(rate) +
+                       " Hz, " + std::to_string(bits) + " bits";
             format = true;
             if (SDL_RWseek(in, size - 16 + (size & 1), RW_SEEK_CUR) < 0) return "a WAV cut short";
             left -= size + (size & 1);
@@ -45,7 +47,8 @@ std::string wavProblem(SDL_RWops* in, Sint64 left) {
                        std::to_string(left) + " are left";
             return {};
         }
-        if (size > left) return "a WAV cut short: its " + name + " chunk claims " + std::to_string(size) + " bytes";
+        if (size > left)
+            return "a WAV cut short: its " + name + " chunk claims " + std::to_string(size) + " bytes";
         if (SDL_RWseek(in, size + (size & 1), RW_SEEK_CUR) < 0) return "a WAV cut short";
         left -= size + (size & 1);
         if (left < 0) left = 0;
