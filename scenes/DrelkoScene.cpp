@@ -217,9 +217,45 @@ void DrelkoScene::setNotificationSize(float scale) {
     notificationPanel_->setScale(scale, 0.5f * scale);
 }
 
+std::string DrelkoScene::fitNotification(const std::string& text) {
+    // Inside the panel's border, as the label's own width (it is drawn at 0.8 across).
+    const float most = notificationPanel_->getContentSize().width * 0.78f / notificationText_->getScaleX();
+    auto fits = [this, most](const std::string& line) {
+        notificationText_->setString(line);
+        return notificationText_->getContentSize().width <= most;
+    };
+    // Word by word onto each line while it fits; a word alone wider than the panel keeps a line.
+    std::string out;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        std::string line;
+        std::size_t word = start;
+        while (word < end) {
+            std::size_t next = text.find(' ', word);
+            if (next == std::string::npos || next > end) next = end;
+            const std::string piece = text.substr(word, next - word);
+            const std::string longer = line.empty() ? piece : line + " " + piece;
+            if (!line.empty() && !fits(longer)) {
+                out += line + "\n";
+                line = piece;
+            } else {
+                line = longer;
+            }
+            word = next + 1;
+        }
+        out += line;
+        if (end == text.size()) break;
+        out += "\n";
+        start = end + 1;
+    }
+    return out;
+}
+
 void DrelkoScene::showNotification(const std::string& text, NotificationLook look) {
     const Size s = Util::screenSize();
-    notificationText_->setString(text);
+    notificationText_->setString(fitNotification(text));
     const bool confirmation = look == NotificationLook::Confirmation;
     notificationText_->setColor(confirmation ? kConfirmationColour : kNoticeColour);
     notificationTick_->setVisible(confirmation);
