@@ -224,28 +224,34 @@ std::string DrelkoScene::fitNotification(const std::string& text) {
         notificationText_->setString(line);
         return notificationText_->getContentSize().width <= most;
     };
-    // Word by word onto each line while it fits; a word alone wider than the panel keeps a line.
+    // A text that fits stays as it is, to the byte; a line that does not is broken word by word
+    // where it would run past the border (a word alone wider than the panel keeps a line).
+    if (fits(text)) return text;
     std::string out;
     std::size_t start = 0;
-    while (start <= text.size()) {
+    for (;;) {
         std::size_t end = text.find('\n', start);
         if (end == std::string::npos) end = text.size();
-        std::string line;
-        std::size_t word = start;
-        while (word < end) {
-            std::size_t next = text.find(' ', word);
-            if (next == std::string::npos || next > end) next = end;
-            const std::string piece = text.substr(word, next - word);
-            const std::string longer = line.empty() ? piece : line + " " + piece;
-            if (!line.empty() && !fits(longer)) {
-                out += line + "\n";
-                line = piece;
-            } else {
-                line = longer;
+        const std::string whole = text.substr(start, end - start);
+        if (fits(whole)) {
+            out += whole;
+        } else {
+            std::string line;
+            for (std::size_t word = 0; word <= whole.size();) {
+                std::size_t next = whole.find(' ', word);
+                if (next == std::string::npos) next = whole.size();
+                const std::string piece = whole.substr(word, next - word);
+                const std::string longer = line.empty() ? piece : line + " " + piece;
+                if (!line.empty() && !fits(longer)) {
+                    out += line + "\n";
+                    line = piece;
+                } else {
+                    line = longer;
+                }
+                word = next + 1;
             }
-            word = next + 1;
+            out += line;
         }
-        out += line;
         if (end == text.size()) break;
         out += "\n";
         start = end + 1;
