@@ -60,6 +60,7 @@ constexpr float kPulseSeconds = 0.2f;
 constexpr float kPulseGrowth = 0.3f;
 const Color3B kUncharged{128, 128, 128};
 const Color3B kCharged{255, 255, 255};
+const Color3B kBossAhead{120, 120, 120};
 
 constexpr float kIndicatorScale = 4.0f;
 constexpr float kExplosionScale = 2.0f;
@@ -175,6 +176,8 @@ bool GameHUD::init() {
     for (ui::Button* b : {pauseButton, resumeButton})
         if (b)
             b->addTouchEventListener([this](Ref* sender, TouchEventType type) { pauseToggle(sender, type); });
+    progressBar_ = Helper::seekByName<LoadingBar>(hudNode.get(), "progress_bar");
+    progressBoss_ = Helper::seekNodeByName(hudNode.get(), "progress_boss");
     pausePanel_ = std::make_unique<PausePanel>(
         hudNode.get(), game_, [this](PausePanel::Leave how) { leaveBattle(how); },
         [this] {
@@ -341,12 +344,27 @@ void GameHUD::tick(float) {
     }
     refreshCurrencies();
     DefenderMain* b = battle();
+    showProgress(b);
     if (b && b->isArmed() && !b->isGameOver() && !b->isPaused()) ++battleFrames_;
     if (b && b->isGameOver()) {
         if (pauseButton) pauseButton->setVisible(false);
         showPausePanel(false);
         unschedule(kTick);
     }
+}
+
+void GameHUD::showProgress(const DefenderMain* b) {
+    const LevelData* level = b ? b->getLevelData() : nullptr;
+    if (!level) return;
+    const float weight = level->getLevelDifficulty();
+    const float done = weight > 0 ? std::clamp(1 - b->getWeightRemaining() / weight, 0.0f, 1.0f) : 1;
+    if (progressBar_) progressBar_->setPercent(done * 100);
+    if (!progressBoss_) return;
+    // A level a boss closes shows it where the waves end, lit once it is on its way.
+    progressBoss_->setVisible(level->isBigGuy());
+    const bool coming = b->isBossCalled() || b->isBossOut();
+    const Color3B shade = coming ? kCharged : kBossAhead;
+    if (progressBoss_->getColor() != shade) progressBoss_->setColor(shade);
 }
 
 bool GameHUD::onTouchBegan(Touch* touch, Event*) {

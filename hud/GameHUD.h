@@ -132,6 +132,8 @@ public:
     engine::ui::Widget* getSlotWidget(int slot) const { return slots[static_cast<std::size_t>(slot)]; }
     engine::ui::LoadingBar* getSlotBar(int slot) const { return slotBars[static_cast<std::size_t>(slot)]; }
     engine::ui::LoadingBar* getWallBar() const { return wallBar; }
+    engine::ui::LoadingBar* getProgressBar() const { return progressBar_; }
+    engine::Node* getProgressBoss() const { return progressBoss_; }
     engine::ui::Button* getPauseButton() const { return pauseButton; }
     engine::ui::Button* getResumeButton() const { return resumeButton; }
     PausePanel* getPausePanel() const { return pausePanel_.get(); }
@@ -166,6 +168,8 @@ private:
     // The pause panel (and its resume button) shown or put away.
     void showPausePanel(bool shown);
     void replaceWith(const char* sceneName);
+    // How far through its waves the battle is, and whether its boss is coming.
+    void showProgress(const DefenderMain* battle);
     void schedulePurse();
     // Once a frame (also after the battle's end, so a payout counts in): cowries in flight, the
     // counter counting up to the balance, the purse's bump when they land.
@@ -236,6 +240,8 @@ private:
     bool bridgeRegistered_ = false;
     float fieldTop_ = 0;
     std::unique_ptr<PausePanel> pausePanel_;
+    engine::ui::LoadingBar* progressBar_ = nullptr;
+    engine::Node* progressBoss_ = nullptr;
     int powerUpsUsed_ = 0;
     int pickedSlot_ = 0;
     float chargeAtPick_ = 0;
