@@ -254,7 +254,7 @@ void Market::notifySuccess() {
 }
 
 void Market::notifyFail() {
-    showNotification(kNoFunds);
+    showNotification(kNoFunds, NotificationLook::Refusal);
     scheduleOnce([this](float dt) { updateCurrencies(dt); }, kContinuationDelay, kUpdateCurrenciesTimer);
 }
 
