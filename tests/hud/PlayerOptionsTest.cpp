@@ -141,7 +141,8 @@ TEST_F(PlayerOptionsInBattle, TheAssistModeSlowsTheEnemiesAndStrengthensTheArrow
         set(PlayerOptions::kAssistKey, percent);
         start();
         for (std::size_t i = 0; i < pace.size(); ++i)
-            EXPECT_FLOAT_EQ(battle_->getEnemies()[i]->getSpeed(), pace[i] * static_cast<float>(percent) / 100);
+            EXPECT_FLOAT_EQ(battle_->getEnemies()[i]->getSpeed(),
+                            pace[i] * static_cast<float>(percent) / 100);
         for (Projectile* p : battle_->getProjectiles()) EXPECT_EQ(p->getLifeSucker(), damage * 3 / 2);
     }
 }
