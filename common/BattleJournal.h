@@ -77,8 +77,10 @@ private:
     int patience_ = 0;
     int lastWorld_ = 4, lastLevel_ = 10;
     int battles_ = 0;
-    int triesHere_ = 0;
-    int triesWorld_ = 0, triesLevel_ = 0;
+    // Lost tries at each level before its first win, and which levels are won, world 1 level 1 at [0].
+    static constexpr int kLevelsPerWorld = 10;
+    std::array<int, 4 * kLevelsPerWorld> lostAt_{};
+    std::array<bool, 4 * kLevelsPerWorld> wonAt_{};
     std::string stopReason_;
     bool lastWon_ = false;
 };

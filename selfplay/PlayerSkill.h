@@ -24,9 +24,15 @@ struct PlayerSkill {
     // winning the level at hand, as the balance tool finds by playing it (buys=need).
     bool buysByNeed = false;
     int patience = 100;  // lost tries at one level before a campaign is given up
+    // After a lost try, the won levels played again first (the latest won of the level page, which
+    // pays the most of them), this many times: the genre's way of earning for the armoury.
+    int replays = 0;
+    // The assist mode the player turns on in the settings: the enemies' pace in per cent, 100 off.
+    int assistPercent = 100;
 
     // "casual", "regular", "expert" or "perfect", optionally followed by ":key=value" pairs that
-    // change it (rate, jitter, noise, reaction, lead, powerups, powerup-skill, buys, patience).
+    // change it (rate, jitter, noise, reaction, lead, powerups, powerup-skill, buys, patience,
+    // replays, assist).
     // A change of how it plays makes a simulated person of the perfect player too (patience and
     // buying leave it the game's own self-player). Null with a reason on error.
     static std::optional<PlayerSkill> parse(const std::string& spec, std::string* error);
@@ -35,6 +41,8 @@ struct PlayerSkill {
     std::string describe() const;
 
 private:
+    // " replays=N assist=P", for those set.
+    std::string extras() const;
     // "0", "1" (the greedy order) or "need", as parse() reads it.
     const char* buying() const { return buysByNeed ? "need" : buysUpgrades ? "1" : "0"; }
 };

@@ -3,10 +3,14 @@
 #include <utility>
 
 #include "battle/DefenderMain.h"
+#include "common/PlayerOptions.h"
 #include "core/Game.h"
 #include "economy/StoreEngine.h"
+#include "engine/storage/SettingsStore.h"
+#include "engine/text/StringFormat.h"
 #include "engine/ui/Helper.h"
 #include "hud/GameHUD.h"
+#include "progression/LevelManager.h"
 #include "scenes/IntroPopup.h"
 #include "scenes/LandingPage.h"
 #include "scenes/LevelInfo.h"
@@ -58,6 +62,9 @@ bool tapButton(Node& scene, const char* name) {
 
 SelfPlayer::SelfPlayer(Game& game, SelfPlayOptions options) : game_(game), options_(std::move(options)) {
     game_.setAutopilot(this);
+    // A player who plays with the assist mode turns it on in the settings, as anyone would.
+    if (options_.player.assistPercent < 100)
+        game_.settings().setIntegerForKey(PlayerOptions::kAssistKey, options_.player.assistPercent);
     if (options_.player.buysByNeed && options_.adviceFd >= 0)
         advisor_ = std::make_unique<PurchaseAdvisor>(options_.adviceFd);
 }
@@ -113,10 +120,30 @@ void SelfPlayer::playScene(Node& scene) {
         }
         if (startedABattle_ && !options_.campaign) return;
         startedABattle_ = true;
+        pickReplay(scene);
         tapButton(scene, "play_button");
     } else if (dynamic_cast<Market*>(&scene)) {
         playArmoury(scene);
     }
+}
+
+void SelfPlayer::pickReplay(Node& landing) {
+    // After a lost try, the latest won level of the page first, as often as the player replays:
+    // it pays the most of the won ones, and the armoury is visited again on the way back.
+    if (options_.player.replays <= 0) return;
+    if (game_.journal().lastBattleLost() && replaysLeft_ == 0 && !replaying_)
+        replaysLeft_ = options_.player.replays;
+    replaying_ = false;
+    if (replaysLeft_ <= 0) return;
+    auto* page = static_cast<LandingPage*>(&landing);
+    const int level = page->getPickedLevel() - 1;
+    if (level < 1 || !game_.levels().isCompleted(page->getShownWorld(), level)) {
+        replaysLeft_ = 0;  // nothing won on this page to go back to
+        return;
+    }
+    --replaysLeft_;
+    replaying_ = true;
+    tapButton(landing, formatString("battle%d", level).c_str());
 }
 
 bool SelfPlayer::goShoppingForNeed(Node& landing) {

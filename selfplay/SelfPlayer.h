@@ -43,12 +43,16 @@ public:
 private:
     void playScene(engine::Node& scene);
     void playArmoury(engine::Node& market);
+    // On the level page after a lost try: the won level to play first, picked by a touch.
+    void pickReplay(engine::Node& landing);
     // After a loss, a player who buys by need asks what to buy; true when it goes to buy it.
     bool goShoppingForNeed(engine::Node& landing);
 
     Game& game_;
     SelfPlayOptions options_;
     bool startedABattle_ = false;
+    int replaysLeft_ = 0;
+    bool replaying_ = false;  // the battle under way is a replay
     std::weak_ptr<SimulatedPlayer> simulated_;
     std::unique_ptr<PurchaseAdvisor> advisor_;
     std::optional<UpgradeLadder::ThingId> wanted_;  // what the armoury is entered for
