@@ -12,7 +12,8 @@
 #include "progression/LevelManager.h"
 
 std::optional<UpgradeLadder::ThingId> PurchaseAdvisor::ask(
-    Game& game, const std::vector<UpgradeLadder::ThingId>& affordable) {
+    Game& game, const std::vector<UpgradeLadder::ThingId>& next,
+    const std::vector<UpgradeLadder::ThingId>& affordable) {
     LevelManager& levels = game.levels();
     levels.getPresentLevel();
     std::string q = "{\"ask\":\"buy\",\"world\":" + std::to_string(levels.getPresentWorldID()) +
@@ -26,9 +27,16 @@ std::optional<UpgradeLadder::ThingId> PurchaseAdvisor::ask(
              "\":" + std::to_string(game.upgrades().getUpgradeIndex(t.key));
         first = false;
     }
-    q += "},\"affordable\":[";
-    for (std::size_t i = 0; i < affordable.size(); ++i)
-        q += std::string(i ? "," : "") + "\"" + UpgradeLadder::thing(affordable[i]).name + "\"";
+    q += "},\"next\":[";
+    first = true;
+    for (UpgradeLadder::ThingId id : next) {
+        const UpgradeLadder::Thing& t = UpgradeLadder::thing(id);
+        const std::optional<int> price = game.ladder().priceAt(id, game.upgrades().getUpgradeIndex(t.key));
+        if (!price) continue;
+        q += std::string(first ? "" : ",") + "{\"thing\":\"" + t.name +
+             "\",\"price\":" + std::to_string(*price) + ",\"in\":\"" + t.currency + "\"}";
+        first = false;
+    }
     q += "]}";
     if (!channel_.send(q)) {
         engine::log("PurchaseAdvisor: nobody to ask what to buy; buying nothing");

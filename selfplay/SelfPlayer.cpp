@@ -4,6 +4,7 @@
 
 #include "battle/DefenderMain.h"
 #include "core/Game.h"
+#include "economy/GameManager.h"
 #include "economy/StoreEngine.h"
 #include "engine/ui/Helper.h"
 #include "hud/GameHUD.h"
@@ -122,11 +123,16 @@ void SelfPlayer::playScene(Node& scene) {
 bool SelfPlayer::goShoppingForNeed(Node& landing) {
     // What a win asks for is the next level: only a loss sends this player to the armoury.
     if (!advisor_ || !game_.journal().lastBattleLost()) return false;
-    std::vector<UpgradeLadder::ThingId> paid;
-    for (Market::ThingId id : kBuyingOrder)
-        if (affordable(game_, id)) paid.push_back(Market::kThings[id].ladder);
+    std::vector<UpgradeLadder::ThingId> next, paid;
+    for (Market::ThingId id : kBuyingOrder) {
+        const UpgradeLadder::ThingId thing = Market::kThings[id].ladder;
+        if (UpgradeLadder::goodAt(thing, game_.upgrades().getUpgradeIndex(UpgradeLadder::thing(thing).key)))
+            next.push_back(thing);
+        if (affordable(game_, id)) paid.push_back(thing);
+    }
+    // Nothing the purse pays: nothing to decide until it does.
     if (paid.empty()) return false;
-    wanted_ = advisor_->ask(game_, paid);
+    wanted_ = advisor_->ask(game_, next, paid);
     if (!wanted_) return false;
     tapButton(landing, "upgrade_button");
     return true;

@@ -116,14 +116,18 @@ TEST_F(NeedAutoplay, AfterALossItBuysWhatItIsToldOneThingAtATimeThenFights) {
     EXPECT_EQ(entities->getUpgradeIndex("fireball"), 10);
     EXPECT_EQ(h_.game().store().getItem(currency::kGold), 20);
     const std::string q = questions();
-    EXPECT_EQ(
-        q,
-        "{\"ask\":\"buy\",\"world\":1,\"level\":1,\"coins\":4000,\"gold\":70,\"upgrades\":{\"arrow\":10,"
-        "\"fireball\":10,\"ice\":10,\"idol\":10,\"wall\":10,\"lightning\":10},\"affordable\":[\"arrow\","
-        "\"wall\",\"fireball\",\"ice\",\"idol\"]}\n"
-        "{\"ask\":\"buy\",\"world\":1,\"level\":1,\"coins\":4000,\"gold\":20,\"upgrades\":{\"arrow\":10,"
-        "\"fireball\":10,\"ice\":10,\"idol\":10,\"wall\":20,\"lightning\":10},\"affordable\":[\"arrow\","
-        "\"fireball\",\"ice\",\"idol\"]}\n");
+    const std::string held = "\"upgrades\":{\"arrow\":10,\"fireball\":10,\"ice\":10,\"idol\":10,\"wall\":";
+    const std::string magic =
+        "{\"thing\":\"fireball\",\"price\":15,\"in\":\"gold\"},{\"thing\":\"ice\",\"price\":15,\"in\":"
+        "\"gold\"},"
+        "{\"thing\":\"idol\",\"price\":15,\"in\":\"gold\"}]}\n";
+    EXPECT_EQ(q, "{\"ask\":\"buy\",\"world\":1,\"level\":1,\"coins\":4000,\"gold\":70," + held +
+                     "10,\"lightning\":10},\"next\":[{\"thing\":\"arrow\",\"price\":4000,\"in\":\"coins\"},"
+                     "{\"thing\":\"wall\",\"price\":50,\"in\":\"gold\"}," +
+                     magic + "{\"ask\":\"buy\",\"world\":1,\"level\":1,\"coins\":4000,\"gold\":20," + held +
+                     "20,\"lightning\":10},\"next\":[{\"thing\":\"arrow\",\"price\":4000,\"in\":\"coins\"},"
+                     "{\"thing\":\"wall\",\"price\":100,\"in\":\"gold\"}," +
+                     magic);
 }
 
 TEST_F(NeedAutoplay, AWinAsksForNothing) {
@@ -153,7 +157,7 @@ TEST_P(BadAdvice, BuysNothingAndSaysSo) {
     start("landing");
     h_.seconds(5.0f);
     EXPECT_EQ(running()->getTag(), 5);
-    EXPECT_NE(questions().find("\"affordable\""), std::string::npos);
+    EXPECT_NE(questions().find("\"next\""), std::string::npos);
     EXPECT_EQ(h_.game().store().getItem(currency::kCoins), 4000);
     EXPECT_TRUE(h_.log().containsSubstring("PurchaseAdvisor: "));
 }

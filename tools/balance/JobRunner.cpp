@@ -91,7 +91,9 @@ std::string adviceLine(const Question& q, const std::vector<TrialScore>& scores,
                 std::to_string(q.upgrades[static_cast<std::size_t>(k)]);
     line += ",";
     for (std::size_t i = 0; i < scores.size(); ++i) {
-        const std::string way = i == 0 ? "nothing" : kUpgradeNames[q.affordable[i - 1]];
+        const std::string way = i == 0 ? "nothing"
+                                       : std::string(kUpgradeNames[q.next[i - 1].kind]) +
+                                             (q.next[i - 1].affordable ? "" : " (not paid)");
         char score[64];
         std::snprintf(score, sizeof score, " %d/%d %.0f", scores[i].wins, scores[i].battles,
                       scores[i].progress);

@@ -328,13 +328,32 @@ void levels(std::string& md, const Report& r) {
         "half). Coins, gold and power-ups are means per battle. *Lost before the win* is the median number "
         "of battles lost at the level before its first win along a campaign of a player who never gives "
         "up, over the campaigns that won it (how many did, of how many that reached it, in brackets).\n\n";
+    // In a comparison, a row where A and B played alike says nothing: it is left out.
+    auto alike = [&](const LevelId& id, std::size_t p) {
+        if (!cell.compared()) return false;
+        const LevelRow& a = r.sides[0].rows[p][static_cast<std::size_t>(id.index())];
+        const LevelRow& b = r.sides[1].rows[p][static_cast<std::size_t>(id.index())];
+        return a.runs == b.runs && a.wins == b.wins && a.unfinished == b.unfinished &&
+               a.seconds == b.seconds && a.lossesBeforeWin == b.lossesBeforeWin &&
+               a.campaignsReached == b.campaignsReached &&
+               (a.coins == b.coins || (std::isnan(a.coins) && std::isnan(b.coins)));
+    };
+    int leftOut = 0;
     auto shown = [&](const LevelId& id, std::size_t p) {
         const bool played = std::find(plan.levels.begin(), plan.levels.end(), id) != plan.levels.end();
         bool reached = false;
         for (const SideReport& s : r.sides)
             reached = reached || s.rows[p][static_cast<std::size_t>(id.index())].campaignsReached > 0;
-        return (plan.fresh && played) || reached;
+        return ((plan.fresh && played) || reached) && !alike(id, p);
     };
+    for (const LevelId& id : allLevels())
+        for (std::size_t p = 0; p < plan.profiles.size(); ++p) {
+            const bool played = std::find(plan.levels.begin(), plan.levels.end(), id) != plan.levels.end();
+            leftOut += played && plan.fresh && alike(id, p) ? 1 : 0;
+        }
+    if (leftOut > 0)
+        md += std::to_string(leftOut) +
+              " rows where A and B played alike, every battle the same, are left out.\n\n";
     for (int w = 1; w <= 4; ++w) {
         bool any = false;
         for (int l = 1; l <= 10; ++l)

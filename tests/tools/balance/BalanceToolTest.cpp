@@ -188,8 +188,10 @@ TEST(BalanceToolTest, APlayerWhoBuysByNeedIsAnsweredByTrialsTheSameWhateverTheGa
     while (std::getline(rows, row)) {
         ++questions;
         EXPECT_TRUE(std::regex_match(
-            row, std::regex(R"(regular:buys=need,[01],\d+,\d-\d+,arrow=\d+ wall=\d+ ice=\d+ )"
-                            R"(idol=\d+ fireball=\d+ lightning=\d+,nothing \d/2 \d+(; \w+ \d/2 \d+)+,\w+)")))
+            row,
+            std::regex(
+                R"(regular:buys=need,[01],\d+,\d-\d+,arrow=\d+ wall=\d+ ice=\d+ )"
+                R"(idol=\d+ fireball=\d+ lightning=\d+,nothing \d/2 \d+(; \w+( \(not paid\))? \d/2 \d+)+,\w+)")))
             << row;
         // 1-4 is lost without the second arrow and won with it: the trials see it.
         if (row.find(",1-4,arrow=10 ") != std::string::npos) {
