@@ -27,7 +27,8 @@ bool GameWave::init() {
 
 void GameWave::initializeGame() {
     LevelManager* manager = &game_.levels();
-    presentLevel = manager->getPresentLevel();
+    // The present level, or a won one chosen to be played again.
+    presentLevel = manager->getLevelToPlay();
     levelData = manager->getPresentLevelData();
     if (!levelData) {
         // Only a missing campaign gets here: the battle then has nothing to fight and no weight to win.
