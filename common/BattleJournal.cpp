@@ -56,19 +56,14 @@ void BattleJournal::line(const std::string& text) {
 
 void BattleJournal::record(const Entry& e) {
     ++battles_;
-    lastWon_ = e.won;
-    if (e.world == triesWorld_ && e.level == triesLevel_) {
-        ++triesHere_;
-    } else {
-        triesWorld_ = e.world;
-        triesLevel_ = e.level;
-        triesHere_ = 1;
-    }
+    last_ = e;
+    int& lost = lossesSinceWin_[e.world * 10 + e.level];
+    lost = e.won ? 0 : lost + 1;
     line(toJson(e));
     if (!stopReason_.empty()) return;
     if (e.won && e.world == lastWorld_ && e.level == lastLevel_)
         stopReason_ = "campaign completed";
-    else if (!e.won && patience_ > 0 && triesHere_ >= patience_)
+    else if (!e.won && patience_ > 0 && lost >= patience_)
         stopReason_ = "gave up";
     else if (battleLimit_ > 0 && battles_ >= battleLimit_)
         stopReason_ = "battle limit";

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdio>
+#include <map>
 #include <string>
 
 // One line of JSON per finished battle, appended to a file, for tools that watch the game play
@@ -64,7 +65,9 @@ public:
 
     int battles() const { return battles_; }
     // Whether the last battle recorded was lost (false before the first).
-    bool lastBattleLost() const { return battles_ > 0 && !lastWon_; }
+    bool lastBattleLost() const { return battles_ > 0 && !last_.won; }
+    // The last battle recorded; null before the first.
+    const Entry* lastBattle() const { return battles_ > 0 ? &last_ : nullptr; }
     bool stopRequested() const { return !stopReason_.empty(); }
     // "battle limit", "campaign completed" or "gave up"; empty while the run goes on.
     const std::string& stopReason() const { return stopReason_; }
@@ -77,8 +80,9 @@ private:
     int patience_ = 0;
     int lastWorld_ = 4, lastLevel_ = 10;
     int battles_ = 0;
-    int triesHere_ = 0;
-    int triesWorld_ = 0, triesLevel_ = 0;
     std::string stopReason_;
-    bool lastWon_ = false;
+    Entry last_;
+    // Battles lost at each level (world x 10 + level) since it was last won: a player who plays a
+    // won level again between its tries at the level at hand has still lost those tries.
+    std::map<int, int> lossesSinceWin_;
 };

@@ -106,14 +106,16 @@ std::optional<PlayerSkill> PlayerSkill::parse(const std::string& spec, std::stri
             ok = flag(value, b) && (skill->leads = b, true);
         else if (key == "powerups")
             ok = flag(value, b) && (skill->usesPowerUps = b, true);
+        else if (key == "replays")
+            ok = flag(value, b) && (skill->replays = b, true);
         else if (key == "buys") {
             skill->buysByNeed = value == "need";
             ok = (skill->buysByNeed || value == "greedy") ? (skill->buysUpgrades = true, true)
                                                           : flag(value, b) && (skill->buysUpgrades = b, true);
         } else {
-            fail(error,
-                 "unknown player parameter \"" + std::string(key) +
-                     "\" (rate, jitter, noise, reaction, lead, powerups, powerup-skill, buys, patience)");
+            fail(error, "unknown player parameter \"" + std::string(key) +
+                            "\" (rate, jitter, noise, reaction, lead, powerups, powerup-skill, buys, "
+                            "patience, replays)");
             return std::nullopt;
         }
         if (!ok) {
@@ -121,7 +123,7 @@ std::optional<PlayerSkill> PlayerSkill::parse(const std::string& spec, std::stri
             return std::nullopt;
         }
         // How long a campaign is borne and what the armoury is asked for change nobody's aim.
-        if (key != "patience" && key != "buys") skill->perfect = false;
+        if (key != "patience" && key != "buys" && key != "replays") skill->perfect = false;
     }
     return skill;
 }
@@ -132,14 +134,14 @@ std::string PlayerSkill::describe() const {
         std::snprintf(
             text, sizeof text,
             "the game's own self-player: taps at the cadence, exact aim with lead, no delay; buys=%s "
-            "patience=%d",
-            buying(), patience);
+            "patience=%d%s",
+            buying(), patience, replays ? " replays=1" : "");
         return text;
     }
     std::snprintf(text, sizeof text,
                   "rate=%g jitter=%g noise=%g reaction=%g lead=%d powerups=%d powerup-skill=%g buys=%s "
-                  "patience=%d",
+                  "patience=%d%s",
                   tapsPerSecond, tapJitter, aimNoise, reactionSeconds, leads ? 1 : 0, usesPowerUps ? 1 : 0,
-                  powerUpSkill, buying(), patience);
+                  powerUpSkill, buying(), patience, replays ? " replays=1" : "");
     return text;
 }

@@ -23,6 +23,9 @@ struct PlayerSkill {
     // Buys, after a loss, what that loss asks for: the one thing that most raises the chance of
     // winning the level at hand, as the balance tool finds by playing it (buys=need).
     bool buysByNeed = false;
+    // After a loss at the level at hand, fights a won level of the kingdom again when its victory
+    // paid more coins a second than the loss did, then tries the level at hand again (replays=1).
+    bool replays = false;
     int patience = 100;  // lost tries at one level before a campaign is given up
 
     // "casual", "regular", "expert" or "perfect", optionally followed by ":key=value" pairs that

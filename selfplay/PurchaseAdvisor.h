@@ -14,7 +14,8 @@ class Game;
 // started the game with). The answer may be nothing, also to save up for something dearer.
 //
 // Question: {"ask":"buy","world":1,"level":4,"coins":4120,"gold":9,"upgrades":{"arrow":10,...},
-//            "next":[{"thing":"arrow","price":4000,"in":"coins"},{"thing":"wall","price":50,"in":"gold"},...]}
+//            "next":[{"thing":"arrow","price":4000,"in":"coins","acts":true},...]}
+// where "acts" says whether the thing plays a part at the level at hand (a power-up's slot is open).
 // Answer:   {"buy":"arrow"}, or {"buy":""} for nothing.
 class PurchaseAdvisor {
 public:

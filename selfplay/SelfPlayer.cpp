@@ -3,11 +3,14 @@
 #include <utility>
 
 #include "battle/DefenderMain.h"
+#include "common/BattleJournal.h"
 #include "core/Game.h"
 #include "economy/GameManager.h"
 #include "economy/StoreEngine.h"
+#include "engine/text/StringFormat.h"
 #include "engine/ui/Helper.h"
 #include "hud/GameHUD.h"
+#include "progression/LevelManager.h"
 #include "scenes/IntroPopup.h"
 #include "scenes/LandingPage.h"
 #include "scenes/LevelInfo.h"
@@ -106,6 +109,7 @@ void SelfPlayer::playScene(Node& scene) {
     } else if (dynamic_cast<LandingPage*>(&scene)) {
         // Into the armoury while an upgrade is affordable (for a player who buys), then into the
         // battle: the first one always, the ones after it only for a whole campaign.
+        noteLastBattle();
         if (options_.player.buysByNeed) {
             if (goShoppingForNeed(scene)) return;
         } else if (options_.player.buysUpgrades && anyAffordable(game_)) {
@@ -114,10 +118,43 @@ void SelfPlayer::playScene(Node& scene) {
         }
         if (startedABattle_ && !options_.campaign) return;
         startedABattle_ = true;
+        if (options_.player.replays) pickReplay(scene);
         tapButton(scene, "play_button");
     } else if (dynamic_cast<Market*>(&scene)) {
         playArmoury(scene);
     }
+}
+
+void SelfPlayer::noteLastBattle() {
+    const BattleJournal& journal = game_.journal();
+    if (journal.battles() == battlesSeen_ || !journal.lastBattle()) return;
+    battlesSeen_ = journal.battles();
+    const BattleJournal::Entry& b = *journal.lastBattle();
+    const double seconds = std::max(1, b.frames) / 60.0;
+    const double pay = (b.coinsAfter - b.coinsBefore) / seconds;
+    LevelManager& levels = game_.levels();
+    levels.getPresentLevel();
+    const bool atHand = b.world == levels.getPresentWorldID() && b.level == levels.getPresentLevelID();
+    if (b.won) victoryPay_[b.world * 10 + b.level] = pay;
+    replayDue_ = !b.won && atHand;
+    if (replayDue_) lossPay_ = pay;
+}
+
+bool SelfPlayer::pickReplay(Node& landing) {
+    if (!replayDue_) return false;
+    replayDue_ = false;
+    LevelManager& levels = game_.levels();
+    const int world = levels.getPresentWorldID();
+    int best = 0;
+    double bestPay = lossPay_;
+    for (int n = 1; n < levels.getPresentLevelID(); ++n) {
+        auto it = victoryPay_.find(world * 10 + n);
+        if (it != victoryPay_.end() && it->second > bestPay) {
+            best = n;
+            bestPay = it->second;
+        }
+    }
+    return best > 0 && tapButton(landing, formatString("battle%d", best).c_str());
 }
 
 bool SelfPlayer::goShoppingForNeed(Node& landing) {

@@ -117,17 +117,19 @@ TEST_F(NeedAutoplay, AfterALossItBuysWhatItIsToldOneThingAtATimeThenFights) {
     EXPECT_EQ(h_.game().store().getItem(currency::kGold), 20);
     const std::string q = questions();
     const std::string held = "\"upgrades\":{\"arrow\":10,\"fireball\":10,\"ice\":10,\"idol\":10,\"wall\":";
+    // At 1-1 the ice's slot is open; the idol's opens in Benin, the fireball's in Sokoto.
     const std::string magic =
-        "{\"thing\":\"fireball\",\"price\":15,\"in\":\"gold\"},{\"thing\":\"ice\",\"price\":15,\"in\":"
-        "\"gold\"},"
-        "{\"thing\":\"idol\",\"price\":15,\"in\":\"gold\"}]}\n";
+        "{\"thing\":\"fireball\",\"price\":15,\"in\":\"gold\",\"acts\":false},{\"thing\":\"ice\",\"price\":"
+        "15,"
+        "\"in\":\"gold\",\"acts\":true},{\"thing\":\"idol\",\"price\":15,\"in\":\"gold\",\"acts\":false}]}\n";
+    const std::string arrow =
+        "\"next\":[{\"thing\":\"arrow\",\"price\":4000,\"in\":\"coins\",\"acts\":true},";
     EXPECT_EQ(q, "{\"ask\":\"buy\",\"world\":1,\"level\":1,\"coins\":4000,\"gold\":70," + held +
-                     "10,\"lightning\":10},\"next\":[{\"thing\":\"arrow\",\"price\":4000,\"in\":\"coins\"},"
-                     "{\"thing\":\"wall\",\"price\":50,\"in\":\"gold\"}," +
-                     magic + "{\"ask\":\"buy\",\"world\":1,\"level\":1,\"coins\":4000,\"gold\":20," + held +
-                     "20,\"lightning\":10},\"next\":[{\"thing\":\"arrow\",\"price\":4000,\"in\":\"coins\"},"
-                     "{\"thing\":\"wall\",\"price\":100,\"in\":\"gold\"}," +
-                     magic);
+                     "10,\"lightning\":10}," + arrow +
+                     "{\"thing\":\"wall\",\"price\":50,\"in\":\"gold\",\"acts\":true}," + magic +
+                     "{\"ask\":\"buy\",\"world\":1,\"level\":1,\"coins\":4000,\"gold\":20," + held +
+                     "20,\"lightning\":10}," + arrow +
+                     "{\"thing\":\"wall\",\"price\":100,\"in\":\"gold\",\"acts\":true}," + magic);
 }
 
 TEST_F(NeedAutoplay, AWinAsksForNothing) {

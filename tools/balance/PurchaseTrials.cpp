@@ -52,10 +52,23 @@ std::optional<Question> parseQuestion(const std::string& line, std::string& erro
         n.price = price->value.GetInt();
         n.currency = in->value.GetString();
         auto purse = d.FindMember(n.currency.c_str());
-        if (n.kind < 0 || n.price < 0 || purse == d.MemberEnd() || !purse->value.IsInt()) return refuse();
+        auto acts = v.FindMember("acts");
+        if (n.kind < 0 || n.price < 0 || purse == d.MemberEnd() || !purse->value.IsInt() ||
+            acts == v.MemberEnd() || !acts->value.IsBool())
+            return refuse();
         n.affordable = purse->value.GetInt() >= n.price;
-        q.next.push_back(n);
+        // What plays no part at the level at hand cannot raise the chance of winning it.
+        if (acts->value.GetBool()) q.next.push_back(n);
     }
+    // A purse that pays for nothing yet has nothing to decide: its things are not weighed.
+    std::vector<Question::Next> weighed;
+    for (const Question::Next& n : q.next) {
+        bool paysSome = false;
+        for (const Question::Next& m : q.next)
+            paysSome = paysSome || (m.currency == n.currency && m.affordable);
+        if (paysSome) weighed.push_back(n);
+    }
+    q.next = std::move(weighed);
     return q;
 }
 

@@ -21,7 +21,9 @@ struct Question {
         std::string currency;
         bool affordable = false;  // the purse of that currency pays it
     };
-    std::vector<Next> next;  // in the order asked
+    // In the order asked, but for those that play no part at the level at hand and those of a
+    // purse that pays for none of them.
+    std::vector<Next> next;
 };
 std::optional<Question> parseQuestion(const std::string& line, std::string& error);
 

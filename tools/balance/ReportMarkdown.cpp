@@ -85,6 +85,13 @@ void players(std::string& md, const Report& r) {
         "losses at that level in a row, fitted to the fixed count (half of such players have quit by the "
         "N-th loss in a row, nine in ten by twice as many); **never gives up** plays on, and is *stuck* "
         "when still losing one level at the campaign's limit.\n\n";
+    std::string twins;
+    for (std::size_t p = 0; p < r.plan.profiles.size(); ++p)
+        if (const int t = freshTwin(r.plan, static_cast<int>(p)); t >= 0 && r.plan.fresh)
+            twins += std::string(twins.empty() ? "" : "; ") + r.plan.profiles[p].name + " fights as " +
+                     r.plan.profiles[static_cast<std::size_t>(t)].name + ": its rows from a fresh save are " +
+                     r.plan.profiles[static_cast<std::size_t>(t)].name + "'s";
+    if (!twins.empty()) md += "Buying, patience and replays change no battle: " + twins + ".\n\n";
     md +=
         "| Player | How it plays | Quits by chance: after the first loss, then each further loss in a row "
         "|\n";

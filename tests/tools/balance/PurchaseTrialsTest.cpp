@@ -10,12 +10,15 @@ using namespace balance;
 
 namespace {
 
-// 4120 coins and 60 gold: the arrow and the wall are paid, the idol's next level is not.
+// 4120 coins and 60 gold: the arrow and the wall are paid, the idol's next level is not, and the
+// fireball's slot is not open at 1-4.
 const std::string kQuestion =
     "{\"ask\":\"buy\",\"world\":1,\"level\":4,\"coins\":4120,\"gold\":60,\"upgrades\":{\"arrow\":10,"
     "\"fireball\":20,\"ice\":10,\"idol\":40,\"wall\":10,\"lightning\":10},\"next\":[{\"thing\":\"arrow\","
-    "\"price\":4000,\"in\":\"coins\"},{\"thing\":\"wall\",\"price\":50,\"in\":\"gold\"},{\"thing\":\"idol\","
-    "\"price\":65,\"in\":\"gold\"}]}";
+    "\"price\":4000,\"in\":\"coins\",\"acts\":true},{\"thing\":\"wall\",\"price\":50,\"in\":\"gold\","
+    "\"acts\":true},"
+    "{\"thing\":\"fireball\",\"price\":15,\"in\":\"gold\",\"acts\":false},{\"thing\":\"idol\",\"price\":65,"
+    "\"in\":\"gold\",\"acts\":true}]}";
 
 TEST(PurchaseTrialsTest, AQuestionIsReadAndEachNextLevelIsAWayOneLevelUp) {
     std::string why;
@@ -30,6 +33,13 @@ TEST(PurchaseTrialsTest, AQuestionIsReadAndEachNextLevelIsAWayOneLevelUp) {
     EXPECT_TRUE(q->next[1].affordable);
     EXPECT_EQ(q->next[2].price, 65);
     EXPECT_FALSE(q->next[2].affordable) << "60 gold";
+    // With 3000 coins the arrow is not weighed: nothing else is paid in coins.
+    std::string poorer = kQuestion;
+    poorer.replace(poorer.find("4120"), 4, "3000");
+    const std::optional<Question> p = parseQuestion(poorer, why);
+    ASSERT_TRUE(p) << why;
+    ASSERT_EQ(p->next.size(), 2u);
+    EXPECT_EQ(p->next[0].kind, 1);
     const std::vector<TrialKey> keys = trialKeys(1, 2, *q);
     ASSERT_EQ(keys.size(), 4u);
     EXPECT_EQ(keys[0].upgrades, q->upgrades) << "first the upgrades held";
@@ -43,12 +53,14 @@ TEST(PurchaseTrialsTest, AQuestionIsReadAndEachNextLevelIsAWayOneLevelUp) {
     auto replaced = [](std::string text, const std::string& from, const std::string& to) {
         return text.replace(text.find(from), from.size(), to);
     };
-    for (const std::string& bad : {std::string("{}"), std::string("arrow please"),
-                                   kQuestion.substr(0, kQuestion.find(",\"next\"")) + "}",
-                                   replaced(kQuestion, "\"idol\",\"price\"", "\"sling\",\"price\""),
-                                   replaced(kQuestion, "\"in\":\"gold\"}]", "\"in\":\"gems\"}]"),
-                                   replaced(kQuestion, "\"price\":65", "\"price\":-1"),
-                                   replaced(kQuestion, "\"level\":4", "\"level\":11")})
+    for (const std::string& bad :
+         {std::string("{}"), std::string("arrow please"),
+          kQuestion.substr(0, kQuestion.find(",\"next\"")) + "}",
+          replaced(kQuestion, "\"idol\",\"price\"", "\"sling\",\"price\""),
+          replaced(kQuestion, "\"in\":\"gold\",\"acts\":true}]", "\"in\":\"gems\",\"acts\":true}]"),
+          replaced(kQuestion, "\"acts\":false", "\"acts\":0"),
+          replaced(kQuestion, "\"price\":65", "\"price\":-1"),
+          replaced(kQuestion, "\"level\":4", "\"level\":11")})
         EXPECT_FALSE(parseQuestion(bad, why)) << bad;
 }
 
