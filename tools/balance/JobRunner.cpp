@@ -108,7 +108,7 @@ std::string adviceLine(const Question& q, const std::vector<TrialScore>& scores,
 class Runner {
 public:
     // The same question asked again is weighed on up to this many times the trials.
-    static constexpr int kMostRounds = 4;
+    static constexpr int kMostRounds = 2;
 
     Runner(const std::string& kobar, const Plan& plan, const std::vector<Job>& jobs, int parallel,
            const std::string& workDir, const std::function<void(std::size_t, std::size_t)>& progress)

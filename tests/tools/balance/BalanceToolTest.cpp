@@ -200,9 +200,9 @@ TEST(BalanceToolTest, APlayerWhoBuysByNeedIsAnsweredByTrialsTheSameWhateverTheGa
         }
     }
     EXPECT_GT(questions, 2);
-    // A question asked again with the same upgrades is weighed on more battles: 2, 4, 6, at most 8.
-    EXPECT_TRUE(std::regex_search(purchases, std::regex(R"(nothing \d+/[468] )"))) << purchases;
-    EXPECT_FALSE(std::regex_search(purchases, std::regex(R"( \d+/(10|[13579]) )"))) << purchases;
+    // A question asked again with the same upgrades is weighed on more battles: 2, then 4 at most.
+    EXPECT_TRUE(std::regex_search(purchases, std::regex(R"(nothing \d+/4 )"))) << purchases;
+    EXPECT_FALSE(std::regex_search(purchases, std::regex(R"( \d+/([135-9]|\d\d) )"))) << purchases;
     EXPECT_EQ(arrows, 2) << "both campaigns buy it at 1-4\n" << purchases;
     const std::string a = readFile(dir / "a/report.md"), b = readFile(dir / "b/report.md");
     EXPECT_EQ(a.substr(balance::markdownBodyStart(a)), b.substr(balance::markdownBodyStart(b)));
