@@ -59,6 +59,7 @@ void BattleJournal::record(const Entry& e) {
     last_ = e;
     int& lost = lossesSinceWin_[e.world * 10 + e.level];
     lost = e.won ? 0 : lost + 1;
+    if (e.won) lastVictories_[e.world * 10 + e.level] = e;
     line(toJson(e));
     if (!stopReason_.empty()) return;
     if (e.won && e.world == lastWorld_ && e.level == lastLevel_)

@@ -68,6 +68,11 @@ public:
     bool lastBattleLost() const { return battles_ > 0 && !last_.won; }
     // The last battle recorded; null before the first.
     const Entry* lastBattle() const { return battles_ > 0 ? &last_ : nullptr; }
+    // The last victory recorded at a level; null when none was.
+    const Entry* lastVictoryAt(int world, int level) const {
+        auto it = lastVictories_.find(world * 10 + level);
+        return it == lastVictories_.end() ? nullptr : &it->second;
+    }
     bool stopRequested() const { return !stopReason_.empty(); }
     // "battle limit", "campaign completed" or "gave up"; empty while the run goes on.
     const std::string& stopReason() const { return stopReason_; }
@@ -85,4 +90,5 @@ private:
     // Battles lost at each level (world x 10 + level) since it was last won: a player who plays a
     // won level again between its tries at the level at hand has still lost those tries.
     std::map<int, int> lossesSinceWin_;
+    std::map<int, Entry> lastVictories_;  // by world x 10 + level
 };

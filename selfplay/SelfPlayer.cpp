@@ -109,7 +109,6 @@ void SelfPlayer::playScene(Node& scene) {
     } else if (dynamic_cast<LandingPage*>(&scene)) {
         // Into the armoury while an upgrade is affordable (for a player who buys), then into the
         // battle: the first one always, the ones after it only for a whole campaign.
-        noteLastBattle();
         if (options_.player.buysByNeed) {
             if (goShoppingForNeed(scene)) return;
         } else if (options_.player.buysUpgrades && anyAffordable(game_)) {
@@ -125,35 +124,24 @@ void SelfPlayer::playScene(Node& scene) {
     }
 }
 
-void SelfPlayer::noteLastBattle() {
+bool SelfPlayer::pickReplay(Node& landing) {
     const BattleJournal& journal = game_.journal();
-    if (journal.battles() == battlesSeen_ || !journal.lastBattle()) return;
-    battlesSeen_ = journal.battles();
-    const BattleJournal::Entry& b = *journal.lastBattle();
-    const double seconds = std::max(1, b.frames) / 60.0;
-    const double pay = (b.coinsAfter - b.coinsBefore) / seconds;
+    const BattleJournal::Entry* last = journal.lastBattle();
     LevelManager& levels = game_.levels();
     levels.getPresentLevel();
-    const bool atHand = b.world == levels.getPresentWorldID() && b.level == levels.getPresentLevelID();
-    if (b.won) victoryPay_[b.world * 10 + b.level] = pay;
-    replayDue_ = !b.won && atHand;
-    if (replayDue_) lossPay_ = pay;
-}
-
-bool SelfPlayer::pickReplay(Node& landing) {
-    if (!replayDue_) return false;
-    replayDue_ = false;
-    LevelManager& levels = game_.levels();
-    const int world = levels.getPresentWorldID();
+    const int world = levels.getPresentWorldID(), present = levels.getPresentLevelID();
+    // Only a loss at the level at hand: after a replay, the level at hand is tried again.
+    if (!last || last->won || last->world != world || last->level != present) return false;
+    auto pay = [](const BattleJournal::Entry& e) {
+        return (e.coinsAfter - e.coinsBefore) / (std::max(1, e.frames) / 60.0);
+    };
     int best = 0;
-    double bestPay = lossPay_;
-    for (int n = 1; n < levels.getPresentLevelID(); ++n) {
-        auto it = victoryPay_.find(world * 10 + n);
-        if (it != victoryPay_.end() && it->second > bestPay) {
+    double bestPay = pay(*last);
+    for (int n = 1; n < present; ++n)
+        if (const BattleJournal::Entry* won = journal.lastVictoryAt(world, n); won && pay(*won) > bestPay) {
             best = n;
-            bestPay = it->second;
+            bestPay = pay(*won);
         }
-    }
     return best > 0 && tapButton(landing, formatString("battle%d", best).c_str());
 }
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <map>
 #include <memory>
 #include <optional>
 
@@ -46,10 +45,8 @@ private:
     void playArmoury(engine::Node& market);
     // After a loss, a player who buys by need asks what to buy; true when it goes to buy it.
     bool goShoppingForNeed(engine::Node& landing);
-    // Keeps what the last battle paid, a second of fighting: a victory's for its level, a loss's.
-    void noteLastBattle();
-    // After a loss at the level at hand, a player who replays picks the won level of the page that
-    // paid best, if better than the loss; true when it has.
+    // After a loss at the level at hand, a player who replays picks the won level of the page whose
+    // last victory paid most coins a second of fighting, if more than the loss; true when it has.
     bool pickReplay(engine::Node& landing);
 
     Game& game_;
@@ -58,8 +55,4 @@ private:
     std::weak_ptr<SimulatedPlayer> simulated_;
     std::unique_ptr<PurchaseAdvisor> advisor_;
     std::optional<UpgradeLadder::ThingId> wanted_;  // what the armoury is entered for
-    int battlesSeen_ = 0;
-    std::map<int, double> victoryPay_;  // coins a second, by world x 10 + level
-    double lossPay_ = 0;                // of the last loss at the level at hand
-    bool replayDue_ = false;            // that loss was at the level at hand
 };
