@@ -57,14 +57,23 @@ void BattleJournal::line(const std::string& text) {
 void BattleJournal::record(const Entry& e) {
     ++battles_;
     last_ = e;
-    int& lost = lossesSinceWin_[e.world * 10 + e.level];
-    lost = e.won ? 0 : lost + 1;
     if (e.won) lastVictories_[e.world * 10 + e.level] = e;
+    // Tries count at a level until it is first won, whatever other levels were played between (a
+    // player who goes back to earn at a won level comes back to the same count).
+    const int at = (e.world - 1) * kLevelsPerWorld + (e.level - 1);
+    const bool counted = at >= 0 && at < static_cast<int>(lostAt_.size());
+    int triesHere = 0;
+    if (counted && !wonAt_[static_cast<std::size_t>(at)]) {
+        if (e.won)
+            wonAt_[static_cast<std::size_t>(at)] = true;
+        else
+            triesHere = ++lostAt_[static_cast<std::size_t>(at)];
+    }
     line(toJson(e));
     if (!stopReason_.empty()) return;
     if (e.won && e.world == lastWorld_ && e.level == lastLevel_)
         stopReason_ = "campaign completed";
-    else if (!e.won && patience_ > 0 && lost >= patience_)
+    else if (!e.won && patience_ > 0 && triesHere >= patience_)
         stopReason_ = "gave up";
     else if (battleLimit_ > 0 && battles_ >= battleLimit_)
         stopReason_ = "battle limit";

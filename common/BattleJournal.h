@@ -85,10 +85,11 @@ private:
     int patience_ = 0;
     int lastWorld_ = 4, lastLevel_ = 10;
     int battles_ = 0;
+    // Lost tries at each level before its first win, and which levels are won, world 1 level 1 at [0].
+    static constexpr int kLevelsPerWorld = 10;
+    std::array<int, 4 * kLevelsPerWorld> lostAt_{};
+    std::array<bool, 4 * kLevelsPerWorld> wonAt_{};
     std::string stopReason_;
     Entry last_;
-    // Battles lost at each level (world x 10 + level) since it was last won: a player who plays a
-    // won level again between its tries at the level at hand has still lost those tries.
-    std::map<int, int> lossesSinceWin_;
     std::map<int, Entry> lastVictories_;  // by world x 10 + level
 };

@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "common/PlayerOptions.h"
 #include "common/SaveNotice.h"
 #include "common/Util.h"
 #include "core/Game.h"
@@ -129,6 +130,12 @@ bool DrelkoScene::init() {
     notificationTick_->setScale(1.4f, 2.8f);  // round under the panel's half height
     notificationTick_->setVisible(false);
     notificationPanel_->addChild(notificationTick_, 1);
+    notificationCross_ = Sprite::create("bad.png");
+    if (!notificationCross_) notificationCross_ = Sprite::create();
+    notificationCross_->setPosition(notificationTick_->getPosition());
+    notificationCross_->setScale(1.4f, 2.8f);
+    notificationCross_->setVisible(false);
+    notificationPanel_->addChild(notificationCross_, 1);
     addChild(notificationPanel_, kNotificationZ);
 
     creditsOverlay_ = Button::create(kWhiteSheet);
@@ -221,8 +228,11 @@ void DrelkoScene::showNotification(const std::string& text, NotificationLook loo
     const Size s = Util::screenSize();
     notificationText_->setString(text);
     const bool confirmation = look == NotificationLook::Confirmation;
+    const PlayerOptions options = PlayerOptions::read(game_.settings());
     notificationText_->setColor(confirmation ? kConfirmationColour : kNoticeColour);
     notificationTick_->setVisible(confirmation);
+    // A refusal is told by its cross too, for a player who asked for cues beyond colour.
+    notificationCross_->setVisible(look == NotificationLook::Refusal && options.cues);
     notificationPanel_->setVisible(true);
     const float panelHeight = notificationPanel_->getContentSize().height;
     // One message at a time: a new one takes the place of the last, so the panel always comes to
@@ -235,6 +245,8 @@ void DrelkoScene::showNotification(const std::string& text, NotificationLook loo
     });
     slide->setTag(kNotificationTag);
     notificationPanel_->runAction(slide);
+    // Without flashes the message comes up over the scene as it is.
+    if (options.reducedMotion) return;
     dimOverlay_->setCascadeOpacityEnabled(true);
     dimOverlay_->setVisible(true);
     // Darkens the scene behind the message, but only half-way: fading in all the way would

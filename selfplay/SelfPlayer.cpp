@@ -4,9 +4,11 @@
 
 #include "battle/DefenderMain.h"
 #include "common/BattleJournal.h"
+#include "common/PlayerOptions.h"
 #include "core/Game.h"
 #include "economy/GameManager.h"
 #include "economy/StoreEngine.h"
+#include "engine/storage/SettingsStore.h"
 #include "engine/text/StringFormat.h"
 #include "engine/ui/Helper.h"
 #include "hud/GameHUD.h"
@@ -62,6 +64,9 @@ bool tapButton(Node& scene, const char* name) {
 
 SelfPlayer::SelfPlayer(Game& game, SelfPlayOptions options) : game_(game), options_(std::move(options)) {
     game_.setAutopilot(this);
+    // A player who plays with the assist mode turns it on in the settings, as anyone would.
+    if (options_.player.assistPercent < 100)
+        game_.settings().setIntegerForKey(PlayerOptions::kAssistKey, options_.player.assistPercent);
     if (options_.player.buysByNeed && options_.adviceFd >= 0)
         advisor_ = std::make_unique<PurchaseAdvisor>(options_.adviceFd);
 }
@@ -117,32 +122,49 @@ void SelfPlayer::playScene(Node& scene) {
         }
         if (startedABattle_ && !options_.campaign) return;
         startedABattle_ = true;
-        if (options_.player.replays) pickReplay(scene);
+        pickReplay(scene);
         tapButton(scene, "play_button");
     } else if (dynamic_cast<Market*>(&scene)) {
         playArmoury(scene);
     }
 }
 
-bool SelfPlayer::pickReplay(Node& landing) {
+void SelfPlayer::pickReplay(Node& landing) {
+    if (options_.player.replays <= 0) return;
+    if (game_.journal().lastBattleLost() && replaysLeft_ == 0 && !replaying_) {
+        replayLevel_ = levelToReplay(landing);
+        replaysLeft_ = replayLevel_ > 0 ? options_.player.replays : 0;
+    }
+    replaying_ = false;
+    if (replaysLeft_ <= 0) return;
+    --replaysLeft_;
+    replaying_ = true;
+    tapButton(landing, formatString("battle%d", replayLevel_).c_str());
+}
+
+int SelfPlayer::levelToReplay(Node& landing) const {
+    const auto* page = static_cast<LandingPage*>(&landing);
     const BattleJournal& journal = game_.journal();
     const BattleJournal::Entry* last = journal.lastBattle();
-    LevelManager& levels = game_.levels();
-    levels.getPresentLevel();
-    const int world = levels.getPresentWorldID(), present = levels.getPresentLevelID();
-    // Only a loss at the level at hand: after a replay, the level at hand is tried again.
-    if (!last || last->won || last->world != world || last->level != present) return false;
+    const int world = page->getShownWorld(), present = page->getPickedLevel();
+    if (!last) return 0;
     auto pay = [](const BattleJournal::Entry& e) {
         return (e.coinsAfter - e.coinsBefore) / (std::max(1, e.frames) / 60.0);
     };
     int best = 0;
+    bool seen = false;
     double bestPay = pay(*last);
-    for (int n = 1; n < present; ++n)
-        if (const BattleJournal::Entry* won = journal.lastVictoryAt(world, n); won && pay(*won) > bestPay) {
+    for (int n = 1; n < present; ++n) {
+        const BattleJournal::Entry* won = journal.lastVictoryAt(world, n);
+        if (!won || !game_.levels().isCompleted(world, n)) continue;
+        seen = true;
+        if (pay(*won) > bestPay) {
             best = n;
             bestPay = pay(*won);
         }
-    return best > 0 && tapButton(landing, formatString("battle%d", best).c_str());
+    }
+    if (seen) return best;
+    return present > 1 && game_.levels().isCompleted(world, present - 1) ? present - 1 : 0;
 }
 
 bool SelfPlayer::goShoppingForNeed(Node& landing) {
