@@ -56,7 +56,8 @@ void BattleJournal::line(const std::string& text) {
 
 void BattleJournal::record(const Entry& e) {
     ++battles_;
-    lastWon_ = e.won;
+    last_ = e;
+    if (e.won) lastVictories_[e.world * 10 + e.level] = e;
     // Tries count at a level until it is first won, whatever other levels were played between (a
     // player who goes back to earn at a won level comes back to the same count).
     const int at = (e.world - 1) * kLevelsPerWorld + (e.level - 1);

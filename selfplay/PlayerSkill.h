@@ -23,9 +23,11 @@ struct PlayerSkill {
     // Buys, after a loss, what that loss asks for: the one thing that most raises the chance of
     // winning the level at hand, as the balance tool finds by playing it (buys=need).
     bool buysByNeed = false;
-    int patience = 100;  // lost tries at one level before a campaign is given up
-    // After a lost try, the won levels played again first (the latest won of the level page, which
-    // pays the most of them), this many times: the genre's way of earning for the armoury.
+
+    int patience =
+        100;  // lost tries at one level before a campaign is given up
+              // After a lost try, a won level of the level page played again first, this many times, while it
+    // pays better than the loss did: the genre's way of earning for the armoury.
     int replays = 0;
     // The assist mode the player turns on in the settings: the enemies' pace in per cent, 100 off.
     int assistPercent = 100;

@@ -3,8 +3,10 @@
 #include <utility>
 
 #include "battle/DefenderMain.h"
+#include "common/BattleJournal.h"
 #include "common/PlayerOptions.h"
 #include "core/Game.h"
+#include "economy/GameManager.h"
 #include "economy/StoreEngine.h"
 #include "engine/storage/SettingsStore.h"
 #include "engine/text/StringFormat.h"
@@ -128,32 +130,56 @@ void SelfPlayer::playScene(Node& scene) {
 }
 
 void SelfPlayer::pickReplay(Node& landing) {
-    // After a lost try, the latest won level of the page first, as often as the player replays:
-    // it pays the most of the won ones, and the armoury is visited again on the way back.
     if (options_.player.replays <= 0) return;
-    if (game_.journal().lastBattleLost() && replaysLeft_ == 0 && !replaying_)
-        replaysLeft_ = options_.player.replays;
+    if (game_.journal().lastBattleLost() && replaysLeft_ == 0 && !replaying_) {
+        replayLevel_ = levelToReplay(landing);
+        replaysLeft_ = replayLevel_ > 0 ? options_.player.replays : 0;
+    }
     replaying_ = false;
     if (replaysLeft_ <= 0) return;
-    auto* page = static_cast<LandingPage*>(&landing);
-    const int level = page->getPickedLevel() - 1;
-    if (level < 1 || !game_.levels().isCompleted(page->getShownWorld(), level)) {
-        replaysLeft_ = 0;  // nothing won on this page to go back to
-        return;
-    }
     --replaysLeft_;
     replaying_ = true;
-    tapButton(landing, formatString("battle%d", level).c_str());
+    tapButton(landing, formatString("battle%d", replayLevel_).c_str());
+}
+
+int SelfPlayer::levelToReplay(Node& landing) const {
+    const auto* page = static_cast<LandingPage*>(&landing);
+    const BattleJournal& journal = game_.journal();
+    const BattleJournal::Entry* last = journal.lastBattle();
+    const int world = page->getShownWorld(), present = page->getPickedLevel();
+    if (!last) return 0;
+    auto pay = [](const BattleJournal::Entry& e) {
+        return (e.coinsAfter - e.coinsBefore) / (std::max(1, e.frames) / 60.0);
+    };
+    int best = 0;
+    bool seen = false;
+    double bestPay = pay(*last);
+    for (int n = 1; n < present; ++n) {
+        const BattleJournal::Entry* won = journal.lastVictoryAt(world, n);
+        if (!won || !game_.levels().isCompleted(world, n)) continue;
+        seen = true;
+        if (pay(*won) > bestPay) {
+            best = n;
+            bestPay = pay(*won);
+        }
+    }
+    if (seen) return best;
+    return present > 1 && game_.levels().isCompleted(world, present - 1) ? present - 1 : 0;
 }
 
 bool SelfPlayer::goShoppingForNeed(Node& landing) {
     // What a win asks for is the next level: only a loss sends this player to the armoury.
     if (!advisor_ || !game_.journal().lastBattleLost()) return false;
-    std::vector<UpgradeLadder::ThingId> paid;
-    for (Market::ThingId id : kBuyingOrder)
-        if (affordable(game_, id)) paid.push_back(Market::kThings[id].ladder);
+    std::vector<UpgradeLadder::ThingId> next, paid;
+    for (Market::ThingId id : kBuyingOrder) {
+        const UpgradeLadder::ThingId thing = Market::kThings[id].ladder;
+        if (UpgradeLadder::goodAt(thing, game_.upgrades().getUpgradeIndex(UpgradeLadder::thing(thing).key)))
+            next.push_back(thing);
+        if (affordable(game_, id)) paid.push_back(thing);
+    }
+    // Nothing the purse pays: nothing to decide until it does.
     if (paid.empty()) return false;
-    wanted_ = advisor_->ask(game_, paid);
+    wanted_ = advisor_->ask(game_, next, paid);
     if (!wanted_) return false;
     tapButton(landing, "upgrade_button");
     return true;
