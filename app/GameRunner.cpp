@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "app/AppDelegate.h"
+#include "app/DataFolder.h"
 #include "app/GameDump.h"
+#include "app/ResourceRoots.h"
 #include "app/StateHash.h"
 #include "common/BattleJournal.h"
 #include "common/GameOptions.h"
@@ -42,41 +44,6 @@ namespace {
 // What the game is called where the platform shows it or keeps its files.
 constexpr const char* kWindowTitle = "Kobar";
 constexpr const char* kDatabaseFileName = "kobar.db";
-constexpr const char* kPrefOrganisation = "Drelko";
-constexpr const char* kPrefApplication = "Kobar";
-
-// Where the game's resources are looked up, in order: next to the executable (an installed game),
-// then the source tree it was built from. A phone has neither; the one root left is the file
-// layer's own, the APK's assets.
-std::vector<std::string> resourceRoots() {
-    if (const char* env = std::getenv("KOBAR_RESOURCES")) return {env};
-    std::vector<std::string> roots;
-    if (char* base = SDL_GetBasePath()) {
-        roots.push_back(std::string(base) + "resources");
-        SDL_free(base);
-    }
-#ifdef KOBAR_DEFAULT_RESOURCE_DIR
-    roots.emplace_back(KOBAR_DEFAULT_RESOURCE_DIR);
-#endif
-    if (roots.empty()) roots.emplace_back();
-    return roots;
-}
-
-// The save's folder: the one asked for (made if need be), else the platform's folder for the user's
-// data, which SDL makes.
-std::string dataDir(const LaunchOptions& o) {
-    if (!o.dataDir.empty()) {
-        std::error_code ec;
-        fs::create_directories(o.dataDir, ec);
-        return o.dataDir;
-    }
-    if (char* pref = SDL_GetPrefPath(kPrefOrganisation, kPrefApplication)) {
-        std::string p = pref;
-        SDL_free(pref);
-        return p;
-    }
-    return ".";
-}
 
 }  // namespace
 
@@ -99,9 +66,17 @@ void connectWindowEvents(DesktopApp& window) {
 }
 
 int runGame(const LaunchOptions& o) {
+    // A headless run's log is read afterwards, by tools and tests; a write per line was a good part
+    // of its time.
+    if (o.headless) bufferLogOutput();
     // What the flags name is read before anything starts: a file that cannot be used stops the run
     // with nothing made, not even the data folder.
-    FileUtils::getInstance().setSearchPaths(resourceRoots());
+    const ResourceRoots resources = findResourceRoots();
+    if (resources.roots.empty()) {
+        std::fprintf(stderr, "%s\n", resources.error.c_str());
+        return 1;
+    }
+    FileUtils::getInstance().setSearchPaths(resources.roots);
     if (!o.configFile.empty()) {
         // Like --data-dir, a relative name is from the working folder, not among the resources.
         std::error_code ec;
@@ -124,7 +99,7 @@ int runGame(const LaunchOptions& o) {
     script.setScreenshotter([](const std::string& path) { return saveScreenshot(path); });
     script.setGameDump([] { return gameDumpJson(); });
 
-    FileUtils::getInstance().setWritablePath(dataDir(o));
+    FileUtils::getInstance().setWritablePath(openDataFolder(o.dataDir));
     Database::setDefaultFileName(kDatabaseFileName);
     // Every owner declares its table first, so the open checks the whole save at once.
     SettingsStore::getInstance();
@@ -143,7 +118,10 @@ int runGame(const LaunchOptions& o) {
 
     if (o.headless) {
         Clock::useVirtualClock(o.epoch);
-        audio = std::make_unique<RecordingAudioEngine>();  // silent, and cheap
+        // Silent, and cheap: nobody reads a headless run's calls, so none are kept.
+        auto silent = std::make_unique<RecordingAudioEngine>();
+        silent->setRecording(false);
+        audio = std::move(silent);
         nullRenderer = std::make_unique<NullRenderer>();
         director->setRenderer(nullRenderer.get());
         director->setDrawEveryFrame(false);
@@ -178,8 +156,10 @@ int runGame(const LaunchOptions& o) {
         return 1;
     }
     journal.setBattleLimit(o.battles);
-    // A campaign is given up where the player's patience runs out.
-    journal.setPatience(o.campaign ? o.player.patience : 0);
+    // A campaign is given up where the player's patience runs out, and ends with its last level,
+    // unless it is endless.
+    journal.setPatience(o.campaign && !o.endless ? o.player.patience : 0);
+    if (o.endless) journal.setLastLevel(0, 0);
     if (!AppDelegate::getInstance().applicationDidFinishLaunching(o.startScene)) {
         std::string known;
         for (auto& n : SceneFactory::names()) known += " " + n;

@@ -14,19 +14,42 @@
 #include "scenes/Splash.h"
 #include "scenes/WorldSelect.h"
 
-void registerGameScenes() {
+namespace {
+struct GameScene {
+    const char* name;
+    SceneFactory::Maker make;
+};
+
+const std::vector<GameScene>& gameScenes() {
     using namespace scene_names;
+    static const std::vector<GameScene> scenes = {
+        {kSplash, [] { return Splash::createScene(); }},
+        {kPoster, [] { return PosterScene::createScene(); }},
+        {kMenu, [] { return MenuScene::createScene(); }},
+        {kWorldSelect, [] { return WorldSelect::createScene(); }},
+        {kLevelInfo, [] { return LevelInfo::createScene(); }},
+        {kIntro, [] { return IntroPopup::createScene(); }},
+        {kLanding, [] { return LandingPage::createScene(); }},
+        {kMarket, [] { return Market::createScene(MENU_SCENE); }},
+        {kMarketAfterBattle, [] { return Market::createScene(GAME_SCENE); }},
+        {kBattle, [] { return DefenderMain::createScene(); }},
+    };
+    return scenes;
+}
+}  // namespace
+
+void registerGameScenes() {
     GameHUD::attachToBattles();
     AchievementsPanel::attachToGameServices();
     AchievementToast::install();
-    SceneFactory::add(kSplash, [] { return Splash::createScene(); });
-    SceneFactory::add(kPoster, [] { return PosterScene::createScene(); });
-    SceneFactory::add(kMenu, [] { return MenuScene::createScene(); });
-    SceneFactory::add(kWorldSelect, [] { return WorldSelect::createScene(); });
-    SceneFactory::add(kLevelInfo, [] { return LevelInfo::createScene(); });
-    SceneFactory::add(kIntro, [] { return IntroPopup::createScene(); });
-    SceneFactory::add(kLanding, [] { return LandingPage::createScene(); });
-    SceneFactory::add(kMarket, [] { return Market::createScene(MENU_SCENE); });
-    SceneFactory::add(kMarketAfterBattle, [] { return Market::createScene(GAME_SCENE); });
-    SceneFactory::add(kBattle, [] { return DefenderMain::createScene(); });
+    for (const GameScene& s : gameScenes()) SceneFactory::add(s.name, s.make);
+}
+
+const std::vector<std::string>& gameSceneNames() {
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> out;
+        for (const GameScene& s : gameScenes()) out.emplace_back(s.name);
+        return out;
+    }();
+    return names;
 }

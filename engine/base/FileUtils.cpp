@@ -35,6 +35,7 @@ FileUtils& FileUtils::getInstance() {
 
 void FileUtils::setSearchPaths(std::vector<std::string> roots) {
     searchPaths_ = std::move(roots);
+    ++generation_;
 }
 
 void FileUtils::addSearchPath(const std::string& root, bool front) {
@@ -42,10 +43,12 @@ void FileUtils::addSearchPath(const std::string& root, bool front) {
         searchPaths_.insert(searchPaths_.begin(), root);
     else
         searchPaths_.push_back(root);
+    ++generation_;
 }
 
 void FileUtils::setOpener(Opener opener) {
     opener_ = std::move(opener);
+    ++generation_;
 }
 
 SDL_RWops* FileUtils::open(const std::string& path) const {

@@ -27,6 +27,9 @@ public:
     void setSearchPaths(std::vector<std::string> roots);
     void addSearchPath(const std::string& root, bool front = false);
     const std::vector<std::string>& getSearchPaths() const { return searchPaths_; }
+    // Moves on whenever the search paths or the opener change: what was looked up before may now
+    // be found elsewhere, so a cache of lookups keeps it beside its entries.
+    unsigned generation() const { return generation_; }
 
     // What opens a path: SDL_RWFromFile unless another source is set (null puts it back). A source
     // of resources that are no files at all (a pack in memory, say) plugs in here.
@@ -55,6 +58,7 @@ private:
     std::vector<std::string> searchPaths_;
     std::string writablePath_;
     Opener opener_;
+    unsigned generation_ = 0;
 };
 
 // Reads what is left of a stream, at most maxBytes (nothing when it holds more); closes nothing.

@@ -1,6 +1,9 @@
 #include "engine/base/Log.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <csignal>
 #include <cstdarg>
 #include <cstdio>
 #include <map>
@@ -75,6 +78,32 @@ void setLogToStderr(bool on) {
     LogState& s = state();
     std::lock_guard<std::mutex> lock(s.mutex);
     s.toStderr = on;
+}
+
+namespace {
+// Flushes what is buffered, then lets the signal do what it would have done. stdio's lock is
+// recursive, so a crash inside a log call on this thread does not wait for itself.
+void flushAndRaise(int sig) {
+    std::fflush(stderr);
+    std::signal(sig, SIG_DFL);
+    std::raise(sig);
+}
+}  // namespace
+
+void bufferLogOutput() {
+    if (isatty(STDERR_FILENO)) return;
+    static char buffer[64 * 1024];
+    std::fflush(stderr);
+    std::setvbuf(stderr, buffer, _IOFBF, sizeof buffer);
+    for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTERM, SIGINT, SIGHUP}) {
+        struct sigaction action {};
+        if (sigaction(sig, nullptr, &action) != 0 || action.sa_handler != SIG_DFL) continue;
+        std::signal(sig, flushAndRaise);
+    }
+}
+
+void flushLog() {
+    std::fflush(stderr);
 }
 
 LogCapture::LogCapture() : id_(addLogSink([this](const std::string& l) { lines_.push_back(l); })) {}

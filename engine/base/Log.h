@@ -15,6 +15,14 @@ int addLogSink(LogSink sink);
 void removeLogSink(int id);
 void setLogToStderr(bool on);
 
+// Gathers stderr into large writes instead of one write per line, for runs that log a great deal
+// and that nobody watches line by line (headless tools). Lines still come out whole and in order;
+// they are written when the buffer fills, at flushLog(), at exit, and when the process is ended by
+// a signal that can be caught (a crash, an abort, SIGTERM, SIGINT). Nothing can save them from
+// SIGKILL. Does nothing when stderr is a terminal.
+void bufferLogOutput();
+void flushLog();
+
 // Collects every line logged while it is alive.
 class LogCapture {
 public:

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -106,6 +108,34 @@ TEST_F(CommandLineTest, WithoutABattleTheHashCoversTheMenusAndTheSave) {
     EXPECT_TRUE(std::regex_search(r.output, std::regex("(^|\n)state hash: [0-9a-f]{16}\n"))) << r.output;
 }
 
+// A headless run gathers its log into large writes; what it logged is still all there when the run
+// is ended by a signal it can catch, in order, and the run still ends by that signal.
+TEST_F(CommandLineTest, AHeadlessLogIsKeptWhenASignalEndsTheRun) {
+    std::ofstream(path("shots.txt")) << "at 5 screenshot " << path("a.png") << "\nat 6 screenshot "
+                                     << path("b.png") << "\n";
+    const std::pair<const char*, int> signals[] = {
+        {"TERM", SIGTERM}, {"INT", SIGINT}, {"HUP", SIGHUP}, {"ABRT", SIGABRT}, {"SEGV", SIGSEGV}};
+    for (const auto& [signal, number] : signals) {
+        SCOPED_TRACE(signal);
+        fs::remove(path("b.png"));
+        fs::remove_all(path("data"));
+        // No frame limit: it runs until the signal. Once the second picture is there, the first one's
+        // line has been logged. (A background job of a shell ignores SIGINT unless told otherwise.)
+        Outcome r = engine::test::runCommand(
+            "cd " + path("") + " && ulimit -c 0 && (env --default-signal " + KOBAR_BINARY_DIR +
+            "/kobar --headless --data-dir data --config config.json --script shots.txt 2>log.txt & p=$!; "
+            "for i in $(seq 1200); do [ -e b.png ] && break; sleep 0.05; done; kill -" +
+            signal + " $p; wait $p; echo \"ended $?\")");
+        const std::string log = engine::test::readFile(path("log.txt"));
+        EXPECT_NE(r.output.find("ended " + std::to_string(128 + number)), std::string::npos) << r.output;
+        const std::size_t splash = log.find("Starting splash screen\n");
+        const std::size_t shot = log.find("Screenshot written to " + path("a.png") + "\n");
+        EXPECT_NE(splash, std::string::npos) << log;
+        EXPECT_NE(shot, std::string::npos) << log;
+        EXPECT_LT(splash, shot);
+    }
+}
+
 // A relative --config is read from the working folder, as --data-dir is, not among the resources.
 TEST_F(CommandLineTest, ARelativeConfigIsReadFromTheWorkingFolder) {
     std::string config = kobar::test::configText("");
@@ -157,10 +187,58 @@ TEST_F(CommandLineTest, BadValuesAreNamedAndNothingStarts) {
     }
 }
 
-TEST_F(CommandLineTest, UnknownScenesAreRefusedNamingTheKnownOnes) {
-    Outcome r = game.run("--headless --frames 1 --start nowhere");
-    EXPECT_EQ(r.status, 2);
-    EXPECT_NE(r.output.find("Unknown scene \"nowhere\"; known: "), std::string::npos) << r.output;
+// Mistakes in the shape of the command line, not only in its values, are exit code 2 with one line
+// naming the flag; what the player asked to see is exit code 0.
+TEST_F(CommandLineTest, EveryCommandLineEndsWithItsExitCodeAndALineNamingTheFlag) {
+    struct Case {
+        std::string args;
+        int status;
+        std::string says;
+    } cases[] = {
+        {"--bogus", 2, "unknown flag --bogus (kobar --help lists them)"},
+        {"-x", 2, "unknown flag -x"},
+        {"stray", 2, "unexpected argument \"stray\""},
+        {"-- --frames 1", 2, "unexpected argument \"--\""},
+        {"--frames", 2, "--frames needs a value (N)"},
+        {"--data-dir --frames 1", 2, "--data-dir needs a value (DIR)"},
+        {"--frames 1 --frames 2", 2, "--frames is given twice; give it once"},
+        {"--frames=1 --frames 2", 2, "--frames is given twice"},
+        {"--headless --frames 1", 2, "--headless is given twice"},
+        {"--help -h", 2, "-h and --help are the same flag"},
+        {"--autoplay=yes", 2, "--autoplay takes no value, not \"yes\""},
+        {"--frames=", 2, "--frames takes a whole number of frames from 0 to 1000000000, not \"\""},
+        {"--start nowhere", 2,
+         "--start takes one of splash, poster, menu, worldselect, levelinfo, intro, landing, market, "
+         "market-after-battle, battle, not \"nowhere\""},
+        {"--frames=3", 0, "Starting splash screen"},
+        {"--version", 0, "kobar "},
+        {"--help", 0, "--start takes one of: splash, poster, menu, worldselect"},
+        {"-h", 0, "(for you: " + path("home") + "/.local/share/Drelko/Kobar/)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        Outcome r = game.run("--headless " + c.args);
+        EXPECT_EQ(r.status, c.status) << r.output;
+        EXPECT_NE(r.output.find(c.says), std::string::npos) << r.output;
+        if (c.status == 2) {
+            EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 1) << "one line, not:\n"
+                                                                             << r.output;
+            EXPECT_FALSE(fs::exists(path("data"))) << "a data folder was made";
+        }
+        fs::remove_all(path("data"));
+    }
+}
+
+// The version and the commit of the build, on stdout; the commit is the checkout's when built from
+// one, and "unknown" otherwise.
+TEST_F(CommandLineTest, VersionNamesTheVersionAndTheCommit) {
+    Outcome r = game.run("--version", {}, false);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(std::regex_match(
+        r.output,
+        std::regex(R"(kobar \d+\.\d+\.\d+ \(commit ([0-9a-f]{12}(, with local changes)?|unknown)\)\n)")))
+        << r.output;
+    EXPECT_FALSE(fs::exists(path("data")));
 }
 
 TEST_F(CommandLineTest, WithoutADisplayTheWindowedGameSaysWhatToDo) {
