@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,8 @@
 #include "common/BattleJournal.h"
 #include "common/GameOptions.h"
 #include "common/SceneFactory.h"
+#include "common/Tuning.h"
+#include "common/TuningReader.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/audio/RecordingAudioEngine.h"
 #include "engine/audio/SdlAudioEngine.h"
@@ -87,6 +90,22 @@ int runGame(const LaunchOptions& o) {
             std::fprintf(stderr, "--config \"%s\": %s\n", o.configFile.c_str(), why.c_str());
             return 2;
         }
+    }
+    // The numbers the game plays with: a bad value in them stops the run here, naming its key.
+    {
+        std::string why;
+        std::error_code ec;
+        const std::string path = o.tuningFile.empty() ? std::string(TuningReader::kDefaultPath)
+                                                      : fs::absolute(o.tuningFile, ec).string();
+        std::optional<Tuning> tuning = TuningReader::read(ec ? o.tuningFile : path, why);
+        if (!tuning) {
+            if (o.tuningFile.empty())
+                std::fprintf(stderr, "the shipped tuning: %s\n", why.c_str());
+            else
+                std::fprintf(stderr, "--tuning \"%s\": %s\n", o.tuningFile.c_str(), why.c_str());
+            return 2;
+        }
+        Tuning::use(*tuning);
     }
     ScriptRunner script;
     if (!o.scriptFile.empty()) {

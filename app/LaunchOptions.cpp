@@ -101,6 +101,10 @@ std::optional<int> parseLaunchOptions(int argc, char** argv, LaunchOptions& o) {
     app.add_option("--config", o.configFile,
                    "Configuration file, relative to the working folder (default: the shipped config.json)")
         ->type_name("FILE");
+    app.add_option("--tuning", o.tuningFile,
+                   "The numbers the game is tuned with, a file relative to the working folder (default: the "
+                   "shipped tuning.json)")
+        ->type_name("FILE");
     app.add_option("--window", window, "Window size in pixels (default 1280x720)")->type_name("WxH");
     app.add_flag("--fullscreen", o.fullscreen, "Fill the screen");
     app.add_flag("--headless", o.headless, "No window: run frames back to back (for tests and tools)");
@@ -175,6 +179,7 @@ std::optional<int> parseLaunchOptions(int argc, char** argv, LaunchOptions& o) {
     };
     const PathFlag paths[] = {{"--data-dir", &o.dataDir, "a folder"},
                               {"--config", &o.configFile, "a file"},
+                              {"--tuning", &o.tuningFile, "a file"},
                               {"--script", &o.scriptFile, "a file"},
                               {"--screenshot", &o.screenshotFile, "a file to write"},
                               {"--battle-log", &o.battleLog, "a file to write"}};

@@ -11,6 +11,7 @@
 struct LaunchOptions {
     std::string dataDir;
     std::string configFile;
+    std::string tuningFile;  // empty: the shipped tuning.json
     int windowWidth = 1280;
     int windowHeight = 720;
     bool fullscreen = false;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "economy/Ledger.h"
 #include "engine/base/Geometry.h"
 
 namespace engine {
@@ -15,7 +16,8 @@ public:
     virtual void setWallPercentage(float percent) = 0;  // the wall's life, 0..100
     // A kill paid coins: they set off from this point of the screen towards the purse.
     virtual void coinsPaid(engine::Vec2 from, int coins) = 0;
-    virtual void victory() = 0;
+    // The battle was won and has paid what it pays (booked by the ledger with the battle's end).
+    virtual void victory(const VictoryPayout& paid) = 0;
     virtual void breach() = 0;
     // The lowest edge of what the HUD draws along the top of the field, in scene points: what the
     // battle shows above it is hidden.

@@ -3,20 +3,18 @@
 #include "battle/AutoPlayer.h"
 #include "battle/BattleHud.h"
 #include "common/GameOptions.h"
+#include "common/Tuning.h"
 #include "common/Util.h"
-#include "economy/Currency.h"
 #include "economy/GameManager.h"
-#include "economy/StoreEngine.h"
-#include "engine/action/ActionManager.h"
+#include "economy/Ledger.h"
 #include "engine/action/ActionReplay.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/Log.h"
 #include "engine/event/EventDispatcher.h"
+#include "engine/node/ActionManager.h"
+#include "engine/node/Scheduler.h"
 #include "engine/platform/AdsPlugin.h"
 #include "engine/scene/Director.h"
-#include "engine/scene/Scheduler.h"
-#include "engine/storage/Database.h"
-#include "engine/storage/Transaction.h"
 #include "engine/ui/LayoutLoader.h"
 #include "services/levels/Level.h"
 
@@ -138,7 +136,7 @@ void DefenderMain::initializeDefender(float) {
     inRange_.reserve(enemies.size() + 1);
     armed_ = true;
 
-    schedule([this](float dt) { getWaves(dt); }, kWaveSeconds, kWavesTimer);
+    schedule([this](float dt) { getWaves(dt); }, Tuning::current().waves.seconds, kWavesTimer);
     scheduleUpdate();
     scheduleOnce([this](float dt) { removeLoading(dt); }, 4.0f, "removeLoading");
 
@@ -210,15 +208,7 @@ int DefenderMain::loopThroughAllEnemies(float dt) {
             const float weight = enemy->getWeight();
             weightRemaining -= weight;
             kills += 1;
-            StoreEngine* store = StoreEngine::getInstance();
-            const int coins = static_cast<int>(weight + weight);
-            {
-                // The coins and the kill achievements are booked together, or not at all.
-                engine::Transaction booking(engine::Database::getInstance());
-                store->giveItem(currency::kCoins, coins);
-                store->incrementEnemyKill();
-                booking.commit();
-            }
+            const int coins = processLedger().bookKill(weight);
             enemy->showReward();
             if (BattleHud* h = BattleHud::running())
                 h->coinsPaid(enemy->convertToWorldSpace(enemy->getEnemyPosition()), coins);
@@ -357,21 +347,22 @@ void DefenderMain::gameOver(bool won) {
     unschedule(kWavesTimer);
     AudioEngine::getInstance()->stopBackgroundMusic();
     pauseEnemyActions(true);
-    // The battle's end is one transaction, the HUD's payout included: a crash keeps the kill count,
-    // the completion, the coins, the gold and the best score together or none of them.
-    engine::Transaction end(engine::Database::getInstance());
-    StoreEngine::getInstance()->addCount(StoreEngine::kTotalKills, kills);
-    if (presentLevel) presentLevel->end(won);
+    Ledger::BattleEnd end;
+    end.won = won;
+    end.kills = kills;
+    end.level = presentLevel.get();
+    end.levelCode = levelCode_;
+    end.wallLife = getGameWallMeter();
+    const VictoryPayout paid = processLedger().endBattle(end);
     log("Should show Game Over");
     AdsPlugin::getInstance()->show(kAdName);
     if (won) {
         playEffect(kVictorySound);
-        if (BattleHud* h = BattleHud::running()) h->victory();
+        if (BattleHud* h = BattleHud::running()) h->victory(paid);
     } else {
         playEffect(kLoseSound);
         if (BattleHud* h = BattleHud::running()) h->breach();
     }
-    if (!end.commit()) log("DefenderMain: the end of the battle could not be kept");
 }
 
 void DefenderMain::replayGame() {
@@ -393,9 +384,10 @@ Node* DefenderMain::createGameScene() {
 // --- power-ups -------------------------------------------------------------------------------------
 
 int DefenderMain::getPowerUpgradeRange(int upgradeIndex) {
-    for (const RangeRow& row : kPowerUpRanges)
-        if (row.upgradeIndex == upgradeIndex) return row.range;
-    return kOtherPowerUpRange;
+    const auto& range = Tuning::current().powerUps.range;
+    const int r = Tuning::rung(upgradeIndex);
+    // Off the ladder (never stored: the save's reader keeps to it), the top rung's range.
+    return range[static_cast<std::size_t>(r >= 0 ? r : Tuning::kRungs - 1)];
 }
 
 const std::vector<Enemy*>& DefenderMain::enemiesInRangeOfPoint(Vec2 point, int range) {
@@ -433,7 +425,7 @@ void DefenderMain::firePowerUp(Vec2 point, PowerUpType type) {
             e->bewitched();
         } else if (type == FIREBALL || type == LIGHTNING) {
             // A strike kills but books nothing: no coins, no weight, no kill.
-            e->hit(kStrikeDamage);
+            e->hit(Tuning::current().powerUps.strikeDamage);
             activeEnemies -= 1;
         } else {
             e->freeze();

@@ -10,8 +10,8 @@
 #include "battle/Weapon.h"
 #include "engine/action/Actions.h"
 #include "engine/event/EventListener.h"
+#include "engine/node/Sprite.h"
 #include "engine/scene/Scene.h"
-#include "engine/scene/Sprite.h"
 #include "engine/skeleton/SkeletonAnimation.h"
 
 class AutoPlayer;
@@ -94,14 +94,6 @@ public:
     int getShotsFired() const { return shotsFired_; }
     bool isBossCalled() const { return bossCalled; }
     bool isArmed() const { return armed_; }
-
-    struct RangeRow {
-        int upgradeIndex;
-        int range;
-    };
-    static constexpr RangeRow kPowerUpRanges[] = {{10, 200}, {20, 300}, {30, 400}, {40, 500}, {50, 600}};
-    static constexpr int kOtherPowerUpRange = 150;
-    static constexpr int kStrikeDamage = 150;  // fireball and lightning
 
 private:
     // One arrow against one enemy, as long as the enemy stays in one of the hittable states.

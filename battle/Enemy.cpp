@@ -9,6 +9,7 @@
 #include "battle/HitFlash.h"
 #include "battle/Shake.h"
 #include "battle/Wall.h"
+#include "common/Tuning.h"
 #include "common/Util.h"
 #include "engine/action/ActionReplay.h"
 #include "engine/audio/AudioEngine.h"
@@ -32,7 +33,6 @@ const std::string& deathSound() {
 }
 constexpr int kGrowlFrames = 300;
 constexpr float kTimeToHide = 2.5f;
-constexpr float kFreezeSeconds = 15;
 constexpr float kLifeBarMargin = 6;  // between a life bar and the HUD above it
 // A bewitched enemy runs back this many times as fast as it came, and its legs keep up.
 constexpr float kBewitchedPace = 3;
@@ -106,7 +106,8 @@ void Enemy::generator(int type) {
         return;
     }
     const TypeRow& r = kTypes[type - 1];
-    setEnemyParameters(r.breakInterval, r.weight, r.damage, r.life, r.speed, r.hasSkin, r.skeleton, r.skin,
+    const Tuning::EnemyType& n = Tuning::current().enemies[static_cast<std::size_t>(type - 1)];
+    setEnemyParameters(n.breakInterval, n.weight, n.damage, n.life, n.speed, r.hasSkin, r.skeleton, r.skin,
                        r.scale, r.size);
     boss_ = r.boss;
     growl_ = r.growl;
@@ -236,7 +237,8 @@ void Enemy::freeze() {
         skeleton_->setTimeScale(skeleton_->getTimeScale() * 0.01f);
         skeleton_->setColor(kIceTint);
     }
-    scheduleOnce([this](float dt) { unfreeze(dt); }, kFreezeSeconds, kUnfreezeTimer);
+    scheduleOnce([this](float dt) { unfreeze(dt); }, Tuning::current().powerUps.freezeSeconds,
+                 kUnfreezeTimer);
 }
 
 void Enemy::unfreeze(float) {

@@ -2,10 +2,11 @@
 
 #include <string>
 
+#include "common/Tuning.h"
 #include "engine/action/Actions.h"
 #include "engine/base/RefPtr.h"
-#include "engine/scene/Node.h"
-#include "engine/scene/Sprite.h"
+#include "engine/node/Node.h"
+#include "engine/node/Sprite.h"
 #include "engine/skeleton/SkeletonAnimation.h"
 
 namespace engine {
@@ -33,40 +34,41 @@ public:
     // The sound a type makes every few seconds while it walks.
     enum class Growl : unsigned char { None, Zombie, Pig };
 
-    // One row of the enemy types. Types 1-12 are the kingdoms' warriors, 13-16 their big guys and
-    // 17-20 their masquerades. A boss is knocked back by the power-ups instead of suffering them,
-    // and every strike of it on the wall shakes the screen.
+    // What each type looks like and how it behaves; its numbers (life, speed, damage, strike rhythm,
+    // weight) are tuning. Types 1-12 are the kingdoms' warriors, 13-16 their big guys and 17-20
+    // their masquerades. A boss is knocked back by the power-ups instead of suffering them, and
+    // every strike of it on the wall shakes the screen.
     struct TypeRow {
         const char* skeleton;
         const char* skin;
         bool hasSkin;
-        float life, speed, damage, breakInterval, weight, scale;
+        float scale;
         engine::Size size;
         bool boss;
         Growl growl;
     };
-    static constexpr int kTypeCount = 20;
+    static constexpr int kTypeCount = Tuning::kEnemyTypes;
     static constexpr TypeRow kTypes[kTypeCount] = {
-        {"shortenemy", "level1", true, 50, 3.0f, 2, 50, 1, 1.0f, {90, 175}, false, Growl::None},
-        {"herbert", "level1", true, 60, 3.5f, 2, 70, 1, 0.65f, {140, 370}, false, Growl::None},
-        {"superman", "level1", true, 75, 4.0f, 3, 90, 1, 0.65f, {240, 370}, false, Growl::None},
-        {"shortenemy", "level2", true, 75, 3.5f, 2, 50, 1, 1.0f, {90, 175}, false, Growl::None},
-        {"herbert", "level2", true, 85, 4.0f, 2, 70, 1, 0.65f, {140, 370}, false, Growl::None},
-        {"superman", "level2", true, 100, 4.5f, 3, 90, 2, 0.65f, {240, 370}, false, Growl::None},
-        {"shortenemy", "level3", true, 100, 3.5f, 2, 50, 1, 1.0f, {90, 175}, false, Growl::None},
-        {"herbert", "level3", true, 110, 4.0f, 2, 70, 2, 0.65f, {140, 370}, false, Growl::None},
-        {"superman", "level3", true, 125, 4.5f, 3, 90, 2, 0.65f, {240, 370}, false, Growl::None},
-        {"shortenemy", "level1", true, 120, 4.0f, 2, 50, 1, 1.0f, {90, 175}, false, Growl::None},
-        {"herbert", "level1", true, 130, 4.5f, 2, 70, 2, 0.65f, {140, 370}, false, Growl::None},
-        {"superman", "level1", true, 150, 5.0f, 3, 90, 3, 0.65f, {240, 370}, false, Growl::None},
-        {"greengiant", "level1", false, 550, 5.5f, 25, 60, 10, 0.65f, {200, 480}, true, Growl::Zombie},
-        {"rider", "level1", false, 800, 6.0f, 25, 50, 10, 0.9f, {180, 370}, true, Growl::Pig},
-        {"greengiant", "level1", false, 1100, 6.0f, 30, 40, 12, 0.65f, {200, 480}, true, Growl::Zombie},
-        {"rider", "level1", false, 1250, 6.5f, 35, 40, 12, 0.9f, {180, 370}, true, Growl::Pig},
-        {"yellowmasq", "yellowmasq", true, 700, 6.0f, 25, 50, 15, 1.0f, {115, 320}, true, Growl::None},
-        {"maskedenemy", "maskedenemygreen", true, 900, 6.5f, 25, 40, 15, 1.0f, {160, 390}, true, Growl::None},
-        {"masquerade4", "level1", false, 1250, 6.5f, 30, 30, 20, 0.9f, {190, 350}, true, Growl::None},
-        {"snailhead", "level1", false, 1500, 7.0f, 35, 30, 20, 0.8f, {110, 320}, true, Growl::None},
+        {"shortenemy", "level1", true, 1.0f, {90, 175}, false, Growl::None},
+        {"herbert", "level1", true, 0.65f, {140, 370}, false, Growl::None},
+        {"superman", "level1", true, 0.65f, {240, 370}, false, Growl::None},
+        {"shortenemy", "level2", true, 1.0f, {90, 175}, false, Growl::None},
+        {"herbert", "level2", true, 0.65f, {140, 370}, false, Growl::None},
+        {"superman", "level2", true, 0.65f, {240, 370}, false, Growl::None},
+        {"shortenemy", "level3", true, 1.0f, {90, 175}, false, Growl::None},
+        {"herbert", "level3", true, 0.65f, {140, 370}, false, Growl::None},
+        {"superman", "level3", true, 0.65f, {240, 370}, false, Growl::None},
+        {"shortenemy", "level1", true, 1.0f, {90, 175}, false, Growl::None},
+        {"herbert", "level1", true, 0.65f, {140, 370}, false, Growl::None},
+        {"superman", "level1", true, 0.65f, {240, 370}, false, Growl::None},
+        {"greengiant", "level1", false, 0.65f, {200, 480}, true, Growl::Zombie},
+        {"rider", "level1", false, 0.9f, {180, 370}, true, Growl::Pig},
+        {"greengiant", "level1", false, 0.65f, {200, 480}, true, Growl::Zombie},
+        {"rider", "level1", false, 0.9f, {180, 370}, true, Growl::Pig},
+        {"yellowmasq", "yellowmasq", true, 1.0f, {115, 320}, true, Growl::None},
+        {"maskedenemy", "maskedenemygreen", true, 1.0f, {160, 390}, true, Growl::None},
+        {"masquerade4", "level1", false, 0.9f, {190, 350}, true, Growl::None},
+        {"snailhead", "level1", false, 0.8f, {110, 320}, true, Growl::None},
     };
     static constexpr float kDyingLife = 5;  // an enemy dies at this life or less, not at 0
     static constexpr float kOffFieldRight = 2020;

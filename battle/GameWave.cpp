@@ -4,11 +4,12 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "common/Tuning.h"
 #include "common/Util.h"
 #include "economy/GameManager.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Log.h"
-#include "engine/scene/Sprite.h"
+#include "engine/node/Sprite.h"
 #include "progression/LevelManager.h"
 #include "services/levels/Level.h"
 
@@ -36,11 +37,12 @@ void GameWave::initializeGame() {
     const int world = manager->getPresentWorldID();
     const int level = manager->getPresentLevelID();
     log("Present LEVEL %d - %d", world, level);
+    levelCode_ = world * 10 + level;
     setWorldBackground(world);
     setWall(world);
     // The wave schedule has ten rows; a level number outside 1-10 never comes from the catalogue.
     levelIndex = std::clamp(level - 1, 0, 9);
-    maxActiveEnemies = levelIndex <= 3 ? 6 : (levelIndex <= 6 ? 8 : 10);
+    maxActiveEnemies = Tuning::current().waves.formationCap[static_cast<std::size_t>(levelIndex)];
 }
 
 void GameWave::setWorldBackground(int world) {
@@ -53,14 +55,11 @@ void GameWave::setWorldBackground(int world) {
 }
 
 int GameWave::getWallStrength(int upgradeIndex) {
-    switch (upgradeIndex) {
-        case 10: return 100;
-        case 20: return 120;
-        case 30: return 130;
-        case 40: return 140;
-        case 50: return 150;
-        default: return upgradeIndex < 30 ? 120 : 150;
-    }
+    const auto& life = Tuning::current().wallLife;
+    if (const int r = Tuning::rung(upgradeIndex); r >= 0) return life[static_cast<std::size_t>(r)];
+    // Off the ladder (the save's reader never lets such an index through): below index 30 the second
+    // rung's life, above it the top one's.
+    return upgradeIndex < 30 ? life[1] : life.back();
 }
 
 void GameWave::setWall(int world) {
@@ -137,7 +136,8 @@ void GameWave::getWaves(float) {
     log("getWaves called...");
     waveSlot = waveSlot >= 9 ? 0 : waveSlot + 1;
     const bool flag = levelIndex > 3;
-    switch (kWaveSchedule[levelIndex][waveSlot]) {
+    switch (Tuning::current()
+                .waves.formations[static_cast<std::size_t>(levelIndex)][static_cast<std::size_t>(waveSlot)]) {
         case 2:
             log("wave_b called...");
             wave_b(flag);
@@ -179,7 +179,7 @@ bool GameWave::spawnOne(Vec2 point, bool logPick) {
 }
 
 void GameWave::wave_a() {
-    if (activeEnemies >= kWaveACap) return;
+    if (activeEnemies >= Tuning::current().waves.loneEnemyCap) return;
     // The start point comes first: it reseeds, and the pick follows from that seed.
     Vec2 point = getRandomStartPoint();
     spawnOne(point, false);

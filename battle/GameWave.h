@@ -13,8 +13,8 @@ class Level;
 
 // The base of the battle layer: reads the present level, lays down the kingdom's ground and wall,
 // builds the enemy pool before the first wave and sends the enemies in, in formations, on a fixed
-// six-second rhythm. How many come is not fixed: waves keep coming until the arrow kills weigh as
-// much as the level's difficulty.
+// rhythm. How many come is not fixed: waves keep coming until the arrow kills weigh as much as the
+// level's difficulty.
 class GameWave : public engine::Layer {
 public:
     ~GameWave() override;
@@ -42,21 +42,13 @@ public:
     engine::Vec2 getRandomStartPoint();
     int getRandNum(int n);
 
-    // The formation of each call, by level (row) and slot (column): 1 = wave_a ... 5 = wave_e.
-    static constexpr int kWaveSchedule[10][10] = {
-        {1, 2, 1, 4, 4, 1, 2, 1, 4, 2}, {1, 4, 1, 2, 2, 4, 4, 1, 1, 3}, {1, 3, 4, 4, 1, 3, 4, 2, 2, 3},
-        {1, 3, 3, 4, 2, 3, 4, 1, 3, 4}, {2, 1, 3, 4, 1, 4, 2, 1, 4, 1}, {5, 2, 3, 1, 2, 4, 4, 5, 2, 5},
-        {3, 2, 1, 4, 5, 3, 4, 3, 5, 5}, {5, 3, 3, 5, 4, 1, 4, 3, 2, 3}, {4, 2, 2, 3, 5, 5, 3, 3, 5, 5},
-        {2, 5, 3, 4, 5, 3, 4, 3, 5, 5},
-    };
     static constexpr const char* kWorldGrounds[5] = {"2/ground.png", "2/ground.png", "1/ground.png",
                                                      "1/ground.png", "2/ground.png"};
     static constexpr int kEnemiesPerType = 5;
     static constexpr float kSpawnX = 2020;
-    static constexpr float kWaveSeconds = 6;
-    // The timer that calls getWaves every kWaveSeconds, until the field is cleared or the battle ends.
+    // The timer that calls getWaves every few seconds (the tuning's waves), until the field is cleared
+    // or the battle ends. Which formation each call sends is the tuning's too.
     static constexpr const char* kWavesTimer = "getWaves";
-    static constexpr int kWaveACap = 11;
 
     // For the battle, the HUD and tests.
     const engine::Vector<Enemy>& getEnemies() const { return enemies; }
@@ -72,6 +64,8 @@ public:
     float getActiveEnemies() const { return activeEnemies; }
     float getSpawnedWeight() const { return spawnedWeight; }
     int getKills() const { return kills; }
+    // world x 10 + level, as the HUD shows it and a victory pays it.
+    int getLevelCode() const { return levelCode_; }
     bool isBossOut() const { return bossOut; }
 
 protected:
@@ -91,6 +85,7 @@ protected:
     int kills = 0;
     float activeEnemies = 0;
     float spawnedWeight = 0;
+    int levelCode_ = 0;
 
 private:
     // Brings one dead enemy of the pool to (x, y); false when none is dead.

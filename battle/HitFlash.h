@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/action/Action.h"
+#include "engine/node/Action.h"
 
 // The white flash of a figure that has just been hit: its skeleton lights up at once and fades
 // back within a moment. Runs on a SkeletonAnimation; on any other node it does nothing.

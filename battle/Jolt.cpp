@@ -3,7 +3,7 @@
 #include <cmath>
 #include <new>
 
-#include "engine/scene/Node.h"
+#include "engine/node/Node.h"
 
 using namespace engine;
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/action/Action.h"
+#include "engine/node/Action.h"
 
 // A short shudder of a node around where it stands: along x, narrowing to nothing, back in place at
 // the end. Unlike the screen shake it draws no random numbers, so it leaves the battle's draws alone.

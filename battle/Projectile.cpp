@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "common/Tuning.h"
 #include "engine/action/ActionReplay.h"
 
 using namespace engine;
@@ -31,10 +32,13 @@ void Projectile::initializeProjectile(const std::string& name, int upgradeIndex)
 
 void Projectile::generator(const std::string& name, int upgradeIndex) {
     if (name != "arrow") return;
-    Kind kind = kOtherKind;
+    const char* picture = kOtherPicture;
     for (const Kind& k : kKinds)
-        if (k.upgradeIndex == upgradeIndex) kind = k;
-    setParameters(kind.picture, kind.lifeSucker, kScale, kFlightSeconds);
+        if (k.upgradeIndex == upgradeIndex) picture = k.picture;
+    const auto& damage = Tuning::current().arrowDamage;
+    const int r = Tuning::rung(upgradeIndex);
+    setParameters(picture, damage[static_cast<std::size_t>(r >= 0 ? r : Tuning::kRungs - 1)], kScale,
+                  kFlightSeconds);
 }
 
 void Projectile::setParameters(const std::string& pictureFile, int lifeSucker, float scale, float speed) {

@@ -4,8 +4,8 @@
 
 #include "engine/action/Actions.h"
 #include "engine/base/RefPtr.h"
-#include "engine/scene/Node.h"
-#include "engine/scene/Sprite.h"
+#include "engine/node/Node.h"
+#include "engine/node/Sprite.h"
 
 enum ProjectileState : int {
     PROJECTILE_FLYING = 0,
@@ -51,18 +51,17 @@ public:
     engine::Sprite* getPicture() const { return picture_.get(); }
     float getPictureScale() const { return scale_; }
 
-    // One row of the arrow kinds, by upgrade index.
+    // The arrow's picture by upgrade index; its damage is the tuning's, rung by rung. Index 80, the
+    // top rung, and any index off the ladder take the plain picture.
     struct Kind {
         int upgradeIndex;
         const char* picture;
-        int lifeSucker;
     };
     static constexpr Kind kKinds[] = {
-        {10, "arrow.png", 15},       {20, "arrowblue.png", 20},  {30, "arrowred.png", 25},
-        {40, "arrowpurple.png", 30}, {50, "arrowgreen.png", 35}, {60, "arrowblue.png", 40},
-        {70, "arrowred.png", 50},
+        {10, "arrow.png"},      {20, "arrowblue.png"}, {30, "arrowred.png"}, {40, "arrowpurple.png"},
+        {50, "arrowgreen.png"}, {60, "arrowblue.png"}, {70, "arrowred.png"},
     };
-    static constexpr Kind kOtherKind = {0, "arrow.png", 20};
+    static constexpr const char* kOtherPicture = "arrow.png";
     static constexpr float kScale = 0.3f;
     static constexpr float kFlightSeconds = 1;
     // Where a retired arrow waits, below the field.

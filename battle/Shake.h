@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/action/Action.h"
+#include "engine/node/Action.h"
 
 // Shakes its target for a while: every tick the target jumps to a fresh random point within the
 // strengths (an absolute place, meant for the battle layer at the origin), and goes back to where

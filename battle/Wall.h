@@ -3,8 +3,8 @@
 #include <string>
 
 #include "engine/base/RefPtr.h"
-#include "engine/scene/Node.h"
-#include "engine/scene/Sprite.h"
+#include "engine/node/Node.h"
+#include "engine/node/Sprite.h"
 
 class Jolt;
 

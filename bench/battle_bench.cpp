@@ -26,6 +26,7 @@
 #include "common/GameConfig.h"
 #include "common/Util.h"
 #include "economy/Currency.h"
+#include "economy/Ledger.h"
 #include "economy/StoreEngine.h"
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/Clock.h"
@@ -36,7 +37,6 @@
 #include "engine/render/OffscreenRenderer.h"
 #include "engine/scene/Director.h"
 #include "engine/storage/Database.h"
-#include "engine/storage/Transaction.h"
 #include "engine/testing/Harness.h"
 
 namespace fs = std::filesystem;
@@ -192,13 +192,9 @@ void BM_KillBooking(benchmark::State& state) {
         else
             achievements.unlockAchievement(*kills[i]);
     }
-    for (auto _ : state) {
-        // One transaction, as the battle books a kill.
-        engine::Transaction booking(engine::Database::getInstance());
-        store->giveItem(currency::kCoins, 2);
-        store->incrementEnemyKill();
-        booking.commit();
-    }
+    Ledger ledger = processLedger();
+    // As the battle books a kill of weight 1.
+    for (auto _ : state) ledger.bookKill(1);
 }
 BENCHMARK(BM_KillBooking)->Arg(4)->Arg(1)->Arg(0);
 

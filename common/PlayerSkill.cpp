@@ -1,9 +1,10 @@
 #include "common/PlayerSkill.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstdio>
 #include <string_view>
+
+#include "engine/base/DecimalNumber.h"
 
 namespace {
 
@@ -40,12 +41,6 @@ const std::vector<NamedProfile>& profiles() {
         {"perfect", PlayerSkill{}},
     };
     return kProfiles;
-}
-
-bool number(std::string_view text, double& out) {
-    const char* end = text.data() + text.size();
-    auto [p, ec] = std::from_chars(text.data(), end, out);
-    return ec == std::errc() && p == end;
 }
 
 bool flag(std::string_view text, bool& out) {
@@ -92,7 +87,7 @@ std::optional<PlayerSkill> PlayerSkill::parse(const std::string& spec, std::stri
             eq == std::string_view::npos ? std::string_view{} : pair.substr(eq + 1);
         double x = 0;
         bool b = false;
-        const bool isNumber = number(value, x);
+        const bool isNumber = engine::parseWholeDecimal(value, x);
         bool ok = true;
         if (key == "rate")
             ok = isNumber && x > 0 && x <= 60 && (skill->tapsPerSecond = x, true);

@@ -5,9 +5,9 @@
 
 #include "engine/action/Actions.h"
 #include "engine/base/Geometry.h"
+#include "engine/node/Node.h"
+#include "engine/node/Sprite.h"
 #include "engine/platform/AdsPlugin.h"
-#include "engine/scene/Node.h"
-#include "engine/scene/Sprite.h"
 
 // Shared screen helpers: the battle's two layers from anywhere, the visible size, and a few
 // scaling, animation and ads calls. Only statics; everything runs on the main thread.

@@ -7,9 +7,9 @@
 #include "SheetPicture.h"
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/Log.h"
+#include "engine/node/Sprite.h"
 #include "engine/render/NullRenderer.h"
 #include "engine/render/SpriteFrameCache.h"
-#include "engine/scene/Sprite.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     engine::setLogToStderr(false);

@@ -5,8 +5,8 @@
 
 #include "engine/base/Geometry.h"
 #include "engine/base/RefPtr.h"
-#include "engine/scene/Node.h"
-#include "engine/scene/Sprite.h"
+#include "engine/node/Node.h"
+#include "engine/node/Sprite.h"
 
 // The cowries a kill has paid, flying from where the enemy fell to the purse on the HUD. Until a
 // cowrie lands, the purse's counter owes its share of the coins, so the counter counts up as they

@@ -8,8 +8,10 @@
 #include "common/GameConfig.h"
 #include "common/GameOptions.h"
 #include "common/SkillDice.h"
+#include "common/Tuning.h"
 #include "common/Util.h"
 #include "economy/Currency.h"
+#include "economy/Ledger.h"
 #include "economy/StoreEngine.h"
 #include "engine/action/ActionReplay.h"
 #include "engine/audio/AudioEngine.h"
@@ -34,11 +36,20 @@ using engine::ui::LoadingBar;
 using engine::ui::Widget;
 
 const GameHUD::Slot GameHUD::kSlots[kSlotCount] = {
-    {ICE, 0, 900, &GameConfig::iceAchievementId},
-    {IDOL, 20, 1500, &GameConfig::idolAchievementId},
-    {FIREBALL, 30, 2100, &GameConfig::fireballAchievementId},
-    {LIGHTNING, 40, 3600, nullptr},
+    {ICE, &GameConfig::iceAchievementId},
+    {IDOL, &GameConfig::idolAchievementId},
+    {FIREBALL, &GameConfig::fireballAchievementId},
+    {LIGHTNING, nullptr},
 };
+static_assert(GameHUD::kSlotCount == Tuning::kPowerUpSlots);
+
+int GameHUD::rechargeFrames(int slot) {
+    return Tuning::current().powerUps.slots[static_cast<std::size_t>(slot)].rechargeFrames;
+}
+
+int GameHUD::opensAboveLevelCode(int slot) {
+    return Tuning::current().powerUps.slots[static_cast<std::size_t>(slot)].opensAboveLevelCode;
+}
 
 namespace {
 constexpr const char* kLayoutFile = "GameHUD.csb";
@@ -133,7 +144,7 @@ bool GameHUD::init() {
         std::snprintf(name, sizeof name, "slot%d_bar", i + 1);
         slotBars[s] = Helper::seekByName<LoadingBar>(hudNode.get(), name);
         if (slotBars[s])
-            slotBars[s]->setEnabled(levelCode > kSlots[s].enabledAbove);
+            slotBars[s]->setEnabled(levelCode > opensAboveLevelCode(i));
         else
             log("GameHUD: %s is missing from %s", name, kLayoutFile);
     }
@@ -302,7 +313,7 @@ void GameHUD::refreshCurrencies() {
 
 bool GameHUD::isCharged(int slot) const {
     const std::size_t s = static_cast<std::size_t>(slot);
-    return slotBars[s] && slotBars[s]->isEnabled() && counters[s] > static_cast<float>(kSlots[s].threshold);
+    return slotBars[s] && slotBars[s]->isEnabled() && counters[s] > static_cast<float>(rechargeFrames(slot));
 }
 
 Rect GameHUD::slotBox(int slot) const {
@@ -323,7 +334,7 @@ void GameHUD::tick(float) {
     for (int i = 0; i < kSlotCount; ++i) {
         const std::size_t s = static_cast<std::size_t>(i);
         if (!slotBars[s] || !slotBars[s]->isEnabled()) continue;
-        const float threshold = static_cast<float>(kSlots[s].threshold);
+        const float threshold = static_cast<float>(rechargeFrames(i));
         if (counters[s] < threshold) {
             if (slots[s]) slots[s]->setColor(kUncharged);
             slotBars[s]->setPercent(counters[s] / threshold * 100);
@@ -355,8 +366,7 @@ bool GameHUD::onTouchBegan(Touch* touch, Event*) {
         ++powerUpsUsed_;
         selectedPowerUp = kSlots[s].powerUp;
         if (kSlots[s].achievement)
-            StoreEngine::getInstance()->incrementAchievement(
-                (GameConfig::getInstance().*kSlots[s].achievement)(), 1);
+            processLedger().bookPowerUpPick((GameConfig::getInstance().*kSlots[s].achievement)());
         dragIndicator->setPosition(touch->getLocation());
         dragIndicator->setVisible(true);
         return true;

@@ -8,10 +8,10 @@
 #include "battle/PowerUpType.h"
 #include "engine/base/RefPtr.h"
 #include "engine/event/EventListener.h"
+#include "engine/node/Sprite.h"
 #include "engine/particle/ParticleSystem.h"
 #include "engine/platform/JavaBridge.h"
 #include "engine/scene/Layer.h"
-#include "engine/scene/Sprite.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/LoadingBar.h"
 #include "engine/ui/Text.h"
@@ -40,13 +40,15 @@ public:
     using TouchEventType = engine::ui::Widget::TouchEventType;
 
     static constexpr int kSlotCount = 4;
+    // Which level code opens a slot and how many frames it takes to recharge are the tuning's.
     struct Slot {
         PowerUpType powerUp;
-        int enabledAbove;  // the slot opens once the level code is above this
-        int threshold;     // frames to recharge
         const std::string& (GameConfig::*achievement)() const;  // stepped on a pick; null for none
     };
     static const Slot kSlots[kSlotCount];
+    static int rechargeFrames(int slot);
+    // The slot opens once the level code (world x 10 + level) is above this.
+    static int opensAboveLevelCode(int slot);
 
     // Bridge answers to the continue offer, each in a group of its own.
     static constexpr const char* kAwardGroup = "EarnLifeSelector1";
@@ -57,8 +59,6 @@ public:
     static constexpr int kDialogZ = 20;
     static constexpr int kTutorialZ = 35;
     static constexpr float kTutorialDelay = 7.0f;
-    static constexpr int kVictoryGold = 3;
-    static constexpr int kCoinsPerLevelCode = 25;
 
     ENGINE_CREATE_FUNC(GameHUD)
     // Makes every battle scene carry this HUD (DefenderMain::createScene); called at launch.
@@ -92,7 +92,7 @@ public:
     void onKeyReleased(engine::EventKeyboard::KeyCode code, engine::Event* event) override;
 
     // --- end of the battle, the continue offer, the tutorial -------------------------------------
-    void victory() override;
+    void victory(const VictoryPayout& paid) override;
     void breach() override;
     void next(engine::Ref* sender, TouchEventType type);
     void store(engine::Ref* sender, TouchEventType type);
@@ -106,10 +106,6 @@ public:
     void tutorialStart(float dt);
     void tutorialEnd(float dt);
     void tutorialGotIt(engine::Ref* sender, TouchEventType type);
-
-    // The coins a victory pays at a level code with the wall's remaining life.
-    static int victoryCoins(int levelCode, float wallLife);
-    static int wallBonus(float wallLife);
 
     // --- for the self-player and tests -----------------------------------------------------------
     bool isDragging() const { return dragging; }

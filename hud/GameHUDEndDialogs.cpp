@@ -14,7 +14,6 @@
 #include "engine/text/StringFormat.h"
 #include "engine/ui/Helper.h"
 #include "engine/ui/LayoutLoader.h"
-#include "online/DrelkoProfileManager.h"
 
 using namespace engine;
 using engine::ui::Helper;
@@ -30,15 +29,6 @@ constexpr int kDialogOpenFrames = 15;
 }  // namespace
 
 // --- end of the battle -----------------------------------------------------------------------------
-
-int GameHUD::wallBonus(float wallLife) {
-    const int bonus = static_cast<int>(static_cast<double>(wallLife) * 0.5);
-    return bonus < 0 ? 0 : bonus;
-}
-
-int GameHUD::victoryCoins(int code, float wallLife) {
-    return code * kCoinsPerLevelCode + wallBonus(wallLife);
-}
 
 void GameHUD::wire(Node* root, const char* widgetName, void (GameHUD::*handler)(Ref*, TouchEventType)) {
     Widget* w = Helper::seekWidgetByName(root, widgetName);
@@ -65,17 +55,8 @@ Node* GameHUD::openDialog(const std::string& file, const std::string& name) {
     return dialog.root;
 }
 
-void GameHUD::victory() {
-    DefenderMain* b = battle();
-    const float wallLife = b ? b->getGameWallMeter() : 0;
-    const int bonus = wallBonus(wallLife);
-    const int coins = levelCode * kCoinsPerLevelCode + bonus;
-    log("GameHUD: victory pays %d coins and %d gold", coins, kVictoryGold);
-    StoreEngine* store = StoreEngine::getInstance();
-    store->giveItem(currency::kCoins, coins);
-    store->giveItem(currency::kGold, kVictoryGold);
-    // The best payout so far is the score the profile server gets after a login with upload.
-    DrelkoProfileManager::recordVictoryPayout(coins);
+void GameHUD::victory(const VictoryPayout& paid) {
+    log("GameHUD: victory pays %d coins and %d gold", paid.coins, paid.gold);
     journalBattle(true);
 
     Node* dialog = openDialog("Victory.csb", "");
@@ -90,9 +71,9 @@ void GameHUD::victory() {
         else
             log("GameHUD: Victory.csb has no %s", label);
     };
-    setText("level_score", levelCode * kCoinsPerLevelCode);
-    setText("wall_score", bonus);
-    setText("gold_score", kVictoryGold);
+    setText("level_score", paid.levelCoins);
+    setText("wall_score", paid.wallBonus);
+    setText("gold_score", paid.gold);
 }
 
 void GameHUD::breach() {

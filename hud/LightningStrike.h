@@ -4,9 +4,9 @@
 
 #include "engine/base/Geometry.h"
 #include "engine/base/RefPtr.h"
+#include "engine/node/Node.h"
+#include "engine/node/Sprite.h"
 #include "engine/render/SpriteFrame.h"
-#include "engine/scene/Node.h"
-#include "engine/scene/Sprite.h"
 
 // What the player sees of the lightning: a bolt from the top of the screen down to the point it
 // strikes, a flash there, the sky lit for an instant and a scorch on the ground, all over within

@@ -40,5 +40,6 @@ int KobarLevelAssets::getLevelWeight(int world, int level) {
         world = std::clamp(world, 1, kWorlds);
         level = std::clamp(level, 1, kLevelsPerWorld);
     }
-    return kLevelWeights[world - 1][level - 1];
+    return Tuning::current()
+        .levelWeights[static_cast<std::size_t>(world - 1)][static_cast<std::size_t>(level - 1)];
 }

@@ -5,8 +5,8 @@
 #include <string_view>
 
 #include "engine/base/RefPtr.h"
-#include "engine/scene/Node.h"
-#include "engine/scene/Sprite.h"
+#include "engine/node/Node.h"
+#include "engine/node/Sprite.h"
 
 struct AchievementRow;
 namespace engine {

@@ -1,10 +1,10 @@
 #include "scenes/AchievementsPanel.h"
 
 #include "engine/base/Log.h"
+#include "engine/node/Sprite.h"
 #include "engine/platform/GameServices.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
-#include "engine/scene/Sprite.h"
 #include "engine/text/StringFormat.h"
 #include "engine/ui/Helper.h"
 #include "engine/ui/LoadingBar.h"

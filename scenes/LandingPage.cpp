@@ -1,14 +1,14 @@
 #include "scenes/LandingPage.h"
 
 #include "battle/DefenderMain.h"
-#include "common/GameConfig.h"
 #include "common/GameOptions.h"
 #include "economy/GameManager.h"
+#include "economy/Ledger.h"
 #include "economy/StoreEngine.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/Log.h"
+#include "engine/node/Sprite.h"
 #include "engine/scene/Director.h"
-#include "engine/scene/Sprite.h"
 #include "engine/text/StringFormat.h"
 #include "engine/ui/Helper.h"
 #include "engine/ui/LayoutLoader.h"
@@ -52,19 +52,14 @@ bool LandingPage::init() {
         }
     }
 
-    auto* store = StoreEngine::getInstance();
-    const std::string shownKey = StoreEngine::worldCompletedShown(world);
     if (world == LevelManager::kAllCompletedWorld) {
         // The campaign starts over every time it is finished: a player who stayed in world 5
         // would have no kingdom left to fight for.
         showCongratulations(world);
-        store->setDecision(shownKey, true);
-    } else if (world > 1 && level == 1 && !store->getDecision(shownKey)) {
+    } else if (world > 1 && level == 1 &&
+               !StoreEngine::getInstance()->getDecision(StoreEngine::worldCompletedShown(world))) {
         showCongratulations(world);
-        store->setDecision(shownKey, true);
-        const std::string id = getWorldAchievementId(world);
-        if (!id.empty()) store->unlockAchievement(id);
-        if (world == 3) store->unlockAchievement(GameConfig::getInstance().beninExtraAchievementId());
+        processLedger().celebrateConquest(world);
     }
 
     installTouchBlocker();
@@ -90,13 +85,7 @@ void LandingPage::showUpgradeLevels() {
 }
 
 std::string LandingPage::getWorldAchievementId(int world) {
-    const auto& config = GameConfig::getInstance();
-    switch (world) {
-        case 2: return config.nriDefeatedAchievementId();
-        case 3: return config.beninDefeatedAchievementId();
-        case 4: return config.sokotoDefeatedAchievementId();
-        default: return {};
-    }
+    return Ledger::conquestAchievementId(world);
 }
 
 void LandingPage::showCongratulations(int world) {
@@ -104,9 +93,8 @@ void LandingPage::showCongratulations(int world) {
     if (!conquest) {
         // The campaign starts over whatever becomes of the layer below, and every scene that reads
         // the present level from now on (the map and the story under this page) finds 1-1.
-        LevelManager* levels = LevelManager::getInstance();
-        levels->resetGameLevels();
-        levels->getPresentLevel();
+        processLedger().restartCampaign();
+        LevelManager::getInstance()->getPresentLevel();
     }
     ui::LoadedLayout layer = ui::LayoutLoader::load("WorldCompletedLayer.csb");
     if (!layer) {

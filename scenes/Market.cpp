@@ -7,14 +7,13 @@
 #include "economy/Currency.h"
 #include "economy/GameManager.h"
 #include "economy/KobarAssets.h"
+#include "economy/Ledger.h"
 #include "economy/StoreEngine.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/Log.h"
 #include "engine/event/EventDispatcher.h"
 #include "engine/event/EventListener.h"
 #include "engine/scene/Director.h"
-#include "engine/storage/Database.h"
-#include "engine/storage/Transaction.h"
 #include "engine/text/StringFormat.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Helper.h"
@@ -240,20 +239,11 @@ void Market::upgrade(ThingId id, TouchEventType type) {
     const int index = GameManager::Entities::getInstance()->getUpgradeIndex(thing.key);
     const char* good = goodAt(id, index);
     if (!good) return;
-    // The goods, the balance and the index in one transaction: a crash leaves the purchase whole
-    // or not made, never paid for and not granted.
-    engine::Transaction purchase(engine::Database::getInstance());
-    if (!StoreEngine::getInstance()->buyItem(good)) {
-        notifyFail();
-        return;
+    switch (processLedger().buyUpgrade(thing.key, good)) {
+        case Ledger::Purchase::Refused: notifyFail(); return;
+        case Ledger::Purchase::Bought: log("Market: bought %s", good); break;
+        case Ledger::Purchase::NotKept: log("Market: the purchase of %s could not be kept", good); break;
     }
-    // Paid for, so raised now: leaving the armoury or tapping again within the next moment must
-    // neither lose the upgrade nor sell the same level twice.
-    GameManager::Entities::upgrade(thing.key);
-    if (purchase.commit())
-        log("Market: bought %s", good);
-    else
-        log("Market: the purchase of %s could not be kept", good);
     scheduleOnce([this, id](float) { showUpgraded(id); }, kContinuationDelay,
                  formatString("upgraded%u", ++purchases_));
 }

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "engine/base/Color.h"
-#include "engine/scene/Sprite.h"
+#include "engine/node/Sprite.h"
 
 // The white sheet behind the splash and under the menus' dim overlay is one plain colour: a block of
 // that colour the size of the picture shows the same, and no renderer has to decode it.

@@ -1,8 +1,8 @@
 #include "scenes/PosterScene.h"
 
 #include "engine/base/Log.h"
+#include "engine/node/Sprite.h"
 #include "engine/scene/Director.h"
-#include "engine/scene/Sprite.h"
 #include "engine/scene/TransitionScene.h"
 #include "scenes/MenuScene.h"
 

@@ -2,8 +2,8 @@
 
 #include "economy/StoreEngine.h"
 #include "engine/action/Actions.h"
+#include "engine/node/Sprite.h"
 #include "engine/scene/Director.h"
-#include "engine/scene/Sprite.h"
 #include "engine/scene/TransitionScene.h"
 #include "engine/ui/Button.h"
 #include "progression/LevelManager.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/action/Action.h"
-#include "engine/scene/Node.h"
+#include "engine/node/Action.h"
+#include "engine/node/Node.h"
 
 namespace engine {
 

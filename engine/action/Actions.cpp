@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/scene/Node.h"
-#include "engine/scene/Sprite.h"
+#include "engine/node/Node.h"
+#include "engine/node/Sprite.h"
 
 namespace engine {
 namespace {

@@ -4,11 +4,11 @@
 #include <initializer_list>
 #include <vector>
 
-#include "engine/action/Action.h"
 #include "engine/base/Color.h"
 #include "engine/base/Geometry.h"
 #include "engine/base/RefPtr.h"
 #include "engine/base/Vector.h"
+#include "engine/node/Action.h"
 #include "engine/render/SpriteFrame.h"
 
 namespace engine {

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine/base/Base64.h"
+#include "engine/base/DecimalNumber.h"
 #include "engine/base/PlistReaders.h"
 #include "engine/base/RefusalText.h"
 
@@ -122,7 +123,7 @@ private:
             } else {
                 // Writers put "12.0" in an <integer> now and then; any finite number is taken.
                 double d = 0;
-                auto [dp, dec] = std::from_chars(b, e, d);
+                auto [dp, dec] = parseDecimal(b, e, d);
                 if (dec != std::errc() || dp != e || b == e || !std::isfinite(d))
                     return fail(n, what + " is not a number (<" + std::string(tag) + ">" +
                                        text.substr(0, 40) + "</" + std::string(tag) + ">)");

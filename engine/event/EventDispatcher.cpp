@@ -3,10 +3,7 @@
 #include <algorithm>
 
 #include "engine/base/Log.h"
-#include "engine/scene/Director.h"
-#include "engine/scene/Node.h"
-#include "engine/scene/Scene.h"
-#include "engine/scene/TransitionScene.h"
+#include "engine/node/Node.h"
 
 namespace engine {
 namespace {
@@ -56,6 +53,11 @@ bool isUnder(const Node* n, const Node* ancestor) {
 
 EventDispatcher::~EventDispatcher() {
     removeAllEventListeners();
+}
+
+void EventDispatcher::setSceneRoot(Node* root, bool changingHands) {
+    root_ = root;
+    rootChangingHands_ = changingHands;
 }
 
 void EventDispatcher::addEventListenerWithSceneGraphPriority(EventListener* listener, Node* node) {
@@ -155,7 +157,7 @@ bool EventDispatcher::listenerActive(EventListener* l) const {
 void EventDispatcher::numberRunningScene() {
     if (++pass_ == 0) pass_ = 1;  // 0 is what a fresh node has
     int next = 0;
-    if (Scene* running = Director::getInstance()->getRunningScene()) numberInDrawOrder(running, pass_, next);
+    if (root_) numberInDrawOrder(root_, pass_, next);
 }
 
 void EventDispatcher::collectInOrder(EventListener::Type type, std::vector<EventListener*>& out) {
@@ -185,7 +187,7 @@ void EventDispatcher::returnList(std::vector<EventListener*>& list) {
 void EventDispatcher::dispatchTouch(EventTouch::EventCode code, Touch* touch) {
     if (!enabled_ || !touch) return;
     // No touches while scenes change hands.
-    if (dynamic_cast<TransitionScene*>(Director::getInstance()->getRunningScene())) return;
+    if (rootChangingHands_) return;
     EventTouch ev(code);
     ev.retain();  // lives on the stack; keep handlers from freeing it
     dispatchTouchEvent(&ev, touch);

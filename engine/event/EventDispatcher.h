@@ -6,6 +6,7 @@
 
 #include "engine/base/Vector.h"
 #include "engine/event/EventListener.h"
+#include "engine/node/NodeListeners.h"
 
 namespace engine {
 
@@ -17,12 +18,16 @@ class Node;
 // the front-most node in draw order to the back-most, then positive fixed priorities (ascending).
 // Scene-graph listeners of nodes that are not running or are paused are skipped; visibility is the
 // listener's own business (widgets test it in their hit test), as a hidden layer may still block.
-class EventDispatcher {
+class EventDispatcher : public NodeListeners {
 public:
     EventDispatcher() = default;
     EventDispatcher(const EventDispatcher&) = delete;
     EventDispatcher& operator=(const EventDispatcher&) = delete;
-    ~EventDispatcher();
+    ~EventDispatcher() override;
+
+    // The tree whose nodes' listeners take part: the running scene, named by the director each time
+    // it changes (null: none). While `changingHands` (a transition runs) no touch is delivered.
+    void setSceneRoot(Node* root, bool changingHands);
 
     void addEventListenerWithSceneGraphPriority(EventListener* listener, Node* node);
     void addEventListenerWithFixedPriority(EventListener* listener, int priority);
@@ -31,9 +36,9 @@ public:
 
     void removeEventListener(EventListener* listener);
     void removeCustomEventListeners(const std::string& name);
-    void removeEventListenersForTarget(Node* node, bool recursive = false);
-    void pauseEventListenersForTarget(Node* node, bool recursive = false);
-    void resumeEventListenersForTarget(Node* node, bool recursive = false);
+    void removeEventListenersForTarget(Node* node, bool recursive = false) override;
+    void pauseEventListenersForTarget(Node* node, bool recursive = false) override;
+    void resumeEventListenersForTarget(Node* node, bool recursive = false) override;
     void removeAllEventListeners();
 
     void dispatchEvent(Event* event);
@@ -64,6 +69,8 @@ private:
     // The listeners one event goes to, kept between dispatches so that finding them allocates
     // nothing once it has grown; a dispatch inside a handler makes its own.
     std::vector<EventListener*> targets_;
+    Node* root_ = nullptr;
+    bool rootChangingHands_ = false;
     std::uint32_t pass_ = 0;
     int dispatching_ = 0;
     bool enabled_ = true;

@@ -1,9 +1,9 @@
 #include "engine/particle/ParticleConfig.h"
 
-#include <charconv>
 #include <cmath>
 
 #include "engine/base/Base64.h"
+#include "engine/base/DecimalNumber.h"
 #include "engine/base/Plist.h"
 
 namespace engine {
@@ -14,9 +14,7 @@ bool parseNumber(std::string_view s, double& out) {
     auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
     while (!s.empty() && space(s.front())) s.remove_prefix(1);
     while (!s.empty() && space(s.back())) s.remove_suffix(1);
-    if (s.empty()) return false;
-    auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
-    return ec == std::errc() && ptr == s.data() + s.size() && std::isfinite(out);
+    return parseWholeDecimal(s, out) && std::isfinite(out);
 }
 
 class Values {

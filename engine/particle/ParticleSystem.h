@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "engine/base/RefPtr.h"
+#include "engine/node/Node.h"
 #include "engine/particle/ParticleConfig.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture2D.h"
-#include "engine/scene/Node.h"
 
 namespace engine {
 

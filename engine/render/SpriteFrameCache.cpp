@@ -1,10 +1,10 @@
 #include "engine/render/SpriteFrameCache.h"
 
-#include <charconv>
 #include <cmath>
 #include <string_view>
 #include <vector>
 
+#include "engine/base/DecimalNumber.h"
 #include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
 #include "engine/base/Plist.h"
@@ -63,7 +63,7 @@ private:
         if (pos_ < s_.size() && s_[pos_] == '+') ++pos_;
         const char* begin = s_.data() + pos_;
         const char* end = s_.data() + s_.size();
-        auto [ptr, ec] = std::from_chars(begin, end, out);
+        auto [ptr, ec] = parseDecimal(begin, end, out);
         if (ec != std::errc{} || ptr == begin) return false;
         pos_ += static_cast<std::size_t>(ptr - begin);
         // Rejects inf, nan and values whose sums would lose precision or overflow a float.

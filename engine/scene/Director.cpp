@@ -1,16 +1,17 @@
 #include "engine/scene/Director.h"
 
-#include "engine/action/ActionManager.h"
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Log.h"
 #include "engine/base/MainThreadQueue.h"
 #include "engine/event/EventDispatcher.h"
+#include "engine/node/ActionManager.h"
+#include "engine/node/NodeServices.h"
+#include "engine/node/Scheduler.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scene/Scene.h"
-#include "engine/scene/Scheduler.h"
 #include "engine/scene/TransitionScene.h"
 #include "engine/skeleton/SkeletonDataCache.h"
 
@@ -22,10 +23,24 @@ Director* Director::getInstance() {
     return instance;
 }
 
-Director::Director()
-    : scheduler_(new Scheduler()),
-      actionManager_(new ActionManager()),
-      eventDispatcher_(new EventDispatcher()) {}
+Director::Director() : eventDispatcher_(new EventDispatcher()) {
+    NodeServices::setListeners(eventDispatcher_);
+}
+
+Scheduler* Director::getScheduler() const {
+    return NodeServices::scheduler();
+}
+
+ActionManager* Director::getActionManager() const {
+    return NodeServices::actionManager();
+}
+
+void Director::setRunningScene(RefPtr<Scene> scene) {
+    runningScene_ = std::move(scene);
+    // No touches while scenes change hands.
+    eventDispatcher_->setSceneRoot(runningScene_.get(),
+                                   dynamic_cast<TransitionScene*>(runningScene_.get()) != nullptr);
+}
 
 // --- scene stack ----------------------------------------------------------------------------------
 
@@ -115,7 +130,7 @@ void Director::setNextScene() {
         runningScene_->onExit();
         if (sendCleanupToScene_) runningScene_->cleanup();
     }
-    runningScene_ = next;
+    setRunningScene(next);
     // After a transition the incoming scene has already entered.
     if (!runningIsTransition && runningScene_) {
         runningScene_->onEnter();
@@ -169,8 +184,8 @@ void Director::mainLoop() {
     if (ended_) return;
     const float dt = static_cast<float>(animationInterval_);
     if (!paused_) {
-        scheduler_->update(dt);
-        actionManager_->update(dt);
+        getScheduler()->update(dt);
+        getActionManager()->update(dt);
     }
     MainThreadQueue::getInstance().runPending();
 
@@ -182,7 +197,7 @@ void Director::mainLoop() {
             runningScene_->onExit();
             runningScene_->cleanup();
         }
-        runningScene_.reset();
+        setRunningScene(nullptr);
         nextScene_.reset();
         stack_.clear();
         AutoreleasePool::getInstance().clear();
@@ -232,14 +247,13 @@ void Director::reset() {
     }
     for (Scene* s : stack_) s->cleanup();
     setNotificationNode(nullptr);
-    runningScene_.reset();
+    setRunningScene(nullptr);
     nextScene_.reset();
     stack_.clear();
-    actionManager_->removeAllActions();
+    getActionManager()->removeAllActions();
     AutoreleasePool::getInstance().clear();
     eventDispatcher_->removeAllEventListeners();
-    delete scheduler_;
-    scheduler_ = new Scheduler();
+    NodeServices::resetScheduler();
     MainThreadQueue::getInstance().runPending();
     ended_ = endPending_ = paused_ = false;
     sendCleanupToScene_ = false;

@@ -59,8 +59,8 @@ public:
     bool isDisplayStats() const { return displayStats_; }
 
     // --- services ---------------------------------------------------------------------------------
-    Scheduler* getScheduler() const { return scheduler_; }
-    ActionManager* getActionManager() const { return actionManager_; }
+    Scheduler* getScheduler() const;
+    ActionManager* getActionManager() const;
     EventDispatcher* getEventDispatcher() const { return eventDispatcher_; }
     void setRenderer(Renderer* renderer) { renderer_ = renderer; }
     Renderer* getRenderer() const { return renderer_; }
@@ -90,6 +90,8 @@ public:
 private:
     Director();
     void setNextScene();
+    // The running scene changes only here, so the event dispatcher always knows it.
+    void setRunningScene(RefPtr<Scene> scene);
 
     Vector<Scene> stack_;
     RefPtr<Scene> runningScene_;
@@ -108,8 +110,6 @@ private:
     bool drawRequested_ = false;
     bool purgePending_ = false;
 
-    Scheduler* scheduler_;
-    ActionManager* actionManager_;
     EventDispatcher* eventDispatcher_;
     Renderer* renderer_ = nullptr;
     std::function<void()> onEnd_;

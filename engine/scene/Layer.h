@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/event/EventKeyboard.h"
-#include "engine/scene/Node.h"
+#include "engine/node/Node.h"
 
 namespace engine {
 

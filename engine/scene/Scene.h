@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/scene/Node.h"
+#include "engine/node/Node.h"
 
 namespace engine {
 
@@ -10,6 +10,7 @@ public:
     ENGINE_CREATE_FUNC(Scene)
     bool init() override;
     const char* getTypeName() const override { return "Scene"; }
+    Scene* asScene() override { return this; }
 };
 
 }  // namespace engine

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/node/Node.h"
 #include "engine/render/Renderer.h"
-#include "engine/scene/Node.h"
 #include "engine/skeleton/AnimationState.h"
 #include "engine/skeleton/Skeleton.h"
 

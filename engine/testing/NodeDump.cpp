@@ -8,8 +8,8 @@
 #include <typeinfo>
 
 #include "engine/base/Clock.h"
+#include "engine/node/Node.h"
 #include "engine/scene/Director.h"
-#include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/Widget.h"
 

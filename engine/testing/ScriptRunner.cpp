@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/base/DecimalNumber.h"
 #include "engine/base/Log.h"
 #include "engine/event/EventDispatcher.h"
 #include "engine/platform/JavaBridge.h"
@@ -22,9 +23,9 @@ namespace {
 bool readNumber(std::istringstream& in, float& out) {
     std::string tok;
     if (!(in >> tok)) return false;
-    char* end = nullptr;
-    out = std::strtof(tok.c_str(), &end);
-    return end && *end == '\0' && std::isfinite(out);
+    std::string_view t(tok);
+    if (t[0] == '+' && t.size() > 1 && t[1] != '-') t.remove_prefix(1);  // "+5" has always been read
+    return parseWholeDecimal(t, out) && std::isfinite(out);
 }
 
 bool readFrame(std::istringstream& in, std::uint64_t& out) {

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "engine/base/RefPtr.h"
+#include "engine/node/Node.h"
 #include "engine/render/Renderer.h"
-#include "engine/scene/Node.h"
 #include "engine/text/BitmapFont.h"
 
 namespace engine {

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "engine/base/RefPtr.h"
-#include "engine/scene/Sprite.h"
+#include "engine/node/Sprite.h"
 #include "engine/ui/Widget.h"
 
 namespace engine::ui {

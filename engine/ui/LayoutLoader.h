@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/scene/Node.h"
+#include "engine/node/Node.h"
 #include "engine/ui/LayoutDocument.h"
 #include "engine/ui/Timeline.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "engine/base/RefPtr.h"
-#include "engine/scene/Node.h"
-#include "engine/scene/Sprite.h"
+#include "engine/node/Node.h"
+#include "engine/node/Sprite.h"
 
 namespace engine {
 

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/action/Action.h"
 #include "engine/base/RefPtr.h"
-#include "engine/scene/Node.h"
+#include "engine/node/Action.h"
+#include "engine/node/Node.h"
 #include "engine/ui/TimelineData.h"
 
 namespace engine::ui {

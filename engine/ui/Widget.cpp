@@ -3,10 +3,10 @@
 #include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
 #include "engine/event/EventDispatcher.h"
+#include "engine/node/Sprite.h"
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scene/Director.h"
-#include "engine/scene/Sprite.h"
 
 namespace engine::ui {
 

@@ -5,7 +5,7 @@
 
 #include "engine/base/RefPtr.h"
 #include "engine/event/EventListener.h"
-#include "engine/scene/Node.h"
+#include "engine/node/Node.h"
 
 namespace engine {
 class Renderer;

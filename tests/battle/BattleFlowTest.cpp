@@ -81,7 +81,7 @@ TEST_F(BattleFlow, LevelOneOneIsWonOneFrameAfterTheWeightIsMetAndTheFieldIsClear
     EXPECT_EQ(battle_->getPresentLevel()->getState(), levels::Level::State::Ended);
     EXPECT_GE(battle_->getKills(), 20);
     // Every enemy of this level weighs 1; the HUD's victory payout comes on top.
-    EXPECT_EQ(coins(), 2 * battle_->getKills() + GameHUD::victoryCoins(11, battle_->getGameWallMeter()));
+    EXPECT_EQ(coins(), 2 * battle_->getKills() + 11 * 25 + static_cast<int>(battle_->getGameWallMeter() / 2));
     EXPECT_EQ(StoreEngine::getInstance()->getCount(StoreEngine::kTotalKills), battle_->getKills());
     EXPECT_GT(battle_->getWall()->getLifeMeter(), 0);
     EXPECT_FALSE(h_.audio().isBackgroundMusicPlaying());

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "BattleFixture.h"
+#include "common/Tuning.h"
 
 using engine::Vec2;
 
@@ -97,7 +98,8 @@ TEST_F(Waves, EachLevelFollowsItsRowOfTheScheduleAndWrapsAfterTen) {
         ASSERT_EQ(seen.size(), 11u);
         for (int call = 0; call < 11; ++call)
             EXPECT_EQ(seen[static_cast<std::size_t>(call)],
-                      names[GameWave::kWaveSchedule[level - 1][call % 10]])
+                      names[Tuning::current().waves.formations[static_cast<std::size_t>(level - 1)]
+                                                              [static_cast<std::size_t>(call % 10)]])
                 << "call " << call;
     }
 }

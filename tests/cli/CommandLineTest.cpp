@@ -27,6 +27,15 @@ constexpr const char* kReplayArgs =
     "--headless --start battle --autoplay --campaign --epoch 1767225600 --frames 40000";
 constexpr const char* kReplayHash = "8f23434d4d84b2d9";
 
+// The shipped tuning with its one `from` made `to`.
+std::string shippedTuningWith(const std::string& from, const std::string& to) {
+    std::string text = engine::test::readFile(std::string(KOBAR_SOURCE_DIR) + "/resources/tuning.json");
+    const std::size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos) text.replace(at, from.size(), to);
+    return text;
+}
+
 class CommandLineTest : public ::testing::Test {
 protected:
     std::string path(const char* name) { return game.path(name); }
@@ -101,6 +110,29 @@ TEST_F(CommandLineTest, AHeadlessBattleReplaysToTheCommittedStateHash) {
               std::string::npos);
 }
 
+// --tuning takes the shipped file's place: a copy of it plays the same battle, one changed number
+// another.
+TEST_F(CommandLineTest, ATuningFilePlaysInsteadOfTheShippedOne) {
+    const std::string battle =
+        "--headless --start battle --autoplay --epoch 1767225600 --frames 3600 --state-hash";
+    engine::test::writeFile(path("same.json"),
+                            engine::test::readFile(std::string(KOBAR_SOURCE_DIR) + "/resources/tuning.json"));
+    engine::test::writeFile(path("tougher.json"),
+                            shippedTuningWith(R"("1": {"life": 50,)", R"("1": {"life": 51,)"));
+    std::vector<std::string> hashes;
+    for (const std::string& tuning :
+         {std::string(), std::string(" --tuning same.json"), " --tuning " + path("tougher.json")}) {
+        Outcome r = game.run(
+            battle + tuning + " --data-dir " + game.path("data" + std::to_string(hashes.size())), {}, false);
+        ASSERT_EQ(r.status, 0) << tuning << "\n" << r.output;
+        std::smatch m;
+        ASSERT_TRUE(std::regex_search(r.output, m, std::regex("state hash: ([0-9a-f]{16})"))) << r.output;
+        hashes.push_back(m[1]);
+    }
+    EXPECT_EQ(hashes[1], hashes[0]) << "a copy of the shipped tuning played another battle";
+    EXPECT_NE(hashes[2], hashes[0]) << "a type-1 enemy of 51 life played the same battle";
+}
+
 TEST_F(CommandLineTest, WithoutABattleTheHashCoversTheMenusAndTheSave) {
     Outcome r = game.run("--headless --frames 30 --state-hash");
     EXPECT_EQ(r.status, 0) << r.output;
@@ -150,6 +182,8 @@ TEST_F(CommandLineTest, ARelativeConfigIsReadFromTheWorkingFolder) {
 // Every bad value is named with its flag, exits non-zero and starts nothing: no data folder is made.
 TEST_F(CommandLineTest, BadValuesAreNamedAndNothingStarts) {
     engine::test::writeFile(path("broken.json"), "{\"profileServerBaseUrl\": ");
+    engine::test::writeFile(path("weak.json"),
+                            shippedTuningWith(R"("1": {"life": 50,)", R"("1": {"life": -5,)"));
     struct Case {
         std::string args, says;
     } cases[] = {
@@ -172,6 +206,11 @@ TEST_F(CommandLineTest, BadValuesAreNamedAndNothingStarts) {
         {"--config missing.json", "--config \"missing.json\": cannot find"},
         {"--config .", "--config \".\": cannot find"},
         {"--config broken.json", "--config \"broken.json\": " + path("broken.json") + " is not valid JSON"},
+        {"--tuning ''", "--tuning takes a file, not \"\""},
+        {"--tuning missing.json", "--tuning \"missing.json\": cannot find"},
+        {"--tuning broken.json", "--tuning \"broken.json\": not valid JSON"},
+        {"--tuning weak.json",
+         "--tuning \"weak.json\": enemies.1.life: -5 is out of range; a life is a number"},
         {"--script ''", "--script takes a file, not \"\""},
         {"--script missing.txt", "--script \"missing.txt\": cannot read it: No such file or directory"},
         {"--script .", "--script \".\": is a folder, not a script"},

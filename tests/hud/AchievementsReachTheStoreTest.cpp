@@ -27,7 +27,7 @@ protected:
     }
     // Picks a slot once it has charged and drops its power-up on the field.
     void pick(int slot) {
-        chargeTo(slot, GameHUD::kSlots[slot].threshold + 1);
+        chargeTo(slot, GameHUD::rechargeFrames(slot) + 1);
         h_.finger().down(slotCentre(slot));
         h_.finger().move({1200, 500});
         h_.finger().up({1300, 480});

@@ -54,7 +54,7 @@ TEST_F(Autoplay, TheFirstBattlePlaysItselfThroughTheTutorialToVictoryAndStaysOnT
     EXPECT_FALSE(hud_->getTutorialLayer()->isVisible());
     EXPECT_TRUE(h_.log().containsSubstring("Number of enemies in range")) << "the ice was used";
 
-    const int bonus = GameHUD::wallBonus(battle_->getGameWallMeter());
+    const int bonus = static_cast<int>(battle_->getGameWallMeter() / 2);
     EXPECT_EQ(balance(currency::kCoins), 275 + bonus + arrowKillCoins(h_.log().lines()));
     EXPECT_EQ(balance(currency::kGold), 3);
     auto* levelScore = engine::ui::Helper::seekByName<engine::ui::Text>(hud_->getEndDialog(), "level_score");

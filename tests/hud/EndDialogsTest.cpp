@@ -43,7 +43,9 @@ TEST_F(EndDialogs, AVictoryPaysTheLevelCodeTimes25PlusHalfTheWallAndThreeGold) {
         start({c.world, c.level});
         battle_->getWall()->setLifeMeter(c.wall);
         const int coins = balance(currency::kCoins), gold = balance(currency::kGold);
-        hud_->victory();
+        battle_->gameOver(true);
+        // Played again as the present level by the next case.
+        levelAt(c.world, c.level)->setCompleted(false);
         EXPECT_EQ(balance(currency::kCoins) - coins, c.levelScore + c.bonus);
         EXPECT_EQ(balance(currency::kGold) - gold, 3);
         engine::Node* dialog = hud_->getEndDialog();
@@ -60,7 +62,7 @@ TEST_F(EndDialogs, AVictoryPaysTheLevelCodeTimes25PlusHalfTheWallAndThreeGold) {
 TEST_F(EndDialogs, TheVictoryPayoutBecomesTheScoreWhenItIsTheBestYet) {
     start({2, 3});
     battle_->getWall()->setLifeMeter(40);
-    hud_->victory();
+    battle_->gameOver(true);
     EXPECT_EQ(engine::SettingsStore::getInstance().getIntegerForKey(DrelkoProfileManager::kHighScoreKey, 0),
               595);
 }

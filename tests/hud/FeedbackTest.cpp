@@ -52,7 +52,7 @@ TEST_F(HudFeedback, PaidCoinsFlyToThePurseWhichCountsThemInAsTheyLand) {
 // Kills that pay nothing send nothing: a fireball's.
 TEST_F(HudFeedback, AKillThatPaysNothingSendsNoCoins) {
     start({3, 1});
-    chargeTo(2, GameHUD::kSlots[2].threshold + 1);
+    chargeTo(2, GameHUD::rechargeFrames(2) + 1);
     Enemy* e = bringIn(0, {1300, 480});
     h_.finger().down(slotCentre(2));
     h_.finger().up({1300, 480});
@@ -94,7 +94,7 @@ TEST(FlyingCoinsShare, AKillsCoinsAreSharedAmongAFewCowriesAndWhatFindsNoneIsPai
 // strike's shake ends.
 TEST_F(HudFeedback, TheLightningIsSeenWhereItStrikesForAsLongAsItsShake) {
     start({4, 1});
-    chargeTo(3, GameHUD::kSlots[3].threshold + 1);
+    chargeTo(3, GameHUD::rechargeFrames(3) + 1);
     LightningStrike* strike = hud_->getLightning();
     ASSERT_NE(strike, nullptr);
     EXPECT_FALSE(strike->getBolt()->isVisible());

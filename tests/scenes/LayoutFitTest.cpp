@@ -1,6 +1,6 @@
 #include "MenuFixture.h"
 #include "economy/StoreEngine.h"
-#include "engine/scene/Sprite.h"
+#include "engine/node/Sprite.h"
 #include "engine/text/Label.h"
 #include "engine/ui/LayoutLoader.h"
 #include "engine/ui/PageView.h"

@@ -2,7 +2,7 @@
 #include "engine/action/Actions.h"
 #include "engine/event/EventDispatcher.h"
 #include "engine/event/EventListener.h"
-#include "engine/scene/Sprite.h"
+#include "engine/node/Sprite.h"
 #include "engine/scene/TransitionScene.h"
 #include "engine/text/Label.h"
 #include "scenes/DrelkoScene.h"

@@ -96,6 +96,7 @@ std::vector<std::string> commandFor(const Plan& plan, const Job& job, const std:
         "--epoch",
         std::to_string(job.epoch),
     };
+    if (!plan.tuning.empty()) args.insert(args.end(), {"--tuning", plan.tuning});
     if (job.campaign) {
         args.insert(args.end(), {"--campaign", "--frames", std::to_string(plan.campaignFrames)});
     } else {

@@ -29,6 +29,7 @@ struct Plan {
     bool campaign = true;                 // the whole campaign from a fresh save, level after level
     long long freshFrames = 216000;       // a battle that has not ended in an hour of play is cut
     long long campaignFrames = 60000000;  // and so is a campaign after about 11 days of play
+    std::string tuning;                   // every game plays with this tuning file; empty: the shipped one
 };
 
 // One headless game: one level from a fresh save, or a campaign.

@@ -295,7 +295,8 @@ std::string markdown(const Report& r) {
           std::to_string(r.meta.cores) + " of them given to the run (" + std::to_string(r.meta.parallel) +
           " games at once). Each game's seed and clock are in `runs.csv`.\n";
     md += "Made with `kobar-balance --profiles " + profiles + " --runs " + std::to_string(plan.runs) +
-          " --seed " + std::to_string(plan.seed) + "`" +
+          " --seed " + std::to_string(plan.seed) + (plan.tuning.empty() ? "" : " --tuning " + plan.tuning) +
+          "`" +
           (plan.fresh && plan.campaign ? ""
            : plan.fresh                ? " --mode fresh"
                                        : " --mode campaign") +

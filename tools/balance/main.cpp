@@ -16,6 +16,7 @@
 #include "BalanceReport.h"
 #include "JobRunner.h"
 #include "ReportPicture.h"
+#include "common/TuningReader.h"
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/FileUtils.h"
 #include "engine/scene/Director.h"
@@ -106,6 +107,9 @@ int main(int argc, char** argv) {
         ->check(CLI::Range(1, 1024));
     app.add_option("--out", out, "Folder for report.md, report.png and runs.csv")->capture_default_str();
     app.add_option("--kobar", kobar, "The game to play (default: kobar beside this program)");
+    std::string tuning;
+    app.add_option("--tuning", tuning, "Every game plays with this tuning file (default: the shipped one)")
+        ->type_name("FILE");
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -125,6 +129,13 @@ int main(int argc, char** argv) {
     plan.fresh = mode != "campaign";
     plan.campaign = mode != "fresh";
     if (access(kobar.c_str(), X_OK) != 0) return fail(2, "cannot run the game " + kobar + " (see --kobar)");
+    if (!tuning.empty()) {
+        // Checked once here, so a bad value stops the run before thousands of games each refuse it.
+        std::error_code ec;
+        plan.tuning = fs::absolute(tuning, ec).string();
+        if (ec) return fail(2, "--tuning \"" + tuning + "\": " + ec.message());
+        if (!TuningReader::read(plan.tuning, why)) return fail(2, "--tuning \"" + tuning + "\": " + why);
+    }
 
     std::error_code ec;
     fs::create_directories(out, ec);

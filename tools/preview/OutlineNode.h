@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/base/Color.h"
-#include "engine/scene/Node.h"
+#include "engine/node/Node.h"
 
 namespace preview {
 

@@ -7,7 +7,7 @@
 #include "PreviewOptions.h"
 #include "engine/base/Geometry.h"
 #include "engine/base/RefPtr.h"
-#include "engine/scene/Node.h"
+#include "engine/node/Node.h"
 
 namespace preview {
 

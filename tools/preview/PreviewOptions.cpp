@@ -5,6 +5,9 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <string_view>
+
+#include "engine/base/DecimalNumber.h"
 
 namespace preview {
 
@@ -17,10 +20,9 @@ bool parseInt(const std::string& s, int& out) {
 }
 
 bool parseFloat(const std::string& s, float& out) {
-    if (s.empty() || std::isspace(static_cast<unsigned char>(s[0]))) return false;
-    char* end = nullptr;
-    out = std::strtof(s.c_str(), &end);
-    return end == s.c_str() + s.size() && std::isfinite(out);
+    std::string_view t(s);
+    if (!t.empty() && t[0] == '+' && t.size() > 1 && t[1] != '-') t.remove_prefix(1);
+    return engine::parseWholeDecimal(t, out) && std::isfinite(out);
 }
 
 int hexDigit(char c) {

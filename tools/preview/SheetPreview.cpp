@@ -8,8 +8,8 @@
 #include "PreviewLog.h"
 #include "engine/base/FileUtils.h"
 #include "engine/base/Plist.h"
+#include "engine/node/Sprite.h"
 #include "engine/render/SpriteFrameCache.h"
-#include "engine/scene/Sprite.h"
 #include "engine/text/BitmapFont.h"
 #include "engine/text/Label.h"
 

@@ -2,10 +2,10 @@
 
 #include "engine/base/Log.h"
 #include "engine/base/MainThreadQueue.h"
+#include "engine/node/Node.h"
 #include "engine/platform/JavaBridge.h"
 #include "engine/platform/JniHelper.h"
 #include "engine/platform/UrlOpener.h"
-#include "engine/scene/Node.h"
 #include "engine/testing/ScriptRunner.h"
 
 using namespace engine;

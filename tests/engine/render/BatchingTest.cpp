@@ -2,11 +2,11 @@
 
 #include "RenderTestSupport.h"
 #include "engine/base/AutoreleasePool.h"
+#include "engine/node/Sprite.h"
 #include "engine/render/NullRenderer.h"
 #include "engine/render/OffscreenRenderer.h"
 #include "engine/scene/Layer.h"
 #include "engine/scene/Scene.h"
-#include "engine/scene/Sprite.h"
 
 using namespace engine;
 

@@ -5,10 +5,10 @@
 
 #include "RenderTestSupport.h"
 #include "engine/base/AutoreleasePool.h"
+#include "engine/node/Sprite.h"
 #include "engine/render/NullRenderer.h"
 #include "engine/render/OffscreenRenderer.h"
 #include "engine/scene/Layer.h"
-#include "engine/scene/Sprite.h"
 #include "support/AllocationCounter.h"
 
 // Every C++ allocation of this test program is counted, so a frame can be checked for allocating

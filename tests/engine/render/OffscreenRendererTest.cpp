@@ -3,12 +3,12 @@
 #include "RenderTestSupport.h"
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/Log.h"
+#include "engine/node/Sprite.h"
 #include "engine/render/OffscreenRenderer.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Layer.h"
 #include "engine/scene/Scene.h"
-#include "engine/scene/Sprite.h"
 
 using namespace engine;
 using rendertest::pixelAt;

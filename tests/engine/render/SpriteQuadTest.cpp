@@ -3,10 +3,10 @@
 #include "RenderTestSupport.h"
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/Log.h"
+#include "engine/node/Sprite.h"
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scene/Layer.h"
-#include "engine/scene/Sprite.h"
 
 using namespace engine;
 

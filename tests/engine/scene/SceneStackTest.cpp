@@ -3,11 +3,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/node/Scheduler.h"
 #include "engine/render/NullRenderer.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Layer.h"
 #include "engine/scene/Scene.h"
-#include "engine/scene/Scheduler.h"
 #include "engine/scene/TransitionScene.h"
 
 using namespace engine;

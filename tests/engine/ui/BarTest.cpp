@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "UiTestSupport.h"
-#include "engine/scene/Sprite.h"
+#include "engine/node/Sprite.h"
 #include "engine/ui/LoadingBar.h"
 #include "engine/ui/ProgressTimer.h"
 

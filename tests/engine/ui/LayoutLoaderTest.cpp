@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "UiTestSupport.h"
+#include "engine/node/Sprite.h"
 #include "engine/particle/ParticleSystem.h"
-#include "engine/scene/Sprite.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Helper.h"
 #include "engine/ui/ImageView.h"

@@ -85,6 +85,43 @@ TEST(BalanceToolTest, ATinyRunWritesATableThatAgreesWithItsGamesAndTheSameSeedWr
     EXPECT_EQ(readFile(dir / "c/report.md").find("## Campaigns"), std::string::npos);
 }
 
+// Every game plays with the tuning given: the first kingdom's warriors at the wall in 20 frames and a
+// wall of 1 life that falls to their first strike, so a player who wins the first level with the
+// shipped numbers loses it.
+TEST(BalanceToolTest, ATuningFileReachesEveryGame) {
+    engine::test::ScratchDir dir;
+    std::string tuning = readFile(std::string(KOBAR_SOURCE_DIR) + "/resources/tuning.json");
+    const std::pair<std::string, std::string> edits[] = {
+        {R"("1": {"life": 50, "speedPointsPerFrame": 3.0)",
+         R"("1": {"life": 50, "speedPointsPerFrame": 100)"},
+        {R"("2": {"life": 60, "speedPointsPerFrame": 3.5)",
+         R"("2": {"life": 60, "speedPointsPerFrame": 100)"},
+        {R"("3": {"life": 75, "speedPointsPerFrame": 4.0)",
+         R"("3": {"life": 75, "speedPointsPerFrame": 100)"},
+        {R"("lifeByUpgradeIndex": {"10": 100,)", R"("lifeByUpgradeIndex": {"10": 1,)"},
+    };
+    for (const auto& [from, to] : edits) {
+        ASSERT_NE(tuning.find(from), std::string::npos) << from;
+        tuning.replace(tuning.find(from), from.size(), to);
+    }
+    engine::test::writeFile(dir / "thin-wall.json", tuning);
+    const std::string one = "--profiles regular --runs 1 --levels 1-1 --mode fresh --out ";
+    const auto won = [](const std::string& csv) {
+        return csv.substr(csv.find('\n') + 1).find(",1,1,battle");
+    };
+
+    ASSERT_EQ(balanceTool(one + (dir / "shipped").string()).status, 0);
+    EXPECT_NE(won(readFile(dir / "shipped/runs.csv")), std::string::npos)
+        << readFile(dir / "shipped/runs.csv");
+
+    engine::test::CommandResult r =
+        balanceTool(one + (dir / "thin").string() + " --tuning " + (dir / "thin-wall.json").string());
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(won(readFile(dir / "thin/runs.csv")), std::string::npos) << readFile(dir / "thin/runs.csv");
+    EXPECT_NE(readFile(dir / "thin/report.md").find(" --tuning " + (dir / "thin-wall.json").string()),
+              std::string::npos);
+}
+
 TEST(BalanceToolTest, ABadCommandLineSaysWhatIsWrong) {
     struct Case {
         const char* args;
@@ -95,6 +132,7 @@ TEST(BalanceToolTest, ABadCommandLineSaysWhatIsWrong) {
         {"--profiles casual,,expert", "--profiles: unknown player profile \"\""},
         {"--levels 5-5", "--levels: not a level (1-1 to 4-10): \"5-5\""},
         {"--kobar /nonexistent/kobar", "cannot run the game /nonexistent/kobar"},
+        {"--tuning /nonexistent/tuning.json", "--tuning \"/nonexistent/tuning.json\": cannot find"},
     };
     for (const Case& c : cases) {
         engine::test::CommandResult r = balanceTool(std::string(c.args) + " --out /nonexistent/never");

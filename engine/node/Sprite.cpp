@@ -1,4 +1,4 @@
-#include "engine/scene/Sprite.h"
+#include "engine/node/Sprite.h"
 
 #include <new>
 #include <utility>

@@ -3,8 +3,8 @@
 #include <cstddef>
 #include <vector>
 
-#include "engine/action/Action.h"
 #include "engine/base/RefPtr.h"
+#include "engine/node/Action.h"
 
 namespace engine {
 

@@ -1,4 +1,4 @@
-#include "engine/scene/Scheduler.h"
+#include "engine/node/Scheduler.h"
 
 #include <algorithm>
 

@@ -145,6 +145,9 @@ public:
 
     // The scene this node is in, or null.
     Scene* getScene() const;
+    // This node as the root of a screen, or null: the scene answers for itself, so the node needs
+    // nothing of the scenes built on it.
+    virtual Scene* asScene() { return nullptr; }
 
     // Draw-order rank written by the event dispatcher as it numbers the running scene; it counts only
     // while `pass` is the dispatcher's current pass (nodes outside the running scene keep an old one).

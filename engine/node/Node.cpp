@@ -1,16 +1,15 @@
-#include "engine/scene/Node.h"
+#include "engine/node/Node.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "engine/action/Action.h"
-#include "engine/action/ActionManager.h"
 #include "engine/base/Log.h"
-#include "engine/event/EventDispatcher.h"
+#include "engine/node/Action.h"
+#include "engine/node/ActionManager.h"
+#include "engine/node/NodeListeners.h"
+#include "engine/node/NodeServices.h"
+#include "engine/node/Scheduler.h"
 #include "engine/render/Renderer.h"
-#include "engine/scene/Director.h"
-#include "engine/scene/Scene.h"
-#include "engine/scene/Scheduler.h"
 
 namespace engine {
 namespace {
@@ -24,9 +23,8 @@ Node::Node() = default;
 Node::~Node() {
     // Children outlive nothing: detach them so they do not keep a dangling parent pointer.
     for (Node* child : children_) child->parent_ = nullptr;
-    auto* d = Director::getInstance();
-    d->getEventDispatcher()->removeEventListenersForTarget(this);
-    d->getScheduler()->unscheduleAllForTarget(this);
+    if (NodeListeners* l = NodeServices::listeners()) l->removeEventListenersForTarget(this);
+    NodeServices::scheduler()->unscheduleAllForTarget(this);
 }
 
 // --- geometry --------------------------------------------------------------------------------------
@@ -291,7 +289,7 @@ void Node::sortAllChildren() {
 Scene* Node::getScene() const {
     const Node* n = this;
     while (n->parent_) n = n->parent_;
-    return dynamic_cast<Scene*>(const_cast<Node*>(n));
+    return const_cast<Node*>(n)->asScene();
 }
 
 // --- life cycle ------------------------------------------------------------------------------------
@@ -332,12 +330,11 @@ void Node::cleanup() {
 // --- scheduling ------------------------------------------------------------------------------------
 
 void Node::scheduleUpdate() {
-    Director::getInstance()->getScheduler()->scheduleUpdate([this](float dt) { update(dt); }, this,
-                                                            !running_);
+    NodeServices::scheduler()->scheduleUpdate([this](float dt) { update(dt); }, this, !running_);
 }
 
 void Node::unscheduleUpdate() {
-    Director::getInstance()->getScheduler()->unscheduleUpdate(this);
+    NodeServices::scheduler()->unscheduleUpdate(this);
 }
 
 void Node::update(float) {}
@@ -352,8 +349,7 @@ void Node::schedule(std::function<void(float)> cb, float interval, const std::st
 
 void Node::schedule(std::function<void(float)> cb, float interval, unsigned repeat, float delay,
                     const std::string& key) {
-    Director::getInstance()->getScheduler()->schedule(std::move(cb), this, interval, repeat, delay, !running_,
-                                                      key);
+    NodeServices::scheduler()->schedule(std::move(cb), this, interval, repeat, delay, !running_, key);
 }
 
 void Node::scheduleOnce(std::function<void(float)> cb, float delay, const std::string& key) {
@@ -361,31 +357,29 @@ void Node::scheduleOnce(std::function<void(float)> cb, float delay, const std::s
 }
 
 void Node::unschedule(const std::string& key) {
-    Director::getInstance()->getScheduler()->unschedule(key, this);
+    NodeServices::scheduler()->unschedule(key, this);
 }
 
 void Node::unscheduleAllCallbacks() {
-    Director::getInstance()->getScheduler()->unscheduleAllForTarget(this);
+    NodeServices::scheduler()->unscheduleAllForTarget(this);
 }
 
 bool Node::isScheduled(const std::string& key) const {
-    return Director::getInstance()->getScheduler()->isScheduled(key, this);
+    return NodeServices::scheduler()->isScheduled(key, this);
 }
 
 void Node::pause(bool recursive) {
-    auto* d = Director::getInstance();
-    d->getScheduler()->pauseTarget(this);
-    d->getActionManager()->pauseTarget(this);
-    d->getEventDispatcher()->pauseEventListenersForTarget(this);
+    NodeServices::scheduler()->pauseTarget(this);
+    NodeServices::actionManager()->pauseTarget(this);
+    if (NodeListeners* l = NodeServices::listeners()) l->pauseEventListenersForTarget(this);
     if (recursive)
         for (Node* c : children_) c->pause(true);
 }
 
 void Node::resume(bool recursive) {
-    auto* d = Director::getInstance();
-    d->getScheduler()->resumeTarget(this);
-    d->getActionManager()->resumeTarget(this);
-    d->getEventDispatcher()->resumeEventListenersForTarget(this);
+    NodeServices::scheduler()->resumeTarget(this);
+    NodeServices::actionManager()->resumeTarget(this);
+    if (NodeListeners* l = NodeServices::listeners()) l->resumeEventListenersForTarget(this);
     if (recursive)
         for (Node* c : children_) c->resume(true);
 }
@@ -394,24 +388,24 @@ void Node::resume(bool recursive) {
 
 Action* Node::runAction(Action* action) {
     if (!action) return nullptr;
-    Director::getInstance()->getActionManager()->addAction(action, this, !running_);
+    NodeServices::actionManager()->addAction(action, this, !running_);
     return action;
 }
 
 void Node::stopAllActions() {
-    Director::getInstance()->getActionManager()->removeAllActionsFromTarget(this);
+    NodeServices::actionManager()->removeAllActionsFromTarget(this);
 }
 void Node::stopAction(Action* action) {
-    Director::getInstance()->getActionManager()->removeAction(action);
+    NodeServices::actionManager()->removeAction(action);
 }
 void Node::stopActionByTag(int tag) {
-    Director::getInstance()->getActionManager()->removeActionByTag(tag, this);
+    NodeServices::actionManager()->removeActionByTag(tag, this);
 }
 Action* Node::getActionByTag(int tag) const {
-    return Director::getInstance()->getActionManager()->getActionByTag(tag, this);
+    return NodeServices::actionManager()->getActionByTag(tag, this);
 }
 std::size_t Node::getNumberOfRunningActions() const {
-    return Director::getInstance()->getActionManager()->getNumberOfRunningActionsInTarget(this);
+    return NodeServices::actionManager()->getNumberOfRunningActionsInTarget(this);
 }
 
 // --- drawing ---------------------------------------------------------------------------------------

@@ -1,9 +1,9 @@
-#include "engine/action/ActionManager.h"
+#include "engine/node/ActionManager.h"
 
 #include <algorithm>
 
-#include "engine/action/Action.h"
-#include "engine/scene/Node.h"
+#include "engine/node/Action.h"
+#include "engine/node/Node.h"
 
 namespace engine {
 

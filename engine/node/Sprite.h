@@ -3,10 +3,10 @@
 #include <string>
 
 #include "engine/base/RefPtr.h"
+#include "engine/node/Node.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/SpriteFrame.h"
 #include "engine/render/Texture2D.h"
-#include "engine/scene/Node.h"
 
 namespace engine {
 

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/node/Scheduler.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
-#include "engine/scene/Scheduler.h"
 
 using namespace engine;
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/base/AutoreleasePool.h"
+#include "engine/node/Node.h"
 #include "engine/scene/Director.h"
-#include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"
 
 using namespace engine;

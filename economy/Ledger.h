@@ -1,0 +1,88 @@
+#pragma once
+
+#include <string>
+
+namespace engine {
+class Database;
+}
+namespace levels {
+class Level;
+}
+class LevelManager;
+class StoreEngine;
+
+// What a battle's victory pays, and what it is made of.
+struct VictoryPayout {
+    int levelCoins = 0;  // for the level: its code (world x 10 + level) times the coins per code
+    int wallBonus = 0;   // for the wall's life left
+    int coins = 0;       // the two together
+    int gold = 0;
+};
+
+// The numbers the ledger's rules are made of; the game's own values unless a tuning says otherwise.
+struct Payouts {
+    int coinsPerKillWeight = 2;  // an arrow kill pays its enemy's weight this many times
+    int coinsPerLevelCode = 25;
+    double wallBonusPerLife = 0.5;  // coins per point of the wall's life left at a victory
+    int victoryGold = 3;
+};
+
+// Books every game event the save records, each as one unit of the save (all of it or none), with
+// the rules that decide its amounts. The battle, the HUD and the scenes only call it: none of them
+// opens a transaction or adds to a balance itself. A failed write is logged here; the player plays
+// on with what the save could keep.
+class Ledger {
+public:
+    Ledger(engine::Database& save, StoreEngine& store, LevelManager& levels, Payouts payouts = {});
+
+    // An enemy shot dead by an arrow: its coins, and a step of each of the four kill achievements.
+    // Returns the coins paid.
+    int bookKill(float enemyWeight);
+
+    struct BattleEnd {
+        bool won = false;
+        int kills = 0;                   // arrow kills of the battle
+        levels::Level* level = nullptr;  // the level fought, ended here (completed on a victory)
+        int levelCode = 0;               // world x 10 + level
+        float wallLife = 0;              // what the wall had left
+    };
+    // The battle's end: the kill count, the level's end and, on a victory, its payout (the coins,
+    // the gold and the best payout so far). What the victory paid; nothing on a defeat.
+    VictoryPayout endBattle(const BattleEnd& end);
+    // What a victory at this level code with this much wall left pays.
+    VictoryPayout victoryPayout(int levelCode, float wallLife) const;
+    int killCoins(float enemyWeight) const;
+
+    enum class Purchase {
+        Bought,   // paid, the good granted and the index raised
+        Refused,  // the balance does not cover it (or the store refused it): nothing changed
+        NotKept,  // paid and raised for this run, but the save could not keep it
+    };
+    // Buys `good`, the next level of the thing whose upgrade index is kept under `key`.
+    Purchase buyUpgrade(const std::string& key, const std::string& good);
+
+    // The campaign starts over: every level's completion cleared, and the end of the campaign noted
+    // as shown.
+    void restartCampaign();
+    // The first look at a newly reached kingdom (world 2 to 4): noted as shown, and the kingdom just
+    // beaten unlocks its achievement (and, at the halfway mark, the extra one).
+    void celebrateConquest(int world);
+    // The achievement the kingdom beaten before present world 2, 3 or 4 unlocks; empty for others.
+    static std::string conquestAchievementId(int world);
+    // A power-up taken from its slot steps that slot's achievement, if it has one.
+    void bookPowerUpPick(const std::string& achievementId);
+    // The first battle's tutorial is under way: the player is new no longer, even if they leave
+    // the battle before it shows.
+    void bookTutorialGiven();
+
+    const Payouts& payouts() const { return payouts_; }
+
+private:
+    engine::Database& save_;
+    StoreEngine& store_;
+    LevelManager& levels_;
+    Payouts payouts_;
+};
+
+// The ledger over the process's save and store, for the views until the game's core hands them one.
+Ledger processLedger();

@@ -1,0 +1,163 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/StorePlugin.h"
+#include "common/GameConfig.h"
+#include "economy/Currency.h"
+#include "economy/GameManager.h"
+#include "economy/Ledger.h"
+#include "economy/StoreEngine.h"
+#include "engine/platform/GameServices.h"
+#include "engine/storage/Database.h"
+#include "engine/storage/SettingsStore.h"
+#include "engine/storage/Transaction.h"
+#include "engine/testing/Harness.h"
+#include "progression/LevelManager.h"
+#include "services/levels/Level.h"
+#include "services/levels/LevelService.h"
+
+namespace {
+
+// A fresh save with the store and the campaign as at launch, and the ledger over them.
+class LedgerTest : public ::testing::Test {
+protected:
+    void SetUp() override { initializeStorePlugin(); }
+
+    static int balance(const char* item) { return StoreEngine::getInstance()->getItem(item); }
+    static int steps(const std::string& id) {
+        return engine::LocalGameServices::getInstance().progress(id).steps;
+    }
+    static bool unlocked(const std::string& id) {
+        return engine::LocalGameServices::getInstance().progress(id).unlocked;
+    }
+    static levels::Level* levelAt(int world, int number) {
+        return levels::LevelService::getInstance()
+            .getMainWorld()
+            ->innerWorldAt(world - 1)
+            ->innerWorldAt(number - 1)
+            ->asLevel();
+    }
+    static const GameConfig& config() { return GameConfig::getInstance(); }
+
+    engine::Harness h_;
+    Ledger ledger_ = processLedger();
+};
+
+}  // namespace
+
+TEST_F(LedgerTest, AKillPaysTwiceItsWeightAndStepsEveryKillAchievement) {
+    EXPECT_EQ(ledger_.bookKill(1), 2);
+    EXPECT_EQ(ledger_.bookKill(2.5f), 5);
+    EXPECT_EQ(ledger_.bookKill(0.4f), 0) << "a fraction of a coin is not paid";
+    EXPECT_EQ(balance(currency::kCoins), 7);
+    for (const std::string* id : {&config().killAchievementId1(), &config().killAchievementId2(),
+                                  &config().killAchievementId3(), &config().killAchievementId4()})
+        EXPECT_EQ(steps(*id), 3) << *id;
+}
+
+// Each event is one unit: inside a unit that is given up, none of it is left, not half of it.
+TEST_F(LedgerTest, AnEventGivenUpLeavesNothingOfItBehind) {
+    levels::Level* level = levelAt(1, 1);
+    level->start();
+    {
+        engine::Transaction abandoned(engine::Database::getInstance());
+        ledger_.bookKill(3);
+        ledger_.endBattle({true, 4, level, 11, 60});
+    }
+    EXPECT_EQ(balance(currency::kCoins), 0);
+    EXPECT_EQ(balance(currency::kGold), 0);
+    EXPECT_EQ(steps(config().killAchievementId1()), 0);
+    EXPECT_EQ(StoreEngine::getInstance()->getCount(StoreEngine::kTotalKills), 0);
+    EXPECT_FALSE(levelAt(1, 1)->isCompleted());
+}
+
+TEST_F(LedgerTest, AVictoryPaysByLevelCodeAndWallAndAllOfItIsBookedWithTheEnd) {
+    struct Case {
+        int code;
+        float wall;
+        int levelCoins, bonus;
+    } cases[] = {
+        {11, 0, 275, 0},      {11, 1.99f, 275, 0},  // half the wall, truncated
+        {11, -6, 275, 0},                           // a wall below nothing takes nothing away
+        {23, 73.9f, 575, 36}, {50, 100, 1250, 50},
+    };
+    int coins = 0, gold = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        const VictoryPayout paid = ledger_.endBattle({true, 0, nullptr, c.code, c.wall});
+        EXPECT_EQ(paid.levelCoins, c.levelCoins);
+        EXPECT_EQ(paid.wallBonus, c.bonus);
+        EXPECT_EQ(paid.coins, c.levelCoins + c.bonus);
+        EXPECT_EQ(paid.gold, 3);
+        coins += paid.coins;
+        gold += paid.gold;
+        EXPECT_EQ(balance(currency::kCoins), coins);
+        EXPECT_EQ(balance(currency::kGold), gold);
+    }
+    // The best payout so far is the score: 1300, and a smaller one after it does not lower it.
+    ledger_.endBattle({true, 0, nullptr, 11, 0});
+    EXPECT_EQ(engine::SettingsStore::getInstance().getIntegerForKey("HScore", 0), 1300);
+}
+
+TEST_F(LedgerTest, TheEndCountsTheKillsAndCompletesTheLevelOnlyWhenWon) {
+    levels::Level* first = levelAt(1, 1);
+    first->start();
+    const VictoryPayout lost = ledger_.endBattle({false, 7, first, 11, 80});
+    EXPECT_EQ(lost.coins, 0);
+    EXPECT_EQ(lost.gold, 0);
+    EXPECT_EQ(balance(currency::kCoins), 0);
+    EXPECT_FALSE(first->isCompleted());
+    EXPECT_EQ(first->getState(), levels::Level::State::Ended);
+
+    first->start();
+    ledger_.endBattle({true, 5, first, 11, 80});
+    EXPECT_TRUE(first->isCompleted());
+    EXPECT_EQ(StoreEngine::getInstance()->getCount(StoreEngine::kTotalKills), 12);
+}
+
+TEST_F(LedgerTest, APurchasePaysGrantsAndRaisesTogetherOrNotAtAll) {
+    StoreEngine::getInstance()->giveItem(currency::kCoins, 5000);
+    EXPECT_EQ(ledger_.buyUpgrade("arrow", "Arrow_2"), Ledger::Purchase::Bought);
+    EXPECT_EQ(balance(currency::kCoins), 1000);
+    EXPECT_EQ(balance("Arrow_2"), 1);
+    EXPECT_EQ(GameManager::Entities::getInstance()->getUpgradeIndex("arrow"), 20);
+
+    EXPECT_EQ(ledger_.buyUpgrade("arrow", "Arrow_3"), Ledger::Purchase::Refused);
+    EXPECT_EQ(balance(currency::kCoins), 1000);
+    EXPECT_EQ(balance("Arrow_3"), 0);
+    EXPECT_EQ(GameManager::Entities::getInstance()->getUpgradeIndex("arrow"), 20);
+}
+
+TEST_F(LedgerTest, TheRestartClearsEveryLevelAndNotesTheEndOfTheCampaignAsShown) {
+    LevelManager::getInstance()->makePresent(3, 4);
+    ledger_.restartCampaign();
+    for (int w = 1; w <= 4; ++w)
+        for (int l = 1; l <= 10; ++l) ASSERT_FALSE(levelAt(w, l)->isCompleted()) << w << "-" << l;
+    EXPECT_TRUE(StoreEngine::getInstance()->getDecision(StoreEngine::worldCompletedShown(5)));
+}
+
+TEST_F(LedgerTest, AConquestIsNotedAndUnlocksTheKingdomBeatenAndAtHalfwayTheExtra) {
+    struct Case {
+        int world;
+        const std::string& (GameConfig::*beaten)() const;
+        bool extra;
+    } cases[] = {
+        {2, &GameConfig::nriDefeatedAchievementId, false},
+        {3, &GameConfig::beninDefeatedAchievementId, true},
+        {4, &GameConfig::sokotoDefeatedAchievementId, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.world);
+        const bool extraBefore = unlocked(config().beninExtraAchievementId());
+        ledger_.celebrateConquest(c.world);
+        EXPECT_TRUE(StoreEngine::getInstance()->getDecision(StoreEngine::worldCompletedShown(c.world)));
+        EXPECT_TRUE(unlocked((config().*c.beaten)()));
+        EXPECT_EQ(unlocked(config().beninExtraAchievementId()), extraBefore || c.extra);
+    }
+    for (int world : {0, 1, 5}) {
+        ledger_.celebrateConquest(world);
+        EXPECT_FALSE(StoreEngine::getInstance()->getDecision(StoreEngine::worldCompletedShown(world)))
+            << world;
+    }
+}
