@@ -105,8 +105,10 @@ std::optional<int> parseLaunchOptions(int argc, char** argv, LaunchOptions& o) {
                    "The numbers the game is tuned with, a file relative to the working folder (default: the "
                    "shipped tuning.json)")
         ->type_name("FILE");
-    app.add_option("--window", window, "Window size in pixels (default 1280x720)")->type_name("WxH");
-    app.add_flag("--fullscreen", o.fullscreen, "Fill the screen");
+    app.add_option("--window", window,
+                   "Window size (default: two thirds of the screen, 1280x720 on a 1920x1080 one)")
+        ->type_name("WxH");
+    app.add_flag("--fullscreen", o.fullscreen, "Fill the screen, at the desktop's own size");
     app.add_flag("--headless", o.headless, "No window: run frames back to back (for tests and tools)");
     app.add_option("--frames", frames, "Stop after N frames")->type_name("N");
     app.add_option("--epoch", epoch, "Headless clock start, in seconds since 1970")->type_name("SECONDS");

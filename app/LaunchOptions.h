@@ -12,8 +12,9 @@ struct LaunchOptions {
     std::string dataDir;
     std::string configFile;
     std::string tuningFile;  // empty: the shipped tuning.json
-    int windowWidth = 1280;
-    int windowHeight = 720;
+    // 0 x 0: two thirds of the screen (1280x720 on a 1920x1080 one).
+    int windowWidth = 0;
+    int windowHeight = 0;
     bool fullscreen = false;
     bool headless = false;
     std::optional<std::uint64_t> frames;

@@ -125,14 +125,16 @@ std::string freshDir(const char* tag) {
 
 bool needDisplay() {
     if (std::getenv("DISPLAY")) return true;
-    std::fprintf(stderr, "start-up and memory need a display: run under xvfb-run\n");
+    std::fprintf(stderr,
+                 "start-up and memory need a display: run under xvfb-run -s \"-screen 0 1920x1080x24\"\n");
     return false;
 }
 
 void startup(const Options& o) {
     if (!needDisplay()) return;
     const std::string data = freshDir("startup");
-    const std::vector<std::string> game = {o.kobar, "--data-dir", data};
+    // The bare window's size: the game's default follows the screen.
+    const std::vector<std::string> game = {o.kobar, "--window", "1280x720", "--data-dir", data};
     const std::vector<std::string> bare = {o.bare};
     std::vector<double> g, b, ratios;
     run(game, o.probe);  // warm-up: the first launch makes the save, later ones open it
@@ -162,7 +164,8 @@ void startup(const Options& o) {
 void memory(const Options& o) {
     if (!needDisplay()) return;
     const std::string data = freshDir("memory");
-    std::vector<std::string> args = {o.kobar,      "--autoplay", "--frames", std::to_string(o.memoryFrames),
+    std::vector<std::string> args = {o.kobar,      "--window", "1280x720",
+                                     "--autoplay", "--frames", std::to_string(o.memoryFrames),
                                      "--data-dir", data};
     // An older build has no report of what it drew: its figure then needs --drawn-bytes.
     if (run({o.kobar, "--help"}).output.find("--texture-report") != std::string::npos)

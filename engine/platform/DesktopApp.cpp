@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <thread>
@@ -48,6 +49,30 @@ bool DesktopApp::parseWindowSize(const std::string& text, int& width, int& heigh
     return true;
 }
 
+void DesktopApp::windowSizeFor(int askedW, int askedH, int screenW, int screenH, Size design, int& width,
+                               int& height) {
+    constexpr int kMinSide = 64;
+    double w = askedW, h = askedH;
+    if (w <= 0 || h <= 0) {
+        // Two thirds of the screen, at the design's shape: a window, not a second fullscreen.
+        const double shape =
+            design.width > 0 && design.height > 0 ? design.width / design.height : 16.0 / 9.0;
+        w = 2.0 * screenW / 3.0;
+        h = w / shape;
+        if (h > 2.0 * screenH / 3.0) {
+            h = 2.0 * screenH / 3.0;
+            w = h * shape;
+        }
+    }
+    if (screenW > 0 && screenH > 0 && (w > screenW || h > screenH)) {
+        const double fit = std::min(screenW / w, screenH / h);
+        w *= fit;
+        h *= fit;
+    }
+    width = std::max(kMinSide, static_cast<int>(w + 0.5));
+    height = std::max(kMinSide, static_cast<int>(h + 0.5));
+}
+
 bool DesktopApp::open(const DesktopOptions& options) {
     if (window_) return true;
     // Before SDL starts: Android's Back key reaches us instead of finishing the activity; one
@@ -63,8 +88,7 @@ bool DesktopApp::open(const DesktopOptions& options) {
     if (!SDL_getenv("SDL_VIDEODRIVER") && !SDL_getenv("DISPLAY") && !SDL_getenv("WAYLAND_DISPLAY")) {
         error_ =
             "no display to open a window on (neither DISPLAY nor WAYLAND_DISPLAY is set); run with "
-            "--headless, "
-            "or under xvfb-run";
+            "--headless, or under xvfb-run -s \"-screen 0 1920x1080x24\"";
         return false;
     }
 #endif
@@ -87,12 +111,37 @@ bool DesktopApp::open(const DesktopOptions& options) {
         return false;
     }
 
-    Uint32 flags = SDL_WINDOW_RESIZABLE | (options.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    // High-DPI screens get a drawable of their own pixels (the renderer draws at its output size);
+    // the window's size stays in the screen's points, as the mouse reports them.
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    int width = options.width, height = options.height;
+    int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
+    SDL_DisplayMode desktop{};
+    const bool haveDesktop = SDL_GetDesktopDisplayMode(0, &desktop) == 0 && desktop.w > 0 && desktop.h > 0;
+    if (options.fullscreen) {
+        // At the desktop's size from the start: with no window manager to grow it, a window made at
+        // another size keeps that size while SDL draws for the whole screen, and is cut off.
+        flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+        if (haveDesktop) {
+            width = desktop.w;
+            height = desktop.h;
+            x = y = 0;
+        }
+    }
 #ifdef __ANDROID__
     flags |= SDL_WINDOW_FULLSCREEN;  // a phone's window is its screen, whatever the size asked for
 #endif
-    window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                               options.width, options.height, flags);
+    if (!options.fullscreen || !haveDesktop) {
+        SDL_Rect usable{};
+        if (SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.w <= 0 || usable.h <= 0)
+            usable = {0, 0, haveDesktop ? desktop.w : 1280, haveDesktop ? desktop.h : 720};
+        windowSizeFor(options.width, options.height, usable.w, usable.h,
+                      Director::getInstance()->getWinSize(), width, height);
+        if (options.width > 0 && (width != options.width || height != options.height))
+            log("engine: a %dx%d window does not fit the screen's %dx%d; opening it at %dx%d", options.width,
+                options.height, usable.w, usable.h, width, height);
+    }
+    window_ = SDL_CreateWindow(options.title.c_str(), x, y, width, height, flags);
     if (!window_) {
         error_ = std::string("cannot open a window (") + SDL_GetError() +
                  "); run with --headless, or under xvfb-run";
@@ -123,9 +172,11 @@ bool DesktopApp::open(const DesktopOptions& options) {
     updateFrameSize();
     SDL_SetEventFilter(&DesktopApp::eventFilter, this);
 
-    int w = 0, h = 0;
+    int w = 0, h = 0, pw = 0, ph = 0;
     SDL_GetWindowSize(window_, &w, &h);
-    log("engine: window %dx%d on %s, renderer %s", w, h, SDL_GetCurrentVideoDriver(), renderer_->name());
+    SDL_GetRendererOutputSize(sdlRenderer_, &pw, &ph);
+    log("engine: window %dx%d%s, drawn at %dx%d pixels, on %s, renderer %s", w, h,
+        options.fullscreen ? " (fullscreen)" : "", pw, ph, SDL_GetCurrentVideoDriver(), renderer_->name());
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/base/Geometry.h"
 #include "engine/base/RefPtr.h"
 #include "engine/event/Touch.h"
 
@@ -19,8 +20,11 @@ class SdlRenderer;
 
 struct DesktopOptions {
     std::string title;  // the game names its window
-    int width = 1280;
-    int height = 720;
+    // The window's size in the screen's points; 0 x 0 for two thirds of the screen at the design's
+    // shape. A size larger than the screen is shrunk to fit it, keeping its shape.
+    int width = 0;
+    int height = 0;
+    // The whole screen, at the desktop's own size (with or without a window manager).
     bool fullscreen = false;
     bool softwareRenderer = false;  // skip the accelerated renderer
 };
@@ -67,6 +71,11 @@ public:
 
     // "1280x720" -> 1280, 720; false for anything else (sides from 64 to 16384).
     static bool parseWindowSize(const std::string& text, int& width, int& height);
+
+    // The size a window opens at on a screen whose usable part (without panels and docks) is
+    // `screenW` x `screenH`, for a game designed at `design`: see DesktopOptions.
+    static void windowSizeFor(int askedW, int askedH, int screenW, int screenH, Size design, int& width,
+                              int& height);
 
     // One SDL event as the loop handles it; public so a test can feed made-up events.
     void handleEvent(const SDL_Event& event);

@@ -394,4 +394,25 @@ TEST(DesktopAppWindowSize, ParsesWidthByHeight) {
     }
 }
 
+// A window fits the screen it opens on: the default is two thirds of the screen at the design's
+// shape, an asked size is kept when it fits and shrunk, keeping its shape, when it does not.
+TEST(DesktopAppWindowSize, FitsTheScreen) {
+    struct Case {
+        int askedW, askedH, screenW, screenH, w, h;
+    } cases[] = {
+        {0, 0, 1920, 1080, 1280, 720},        {0, 0, 2560, 1440, 1707, 960},
+        {0, 0, 3840, 2160, 2560, 1440},       {0, 0, 1024, 768, 683, 384},
+        {0, 0, 640, 480, 427, 240},           {0, 0, 1080, 1920, 720, 405},
+        {960, 540, 1024, 768, 960, 540},      {1280, 720, 640, 480, 640, 360},
+        {1200, 1200, 1920, 1080, 1080, 1080}, {64, 64, 1920, 1080, 64, 64},
+        {16384, 64, 1920, 1080, 1920, 64},    {0, 0, 0, 0, 64, 64},
+    };
+    for (const Case& c : cases) {
+        int w = 0, h = 0;
+        DesktopApp::windowSizeFor(c.askedW, c.askedH, c.screenW, c.screenH, {1920, 1080}, w, h);
+        EXPECT_EQ(w, c.w) << c.askedW << "x" << c.askedH << " on " << c.screenW << "x" << c.screenH;
+        EXPECT_EQ(h, c.h) << c.askedW << "x" << c.askedH << " on " << c.screenW << "x" << c.screenH;
+    }
+}
+
 }  // namespace
