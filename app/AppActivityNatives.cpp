@@ -1,6 +1,5 @@
 #include "app/AppActivityNatives.h"
 
-#include "app/AppDelegate.h"
 #include "engine/platform/AndroidLog.h"
 #include "engine/platform/JniHelper.h"
 #include "engine/platform/JniJavaBridge.h"
@@ -21,7 +20,7 @@ engine::JniJavaBridge& activityBridge() {
 
 extern "C" JNIEXPORT void JNICALL kobar_app_init(JNIEnv* env, jobject) {
     engine::androidLog(engine::AndroidLogPriority::Debug, "main", "kobar_app_init");
-    AppDelegate::getInstance();
+    // The application object comes with the game it runs, when SDL_main starts it (runGame).
     JavaVM* vm = nullptr;
     if (env && env->GetJavaVM(&vm) == JNI_OK) engine::JniHelper::setJavaVM(vm);
     // The messages of the ads and the menus go to the activity from here on.

@@ -7,9 +7,12 @@
 #include "common/SceneFactory.h"
 #include "common/Sound.h"
 #include "common/Util.h"
+#include "core/Game.h"
 #include "economy/StoreEngine.h"
 #include "engine/audio/AudioEngine.h"
+#include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
+#include "engine/net/HttpClient.h"
 #include "engine/platform/AdsPlugin.h"
 #include "engine/scene/Director.h"
 #include "engine/storage/Database.h"
@@ -21,10 +24,21 @@
 
 using namespace engine;
 
-AppDelegate& AppDelegate::getInstance() {
-    static AppDelegate app;
-    return app;
+namespace {
+
+// https on the phone trusts the CA bundle shipped among the assets (curl there has no store it can
+// read); a desktop without one among its resources keeps the system's store.
+void trustShippedCaBundle() {
+    if (FileUtils::getInstance().isFileExist(AppDelegate::kCaBundle)) {
+        HttpClient::getInstance()->loadCaBundle(AppDelegate::kCaBundle);
+        return;
+    }
+#ifdef __ANDROID__
+    log("no CA bundle among the assets (%s): https requests will be refused", AppDelegate::kCaBundle);
+#endif
 }
+
+}  // namespace
 
 bool AppDelegate::applicationDidFinishLaunching(const std::string& startScene) {
     auto* director = Director::getInstance();
@@ -32,35 +46,35 @@ bool AppDelegate::applicationDidFinishLaunching(const std::string& startScene) {
     director->setDesignResolutionSize(1920, 1080);
     if (!configLoaded_) loadConfig();
     // Told about the save from the first menu scene on: a notice from opening it waits till then.
-    SaveNotice::install();
-    initializeStorePlugin();
-    if (startWorld_ > 0 && LevelManager::getInstance()->makePresent(startWorld_, startLevel_) &&
+    SaveNotice::install(game_.save());
+    initializeStorePlugin(game_);
+    if (startWorld_ > 0 && game_.levels().makePresent(startWorld_, startLevel_) &&
         (startWorld_ > 1 || startLevel_ > 1))
-        StoreEngine::getInstance()->setDecision(StoreEngine::kNotNewUser, true);
+        game_.store().setDecision(StoreEngine::kNotNewUser, true);
     // Every text widget and button title of the game is in the one bitmap font.
     ui::Text::setDefaultFontName("defenderfont.fnt");
-    registerGameScenes();
+    registerGameScenes(game_);
     director->setDisplayStats(false);
     director->setAnimationInterval(1.0 / 60.0);
 
-    Scene* first = SceneFactory::create(startScene);
+    Scene* first = game_.scenes().create(startScene);
     if (!first) {
         log("No scene named \"%s\"", startScene.c_str());
         return false;
     }
     director->runWithScene(first);
+    trustShippedCaBundle();
     // Logs in, or creates an anonymous user, at once: every launch has its exchange.
-    DrelkoProfileManager::getInstance();
+    game_.profileManager();
 
-    applySoundSetting(SettingsStore::getInstance(), *AudioEngine::getInstance());
+    applySoundSetting(game_.settings(), *AudioEngine::getInstance());
     AdsPlugin::getInstance()->init();
     return true;
 }
 
 bool AppDelegate::loadConfig(std::string* error) {
     configLoaded_ = true;
-    if (configFile_.empty()) return GameConfig::getInstance().load(GameConfig::kDefaultPath, error);
-    return GameConfig::getInstance().load(configFile_, error);
+    return game_.loadConfig(configFile_.empty() ? GameConfig::kDefaultPath : configFile_, error);
 }
 
 void AppDelegate::applicationDidEnterBackground() {
@@ -70,7 +84,7 @@ void AppDelegate::applicationDidEnterBackground() {
 }
 
 void AppDelegate::saveCheckpoint() {
-    Database::getInstance().checkpoint();
+    game_.save().checkpoint();
 }
 
 void AppDelegate::applicationWillEnterForeground() {

@@ -2,12 +2,21 @@
 
 #include <string>
 
-// The application object: runs the launch sequence once, and pauses and resumes the engine as the
-// app goes to the background and comes back. A battle the player turned away from waits for them:
-// it is paused, with its pause panel, when the window loses focus and when the app comes back.
+class Game;
+
+// The application object: runs the launch sequence of its game once, and pauses and resumes the
+// engine as the app goes to the background and comes back. A battle the player turned away from
+// waits for them: it is paused, with its pause panel, when the window loses focus and when the app
+// comes back. The runner makes one for the game it runs.
 class AppDelegate {
 public:
-    static AppDelegate& getInstance();
+    explicit AppDelegate(Game& game) : game_(game) {}
+    AppDelegate(const AppDelegate&) = delete;
+    AppDelegate& operator=(const AppDelegate&) = delete;
+
+    // The certificate authorities https trusts, among the resources (a phone's build puts Debian's
+    // bundle there; see docs/android.md). Read at launch when present.
+    static constexpr const char* kCaBundle = "cacert.pem";
 
     // Runs the launch sequence, starting with the named scene ("splash" normally). False when the
     // named scene does not exist.
@@ -32,8 +41,9 @@ public:
     bool loadConfig(std::string* error = nullptr);
 
 private:
-    AppDelegate() = default;
     static void holdRunningBattle();
+
+    Game& game_;
     std::string configFile_;
     int startWorld_ = 0;
     int startLevel_ = 0;

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "core/Game.h"
 #include "economy/Currency.h"
 #include "economy/GameManager.h"
 #include "economy/StoreEngine.h"
@@ -18,11 +19,11 @@ constexpr const char* kCountKeys[] = {StoreEngine::kTotalKills};
 constexpr int kLastWorld = 5;
 }  // namespace
 
-std::string gameDumpJson() {
-    auto* levels = LevelManager::getInstance();
+std::string gameDumpJson(Game& game) {
+    auto* levels = &game.levels();
     levels->getPresentLevel();  // recomputes the present world and level from completion
-    auto* store = StoreEngine::getInstance();
-    auto* entities = GameManager::Entities::getInstance();
+    auto* store = &game.store();
+    auto* entities = &game.upgrades();
 
     rapidjson::StringBuffer buf;
     rapidjson::Writer<rapidjson::StringBuffer> w(buf);
@@ -61,8 +62,8 @@ std::string gameDumpJson() {
     w.EndObject();
     w.Key("profile");
     w.StartObject();
-    const std::string id = UserProfile::getInstance()->getID();
-    const std::string userName = UserProfile::getInstance()->getUserName();
+    const std::string id = game.profile().getID();
+    const std::string userName = game.profile().getUserName();
     w.Key("id");
     w.String(id.data(), static_cast<rapidjson::SizeType>(id.size()));
     w.Key("userName");

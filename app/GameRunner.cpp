@@ -15,17 +15,17 @@
 #include "app/GameDump.h"
 #include "app/ResourceRoots.h"
 #include "app/StateHash.h"
-#include "common/BattleJournal.h"
-#include "common/GameOptions.h"
-#include "common/SceneFactory.h"
+#include "app/WebPage.h"
 #include "common/Tuning.h"
 #include "common/TuningReader.h"
+#include "core/Game.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/audio/RecordingAudioEngine.h"
 #include "engine/audio/SdlAudioEngine.h"
 #include "engine/base/Clock.h"
 #include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
+#include "engine/platform/BrowserStorage.h"
 #include "engine/platform/DesktopApp.h"
 #include "engine/platform/UrlOpener.h"
 #include "engine/render/NullRenderer.h"
@@ -34,10 +34,7 @@
 #include "engine/scene/Director.h"
 #include "engine/scene/SceneScreenshot.h"
 #include "engine/storage/Database.h"
-#include "engine/storage/SettingsStore.h"
 #include "engine/testing/ScriptRunner.h"
-#include "services/levels/LevelService.h"
-#include "services/store/StoreService.h"
 
 using namespace engine;
 namespace fs = std::filesystem;
@@ -47,6 +44,7 @@ namespace {
 // What the game is called where the platform shows it or keeps its files.
 constexpr const char* kWindowTitle = "Kobar";
 constexpr const char* kDatabaseFileName = "kobar.db";
+constexpr const char* kStorageName = "kobar";  // the browser's store of the page's save
 
 }  // namespace
 
@@ -56,15 +54,15 @@ bool saveScreenshot(const std::string& path) {
     return ok;
 }
 
-void connectWindowEvents(DesktopApp& window) {
-    window.setLifecycleHook([](bool background) {
+void connectWindowEvents(DesktopApp& window, AppDelegate& app) {
+    window.setLifecycleHook([&app](bool background) {
         if (background)
-            AppDelegate::getInstance().applicationDidEnterBackground();
+            app.applicationDidEnterBackground();
         else
-            AppDelegate::getInstance().applicationWillEnterForeground();
+            app.applicationWillEnterForeground();
     });
-    window.setFocusHook([](bool focused) {
-        if (!focused) AppDelegate::getInstance().applicationDidLoseFocus();
+    window.setFocusHook([&app](bool focused) {
+        if (!focused) app.applicationDidLoseFocus();
     });
 }
 
@@ -80,13 +78,17 @@ int runGame(const LaunchOptions& o) {
         return 1;
     }
     FileUtils::getInstance().setSearchPaths(resources.roots);
+    // Every owner of the save declares its table here, before the save opens, so the open checks
+    // the whole save at once.
+    Game game(Database::getInstance());
+    AppDelegate app(game);
     if (!o.configFile.empty()) {
         // Like --data-dir, a relative name is from the working folder, not among the resources.
         std::error_code ec;
         fs::path config = fs::absolute(o.configFile, ec);
-        AppDelegate::getInstance().setConfigFile(ec ? o.configFile : config.string());
+        app.setConfigFile(ec ? o.configFile : config.string());
         std::string why;
-        if (!AppDelegate::getInstance().loadConfig(&why)) {
+        if (!app.loadConfig(&why)) {
             std::fprintf(stderr, "--config \"%s\": %s\n", o.configFile.c_str(), why.c_str());
             return 2;
         }
@@ -116,15 +118,19 @@ int runGame(const LaunchOptions& o) {
         }
     }
     script.setScreenshotter([](const std::string& path) { return saveScreenshot(path); });
-    script.setGameDump([] { return gameDumpJson(); });
+    script.setGameDump([&game] { return gameDumpJson(game); });
+    pageDumpsWith([&game] { return gameDumpJson(game); });
+    // The game goes with this run: the page asks it no more after that.
+    struct PageDumpEnds {
+        ~PageDumpEnds() { pageDumpsWith({}); }
+    } pageDumpEnds;
 
     FileUtils::getInstance().setWritablePath(openDataFolder(o.dataDir));
+    // On a page the folder lives in the tab's memory: the save comes back from the browser's own
+    // storage, which keeps it after every event (a headless run's save is its own, kept nowhere).
+    if (!o.headless) BrowserStorage::restore(kStorageName, FileUtils::getInstance().getWritablePath());
     Database::setDefaultFileName(kDatabaseFileName);
-    // Every owner declares its table first, so the open checks the whole save at once.
-    SettingsStore::getInstance();
-    store::StoreService::getInstance();
-    levels::LevelService::getInstance();
-    if (!Database::getInstance().open(FileUtils::getInstance().getWritablePath() + kDatabaseFileName)) {
+    if (!game.save().open(FileUtils::getInstance().getWritablePath() + kDatabaseFileName)) {
         std::fprintf(stderr, "Cannot open the game database in %s\n",
                      FileUtils::getInstance().getWritablePath().c_str());
         return 1;
@@ -159,17 +165,18 @@ int runGame(const LaunchOptions& o) {
             std::fprintf(stderr, "%s\n", window->error().c_str());
             return 1;
         }
-        connectWindowEvents(*window);
+        connectWindowEvents(*window, app);
         audio = std::make_unique<SdlAudioEngine>();
     }
     AudioEngine::setInstance(audio.get());
 
-    GameOptions::setAutoplay(o.autoplay);
-    GameOptions::setCampaign(o.campaign);
-    GameOptions::setPlayer(o.player);
-    GameOptions::setPlayerSeed(o.seed);
-    AppDelegate::getInstance().setStartLevel(o.startWorld, o.startLevel);
-    BattleJournal& journal = BattleJournal::getInstance();
+    GameOptions& options = game.options();
+    options.autoplay = o.autoplay;
+    options.campaign = o.campaign;
+    options.player = o.player;
+    options.playerSeed = o.seed;
+    app.setStartLevel(o.startWorld, o.startLevel);
+    BattleJournal& journal = game.journal();
     if (!o.battleLog.empty() && !journal.open(o.battleLog)) {
         std::fprintf(stderr, "Cannot write the battle log %s\n", o.battleLog.c_str());
         return 1;
@@ -179,9 +186,9 @@ int runGame(const LaunchOptions& o) {
     // unless it is endless.
     journal.setPatience(o.campaign && !o.endless ? o.player.patience : 0);
     if (o.endless) journal.setLastLevel(0, 0);
-    if (!AppDelegate::getInstance().applicationDidFinishLaunching(o.startScene)) {
+    if (!app.applicationDidFinishLaunching(o.startScene)) {
         std::string known;
-        for (auto& n : SceneFactory::names()) known += " " + n;
+        for (auto& n : game.scenes().names()) known += " " + n;
         std::fprintf(stderr, "Unknown scene \"%s\"; known:%s\n", o.startScene.c_str(), known.c_str());
         return 2;
     }
@@ -212,11 +219,11 @@ int runGame(const LaunchOptions& o) {
         });
     }
 
-    AppDelegate::getInstance().saveCheckpoint();
+    app.saveCheckpoint();
     int code = script.hadFailure() ? 3 : 0;
     if (!o.screenshotFile.empty() && !director->hasEnded() && !saveScreenshot(o.screenshotFile)) code = 1;
     if (o.stateHash) {
-        const GameStateHash hash = gameStateHash();
+        const GameStateHash hash = gameStateHash(game);
         if (!hash.battle)
             log("state hash: no battle is running; it covers the scene stack and the saved state");
         std::printf("state hash: %s\n", hash.hex.c_str());
@@ -232,7 +239,7 @@ int runGame(const LaunchOptions& o) {
     director->reset();
     director->setRenderer(nullptr);
     window.reset();
-    Database::getInstance().close();
+    game.save().close();
     journal.close();
     return code;
 }

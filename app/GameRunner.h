@@ -2,6 +2,7 @@
 
 #include "app/LaunchOptions.h"
 
+class AppDelegate;
 namespace engine {
 class DesktopApp;
 }
@@ -14,4 +15,4 @@ int runGame(const LaunchOptions& options);
 bool saveScreenshot(const std::string& path);
 
 // Hands the window's background, foreground and focus changes to the application object.
-void connectWindowEvents(engine::DesktopApp& window);
+void connectWindowEvents(engine::DesktopApp& window, AppDelegate& app);

@@ -2,6 +2,7 @@
 
 #include "battle/DefenderMain.h"
 #include "common/SceneFactory.h"
+#include "core/Game.h"
 #include "hud/GameHUD.h"
 #include "scenes/AchievementToast.h"
 #include "scenes/AchievementsPanel.h"
@@ -17,32 +18,36 @@
 namespace {
 struct GameScene {
     const char* name;
-    SceneFactory::Maker make;
+    engine::Scene* (*make)(Game& game);
 };
 
+// Every scene, in the order a player meets them.
 const std::vector<GameScene>& gameScenes() {
     using namespace scene_names;
     static const std::vector<GameScene> scenes = {
-        {kSplash, [] { return Splash::createScene(); }},
-        {kPoster, [] { return PosterScene::createScene(); }},
-        {kMenu, [] { return MenuScene::createScene(); }},
-        {kWorldSelect, [] { return WorldSelect::createScene(); }},
-        {kLevelInfo, [] { return LevelInfo::createScene(); }},
-        {kIntro, [] { return IntroPopup::createScene(); }},
-        {kLanding, [] { return LandingPage::createScene(); }},
-        {kMarket, [] { return Market::createScene(MENU_SCENE); }},
-        {kMarketAfterBattle, [] { return Market::createScene(GAME_SCENE); }},
-        {kBattle, [] { return DefenderMain::createScene(); }},
+        {kSplash, [](Game& g) { return Splash::createScene(g); }},
+        {kPoster, [](Game& g) { return PosterScene::createScene(g); }},
+        {kMenu, [](Game& g) { return MenuScene::createScene(g); }},
+        {kWorldSelect, [](Game& g) { return WorldSelect::createScene(g); }},
+        {kLevelInfo, [](Game& g) { return LevelInfo::createScene(g); }},
+        {kIntro, [](Game& g) { return IntroPopup::createScene(g); }},
+        {kLanding, [](Game& g) { return LandingPage::createScene(g); }},
+        {kMarket, [](Game& g) { return Market::createScene(g, MENU_SCENE); }},
+        {kMarketAfterBattle, [](Game& g) { return Market::createScene(g, GAME_SCENE); }},
+        {kBattle, [](Game& g) { return DefenderMain::createScene(g); }},
     };
     return scenes;
 }
 }  // namespace
 
-void registerGameScenes() {
+void registerGameScenes(Game& game) {
     GameHUD::attachToBattles();
-    AchievementsPanel::attachToGameServices();
-    AchievementToast::install();
-    for (const GameScene& s : gameScenes()) SceneFactory::add(s.name, s.make);
+    AchievementsPanel::attachToGameServices(game);
+    AchievementToast::install(game);
+    for (const GameScene& s : gameScenes()) {
+        auto make = s.make;
+        game.scenes().add(s.name, [make, &game] { return make(game); });
+    }
 }
 
 const std::vector<std::string>& gameSceneNames() {

@@ -5,6 +5,7 @@
 #include "battle/Projectile.h"
 #include "battle/Wall.h"
 #include "common/Util.h"
+#include "core/Game.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
 #include "engine/storage/Database.h"
@@ -97,9 +98,9 @@ void addHud(StateHasher& h, const GameHUD& hud) {
 
 // Every row of one of our tables, in key order. The query selects typeof(c), c for each of its
 // `columns` columns, so each value goes in as the type SQLite holds it in.
-void addTable(StateHasher& h, const char* sql, int columns) {
+void addTable(StateHasher& h, engine::Database& save, const char* sql, int columns) {
     h.add(sql);
-    engine::Statement s(engine::Database::getInstance(), sql);
+    engine::Statement s(save, sql);
     std::uint64_t rows = 0;
     for (; s.step(); ++rows) {
         for (int c = 0; c < 2 * columns; c += 2) {
@@ -118,7 +119,7 @@ void addTable(StateHasher& h, const char* sql, int columns) {
 
 }  // namespace
 
-GameStateHash gameStateHash() {
+GameStateHash gameStateHash(Game& game) {
     StateHasher h;
     auto* director = engine::Director::getInstance();
     h.add(director->getTotalFrames());
@@ -138,12 +139,13 @@ GameStateHash gameStateHash() {
     static_assert(std::string_view(engine::SettingsStore::kTableName) == "settings");
     static_assert(std::string_view(store::StoreService::kTableName) == "store_balances");
     static_assert(std::string_view(levels::LevelService::kTableName) == "level_completion");
-    addTable(
-        h, "SELECT typeof(key), key, typeof(kind), kind, typeof(value), value FROM settings ORDER BY key", 3);
-    addTable(h,
+    addTable(h, game.save(),
+             "SELECT typeof(key), key, typeof(kind), kind, typeof(value), value FROM settings ORDER BY key",
+             3);
+    addTable(h, game.save(),
              "SELECT typeof(item_id), item_id, typeof(balance), balance FROM store_balances ORDER BY item_id",
              2);
-    addTable(h,
+    addTable(h, game.save(),
              "SELECT typeof(world_id), world_id, typeof(completed), completed FROM level_completion "
              "ORDER BY world_id",
              2);

@@ -1,5 +1,6 @@
 #include "app/StorePlugin.h"
 
+#include "core/Game.h"
 #include "economy/KobarAssets.h"
 #include "engine/base/Log.h"
 #include "engine/platform/SocialProfile.h"
@@ -7,8 +8,8 @@
 #include "services/levels/LevelService.h"
 #include "services/store/StoreService.h"
 
-void initializeStorePlugin() {
-    store::StoreService& storeService = store::StoreService::getInstance();
+void initializeStorePlugin(Game& game) {
+    store::StoreService& storeService = game.storeService();
     storeService.initialize();
 
     store::StoreError error;
@@ -17,5 +18,5 @@ void initializeStorePlugin() {
 
     engine::SocialProfile::getInstance()->initialize({});
 
-    levels::LevelService::getInstance().initialize(KobarLevelAssets::createInitialWorld());
+    game.levelService().initialize(KobarLevelAssets::createInitialWorld());
 }

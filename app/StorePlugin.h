@@ -1,5 +1,8 @@
 #pragma once
 
-// Brings up the outside packages at launch, once: the store (core, then the game's catalogue),
-// the social-profile package, and the level-progression service with the campaign tree.
-void initializeStorePlugin();
+class Game;
+
+// Brings up the outside packages at launch, once: the game's store (core, then the game's
+// catalogue), the social-profile package, and the game's level-progression service with the
+// campaign tree.
+void initializeStorePlugin(Game& game);

@@ -3,6 +3,7 @@
 #include "economy/Ledger.h"
 #include "engine/base/Geometry.h"
 
+class Game;
 namespace engine {
 class Node;
 }
@@ -26,9 +27,9 @@ public:
     // The HUD of the running battle scene, or null.
     static BattleHud* running();
 
-    // Makes the node that the battle scene carries as its HUD (tag 2). The HUD's storey installs
-    // it at launch; with none installed, the battle scene has no HUD.
-    using Maker = engine::Node* (*)();
+    // Makes the node that the battle scene carries as its HUD (tag 2), for the battle's game. The
+    // HUD's storey installs it at launch; with none installed, the battle scene has no HUD.
+    using Maker = engine::Node* (*)(Game& game);
     static void setMaker(Maker maker) { maker_ = maker; }
     static Maker maker() { return maker_; }
 

@@ -2,9 +2,9 @@
 
 #include "battle/AutoPlayer.h"
 #include "battle/BattleHud.h"
-#include "common/GameOptions.h"
 #include "common/Tuning.h"
 #include "common/Util.h"
+#include "core/Game.h"
 #include "economy/GameManager.h"
 #include "economy/Ledger.h"
 #include "engine/action/ActionReplay.h"
@@ -37,8 +37,8 @@ void playEffect(int which) {
 constexpr const char* kAdName = "gameover_ad";
 }  // namespace
 
-Scene* DefenderMain::createScene() {
-    return createScene(DefenderMain::create());
+Scene* DefenderMain::createScene(Game& game) {
+    return createScene(DefenderMain::create(game));
 }
 
 Scene* DefenderMain::createScene(DefenderMain* layer) {
@@ -51,11 +51,11 @@ Scene* DefenderMain::createScene(DefenderMain* layer) {
     scene->setTag(Util::kBattleSceneTag);
     scene->addChild(layer, 0, Util::kGameLayerTag);
     if (BattleHud::Maker make = BattleHud::maker())
-        if (Node* overlay = make()) scene->addChild(overlay, 0, Util::kHudLayerTag);
+        if (Node* overlay = make(layer->game())) scene->addChild(overlay, 0, Util::kHudLayerTag);
     return scene;
 }
 
-DefenderMain::DefenderMain() = default;
+DefenderMain::DefenderMain(Game& game) : GameWave(game) {}
 DefenderMain::~DefenderMain() = default;
 
 bool DefenderMain::init() {
@@ -120,7 +120,7 @@ void DefenderMain::initializeDefender(float) {
     addChild(bow.get());
     bowTurn_ = RotateTo::create(0.1f, 0);
 
-    const int arrowIndex = GameManager::Entities::getInstance()->getUpgradeIndex("arrow");
+    const int arrowIndex = game_.upgrades().getUpgradeIndex("arrow");
     projectiles.reserve(kArrowCount);
     for (int i = 0; i < kArrowCount; ++i) {
         Projectile* p = Projectile::create();
@@ -141,7 +141,7 @@ void DefenderMain::initializeDefender(float) {
     scheduleOnce([this](float dt) { removeLoading(dt); }, 4.0f, "removeLoading");
 
     // A simulated person plays from the HUD, with touches; the perfect self-player from here.
-    if (GameOptions::autoplay() && GameOptions::player().perfect) {
+    if (game_.options().autoplay && game_.options().player.perfect) {
         autoPlayer_ = std::make_unique<AutoPlayer>(*this);
         schedule([this](float) { autoPlayer_->step(); }, "autoplay");
     }
@@ -208,7 +208,7 @@ int DefenderMain::loopThroughAllEnemies(float dt) {
             const float weight = enemy->getWeight();
             weightRemaining -= weight;
             kills += 1;
-            const int coins = processLedger().bookKill(weight);
+            const int coins = game_.ledger().bookKill(weight);
             enemy->showReward();
             if (BattleHud* h = BattleHud::running())
                 h->coinsPaid(enemy->convertToWorldSpace(enemy->getEnemyPosition()), coins);
@@ -353,7 +353,7 @@ void DefenderMain::gameOver(bool won) {
     end.level = presentLevel.get();
     end.levelCode = levelCode_;
     end.wallLife = getGameWallMeter();
-    const VictoryPayout paid = processLedger().endBattle(end);
+    const VictoryPayout paid = game_.ledger().endBattle(end);
     log("Should show Game Over");
     AdsPlugin::getInstance()->show(kAdName);
     if (won) {
@@ -413,7 +413,7 @@ void DefenderMain::firePowerUp(Vec2 point, PowerUpType type) {
             replayAction(defender.get(), ghostFade_.get());
         }
     }
-    GameManager::Entities* entities = GameManager::Entities::getInstance();
+    GameManager::Entities* entities = &game_.upgrades();
     const int range = getPowerUpgradeRange(entities->getUpgradeIndex(entities->getPowerUpString(type)));
     const std::vector<Enemy*>& targets = enemiesInRangeOfPoint(point, range);
     log("Number of enemies in range %d", static_cast<int>(targets.size()));

@@ -37,13 +37,13 @@ public:
     // The idol's ghost waits off screen until the power-up calls it.
     static constexpr engine::Vec2 kGhostParked{-500, -500};
 
-    static engine::Scene* createScene();
+    static engine::Scene* createScene(Game& game);
     // The battle scene around a given battle layer (tests pass a probe derived from this class): tag
     // 5, the layer as tag 1 and the installed HUD (BattleHud::setMaker) as tag 2. Null, with a log
     // line, when the layer is null.
     static engine::Scene* createScene(DefenderMain* layer);
-    ENGINE_CREATE_FUNC(DefenderMain)
-    DefenderMain();
+    ENGINE_CREATE_FUNC_WITH(DefenderMain, Game)
+    explicit DefenderMain(Game& game);
     ~DefenderMain() override;
     bool init() override;
     const char* getTypeName() const override { return "DefenderMain"; }

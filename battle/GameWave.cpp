@@ -6,6 +6,7 @@
 
 #include "common/Tuning.h"
 #include "common/Util.h"
+#include "core/Game.h"
 #include "economy/GameManager.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Log.h"
@@ -15,7 +16,7 @@
 
 using namespace engine;
 
-GameWave::GameWave() = default;
+GameWave::GameWave(Game& game) : game_(game) {}
 GameWave::~GameWave() = default;
 
 bool GameWave::init() {
@@ -25,7 +26,7 @@ bool GameWave::init() {
 }
 
 void GameWave::initializeGame() {
-    LevelManager* manager = LevelManager::getInstance();
+    LevelManager* manager = &game_.levels();
     presentLevel = manager->getPresentLevel();
     levelData = manager->getPresentLevelData();
     if (!levelData) {
@@ -63,7 +64,7 @@ int GameWave::getWallStrength(int upgradeIndex) {
 }
 
 void GameWave::setWall(int world) {
-    int strength = getWallStrength(GameManager::Entities::getInstance()->getUpgradeIndex("wall"));
+    int strength = getWallStrength(game_.upgrades().getUpgradeIndex("wall"));
     // A battle always has a wall: once every level is completed the present world is 5, which
     // names no kingdom, and the first kingdom's wall stands in.
     int kingdom = (world >= 1 && world <= 4) ? world : 1;

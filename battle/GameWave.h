@@ -7,6 +7,7 @@
 #include "engine/scene/Layer.h"
 #include "progression/LevelData.h"
 
+class Game;
 namespace levels {
 class Level;
 }
@@ -68,8 +69,12 @@ public:
     int getLevelCode() const { return levelCode_; }
     bool isBossOut() const { return bossOut; }
 
+    Game& game() const { return game_; }
+
 protected:
-    GameWave();
+    explicit GameWave(Game& game);
+
+    Game& game_;
 
     int waveSlot = -1;
     int levelIndex = 0;

@@ -25,6 +25,7 @@
 #include "battle/DefenderMain.h"
 #include "common/GameConfig.h"
 #include "common/Util.h"
+#include "core/Game.h"
 #include "economy/Currency.h"
 #include "economy/Ledger.h"
 #include "economy/StoreEngine.h"
@@ -51,6 +52,7 @@ public:
         return b;
     }
     DefenderMain* battle() const { return battle_; }
+    Game& game() const { return *game_; }
 
     // Everyone back where the benchmark wants them: enemies walking in a spread over the right
     // two thirds, arrows in flight along the top of the field.
@@ -86,11 +88,12 @@ private:
         engine::FileUtils::getInstance().setSearchPaths({engine::Harness::defaultResourceDir()});
         engine::FileUtils::getInstance().setWritablePath(dir_);
         engine::Database::getInstance().open(dir_ + "/kobar.db");
-        initializeStorePlugin();
-        registerGameScenes();
+        game_ = std::make_unique<Game>(engine::Database::getInstance());
+        initializeStorePlugin(*game_);
+        registerGameScenes(*game_);
         // A returning player: the first-battle tutorial would pause the fight 7 s in.
-        StoreEngine::getInstance()->setDecision(StoreEngine::kNotNewUser, true);
-        director->runWithScene(DefenderMain::createScene());
+        game_->store().setDecision(StoreEngine::kNotNewUser, true);
+        director->runWithScene(DefenderMain::createScene(*game_));
         for (int i = 0; i < 10; ++i) director->mainLoop();
         battle_ = dynamic_cast<DefenderMain*>(Util::gameLayer());
         if (!battle_ || !battle_->isArmed()) std::abort();
@@ -107,6 +110,7 @@ private:
 
     engine::NullRenderer null_;
     std::string dir_;
+    std::unique_ptr<Game> game_;
     DefenderMain* battle_ = nullptr;
 };
 
@@ -178,13 +182,12 @@ void BM_VisitBattleNull(benchmark::State& state) {
 BENCHMARK(BM_VisitBattleNull);
 
 void BM_KillBooking(benchmark::State& state) {
-    Battlefield::get();  // the store and its listeners (the HUD's counters) as in a fight
-    StoreEngine* store = StoreEngine::getInstance();
-    store->incrementEnemyKill();  // the game services learn the table's totals
-    const GameConfig& config = GameConfig::getInstance();
+    // The store and its listeners (the HUD's counters) as in a fight.
+    Game& game = Battlefield::get().game();
+    const GameConfig& config = game.config();
     const std::string* kills[] = {&config.killAchievementId1(), &config.killAchievementId2(),
                                   &config.killAchievementId3(), &config.killAchievementId4()};
-    auto& achievements = engine::LocalGameServices::getInstance();
+    auto& achievements = game.gameServices();
     const int counting = static_cast<int>(state.range(0));
     for (int i = 0; i < 4; ++i) {
         if (i < counting)
@@ -192,7 +195,7 @@ void BM_KillBooking(benchmark::State& state) {
         else
             achievements.unlockAchievement(*kills[i]);
     }
-    Ledger ledger = processLedger();
+    Ledger& ledger = game.ledger();
     // As the battle books a kill of weight 1.
     for (auto _ : state) ledger.bookKill(1);
 }

@@ -2,11 +2,6 @@
 
 #include "engine/base/Log.h"
 
-BattleJournal& BattleJournal::getInstance() {
-    static BattleJournal journal;
-    return journal;
-}
-
 bool BattleJournal::open(const std::string& path) {
     close();
     file_ = std::fopen(path.c_str(), "a");
@@ -17,13 +12,6 @@ bool BattleJournal::open(const std::string& path) {
 void BattleJournal::close() {
     if (file_) std::fclose(file_);
     file_ = nullptr;
-}
-
-void BattleJournal::reset() {
-    battles_ = 0;
-    triesHere_ = 0;
-    triesWorld_ = triesLevel_ = 0;
-    stopReason_.clear();
 }
 
 std::string BattleJournal::toJson(const Entry& e) {

@@ -24,7 +24,10 @@ public:
         int arrow = 0, wall = 0, ice = 0, idol = 0, fireball = 0, lightning = 0;
     };
 
-    static BattleJournal& getInstance();
+    BattleJournal() = default;
+    ~BattleJournal() { close(); }
+    BattleJournal(const BattleJournal&) = delete;
+    BattleJournal& operator=(const BattleJournal&) = delete;
 
     // Appends to the file from now on; false (and a log line) when it cannot be opened.
     bool open(const std::string& path);
@@ -46,11 +49,8 @@ public:
     bool stopRequested() const { return !stopReason_.empty(); }
     // "battle limit", "campaign completed" or "gave up"; empty while the run goes on.
     const std::string& stopReason() const { return stopReason_; }
-    // Forgets the count and the stop (tests).
-    void reset();
 
 private:
-    BattleJournal() = default;
     void line(const std::string& text);
 
     std::FILE* file_ = nullptr;

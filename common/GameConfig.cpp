@@ -8,10 +8,17 @@
 #include "engine/base/BoundedJson.h"
 #include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
+#include "engine/platform/BrowserFrame.h"
 
-// The built-in values equal those shipped in resources/config.json: placeholders, no secrets.
+// The build names the profile server (on the desktop the local one, on a phone its own or none);
+// the shipped file leaves it to the build.
+#ifndef KOBAR_PROFILE_SERVER
+#define KOBAR_PROFILE_SERVER ""
+#endif
+
+// The other built-in values equal those shipped in resources/config.json: placeholders, no secrets.
 const GameConfig::Key GameConfig::kKeys[] = {
-    {"profileServerBaseUrl", &GameConfig::profileServerBaseUrl_, "http://127.0.0.1:8765/"},
+    {"profileServerBaseUrl", &GameConfig::profileServerBaseUrl_, KOBAR_PROFILE_SERVER, true},
     {"profileServerGameId", &GameConfig::profileServerGameId_, "6b6f62617200000000000001"},
     {"moreGamesUrl", &GameConfig::moreGamesUrl_, "https://example.com/kobar/more-games"},
     {"iceAchievementId", &GameConfig::iceAchievementId_, "kobar.achievement.ice"},
@@ -29,17 +36,15 @@ const GameConfig::Key GameConfig::kKeys[] = {
      "kobar.achievement.sokoto_defeated"},
 };
 
-GameConfig& GameConfig::getInstance() {
-    static GameConfig config;
-    return config;
-}
-
 GameConfig::GameConfig() {
     reset();
 }
 
 void GameConfig::reset() {
     for (const Key& k : kKeys) this->*k.field = k.builtIn;
+    // A page built without a server of its own asks the one it came from (./scripts/web --serve
+    // puts the profile server behind the page's origin); off a page this stays empty.
+    if (profileServerBaseUrl_.empty()) profileServerBaseUrl_ = engine::BrowserFrame::pageFolderAddress();
 }
 
 bool GameConfig::load(const std::string& path, std::string* error) {
@@ -69,6 +74,7 @@ bool GameConfig::load(const std::string& path, std::string* error) {
     for (const Key& k : kKeys) {
         const rapidjson::Value* value = engine::bounded_json::member(doc, k.name);
         if (!value) {
+            if (k.fromBuild) continue;
             engine::log("GameConfig: %s has no \"%s\"; keeping \"%s\"", path.c_str(), k.name,
                         (this->*k.field).c_str());
             continue;

@@ -5,10 +5,13 @@
 
 // The values that depend on where the game is deployed: the profile server, the store link
 // behind "MoreBtn" and the game-services achievement ids. Read from resources/config.json (or
-// the file given with --config); every key left out or unreadable keeps its built-in value.
+// the file given with --config); every key left out or unreadable keeps its built-in value. The
+// profile server's built-in value is the one the build names (KOBAR_PROFILE_SERVER): the shipped
+// file leaves it out, so that a phone built without a server plays offline.
 class GameConfig {
 public:
-    static GameConfig& getInstance();
+    // The built-in values.
+    GameConfig();
 
     // Relative paths go through FileUtils' search paths. False, with nothing changed, when the file
     // cannot be read or is not a JSON object of our keys: the reason goes to `error` when given,
@@ -30,20 +33,18 @@ public:
     const std::string& beninExtraAchievementId() const { return beninExtraAchievementId_; }
     const std::string& sokotoDefeatedAchievementId() const { return sokotoDefeatedAchievementId_; }
 
-    // Back to the built-in values (tests).
-    void reset();
-
     static constexpr const char* kDefaultPath = "config.json";
     static constexpr std::size_t kMaxBytes = 64 * 1024;
     static constexpr int kMaxDepth = 8;
 
 private:
-    GameConfig();
+    void reset();
 
     struct Key {
         const char* name;
         std::string GameConfig::*field;
         const char* builtIn;
+        bool fromBuild = false;  // the build gives it: a file need not name it
     };
     static const Key kKeys[];
 

@@ -14,8 +14,8 @@ State& state() {
 }
 }  // namespace
 
-void SaveNotice::install() {
-    engine::Database::getInstance().setNoticeHandler([](const std::string& text) { raise(text); });
+void SaveNotice::install(engine::Database& save) {
+    save.setNoticeHandler([](const std::string& text) { raise(text); });
 }
 
 void SaveNotice::raise(const std::string& text) {

@@ -1,20 +1,25 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "engine/scene/Scene.h"
 
 // Scenes by name, for --start and for hand-overs between scenes that must not include each other.
+// The game's core holds one; the scenes register with it at launch.
 class SceneFactory {
 public:
     using Maker = std::function<engine::Scene*()>;
-    static void add(const std::string& name, Maker maker);
+    void add(const std::string& name, Maker maker);
     // Null when no scene of that name is registered (or it failed to build).
-    static engine::Scene* create(const std::string& name);
-    static bool has(const std::string& name);
-    static std::vector<std::string> names();
+    engine::Scene* create(const std::string& name) const;
+    bool has(const std::string& name) const;
+    std::vector<std::string> names() const;
+
+private:
+    std::map<std::string, Maker> makers_;
 };
 
 // The names under which the scenes register (see app/GameScenes.cpp). Scenes of a lower storey hand

@@ -3,10 +3,11 @@
 #include <array>
 #include <cstddef>
 
-// The numbers a designer tunes: the enemies, the waves, the levels' weights and the strengths of the
-// wall, the arrows and the power-ups. They come from one file among the resources ("tuning.json", or
-// the one `--tuning FILE` names; TuningReader reads and checks it), so changing the balance needs no
-// build. The code keeps what goes with the art: pictures, skeletons, sizes, the shapes of formations.
+// The numbers a designer tunes: the enemies, the waves, the levels' weights, the payouts and the
+// strengths of the wall, the arrows and the power-ups. They come from one file among the resources
+// ("tuning.json", or the one `--tuning FILE` names; TuningReader reads and checks it), so changing the
+// balance needs no build. The code keeps what goes with the art: pictures, skeletons, sizes, the shapes of
+// formations.
 struct Tuning {
     static constexpr int kEnemyTypes = 20;
     static constexpr int kWorlds = 4;
@@ -58,6 +59,15 @@ struct Tuning {
         std::array<Slot, kPowerUpSlots> slots{};
     };
     PowerUps powerUps;
+
+    // What a battle pays, in coins (the screens' cowries) and gold.
+    struct Payouts {
+        int coinsPerKillWeight = 0;   // an arrow kill pays its enemy's weight this many times
+        int coinsPerLevelCode = 0;    // a victory pays its level code (world x 10 + level) this many times
+        double wallBonusPerLife = 0;  // and this much a point of the wall's life left, whole coins only
+        int victoryGold = 0;
+    };
+    Payouts payouts;
 
     // The rung of an upgrade index, or -1 for a value off the ladder.
     static int rung(int upgradeIndex);

@@ -42,6 +42,8 @@ constexpr Range kReach{"a range in points", 0, 4000};
 constexpr Range kSeconds{"a number of seconds", 0, 600, true};
 constexpr Range kRecharge{"a number of frames", 1, 1e6};
 constexpr Range kLevelCode{"a level code (world x 10 + level)", 0, 100};
+constexpr Range kCoinsPer{"a number of coins", 0, 100000};
+constexpr Range kGold{"an amount of gold", 0, 100000};
 
 std::string shown(const Value& v) {
     rapidjson::StringBuffer out;
@@ -94,6 +96,11 @@ public:
     void real(const Value& v, const std::string& path, const Range& r, float& out) {
         double x = 0;
         if (check(v, path, r, false, x)) out = static_cast<float>(x);
+    }
+
+    void real(const Value& v, const std::string& path, const Range& r, double& out) {
+        double x = 0;
+        if (check(v, path, r, false, x)) out = x;
     }
 
     void whole(const Value& v, const std::string& path, const Range& r, int& out) {
@@ -256,6 +263,21 @@ void powerUps(Reader& r, const Value& v, Tuning& t) {
     }
 }
 
+void payouts(Reader& r, const Value& v, Tuning& t) {
+    const std::string path = "payouts";
+    if (!r.object(
+            v, path,
+            {"coinsPerKillPerWeight", "victoryCoinsPerLevelCode", "victoryCoinsPerWallLife", "victoryGold"}))
+        return;
+    r.whole(v["coinsPerKillPerWeight"], Reader::join(path, "coinsPerKillPerWeight"), kCoinsPer,
+            t.payouts.coinsPerKillWeight);
+    r.whole(v["victoryCoinsPerLevelCode"], Reader::join(path, "victoryCoinsPerLevelCode"), kCoinsPer,
+            t.payouts.coinsPerLevelCode);
+    r.real(v["victoryCoinsPerWallLife"], Reader::join(path, "victoryCoinsPerWallLife"), kCoinsPer,
+           t.payouts.wallBonusPerLife);
+    r.whole(v["victoryGold"], Reader::join(path, "victoryGold"), kGold, t.payouts.victoryGold);
+}
+
 }  // namespace
 
 std::optional<Tuning> TuningReader::parse(std::string_view text, std::string& error) {
@@ -279,7 +301,7 @@ std::optional<Tuning> TuningReader::parse(std::string_view text, std::string& er
     }
     Tuning t;
     Reader r(error);
-    if (!r.object(doc, "", {"enemies", "waves", "levelWeights", "wall", "arrows", "powerUps"}))
+    if (!r.object(doc, "", {"enemies", "waves", "levelWeights", "wall", "arrows", "powerUps", "payouts"}))
         return std::nullopt;
     enemies(r, doc["enemies"], t);
     waves(r, doc["waves"], t);
@@ -290,6 +312,7 @@ std::optional<Tuning> TuningReader::parse(std::string_view text, std::string& er
         byRung(r, doc["arrows"]["damageByUpgradeIndex"], "arrows.damageByUpgradeIndex", kArrowDamage,
                t.arrowDamage);
     powerUps(r, doc["powerUps"], t);
+    payouts(r, doc["payouts"], t);
     if (r.failed()) return std::nullopt;
     return t;
 }

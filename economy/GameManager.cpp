@@ -8,15 +8,10 @@
 
 namespace GameManager {
 
-Entities* Entities::getInstance() {
-    static Entities* instance = new Entities();
-    return instance;
-}
-
 Entities::~Entities() = default;
 
 int Entities::readIndex(const std::string& key) {
-    const int stored = engine::SettingsStore::getInstance().getIntegerForKey(key, kFirstIndex);
+    const int stored = settings_.getIntegerForKey(key, kFirstIndex);
     // A stored value off the ladder (a hand-edited or damaged setting) reads as the nearest rung, so
     // the battle never looks for an arrow picture or a range that does not exist and the armoury
     // always has a next good to sell. Halfway rounds down: a bad file never gives a level away.
@@ -29,8 +24,7 @@ int Entities::readIndex(const std::string& key) {
 
 void Entities::upgrade(const std::string& key) {
     int index = readIndex(key);
-    if (index < kLastIndex)
-        engine::SettingsStore::getInstance().setIntegerForKey(key, std::min(index + kIndexStep, kLastIndex));
+    if (index < kLastIndex) settings_.setIntegerForKey(key, std::min(index + kIndexStep, kLastIndex));
 }
 
 int Entities::getUpgradeIndex(const std::string& key) {
@@ -38,11 +32,11 @@ int Entities::getUpgradeIndex(const std::string& key) {
 }
 
 std::string Entities::getPresentWeapon() {
-    return engine::SettingsStore::getInstance().getStringForKey(kPresentWeaponKey, kDefaultWeapon);
+    return settings_.getStringForKey(kPresentWeaponKey, kDefaultWeapon);
 }
 
 void Entities::setPresentWeapon(const std::string& name) {
-    engine::SettingsStore::getInstance().setStringForKey(kPresentWeaponKey, name);
+    settings_.setStringForKey(kPresentWeaponKey, name);
 }
 
 std::string Entities::getPowerUpString(int type) {

@@ -2,6 +2,10 @@
 
 #include <string>
 
+namespace engine {
+class SettingsStore;
+}
+
 namespace GameManager {
 
 // The upgrade index of every upgradable thing (the weapons, the magic power-ups, the wall) and the
@@ -9,11 +13,13 @@ namespace GameManager {
 // rises in steps of 10 up to 80; level n of a thing in the store catalogue is index 10 x n.
 class Entities {
 public:
-    static Entities* getInstance();
+    explicit Entities(engine::SettingsStore& settings) : settings_(settings) {}
     virtual ~Entities();
+    Entities(const Entities&) = delete;
+    Entities& operator=(const Entities&) = delete;
 
     // Raises the index by one step unless it is already at the top.
-    static void upgrade(const std::string& key);
+    void upgrade(const std::string& key);
     int getUpgradeIndex(const std::string& key);
 
     std::string getPresentWeapon();
@@ -30,8 +36,9 @@ public:
     static constexpr const char* kPowerUpKeys[] = {"ice", "fireball", "lightning", "sango"};
 
 private:
-    Entities() = default;
-    static int readIndex(const std::string& key);
+    int readIndex(const std::string& key);
+
+    engine::SettingsStore& settings_;
 };
 
 }  // namespace GameManager

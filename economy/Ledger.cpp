@@ -5,18 +5,12 @@
 #include "economy/GameManager.h"
 #include "economy/StoreEngine.h"
 #include "engine/base/Log.h"
-#include "engine/storage/Database.h"
 #include "engine/storage/Transaction.h"
 #include "online/DrelkoProfileManager.h"
 #include "progression/LevelManager.h"
 #include "services/levels/Level.h"
 
-Ledger processLedger() {
-    return Ledger(engine::Database::getInstance(), *StoreEngine::getInstance(), *LevelManager::getInstance());
-}
-
-Ledger::Ledger(engine::Database& save, StoreEngine& store, LevelManager& levels, Payouts payouts)
-    : save_(save), store_(store), levels_(levels), payouts_(payouts) {}
+Ledger::Ledger(Books books, Payouts payouts) : books_(books), payouts_(payouts) {}
 
 int Ledger::killCoins(float enemyWeight) const {
     return static_cast<int>(enemyWeight * static_cast<float>(payouts_.coinsPerKillWeight));
@@ -25,9 +19,9 @@ int Ledger::killCoins(float enemyWeight) const {
 int Ledger::bookKill(float enemyWeight) {
     const int coins = killCoins(enemyWeight);
     // The coins and the kill achievements together, or not at all.
-    engine::Transaction booking(save_);
-    store_.giveItem(currency::kCoins, coins);
-    store_.incrementEnemyKill();
+    engine::Transaction booking(books_.save);
+    books_.store.giveItem(currency::kCoins, coins);
+    books_.store.incrementEnemyKill();
     booking.commit();
     return coins;
 }
@@ -45,16 +39,16 @@ VictoryPayout Ledger::victoryPayout(int levelCode, float wallLife) const {
 VictoryPayout Ledger::endBattle(const BattleEnd& end) {
     // One unit: a crash keeps the kill count, the completion, the coins, the gold and the best
     // score together or none of them.
-    engine::Transaction unit(save_);
-    store_.addCount(StoreEngine::kTotalKills, end.kills);
+    engine::Transaction unit(books_.save);
+    books_.store.addCount(StoreEngine::kTotalKills, end.kills);
     if (end.level) end.level->end(end.won);
     VictoryPayout paid;
     if (end.won) {
         paid = victoryPayout(end.levelCode, end.wallLife);
-        store_.giveItem(currency::kCoins, paid.coins);
-        store_.giveItem(currency::kGold, paid.gold);
+        books_.store.giveItem(currency::kCoins, paid.coins);
+        books_.store.giveItem(currency::kGold, paid.gold);
         // The best payout so far is the score the profile server gets after a login with upload.
-        DrelkoProfileManager::recordVictoryPayout(paid.coins);
+        DrelkoProfileManager::recordVictoryPayout(paid.coins, books_.settings);
     }
     if (!unit.commit()) engine::log("Ledger: the end of the battle could not be kept");
     return paid;
@@ -63,23 +57,23 @@ VictoryPayout Ledger::endBattle(const BattleEnd& end) {
 Ledger::Purchase Ledger::buyUpgrade(const std::string& key, const std::string& good) {
     // The good, the balance and the index in one unit: a crash leaves the purchase whole or not
     // made, never paid for and not granted.
-    engine::Transaction purchase(save_);
-    if (!store_.buyItem(good)) return Purchase::Refused;
+    engine::Transaction purchase(books_.save);
+    if (!books_.store.buyItem(good)) return Purchase::Refused;
     // Raised at once: leaving the armoury or tapping again within the next moment must neither
     // lose the upgrade nor sell the same level twice.
-    GameManager::Entities::upgrade(key);
+    books_.upgrades.upgrade(key);
     return purchase.commit() ? Purchase::Bought : Purchase::NotKept;
 }
 
 void Ledger::restartCampaign() {
-    engine::Transaction restart(save_);
-    levels_.resetGameLevels();
-    store_.setDecision(StoreEngine::worldCompletedShown(LevelManager::kAllCompletedWorld), true);
+    engine::Transaction restart(books_.save);
+    books_.levels.resetGameLevels();
+    books_.store.setDecision(StoreEngine::worldCompletedShown(LevelManager::kAllCompletedWorld), true);
     if (!restart.commit()) engine::log("Ledger: the restart of the campaign could not be kept");
 }
 
-std::string Ledger::conquestAchievementId(int world) {
-    const GameConfig& config = GameConfig::getInstance();
+std::string Ledger::conquestAchievementId(int world) const {
+    const GameConfig& config = books_.config;
     switch (world) {
         case 2: return config.nriDefeatedAchievementId();
         case 3: return config.beninDefeatedAchievementId();
@@ -90,20 +84,20 @@ std::string Ledger::conquestAchievementId(int world) {
 
 void Ledger::celebrateConquest(int world) {
     if (world < 2 || world > 4) return;
-    const GameConfig& config = GameConfig::getInstance();
-    engine::Transaction unit(save_);
-    store_.setDecision(StoreEngine::worldCompletedShown(world), true);
+    const GameConfig& config = books_.config;
+    engine::Transaction unit(books_.save);
+    books_.store.setDecision(StoreEngine::worldCompletedShown(world), true);
     const std::string id = conquestAchievementId(world);
-    if (!id.empty()) store_.unlockAchievement(id);
+    if (!id.empty()) books_.store.unlockAchievement(id);
     // Two of the four kingdoms beaten: halfway through the campaign.
-    if (world == 3) store_.unlockAchievement(config.beninExtraAchievementId());
+    if (world == 3) books_.store.unlockAchievement(config.beninExtraAchievementId());
     if (!unit.commit()) engine::log("Ledger: the conquest of world %d could not be kept", world - 1);
 }
 
 void Ledger::bookPowerUpPick(const std::string& achievementId) {
-    store_.incrementAchievement(achievementId, 1);
+    books_.store.incrementAchievement(achievementId, 1);
 }
 
 void Ledger::bookTutorialGiven() {
-    store_.setDecision(StoreEngine::kNotNewUser, true);
+    books_.store.setDecision(StoreEngine::kNotNewUser, true);
 }

@@ -2,12 +2,19 @@
 
 #include <string>
 
+#include "common/Tuning.h"
+
 namespace engine {
 class Database;
-}
+class SettingsStore;
+}  // namespace engine
 namespace levels {
 class Level;
 }
+namespace GameManager {
+class Entities;
+}
+class GameConfig;
 class LevelManager;
 class StoreEngine;
 
@@ -19,13 +26,8 @@ struct VictoryPayout {
     int gold = 0;
 };
 
-// The numbers the ledger's rules are made of; the game's own values unless a tuning says otherwise.
-struct Payouts {
-    int coinsPerKillWeight = 2;  // an arrow kill pays its enemy's weight this many times
-    int coinsPerLevelCode = 25;
-    double wallBonusPerLife = 0.5;  // coins per point of the wall's life left at a victory
-    int victoryGold = 3;
-};
+// The numbers the ledger's rules are made of: the tuning's.
+using Payouts = Tuning::Payouts;
 
 // Books every game event the save records, each as one unit of the save (all of it or none), with
 // the rules that decide its amounts. The battle, the HUD and the scenes only call it: none of them
@@ -33,7 +35,18 @@ struct Payouts {
 // on with what the save could keep.
 class Ledger {
 public:
-    Ledger(engine::Database& save, StoreEngine& store, LevelManager& levels, Payouts payouts = {});
+    // What it books into: the save (each event one unit of it) and the game's books kept there.
+    struct Books {
+        engine::Database& save;
+        engine::SettingsStore& settings;
+        StoreEngine& store;
+        GameManager::Entities& upgrades;
+        LevelManager& levels;
+        const GameConfig& config;
+    };
+    explicit Ledger(Books books, Payouts payouts = Tuning::current().payouts);
+    Ledger(const Ledger&) = delete;
+    Ledger& operator=(const Ledger&) = delete;
 
     // An enemy shot dead by an arrow: its coins, and a step of each of the four kill achievements.
     // Returns the coins paid.
@@ -68,7 +81,7 @@ public:
     // beaten unlocks its achievement (and, at the halfway mark, the extra one).
     void celebrateConquest(int world);
     // The achievement the kingdom beaten before present world 2, 3 or 4 unlocks; empty for others.
-    static std::string conquestAchievementId(int world);
+    std::string conquestAchievementId(int world) const;
     // A power-up taken from its slot steps that slot's achievement, if it has one.
     void bookPowerUpPick(const std::string& achievementId);
     // The first battle's tutorial is under way: the player is new no longer, even if they leave
@@ -78,11 +91,6 @@ public:
     const Payouts& payouts() const { return payouts_; }
 
 private:
-    engine::Database& save_;
-    StoreEngine& store_;
-    LevelManager& levels_;
+    Books books_;
     Payouts payouts_;
 };
-
-// The ledger over the process's save and store, for the views until the game's core hands them one.
-Ledger processLedger();

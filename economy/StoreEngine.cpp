@@ -18,62 +18,59 @@ bool succeeded(const store::StoreError& error) {
 }
 }  // namespace
 
-StoreEngine* StoreEngine::getInstance() {
-    static StoreEngine* instance = [] {
-        engine::log("creating a StoreEngine singleton class");
-        return new StoreEngine();
-    }();
-    return instance;
+StoreEngine::StoreEngine(store::StoreService& service, engine::SettingsStore& settings,
+                         const GameConfig& config)
+    : service_(service), settings_(settings), config_(config) {
+    engine::log("creating a StoreEngine singleton class");
 }
 
 StoreEngine::~StoreEngine() = default;
 
 int StoreEngine::getItem(const std::string& itemId) {
     store::StoreError ignored;
-    return store::StoreService::getInstance().getItemBalance(itemId, &ignored);
+    return service_.getItemBalance(itemId, &ignored);
 }
 
 bool StoreEngine::buyItem(const std::string& itemId) {
     store::StoreError error;
-    store::StoreService::getInstance().buyItem(itemId, &error);
+    service_.buyItem(itemId, &error);
     return succeeded(error);
 }
 
 bool StoreEngine::giveItem(const std::string& itemId, int amount) {
     store::StoreError error;
-    store::StoreService::getInstance().giveItem(itemId, amount, &error);
+    service_.giveItem(itemId, amount, &error);
     return succeeded(error);
 }
 
 bool StoreEngine::takeItem(const std::string& itemId, int amount) {
     store::StoreError error;
-    store::StoreService::getInstance().takeItem(itemId, amount, &error);
+    service_.takeItem(itemId, amount, &error);
     return succeeded(error);
 }
 
 void StoreEngine::setDecision(const std::string& key, bool value) {
-    engine::SettingsStore::getInstance().setBoolForKey(key, value);
+    settings_.setBoolForKey(key, value);
 }
 
 bool StoreEngine::getDecision(const std::string& key) {
-    return engine::SettingsStore::getInstance().getBoolForKey(key, false);
+    return settings_.getBoolForKey(key, false);
 }
 
 void StoreEngine::addCount(const std::string& key, int amount) {
-    auto& settings = engine::SettingsStore::getInstance();
-    long long sum = static_cast<long long>(settings.getIntegerForKey(key, 0)) + amount;
+    long long sum = static_cast<long long>(settings_.getIntegerForKey(key, 0)) + amount;
     // A counter that overflowed would turn negative; it stops at the ends instead.
     if (sum > INT_MAX) sum = INT_MAX;
     if (sum < INT_MIN) sum = INT_MIN;
-    settings.setIntegerForKey(key, static_cast<int>(sum));
+    settings_.setIntegerForKey(key, static_cast<int>(sum));
 }
 
 int StoreEngine::getCount(const std::string& key) {
-    return engine::SettingsStore::getInstance().getIntegerForKey(key, 0);
+    return settings_.getIntegerForKey(key, 0);
 }
 
 void StoreEngine::setCount(const std::string& key, int value) {
-    engine::SettingsStore::getInstance().setIntegerForKey(key, value);
+    settings_.setIntegerForKey(key, value);
 }
 
 void StoreEngine::unlockAchievement(const std::string& achievementId) {
@@ -97,9 +94,8 @@ void StoreEngine::showLeaderBoard(const std::string& /*leaderboardId*/) {
 }
 
 void StoreEngine::incrementEnemyKill() {
-    const GameConfig& config = GameConfig::getInstance();
-    incrementAchievement(config.killAchievementId1(), 1);
-    incrementAchievement(config.killAchievementId2(), 1);
-    incrementAchievement(config.killAchievementId3(), 1);
-    incrementAchievement(config.killAchievementId4(), 1);
+    incrementAchievement(config_.killAchievementId1(), 1);
+    incrementAchievement(config_.killAchievementId2(), 1);
+    incrementAchievement(config_.killAchievementId3(), 1);
+    incrementAchievement(config_.killAchievementId4(), 1);
 }

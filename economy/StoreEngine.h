@@ -2,13 +2,24 @@
 
 #include <string>
 
+class GameConfig;
+namespace engine {
+class SettingsStore;
+}
+namespace store {
+class StoreService;
+}
+
 // The one door to the store's balances and purchases, the small persisted flags and counters of
 // the settings store, and the game-services achievements. A failed store call is logged and
 // answered with false; the caller decides what the player sees.
 class StoreEngine {
 public:
-    static StoreEngine* getInstance();
+    // Logs its creation, as the game always has: "creating a StoreEngine singleton class".
+    StoreEngine(store::StoreService& service, engine::SettingsStore& settings, const GameConfig& config);
     virtual ~StoreEngine();
+    StoreEngine(const StoreEngine&) = delete;
+    StoreEngine& operator=(const StoreEngine&) = delete;
 
     // --- store balances ---------------------------------------------------------------------------
     int getItem(const std::string& itemId);
@@ -44,5 +55,7 @@ public:
     static constexpr const char* kErrorTag = "StoreScene::getItemBalance";
 
 private:
-    StoreEngine() = default;
+    store::StoreService& service_;
+    engine::SettingsStore& settings_;
+    const GameConfig& config_;
 };

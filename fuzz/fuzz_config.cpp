@@ -13,7 +13,8 @@
 
 namespace {
 std::string gPath;
-}
+GameConfig gConfig;
+}  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     engine::setLogToStderr(false);
@@ -28,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!f) return 0;
     std::fwrite(data, 1, size, f);
     std::fclose(f);
-    GameConfig& config = GameConfig::getInstance();
+    GameConfig& config = gConfig;
     const std::string* values[] = {&config.profileServerBaseUrl(), &config.profileServerGameId(),
                                    &config.moreGamesUrl(), &config.killAchievementId1()};
     std::string before[4];

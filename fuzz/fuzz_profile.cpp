@@ -29,6 +29,7 @@
 
 namespace {
 engine::HttpClient* gHttp = nullptr;
+engine::SettingsStore* gSettings = nullptr;
 engine::HttpClient* gRealHttp = nullptr;
 int gPort = -1;
 std::mutex gAnswerMutex;
@@ -80,6 +81,7 @@ engine::DesktopFacebookPlugin* gFacebook = nullptr;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     engine::setLogToStderr(false);
+    gSettings = new engine::SettingsStore(engine::Database::getInstance());
     engine::Database::getInstance().open(":memory:");
     gHttp = new engine::HttpClient();
     gHttp->setResponder([](const engine::HttpRequest&) {
@@ -98,7 +100,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);
-    engine::SettingsStore& settings = engine::SettingsStore::getInstance();
+    engine::SettingsStore& settings = *gSettings;
 
     // As a stored profile, read at start-up.
     settings.setStringForKey(UserProfile::kSettingsKey, text);

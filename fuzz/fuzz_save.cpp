@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 
+#include "core/Game.h"
 #include "economy/GameManager.h"
 #include "economy/KobarAssets.h"
 #include "engine/base/Log.h"
@@ -51,15 +52,18 @@ void put(FuzzedDataProvider& in, const char* sql, const std::string& key, bool w
 
 const char* const kIndexKeys[] = {"arrow", "spear", "sling", "fireball", "ice", "sango", "wall", "lightning"};
 
+// The game's owners of the save, over the process's connection.
+Game* gGame = nullptr;
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     engine::setLogToStderr(false);
-    engine::SettingsStore::getInstance();
+    gGame = new Game(engine::Database::getInstance());
     engine::Database::getInstance().open(":memory:");
-    store::StoreService::getInstance().initialize();
-    store::StoreService::getInstance().initialize(KobarAssets::create());
-    levels::LevelService::getInstance().initialize(KobarLevelAssets::createInitialWorld());
+    gGame->storeService().initialize();
+    gGame->storeService().initialize(KobarAssets::create());
+    gGame->levelService().initialize(KobarLevelAssets::createInitialWorld());
     return 0;
 }
 
@@ -73,8 +77,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     put(in, "INSERT OR REPLACE INTO level_completion (world_id, completed) VALUES (?1, ?2)",
         "worldA_ID_level1", false);
 
-    auto& settings = engine::SettingsStore::getInstance();
-    auto* entities = GameManager::Entities::getInstance();
+    auto& settings = gGame->settings();
+    auto* entities = &gGame->upgrades();
     for (const char* key : kIndexKeys) {
         const int index = entities->getUpgradeIndex(key);
         if (index < 10 || index > 80 || index % 10 != 0) __builtin_trap();
@@ -83,7 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         settings.getStringForKey(key);
     }
     entities->getPresentWeapon();
-    auto& store = store::StoreService::getInstance();
+    auto& store = gGame->storeService();
     for (const char* item : {"coins", "gold", "Arrow_2"}) {
         const int balance = store.getItemBalance(item);
         if (balance < 0) __builtin_trap();
@@ -92,6 +96,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     store.giveItem("coins", 1);
     store.takeItem("gold", 1);
     if (store.getItemBalance("coins") < 0 || store.getItemBalance("gold") < 0) __builtin_trap();
-    levels::LevelService::getInstance().isCompleted("worldA_ID_level1");
+    gGame->levelService().isCompleted("worldA_ID_level1");
     return 0;
 }

@@ -6,10 +6,10 @@
 #include "battle/Shake.h"
 #include "common/BattleJournal.h"
 #include "common/GameConfig.h"
-#include "common/GameOptions.h"
 #include "common/SkillDice.h"
 #include "common/Tuning.h"
 #include "common/Util.h"
+#include "core/Game.h"
 #include "economy/Currency.h"
 #include "economy/Ledger.h"
 #include "economy/StoreEngine.h"
@@ -90,10 +90,10 @@ void playEffect(int which) {
 }  // namespace
 
 void GameHUD::attachToBattles() {
-    BattleHud::setMaker([]() -> engine::Node* { return GameHUD::create(); });
+    BattleHud::setMaker([](Game& game) -> engine::Node* { return GameHUD::create(game); });
 }
 
-GameHUD::GameHUD() = default;
+GameHUD::GameHUD(Game& game) : game_(game) {}
 
 GameHUD::~GameHUD() {
     // A HUD that never left the stage through onExit must not leave the bridge pointing at it.
@@ -134,7 +134,7 @@ bool GameHUD::init() {
         if (n->isVisible() && box.getMaxY() >= bandFrom) fieldTop_ = std::min(fieldTop_, box.getMinY());
     }
 
-    LevelManager* levels = LevelManager::getInstance();
+    LevelManager* levels = &game_.levels();
     levelCode = levels->getPresentWorldID() * 10 + levels->getPresentLevelID();
 
     wallBar = Helper::seekByName<LoadingBar>(hudNode.get(), "wall_loadingbar");
@@ -238,19 +238,20 @@ bool GameHUD::init() {
     explosionShake_ = Shake::actionWithDuration(kExplosionShake, kShakeStrength);
     lightningShake_ = Shake::actionWithDuration(kLightningShake, kShakeStrength);
 
-    if (!StoreEngine::getInstance()->getDecision(StoreEngine::kNotNewUser)) setUpTutorial();
+    if (!game_.store().getDecision(StoreEngine::kNotNewUser)) setUpTutorial();
     registerBridgeCallbacks();
 
     srand48(static_cast<long>(Clock::nowSeconds()));
 
-    if (GameOptions::autoplay() && GameOptions::player().perfect) {
+    const GameOptions& options = game_.options();
+    if (options.autoplay && options.player.perfect) {
         autoPlayer_ = std::make_unique<HudAutoPlayer>(*this);
         schedule([this](float) { autoPlayer_->step(); }, "autoplay");
-    } else if (GameOptions::autoplay()) {
+    } else if (options.autoplay) {
         // Each battle of a run has its own stream, all of them from the run's seed.
-        const auto battle = static_cast<std::uint64_t>(BattleJournal::getInstance().battles());
-        simulatedPlayer_ = std::make_unique<SimulatedPlayer>(
-            *this, GameOptions::player(), SkillDice::mix(GameOptions::playerSeed(), battle));
+        const auto battle = static_cast<std::uint64_t>(game_.journal().battles());
+        simulatedPlayer_ = std::make_unique<SimulatedPlayer>(*this, options.player,
+                                                             SkillDice::mix(options.playerSeed, battle));
         schedule([this](float) { simulatedPlayer_->step(); }, "autoplay");
     }
     return true;
@@ -292,7 +293,7 @@ void GameHUD::coinsPaid(Vec2 from, int coins) {
 }
 
 void GameHUD::readBalances() {
-    StoreEngine* store = StoreEngine::getInstance();
+    StoreEngine* store = &game_.store();
     coins_ = store->getItem(currency::kCoins);
     gold_ = store->getItem(currency::kGold);
 }
@@ -365,8 +366,7 @@ bool GameHUD::onTouchBegan(Touch* touch, Event*) {
         counters[s] = 0;
         ++powerUpsUsed_;
         selectedPowerUp = kSlots[s].powerUp;
-        if (kSlots[s].achievement)
-            processLedger().bookPowerUpPick((GameConfig::getInstance().*kSlots[s].achievement)());
+        if (kSlots[s].achievement) game_.ledger().bookPowerUpPick((game_.config().*kSlots[s].achievement)());
         dragIndicator->setPosition(touch->getLocation());
         dragIndicator->setVisible(true);
         return true;

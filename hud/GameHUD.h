@@ -20,6 +20,7 @@
 
 class DefenderMain;
 class FlyingCoins;
+class Game;
 class GameConfig;
 class HudAutoPlayer;
 class LightningStrike;
@@ -60,10 +61,10 @@ public:
     static constexpr int kTutorialZ = 35;
     static constexpr float kTutorialDelay = 7.0f;
 
-    ENGINE_CREATE_FUNC(GameHUD)
+    ENGINE_CREATE_FUNC_WITH(GameHUD, Game)
     // Makes every battle scene carry this HUD (DefenderMain::createScene); called at launch.
     static void attachToBattles();
-    GameHUD();
+    explicit GameHUD(Game& game);
     ~GameHUD() override;
     bool init() override;
     void onExit() override;
@@ -148,6 +149,7 @@ public:
     int getPowerUpsUsed() const { return powerUpsUsed_; }
     int getBattleFrames() const { return battleFrames_; }
     SimulatedPlayer* getSimulatedPlayer() const { return simulatedPlayer_.get(); }
+    Game& game() const { return game_; }
 
 private:
     DefenderMain* battle() const;
@@ -175,6 +177,7 @@ private:
     // Writes the battle's line to the journal when the game plays itself.
     void journalBattle(bool won);
 
+    Game& game_;
     // Fields in the order the HUD keeps them.
     engine::RefPtr<engine::ParticleSystem> fireballParticles;
     engine::RefPtr<engine::ParticleSystem> explosionParticles;

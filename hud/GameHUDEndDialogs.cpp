@@ -3,9 +3,8 @@
 #include <algorithm>
 
 #include "battle/DefenderMain.h"
-#include "common/BattleJournal.h"
-#include "common/GameOptions.h"
 #include "common/SceneFactory.h"
+#include "core/Game.h"
 #include "economy/Currency.h"
 #include "economy/GameManager.h"
 #include "economy/StoreEngine.h"
@@ -88,10 +87,10 @@ void GameHUD::breach() {
 }
 
 void GameHUD::journalBattle(bool won) {
-    if (!GameOptions::autoplay()) return;
+    if (!game_.options().autoplay) return;
     DefenderMain* b = battle();
-    StoreEngine* store = StoreEngine::getInstance();
-    GameManager::Entities* entities = GameManager::Entities::getInstance();
+    StoreEngine* store = &game_.store();
+    GameManager::Entities* entities = &game_.upgrades();
     BattleJournal::Entry e;
     // The code is world x 10 + level, so 2-10 reads 30.
     e.world = (levelCode - 1) / 10;
@@ -124,13 +123,13 @@ void GameHUD::journalBattle(bool won) {
     e.idol = entities->getUpgradeIndex(entities->getPowerUpString(IDOL));
     e.fireball = entities->getUpgradeIndex(entities->getPowerUpString(FIREBALL));
     e.lightning = entities->getUpgradeIndex(entities->getPowerUpString(LIGHTNING));
-    BattleJournal::getInstance().record(e);
+    game_.journal().record(e);
 }
 
 void GameHUD::next(Ref*, TouchEventType type) {
     if (type != TouchEventType::ENDED) return;
     // The landing page sits a storey above the HUD: it is reached by name.
-    Scene* landing = SceneFactory::create(scene_names::kLanding);
+    Scene* landing = game_.scenes().create(scene_names::kLanding);
     if (!landing) {
         log("GameHUD: there is no landing page to go on to");
         return;
@@ -141,7 +140,7 @@ void GameHUD::next(Ref*, TouchEventType type) {
 void GameHUD::store(Ref*, TouchEventType type) {
     if (type != TouchEventType::ENDED) return;
     // Opened from the battle, the armoury goes on to a new landing page when it is left.
-    Scene* armoury = SceneFactory::create(scene_names::kMarketAfterBattle);
+    Scene* armoury = game_.scenes().create(scene_names::kMarketAfterBattle);
     if (!armoury) {
         log("GameHUD: there is no armoury to go to");
         return;

@@ -1,7 +1,7 @@
 #include "hud/GameHUD.h"
 
 #include "battle/DefenderMain.h"
-#include "economy/Ledger.h"
+#include "core/Game.h"
 #include "engine/base/Log.h"
 #include "engine/ui/Helper.h"
 #include "engine/ui/LayoutLoader.h"
@@ -32,7 +32,7 @@ void GameHUD::setUpTutorial() {
     }
     scheduleOnce([this](float dt) { tutorialStart(dt); }, kTutorialDelay, "tutorialStart");
     // At once: the tutorial never comes back, even when this battle is left before it shows.
-    processLedger().bookTutorialGiven();
+    game_.ledger().bookTutorialGiven();
 }
 
 void GameHUD::closeTutorial() {

@@ -4,8 +4,8 @@
 
 #include "battle/DefenderMain.h"
 #include "battle/Enemy.h"
-#include "common/GameOptions.h"
 #include "common/Util.h"
+#include "core/Game.h"
 #include "economy/GameManager.h"
 #include "hud/GameHUD.h"
 
@@ -28,14 +28,14 @@ bool HudAutoPlayer::reachable(const Enemy* e) {
            e->getPositionY() >= 0;
 }
 
-int HudAutoPlayer::rangeOf(int slot) {
-    GameManager::Entities* entities = GameManager::Entities::getInstance();
+int HudAutoPlayer::rangeOf(Game& game, int slot) {
+    GameManager::Entities* entities = &game.upgrades();
     const PowerUpType type = GameHUD::kSlots[slot].powerUp;
     return DefenderMain::getPowerUpgradeRange(entities->getUpgradeIndex(entities->getPowerUpString(type)));
 }
 
 int HudAutoPlayer::cachedRange(int slot) {
-    if (range_[slot] < 0) range_[slot] = rangeOf(slot);
+    if (range_[slot] < 0) range_[slot] = rangeOf(hud_.game(), slot);
     return range_[slot];
 }
 
@@ -82,7 +82,7 @@ void HudAutoPlayer::step() {
     panelShown_ = 0;
 
     if (Node* dialog = hud_.getEndDialog()) {
-        if (GameOptions::campaign() && dialog->isVisible() && ++dialogShown_ == kDialogFrames)
+        if (hud_.game().options().campaign && dialog->isVisible() && ++dialogShown_ == kDialogFrames)
             hud_.next(hud_.getEndDialogNext(), GameHUD::TouchEventType::ENDED);
         return;
     }

@@ -4,6 +4,7 @@
 #include "engine/event/Touch.h"
 
 class Enemy;
+class Game;
 class GameHUD;
 
 // The HUD's half of the battle playing itself: it drags each charged power-up onto the densest
@@ -38,7 +39,7 @@ public:
     // An enemy on the field that a power-up would strike.
     static bool reachable(const Enemy* e);
     // The reach of the slot's power-up at its present upgrade.
-    static int rangeOf(int slot);
+    static int rangeOf(Game& game, int slot);
 
 private:
     bool pickSlot();

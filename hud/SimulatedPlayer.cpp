@@ -7,8 +7,8 @@
 #include "battle/DefenderMain.h"
 #include "battle/Enemy.h"
 #include "battle/Weapon.h"
-#include "common/GameOptions.h"
 #include "common/Util.h"
+#include "core/Game.h"
 #include "engine/base/Clock.h"
 #include "engine/event/EventDispatcher.h"
 #include "engine/scene/Director.h"
@@ -84,7 +84,7 @@ void SimulatedPlayer::step() {
 
     if (Node* dialog = hud_.getEndDialog()) {
         // One tap: the scene is on its way out after it.
-        if (GameOptions::campaign() && !dialogAnswered_ && dialog->isVisible() &&
+        if (hud_.game().options().campaign && !dialogAnswered_ && dialog->isVisible() &&
             waited(dialogSince_, kReadingFrames))
             dialogAnswered_ = tapNode(hud_.getEndDialogNext());
         return;
@@ -163,7 +163,8 @@ bool SimulatedPlayer::startDrag() {
             continue;
         }
         if (!waited(since, notice)) continue;
-        const HudAutoPlayer::Group group = HudAutoPlayer::densestGroup(HudAutoPlayer::rangeOf(i));
+        const HudAutoPlayer::Group group =
+            HudAutoPlayer::densestGroup(HudAutoPlayer::rangeOf(hud_.game(), i));
         if (!group.centre) continue;
         if (group.size < 2 && frame_ - since < notice + groupWait) continue;
 
@@ -188,7 +189,7 @@ bool SimulatedPlayer::startDrag() {
 void SimulatedPlayer::moveDrag() {
     ++dragFrame_;
     if (!HudAutoPlayer::reachable(dragTarget_))
-        dragTarget_ = HudAutoPlayer::densestGroup(HudAutoPlayer::rangeOf(slot_)).centre;
+        dragTarget_ = HudAutoPlayer::densestGroup(HudAutoPlayer::rangeOf(hud_.game(), slot_)).centre;
     Vec2 to = finger_.getLocation();
     if (dragTarget_) {
         const int landing = GameHUD::kSlots[slot_].powerUp == FIREBALL ? HudAutoPlayer::kFireballFrames : 0;

@@ -20,19 +20,16 @@ const AchievementRow Achievements::kRows[kCount] = {
      "kingdom3.png"},
 };
 
-const std::string& Achievements::idOf(const AchievementRow& row) {
-    return (GameConfig::getInstance().*row.id)();
+const std::string& Achievements::idOf(const AchievementRow& row, const GameConfig& config) {
+    return (config.*row.id)();
 }
 
-const AchievementRow* Achievements::find(std::string_view id) {
+const AchievementRow* Achievements::find(std::string_view id, const GameConfig& config) {
     for (const AchievementRow& row : kRows)
-        if (idOf(row) == id) return &row;
+        if (idOf(row, config) == id) return &row;
     return nullptr;
 }
 
-void Achievements::defineFor(std::string_view id) {
-    auto* local = dynamic_cast<engine::LocalGameServices*>(engine::GameServices::getInstance());
-    // Defined once per configuration: the ids change only when another configuration is read.
-    if (!local || local->isDefined(id)) return;
-    for (const AchievementRow& row : kRows) local->defineAchievement(idOf(row), row.totalSteps);
+void Achievements::defineAll(engine::LocalGameServices& services, const GameConfig& config) {
+    for (const AchievementRow& row : kRows) services.defineAchievement(idOf(row, config), row.totalSteps);
 }

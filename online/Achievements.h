@@ -4,6 +4,9 @@
 #include <string_view>
 
 class GameConfig;
+namespace engine {
+class LocalGameServices;
+}
 
 // The game's achievements, in the order the list shows them: the configured id of each, its name,
 // what it asks of the player, the steps that unlock it (0: its event unlocks it at once) and its
@@ -21,10 +24,10 @@ public:
     static constexpr int kCount = 11;
     static const AchievementRow kRows[kCount];
 
-    static const std::string& idOf(const AchievementRow& row);
+    static const std::string& idOf(const AchievementRow& row, const GameConfig& config);
     // The row of a configured id, or null.
-    static const AchievementRow* find(std::string_view id);
-    // Before an achievement is counted on this desktop: the local game services learn how many
-    // steps each configured achievement takes. Defines nothing on a platform with its own account.
-    static void defineFor(std::string_view id);
+    static const AchievementRow* find(std::string_view id, const GameConfig& config);
+    // Tells the desktop's game services how many steps each configured achievement takes, before
+    // any is counted and again whenever another configuration is read (the ids change with it).
+    static void defineAll(engine::LocalGameServices& services, const GameConfig& config);
 };

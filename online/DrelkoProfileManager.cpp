@@ -91,22 +91,6 @@ std::string answerText(const rapidjson::Value& object, const char* name) {
 
 }  // namespace
 
-DrelkoProfileManager* DrelkoProfileManager::getInstance() {
-    static DrelkoProfileManager* instance = [] {
-        engine::log("creating drelko profile manager instance");
-        Setup setup;
-        setup.userProfile = UserProfile::getInstance();
-        setup.settings = &engine::SettingsStore::getInstance();
-        setup.http = engine::HttpClient::getInstance();
-        setup.baseUrl = GameConfig::getInstance().profileServerBaseUrl();
-        setup.gameId = GameConfig::getInstance().profileServerGameId();
-        auto* manager = new DrelkoProfileManager(std::move(setup));
-        manager->init();
-        return manager;
-    }();
-    return instance;
-}
-
 DrelkoProfileManager::DrelkoProfileManager(Setup setup)
     : setup_(std::move(setup)), _userProfile(setup_.userProfile) {
     const std::string& b = setup_.baseUrl;
@@ -350,10 +334,6 @@ void DrelkoProfileManager::handleFetchLeaderboard(const engine::HttpResponse& re
     rapidjson::Document doc;
     if (!parseAnswer(doc, response)) return;
     events()->dispatchCustomEvent(kLeaderboardFetchedEvent, &doc);
-}
-
-bool DrelkoProfileManager::recordVictoryPayout(int coins) {
-    return recordVictoryPayout(coins, engine::SettingsStore::getInstance());
 }
 
 bool DrelkoProfileManager::recordVictoryPayout(int coins, engine::SettingsStore& settings) {

@@ -22,7 +22,7 @@ class UserProfile;
 // player left without an id is given one at the next launch).
 class DrelkoProfileManager {
 public:
-    // What a manager talks to. getInstance() uses the process-wide ones and the deployment config.
+    // What a manager talks to; the game's core hands it its own and the deployment config.
     struct Setup {
         UserProfile* userProfile = nullptr;
         engine::SettingsStore* settings = nullptr;
@@ -34,10 +34,7 @@ public:
         engine::EventDispatcher* events = nullptr;
     };
 
-    // Created on first use, which starts the launch exchange (init()).
-    static DrelkoProfileManager* getInstance();
-
-    // Sends nothing until init() or another operation is called. Tests make their own.
+    // Sends nothing until init() or another operation is called.
     explicit DrelkoProfileManager(Setup setup);
     ~DrelkoProfileManager();
     DrelkoProfileManager(const DrelkoProfileManager&) = delete;
@@ -63,7 +60,6 @@ public:
     // "HScore" is the best victory payout so far (the coins a won battle pays): the score that a
     // login with upload sends. Raises it when `coins` beats it; true when it did. The HUD calls this
     // when a victory pays; it needs no manager and sends nothing.
-    static bool recordVictoryPayout(int coins);
     static bool recordVictoryPayout(int coins, engine::SettingsStore& settings);
 
     bool uploadScoreAfterLogin() const { return uploadScoreAfterLogin_; }

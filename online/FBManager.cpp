@@ -8,11 +8,6 @@
 #include "engine/scene/Director.h"
 #include "online/DrelkoProfileManager.h"
 
-FBManager* FBManager::getInstance() {
-    static FBManager* instance = new FBManager();
-    return instance;
-}
-
 FBManager::~FBManager() = default;
 
 engine::FacebookPlugin* FBManager::plugin() const {
@@ -22,9 +17,7 @@ engine::FacebookPlugin* FBManager::plugin() const {
 void FBManager::login() {
     plugin()->login(kPermissions, [this](int resultCode, const std::string&) {
         if (resultCode != 0) return;
-        DrelkoProfileManager* manager =
-            profileManager_ ? profileManager_ : DrelkoProfileManager::getInstance();
-        manager->doAfterFBLogin();
+        if (profileManager_) profileManager_->doAfterFBLogin();
         engine::Director::getInstance()->getEventDispatcher()->dispatchCustomEvent(kLoginCompleteEvent);
     });
 }

@@ -9,8 +9,13 @@ class DrelkoProfileManager;
 // sign-out, and the like of the game's page through a static call into the app's Java part.
 class FBManager {
 public:
-    static FBManager* getInstance();
+    // Signs in through `plugin` (null: the process-wide Facebook plugin) and brings the details to
+    // the player's profile through `profileManager`.
+    explicit FBManager(DrelkoProfileManager* profileManager, engine::FacebookPlugin* plugin = nullptr)
+        : plugin_(plugin), profileManager_(profileManager) {}
     virtual ~FBManager();
+    FBManager(const FBManager&) = delete;
+    FBManager& operator=(const FBManager&) = delete;
 
     void init() {}
     // Signs in with kPermissions. On success the profile client fetches the player's details, then
@@ -20,7 +25,7 @@ public:
     // Calls the Java side's "fbLike"; when the class or the method cannot be found nothing happens.
     void like();
 
-    // Tests point these elsewhere; null means the process-wide plugin and profile client.
+    // Tests point these elsewhere; a null plugin is the process-wide one.
     void setPlugin(engine::FacebookPlugin* plugin) { plugin_ = plugin; }
     void setProfileManager(DrelkoProfileManager* manager) { profileManager_ = manager; }
 
@@ -32,7 +37,6 @@ public:
     static constexpr const char* kLikeSignature = "()V";
 
 private:
-    FBManager() = default;
     engine::FacebookPlugin* plugin() const;
 
     engine::FacebookPlugin* plugin_ = nullptr;

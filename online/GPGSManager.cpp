@@ -3,7 +3,6 @@
 #include <utility>
 
 #include "engine/platform/GameServices.h"
-#include "online/Achievements.h"
 
 namespace {
 GPGSManager::CallHook& hook() {
@@ -43,16 +42,12 @@ void GPGSManager::SignOut() {
 void GPGSManager::UnlockAchievement(const char* achievementId) {
     note("UnlockAchievement", achievementId);
     if (!achievementId) return;
-    const std::string_view id = achievementId;
-    Achievements::defineFor(id);
-    engine::GameServices::getInstance()->unlockAchievement(id);
+    engine::GameServices::getInstance()->unlockAchievement(achievementId);
 }
 void GPGSManager::IncrementAchievement(const char* achievementId, unsigned steps) {
     note("IncrementAchievement", achievementId, steps);
     if (!achievementId) return;
-    const std::string_view id = achievementId;
-    Achievements::defineFor(id);
-    engine::GameServices::getInstance()->incrementAchievement(id, steps);
+    engine::GameServices::getInstance()->incrementAchievement(achievementId, steps);
 }
 void GPGSManager::SubmitHighScore(std::uint64_t score) {
     note("SubmitHighScore", nullptr, 0, score);

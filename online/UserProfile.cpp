@@ -9,11 +9,6 @@
 
 namespace bounded_json = engine::bounded_json;
 
-UserProfile* UserProfile::getInstance() {
-    static UserProfile* instance = new UserProfile(engine::SettingsStore::getInstance());
-    return instance;
-}
-
 UserProfile::UserProfile(engine::SettingsStore& settings) : settings_(settings) {
     engine::log("creating user profile instance");
     loadData();

@@ -13,10 +13,7 @@ class SettingsStore;
 // in the settings store, written only when saveData() is asked for.
 class UserProfile {
 public:
-    // The process-wide profile, on the game's settings; loads itself on first use.
-    static UserProfile* getInstance();
-
-    // Logs its creation and loads what `settings` holds. Tests make their own over a fresh store.
+    // Logs its creation and loads what `settings` holds.
     explicit UserProfile(engine::SettingsStore& settings);
     UserProfile(const UserProfile&) = delete;
     UserProfile& operator=(const UserProfile&) = delete;

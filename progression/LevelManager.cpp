@@ -10,12 +10,9 @@
 #include "services/levels/Level.h"
 #include "services/levels/LevelService.h"
 
-LevelManager* LevelManager::getInstance() {
-    static LevelManager* instance = [] {
-        engine::log("creating a LevelManager singleton class");
-        return new LevelManager();
-    }();
-    return instance;
+LevelManager::LevelManager(levels::LevelService& service, engine::Database& save)
+    : service_(service), save_(save) {
+    engine::log("creating a LevelManager singleton class");
 }
 
 LevelManager::~LevelManager() = default;
@@ -53,7 +50,7 @@ LevelData* LevelManager::getLevelData(levels::World* /*level*/, int world, int l
 }
 
 levels::Level* LevelManager::getPresentLevel() {
-    levels::World* root = levels::LevelService::getInstance().worldById("main_world");
+    levels::World* root = service_.worldById("main_world");
     if (!root) {
         engine::log("LevelManager: the level service has no campaign");
         return nullptr;
@@ -88,13 +85,13 @@ std::string LevelManager::getWorldStory(int world) {
 }
 
 void LevelManager::resetGameLevels() {
-    levels::World* root = levels::LevelService::getInstance().worldById("main_world");
+    levels::World* root = service_.worldById("main_world");
     if (!root) {
         engine::log("LevelManager: the level service has no campaign");
         return;
     }
     // All forty levels in one transaction: a crash never leaves a mix of done and undone.
-    engine::Transaction restart(engine::Database::getInstance());
+    engine::Transaction restart(save_);
     for (int k = 0; k < root->innerWorldCount(); ++k) {
         engine::log("Looping The MainWorld");
         levels::World* kingdom = root->innerWorldAt(k);
@@ -115,7 +112,7 @@ bool LevelManager::makePresent(int world, int level) {
     if (world < 1 || world > KobarLevelAssets::kWorlds || level < 1 ||
         level > KobarLevelAssets::kLevelsPerWorld)
         return false;
-    levels::World* root = levels::LevelService::getInstance().worldById("main_world");
+    levels::World* root = service_.worldById("main_world");
     if (!root) {
         engine::log("LevelManager: the level service has no campaign");
         return false;

@@ -6,8 +6,12 @@
 #include "engine/base/Vector.h"
 #include "progression/LevelData.h"
 
+namespace engine {
+class Database;
+}
 namespace levels {
 class Level;
+class LevelService;
 class World;
 }  // namespace levels
 
@@ -16,8 +20,11 @@ class World;
 // (1 to 4, or 5 once every level is completed), level (1 to 10) and its LevelData.
 class LevelManager {
 public:
-    static LevelManager* getInstance();
+    // Logs its creation, as the game always has: "creating a LevelManager singleton class".
+    LevelManager(levels::LevelService& service, engine::Database& save);
     virtual ~LevelManager();
+    LevelManager(const LevelManager&) = delete;
+    LevelManager& operator=(const LevelManager&) = delete;
 
     virtual LevelData* getPresentLevelData() { return presentLevelData_.get(); }
     virtual void setPresentLevelData(LevelData* data);
@@ -67,8 +74,8 @@ public:
     static constexpr int kAllCompletedWorld = 5;
 
 private:
-    LevelManager() = default;
-
+    levels::LevelService& service_;
+    engine::Database& save_;
     engine::RefPtr<LevelData> presentLevelData_;
     int presentWorldID_ = 0;
     int presentLevelID_ = 0;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "common/Util.h"
+#include "core/Game.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/platform/GameServices.h"
 #include "engine/scene/Director.h"
@@ -21,9 +22,9 @@ const std::string& fanfare() {
 }
 }  // namespace
 
-void AchievementToast::install() {
-    Director::getInstance()->setNotificationNode(AchievementToast::create());
-    LocalGameServices::getInstance().setUnlockListener([](std::string_view id) {
+void AchievementToast::install(Game& game) {
+    Director::getInstance()->setNotificationNode(AchievementToast::create(game.config()));
+    game.gameServices().setUnlockListener([](std::string_view id) {
         if (AchievementToast* toast = current()) toast->show(id);
     });
 }
@@ -75,7 +76,7 @@ const std::string& AchievementToast::getTitle() const {
 }
 
 void AchievementToast::show(std::string_view id) {
-    const AchievementRow* row = Achievements::find(id);
+    const AchievementRow* row = Achievements::find(id, config_);
     if (!row) return;
     if (!showing_) {
         start(*row);

@@ -9,6 +9,8 @@
 #include "engine/node/Sprite.h"
 
 struct AchievementRow;
+class Game;
+class GameConfig;
 namespace engine {
 class Label;
 }
@@ -26,12 +28,14 @@ public:
     static constexpr const char* kHeading = "Achievement unlocked";
     static constexpr const char* kSound = "sound/achievement.aac";
 
-    ENGINE_CREATE_FUNC(AchievementToast)
+    // Names the achievements by the ids of `config`.
+    ENGINE_CREATE_FUNC_WITH(AchievementToast, const GameConfig)
+    explicit AchievementToast(const GameConfig& config) : config_(config) {}
     bool init() override;
     const char* getTypeName() const override { return "AchievementToast"; }
 
-    // Puts a toast over every scene and has the game services tell it of each unlock.
-    static void install();
+    // Puts a toast over every scene and has the game's services tell it of each unlock.
+    static void install(Game& game);
     // The installed toast, or null.
     static AchievementToast* current();
 
@@ -48,6 +52,7 @@ public:
 private:
     void start(const AchievementRow& row);
 
+    const GameConfig& config_;
     engine::RefPtr<engine::Node> ribbon_;
     engine::RefPtr<engine::Label> title_;
     std::string titleText_;

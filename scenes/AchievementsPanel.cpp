@@ -1,5 +1,6 @@
 #include "scenes/AchievementsPanel.h"
 
+#include "core/Game.h"
 #include "engine/base/Log.h"
 #include "engine/node/Sprite.h"
 #include "engine/platform/GameServices.h"
@@ -41,8 +42,8 @@ ui::Text* text(Node* parent, const std::string& s, Vec2 at, float scale, Color3B
 }
 }  // namespace
 
-void AchievementsPanel::attachToGameServices() {
-    LocalGameServices::getInstance().setView([] {
+void AchievementsPanel::attachToGameServices(Game& game) {
+    game.gameServices().setView([&game] {
         Scene* running = Director::getInstance()->getRunningScene();
         DrelkoScene* menu = nullptr;
         if (running)
@@ -52,7 +53,7 @@ void AchievementsPanel::attachToGameServices() {
             log("achievements: no menu scene to show them over");
             return;
         }
-        if (auto* panel = AchievementsPanel::create()) panel->openOver(menu);
+        if (auto* panel = AchievementsPanel::create(game)) panel->openOver(menu);
     });
 }
 
@@ -71,9 +72,8 @@ bool AchievementsPanel::init() {
 }
 
 AchievementsPanel::Line AchievementsPanel::addLine(const AchievementRow& row, int index, Node* rows) {
-    const std::string& id = Achievements::idOf(row);
-    Achievements::defineFor(id);
-    const LocalGameServices::Progress p = LocalGameServices::getInstance().progress(id);
+    const std::string& id = Achievements::idOf(row, game_.config());
+    const LocalGameServices::Progress p = game_.gameServices().progress(id);
 
     Line line;
     line.unlocked = p.unlocked;

@@ -5,6 +5,7 @@
 #include "scenes/MenuPanel.h"
 
 struct AchievementRow;
+class Game;
 
 namespace engine::ui {
 class LoadingBar;
@@ -15,7 +16,8 @@ class Text;
 // each achievement with what it asks, how far the player has come and whether it is unlocked.
 class AchievementsPanel : public MenuPanel {
 public:
-    ENGINE_CREATE_FUNC(AchievementsPanel)
+    ENGINE_CREATE_FUNC_WITH(AchievementsPanel, Game)
+    explicit AchievementsPanel(Game& game) : game_(game) {}
     bool init() override;
     const char* getTypeName() const override { return "AchievementsPanel"; }
 
@@ -23,7 +25,7 @@ public:
     static constexpr int kRowsPerColumn = 6;
 
     // Makes the game services' "show achievements" open this panel over the running menu scene.
-    static void attachToGameServices();
+    static void attachToGameServices(Game& game);
 
     // One line of the list, in the catalogue's order.
     struct Line {
@@ -39,6 +41,7 @@ public:
 private:
     Line addLine(const AchievementRow& row, int index, engine::Node* rows);
 
+    Game& game_;
     std::vector<Line> lines_;
     engine::ui::Text* summary_ = nullptr;
 };

@@ -1,8 +1,10 @@
 #include "scenes/DrelkoScene.h"
 
-#include "common/GameOptions.h"
+#include <new>
+
 #include "common/SaveNotice.h"
 #include "common/Util.h"
+#include "core/Game.h"
 #include "engine/action/Actions.h"
 #include "engine/base/Log.h"
 #include "engine/event/EventDispatcher.h"
@@ -75,8 +77,8 @@ Scene* DrelkoScene::sceneWith(Layer* layer) {
     return scene;
 }
 
-Scene* DrelkoScene::createScene() {
-    return sceneWith(DrelkoScene::create());
+Scene* DrelkoScene::createScene(Game& game) {
+    return sceneWith(DrelkoScene::create(game));
 }
 
 DrelkoScene::~DrelkoScene() {
@@ -157,6 +159,16 @@ bool DrelkoScene::init() {
     return true;
 }
 
+DrelkoScene* DrelkoScene::create(Game& game, const std::string& groupName) {
+    auto* scene = new (std::nothrow) DrelkoScene(game);
+    if (scene && scene->init(groupName)) {
+        scene->autorelease();
+        return scene;
+    }
+    delete scene;
+    return nullptr;
+}
+
 bool DrelkoScene::init(const std::string& groupName) {
     bool ok = init();
     groupName_ = groupName;
@@ -172,8 +184,7 @@ bool DrelkoScene::init(const std::string& groupName) {
 void DrelkoScene::registerDevice(Node*, const BridgeParams*) {}
 
 void DrelkoScene::getPlayGameUserInfo(Node*, const BridgeParams* params) {
-    if (params && GPGSManager::isSignedIn)
-        DrelkoProfileManager::getInstance()->uploadGooglePlayProfile(*params);
+    if (params && GPGSManager::isSignedIn) game_.profileManager().uploadGooglePlayProfile(*params);
 }
 
 Node* DrelkoScene::loadLayout(const std::string& file) {
@@ -255,7 +266,7 @@ void DrelkoScene::onEnterTransitionDidFinish() {
     Layer::onEnterTransitionDidFinish();
     // The scene on screen tells the player about the save, at once or when it first appears.
     SaveNotice::present(this, [this](const std::string& text) { showNotification(text); });
-    if (GameOptions::autoplay()) scheduleOnce([this](float) { autoplay(); }, kAutoplayPause, "autoplay");
+    if (game_.options().autoplay) scheduleOnce([this](float) { autoplay(); }, kAutoplayPause, "autoplay");
 }
 
 void DrelkoScene::onExit() {

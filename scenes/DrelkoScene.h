@@ -18,6 +18,7 @@ namespace ui {
 class Button;
 }
 }  // namespace engine
+class Game;
 
 // The base layer of every menu scene. Before a scene adds its own content (at z-order 0) it
 // builds: a dim overlay, a notification panel that slides up and away again, the scrolling
@@ -27,9 +28,14 @@ class DrelkoScene : public engine::Layer {
 public:
     using TouchEventType = engine::ui::Widget::TouchEventType;
 
-    static engine::Scene* createScene();
-    ENGINE_CREATE_FUNC(DrelkoScene)
+    static engine::Scene* createScene(Game& game);
+    ENGINE_CREATE_FUNC_WITH(DrelkoScene, Game)
+    // One made with init(groupName).
+    static DrelkoScene* create(Game& game, const std::string& groupName);
+    explicit DrelkoScene(Game& game) : game_(game) {}
     ~DrelkoScene() override;
+    // The game the scene shows.
+    Game& game() const { return game_; }
 
     bool init() override;
     // As init(), and registers the scene's Java-bridge callbacks under `groupName`.
@@ -103,6 +109,7 @@ protected:
     void setNotificationRest(engine::Vec2 at) { notificationRest_ = at; }
 
 private:
+    Game& game_;
     engine::Sprite* dimOverlay_ = nullptr;
     engine::Sprite* notificationPanel_ = nullptr;
     engine::Label* notificationText_ = nullptr;

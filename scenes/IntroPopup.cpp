@@ -1,13 +1,14 @@
 #include "scenes/IntroPopup.h"
 
+#include "core/Game.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/TransitionScene.h"
 #include "scenes/LevelInfo.h"
 
 using namespace engine;
 
-Scene* IntroPopup::createScene() {
-    return sceneWith(IntroPopup::create());
+Scene* IntroPopup::createScene(Game& game) {
+    return sceneWith(IntroPopup::create(game));
 }
 
 Node* IntroPopup::createNode() {
@@ -27,7 +28,7 @@ bool IntroPopup::init() {
 
 void IntroPopup::playButtonCall(Ref*, TouchEventType type) {
     if (type != TouchEventType::ENDED) return;
-    if (Scene* story = LevelInfo::createScene())
+    if (Scene* story = LevelInfo::createScene(game()))
         Director::getInstance()->pushScene(
             TransitionPageTurn::create(LevelInfo::kTransitionSeconds, story, false));
 }

@@ -5,8 +5,9 @@
 // The game's opening story, shown to a new player over the world selection.
 class IntroPopup : public DrelkoScene {
 public:
-    static engine::Scene* createScene();
-    ENGINE_CREATE_FUNC(IntroPopup)
+    static engine::Scene* createScene(Game& game);
+    ENGINE_CREATE_FUNC_WITH(IntroPopup, Game)
+    explicit IntroPopup(Game& game) : DrelkoScene(game) {}
     bool init() override;
     static engine::Node* createNode();
 

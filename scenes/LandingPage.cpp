@@ -1,7 +1,7 @@
 #include "scenes/LandingPage.h"
 
 #include "battle/DefenderMain.h"
-#include "common/GameOptions.h"
+#include "core/Game.h"
 #include "economy/GameManager.h"
 #include "economy/Ledger.h"
 #include "economy/StoreEngine.h"
@@ -18,8 +18,8 @@
 
 using namespace engine;
 
-Scene* LandingPage::createScene() {
-    return sceneWith(LandingPage::create());
+Scene* LandingPage::createScene(Game& game) {
+    return sceneWith(LandingPage::create(game));
 }
 
 Node* LandingPage::createNode() {
@@ -37,7 +37,7 @@ bool LandingPage::init() {
     audio->stopBackgroundMusic(false);
     audio->playBackgroundMusic(kMusic, true);
 
-    auto* levels = LevelManager::getInstance();
+    auto* levels = &game().levels();
     levels->getPresentLevel();
     const int level = levels->getPresentLevelID();
     const int world = levels->getPresentWorldID();
@@ -57,9 +57,9 @@ bool LandingPage::init() {
         // would have no kingdom left to fight for.
         showCongratulations(world);
     } else if (world > 1 && level == 1 &&
-               !StoreEngine::getInstance()->getDecision(StoreEngine::worldCompletedShown(world))) {
+               !game().store().getDecision(StoreEngine::worldCompletedShown(world))) {
         showCongratulations(world);
-        processLedger().celebrateConquest(world);
+        game().ledger().celebrateConquest(world);
     }
 
     installTouchBlocker();
@@ -77,15 +77,15 @@ void LandingPage::onEnter() {
 }
 
 void LandingPage::showUpgradeLevels() {
-    auto* entities = GameManager::Entities::getInstance();
+    auto* entities = &game().upgrades();
     if (auto* arrow = ui::Helper::seekByName<ui::Text>(this, "arrow_upgrade_label"))
         arrow->setString(formatString("+%d", entities->getUpgradeIndex("arrow")));
     if (auto* wall = ui::Helper::seekByName<ui::Text>(this, "wall_upgrade_label"))
         wall->setString(formatString("+%d", entities->getUpgradeIndex("wall")));
 }
 
-std::string LandingPage::getWorldAchievementId(int world) {
-    return Ledger::conquestAchievementId(world);
+std::string LandingPage::getWorldAchievementId(int world) const {
+    return game().ledger().conquestAchievementId(world);
 }
 
 void LandingPage::showCongratulations(int world) {
@@ -93,8 +93,8 @@ void LandingPage::showCongratulations(int world) {
     if (!conquest) {
         // The campaign starts over whatever becomes of the layer below, and every scene that reads
         // the present level from now on (the map and the story under this page) finds 1-1.
-        processLedger().restartCampaign();
-        LevelManager::getInstance()->getPresentLevel();
+        game().ledger().restartCampaign();
+        game().levels().getPresentLevel();
     }
     ui::LoadedLayout layer = ui::LayoutLoader::load("WorldCompletedLayer.csb");
     if (!layer) {
@@ -136,18 +136,18 @@ void LandingPage::showCongratulations(int world) {
 }
 
 void LandingPage::autoplay() {
-    if (GameOptions::player().buysUpgrades && Market::anyUpgradeAffordable()) {
+    if (game().options().player.buysUpgrades && Market::anyUpgradeAffordable(game())) {
         upgradeCallback(this, TouchEventType::ENDED);
         return;
     }
-    if (autoplayStartedABattle_ && !GameOptions::campaign()) return;
+    if (autoplayStartedABattle_ && !game().options().campaign) return;
     autoplayStartedABattle_ = true;
     playCallBack(this, TouchEventType::ENDED);
 }
 
 void LandingPage::playCallBack(Ref*, TouchEventType type) {
     if (type != TouchEventType::ENDED) return;
-    Scene* battle = DefenderMain::createScene();
+    Scene* battle = DefenderMain::createScene(game());
     if (!battle) {
         log("No battle scene to start");
         return;
@@ -157,5 +157,6 @@ void LandingPage::playCallBack(Ref*, TouchEventType type) {
 
 void LandingPage::upgradeCallback(Ref*, TouchEventType type) {
     if (type != TouchEventType::ENDED) return;
-    if (Scene* market = Market::createScene(LANDING_SCENE)) Director::getInstance()->pushScene(market);
+    if (Scene* market = Market::createScene(game(), LANDING_SCENE))
+        Director::getInstance()->pushScene(market);
 }

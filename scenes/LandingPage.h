@@ -10,14 +10,15 @@
 // last kingdom it announces the end of the campaign and starts it over.
 class LandingPage : public DrelkoScene {
 public:
-    static engine::Scene* createScene();
-    ENGINE_CREATE_FUNC(LandingPage)
+    static engine::Scene* createScene(Game& game);
+    ENGINE_CREATE_FUNC_WITH(LandingPage, Game)
+    explicit LandingPage(Game& game) : DrelkoScene(game) {}
     bool init() override;
     static engine::Node* createNode();
 
     // Opens the congratulations layer for a present world number.
     void showCongratulations(int world);
-    static std::string getWorldAchievementId(int world);
+    std::string getWorldAchievementId(int world) const;
 
     void playCallBack(engine::Ref* sender, TouchEventType type);
     void upgradeCallback(engine::Ref* sender, TouchEventType type);

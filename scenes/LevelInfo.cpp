@@ -1,5 +1,6 @@
 #include "scenes/LevelInfo.h"
 
+#include "core/Game.h"
 #include "engine/base/Log.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/TransitionScene.h"
@@ -12,8 +13,8 @@
 
 using namespace engine;
 
-Scene* LevelInfo::createScene() {
-    return sceneWith(LevelInfo::create());
+Scene* LevelInfo::createScene(Game& game) {
+    return sceneWith(LevelInfo::create(game));
 }
 
 Node* LevelInfo::createNode() {
@@ -40,7 +41,7 @@ bool LevelInfo::init() {
     if (!root) return false;
     addChild(root, 0);
 
-    auto* levels = LevelManager::getInstance();
+    auto* levels = &game().levels();
     const int world = levels->getPresentWorldID();
     const std::string story = levels->getWorldStory(world);
     log("World ID:: %d", world);
@@ -54,7 +55,7 @@ bool LevelInfo::init() {
 
 void LevelInfo::playButtonCall(Ref*, TouchEventType type) {
     if (type != TouchEventType::ENDED) return;
-    if (Scene* landing = LandingPage::createScene())
+    if (Scene* landing = LandingPage::createScene(game()))
         Director::getInstance()->replaceScene(TransitionPageTurn::create(kTransitionSeconds, landing, false));
 }
 

@@ -6,8 +6,9 @@
 // landing page.
 class LevelInfo : public DrelkoScene {
 public:
-    static engine::Scene* createScene();
-    ENGINE_CREATE_FUNC(LevelInfo)
+    static engine::Scene* createScene(Game& game);
+    ENGINE_CREATE_FUNC_WITH(LevelInfo, Game)
+    explicit LevelInfo(Game& game) : DrelkoScene(game) {}
     bool init() override;
     static engine::Node* createNode();
 

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "common/Util.h"
+#include "core/Game.h"
 #include "economy/Currency.h"
 #include "economy/GameManager.h"
 #include "economy/KobarAssets.h"
@@ -104,8 +105,8 @@ const char* Market::costAt(ThingId id, int index) {
     return row < 0 ? nullptr : kThings[id].costs[row];
 }
 
-Scene* Market::createScene(int parent) {
-    Market* layer = Market::create();
+Scene* Market::createScene(Game& game, int parent) {
+    Market* layer = Market::create(game);
     if (layer) layer->setParentScene(parent);
     return sceneWith(layer);
 }
@@ -137,7 +138,7 @@ bool Market::init() {
     static constexpr Upgrade kHandlers[kThingCount] = {
         &Market::upgradeSpear, &Market::upgradeArrow, &Market::upgradeSling, &Market::upgradeFire,
         &Market::upgradeIce,   &Market::upgradeIdol,  &Market::upgradeWall};
-    auto* entities = GameManager::Entities::getInstance();
+    auto* entities = &game().upgrades();
     for (int i = 0; i < kThingCount; ++i) {
         const Thing& thing = kThings[i];
         Node* page = menus_ ? Helper::seekNodeByName(menus_, thing.page) : nullptr;
@@ -199,7 +200,7 @@ void Market::onExit() {
 }
 
 void Market::updateCurrencies(float) {
-    auto* store = StoreEngine::getInstance();
+    auto* store = &game().store();
     if (cowrieScore_) cowrieScore_->setString(formatString("%d", store->getItem(currency::kCoins)));
     if (goldScore_) goldScore_->setString(formatString("%d", store->getItem(currency::kGold)));
 }
@@ -236,10 +237,10 @@ void Market::wall(Ref* sender, TouchEventType type) {
 void Market::upgrade(ThingId id, TouchEventType type) {
     if (type != TouchEventType::ENDED) return;
     const Thing& thing = kThings[id];
-    const int index = GameManager::Entities::getInstance()->getUpgradeIndex(thing.key);
+    const int index = game().upgrades().getUpgradeIndex(thing.key);
     const char* good = goodAt(id, index);
     if (!good) return;
-    switch (processLedger().buyUpgrade(thing.key, good)) {
+    switch (game().ledger().buyUpgrade(thing.key, good)) {
         case Ledger::Purchase::Refused: notifyFail(); return;
         case Ledger::Purchase::Bought: log("Market: bought %s", good); break;
         case Ledger::Purchase::NotKept: log("Market: the purchase of %s could not be kept", good); break;
@@ -249,7 +250,7 @@ void Market::upgrade(ThingId id, TouchEventType type) {
 }
 
 void Market::showUpgraded(ThingId id) {
-    const int index = GameManager::Entities::getInstance()->getUpgradeIndex(kThings[id].key);
+    const int index = game().upgrades().getUpgradeIndex(kThings[id].key);
     if (labels_[id].level) labels_[id].level->setString(formatString("+%d", index));
     if (const char* cost = costAt(id, index); cost && labels_[id].cost) labels_[id].cost->setString(cost);
     notifySuccess();
@@ -268,18 +269,18 @@ void Market::notifyFail() {
 
 // --- playing by itself -------------------------------------------------------------------------------------
 
-bool Market::isAffordable(ThingId id) {
-    const char* good = goodAt(id, GameManager::Entities::getInstance()->getUpgradeIndex(kThings[id].key));
+bool Market::isAffordable(Game& game, ThingId id) {
+    const char* good = goodAt(id, game.upgrades().getUpgradeIndex(kThings[id].key));
     if (!good) return false;
     for (const auto& row : KobarAssets::kGoods)
         if (std::string_view(row.itemId) == good)
-            return StoreEngine::getInstance()->getItem(row.currencyItemId) >= row.price;
+            return game.store().getItem(row.currencyItemId) >= row.price;
     return false;
 }
 
-bool Market::anyUpgradeAffordable() {
+bool Market::anyUpgradeAffordable(Game& game) {
     for (ThingId id : kAutoplayOrder)
-        if (isAffordable(id)) return true;
+        if (isAffordable(game, id)) return true;
     return false;
 }
 
@@ -287,7 +288,7 @@ void Market::autoplay() {
     for (bool bought = true; bought;) {
         bought = false;
         for (ThingId id : kAutoplayOrder) {
-            if (!isAffordable(id)) continue;
+            if (!isAffordable(game(), id)) continue;
             upgrade(id, TouchEventType::ENDED);
             bought = true;
         }
@@ -303,7 +304,8 @@ void Market::backCallback(Ref*, TouchEventType type) {
         case MENU_SCENE:
         case LANDING_SCENE: Director::getInstance()->popScene(); break;
         case GAME_SCENE:
-            if (Scene* landing = LandingPage::createScene()) Director::getInstance()->replaceScene(landing);
+            if (Scene* landing = LandingPage::createScene(game()))
+                Director::getInstance()->replaceScene(landing);
             break;
         default: break;
     }

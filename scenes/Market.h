@@ -35,8 +35,9 @@ public:
     enum ThingId { kSpear, kArrow, kSling, kFireball, kIce, kIdol, kWall, kThingCount };
     static const Thing kThings[kThingCount];
 
-    static engine::Scene* createScene(int parent);
-    ENGINE_CREATE_FUNC(Market)
+    static engine::Scene* createScene(Game& game, int parent);
+    ENGINE_CREATE_FUNC_WITH(Market, Game)
+    explicit Market(Game& game) : DrelkoScene(game) {}
     ~Market() override;
     bool init() override;
     static engine::Node* createNode();
@@ -91,8 +92,8 @@ public:
 
     // Whether the next level of something the battle uses (arrow, wall, fireball, ice, idol) can be
     // paid for now.
-    static bool isAffordable(ThingId id);
-    static bool anyUpgradeAffordable();
+    static bool isAffordable(Game& game, ThingId id);
+    static bool anyUpgradeAffordable(Game& game);
     // What the game buys when it plays itself, most useful first.
     static constexpr ThingId kAutoplayOrder[] = {kArrow, kWall, kFireball, kIce, kIdol};
 

@@ -2,6 +2,7 @@
 
 #include "common/GameConfig.h"
 #include "common/Sound.h"
+#include "core/Game.h"
 #include "economy/StoreEngine.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/Log.h"
@@ -20,8 +21,8 @@
 using namespace engine;
 using engine::ui::Button;
 
-Scene* MenuScene::createScene() {
-    return sceneWith(MenuScene::create());
+Scene* MenuScene::createScene(Game& game) {
+    return sceneWith(MenuScene::create(game));
 }
 
 Node* MenuScene::createGameScene() {
@@ -53,7 +54,7 @@ bool MenuScene::init() {
     wireButton(root, "InfoBtn", on(&MenuScene::showCredits));
     soundBtn_Off = wireButton(root, "SoundBtn_Off", on(&MenuScene::soundCallback));
 
-    applySound(SettingsStore::getInstance().getBoolForKey(kSoundSetting, true));
+    applySound(game().settings().getBoolForKey(kSoundSetting, true));
 
     wireButton(root, "FB_btn", on(&MenuScene::fbLike));
     wireButton(root, "TW_btn", on(&MenuScene::twLike));
@@ -65,43 +66,44 @@ bool MenuScene::init() {
 
 void MenuScene::applySound(bool on) {
     // From the stored switches: music and effects have their own under this one (the settings).
-    applyVolumes(SettingsStore::getInstance(), *AudioEngine::getInstance());
+    applyVolumes(game().settings(), *AudioEngine::getInstance());
     if (soundBtn) soundBtn->setVisible(on);
     if (soundBtn_Off) soundBtn_Off->setVisible(!on);
 }
 
 void MenuScene::StartCallback(Ref*, TouchEventType type) {
     if (type != TouchEventType::ENDED) return;
-    if (Scene* worlds = WorldSelect::createScene())
+    if (Scene* worlds = WorldSelect::createScene(game()))
         Director::getInstance()->pushScene(TransitionShrinkGrow::create(kTransitionSeconds, worlds));
 }
 
 void MenuScene::LeaderCallback(Ref*, TouchEventType type) {
     if (type != TouchEventType::ENDED) return;
-    StoreEngine::getInstance()->showAchievements();
+    game().store().showAchievements();
 }
 
 void MenuScene::StoreCallback(Ref*, TouchEventType type) {
     if (type != TouchEventType::ENDED) return;
-    if (Scene* market = Market::createScene(MENU_SCENE))
+    if (Scene* market = Market::createScene(game(), MENU_SCENE))
         Director::getInstance()->pushScene(TransitionMoveInT::create(kTransitionSeconds, market));
 }
 
 void MenuScene::SettingsCallback(Ref*, TouchEventType type) {
     if (type != TouchEventType::ENDED) return;
-    auto* panel = SettingsPanel::create([this] { soundCallback(this, TouchEventType::ENDED); });
+    auto* panel =
+        SettingsPanel::create(game().settings(), [this] { soundCallback(this, TouchEventType::ENDED); });
     if (panel) panel->openOver(this);
 }
 
 void MenuScene::MoreCallback(Ref*, TouchEventType type) {
     if (type != TouchEventType::ENDED) return;
-    UrlOpener::getInstance()->open(GameConfig::getInstance().moreGamesUrl());
+    UrlOpener::getInstance()->open(game().config().moreGamesUrl());
 }
 
 void MenuScene::soundCallback(Ref*, TouchEventType type) {
     if (type != TouchEventType::ENDED) return;
     log("TAP SOUND");
-    auto& settings = SettingsStore::getInstance();
+    auto& settings = game().settings();
     if (settings.getBoolForKey(kSoundSetting, true)) {
         settings.setBoolForKey(kSoundSetting, false);
         log("DISABLE SOUND");
@@ -120,7 +122,7 @@ void MenuScene::showCredits(Ref*, TouchEventType type) {
 
 void MenuScene::fbLike(Ref*, TouchEventType type) {
     if (type != TouchEventType::ENDED) return;
-    FBManager::getInstance()->like();
+    game().facebook().like();
 }
 
 void MenuScene::twLike(Ref*, TouchEventType type) {

@@ -10,8 +10,9 @@ class Button;
 // armoury and the credits, links out (more games, Facebook, Twitter) and switches sound.
 class MenuScene : public DrelkoScene {
 public:
-    static engine::Scene* createScene();
-    ENGINE_CREATE_FUNC(MenuScene)
+    static engine::Scene* createScene(Game& game);
+    ENGINE_CREATE_FUNC_WITH(MenuScene, Game)
+    explicit MenuScene(Game& game) : DrelkoScene(game) {}
     bool init() override;
     static engine::Node* createGameScene();
 

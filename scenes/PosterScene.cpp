@@ -1,5 +1,6 @@
 #include "scenes/PosterScene.h"
 
+#include "core/Game.h"
 #include "engine/base/Log.h"
 #include "engine/node/Sprite.h"
 #include "engine/scene/Director.h"
@@ -8,8 +9,8 @@
 
 using namespace engine;
 
-Scene* PosterScene::createScene() {
-    return sceneWith(PosterScene::create());
+Scene* PosterScene::createScene(Game& game) {
+    return sceneWith(PosterScene::create(game));
 }
 
 bool PosterScene::init() {
@@ -30,7 +31,7 @@ bool PosterScene::init() {
 }
 
 void PosterScene::goToMenu(float) {
-    Scene* menu = MenuScene::createScene();
+    Scene* menu = MenuScene::createScene(game());
     if (!menu) {
         log("Could not create MainScene....");
         return;

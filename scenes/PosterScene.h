@@ -6,8 +6,9 @@
 // No home button; the Back key quits (the poster is the only scene).
 class PosterScene : public DrelkoScene {
 public:
-    static engine::Scene* createScene();
-    ENGINE_CREATE_FUNC(PosterScene)
+    static engine::Scene* createScene(Game& game);
+    ENGINE_CREATE_FUNC_WITH(PosterScene, Game)
+    explicit PosterScene(Game& game) : DrelkoScene(game) {}
     bool init() override;
     void goToMenu(float dt);
 

@@ -19,8 +19,8 @@ constexpr const char* kOffPicture = "switch_off.png";
 constexpr std::uint8_t kDimmed = 110;
 }  // namespace
 
-SettingsPanel* SettingsPanel::create(std::function<void()> toggleSound) {
-    auto* panel = new (std::nothrow) SettingsPanel();
+SettingsPanel* SettingsPanel::create(SettingsStore& settings, std::function<void()> toggleSound) {
+    auto* panel = new (std::nothrow) SettingsPanel(settings);
     if (panel && panel->initWithToggle(std::move(toggleSound))) {
         panel->autorelease();
         return panel;
@@ -47,7 +47,7 @@ bool SettingsPanel::initWithToggle(std::function<void()> toggleSound) {
 }
 
 void SettingsPanel::refresh() {
-    auto& settings = SettingsStore::getInstance();
+    auto& settings = settings_;
     const bool master = settings.getBoolForKey(kSoundSetting, true);
     auto show = [](Button* b, bool on) {
         if (b) b->loadTextureNormal(on ? kOnPicture : kOffPicture);
@@ -69,7 +69,7 @@ void SettingsPanel::soundSwitch(Ref*, TouchEventType type) {
 }
 
 void SettingsPanel::flip(const char* key) {
-    auto& settings = SettingsStore::getInstance();
+    auto& settings = settings_;
     settings.setBoolForKey(key, !settings.getBoolForKey(key, true));
     applyVolumes(settings, *AudioEngine::getInstance());
     refresh();

@@ -4,17 +4,21 @@
 
 #include "scenes/MenuPanel.h"
 
-namespace engine::ui {
+namespace engine {
+class SettingsStore;
+namespace ui {
 class Button;
 class Text;
-}  // namespace engine::ui
+}  // namespace ui
+}  // namespace engine
 
 // The main menu's settings: the sound switch (the same master switch as the menu's sound button),
 // and under it music and sound effects each on their own, and the credits.
 class SettingsPanel : public MenuPanel {
 public:
     // The master switch goes through the menu's own toggle, so the menu's buttons follow it.
-    static SettingsPanel* create(std::function<void()> toggleSound);
+    // The switches of `settings`; `toggleSound` flips the master switch (as the scene does).
+    static SettingsPanel* create(engine::SettingsStore& settings, std::function<void()> toggleSound);
     bool initWithToggle(std::function<void()> toggleSound);
     const char* getTypeName() const override { return "SettingsPanel"; }
 
@@ -36,6 +40,9 @@ public:
 private:
     void flip(const char* key);
 
+    explicit SettingsPanel(engine::SettingsStore& settings) : settings_(settings) {}
+
+    engine::SettingsStore& settings_;
     std::function<void()> toggleSound_;
     engine::ui::Button* sound_ = nullptr;
     engine::ui::Button* music_ = nullptr;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "common/Util.h"
+#include "core/Game.h"
 #include "engine/action/Actions.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/Log.h"
@@ -16,9 +17,9 @@
 
 using namespace engine;
 
-Scene* Splash::createScene() {
+Scene* Splash::createScene(Game& game) {
     auto* scene = Scene::create();
-    if (auto* layer = Splash::create()) scene->addChild(layer);
+    if (auto* layer = Splash::create(game)) scene->addChild(layer);
     return scene;
 }
 
@@ -53,7 +54,7 @@ bool Splash::init() {
 }
 
 void Splash::GoToPosterScene(float) {
-    Scene* next = PosterScene::createScene();
+    Scene* next = PosterScene::createScene(game_);
     if (!next) next = Scene::create();  // the poster failed to build: hand over to an empty scene
     Director::getInstance()->replaceScene(TransitionFade::create(0.5f, next));
 }

@@ -1,5 +1,6 @@
 #include "scenes/WorldSelect.h"
 
+#include "core/Game.h"
 #include "economy/StoreEngine.h"
 #include "engine/action/Actions.h"
 #include "engine/node/Sprite.h"
@@ -13,8 +14,8 @@
 using namespace engine;
 using engine::ui::Button;
 
-Scene* WorldSelect::createScene() {
-    return sceneWith(WorldSelect::create());
+Scene* WorldSelect::createScene(Game& game) {
+    return sceneWith(WorldSelect::create(game));
 }
 
 Node* WorldSelect::createNode() {
@@ -39,8 +40,8 @@ bool WorldSelect::init() {
 }
 
 void WorldSelect::showPresentKingdom() {
-    LevelManager::getInstance()->getPresentLevel();
-    const int world = LevelManager::getInstance()->getPresentWorldID();
+    game().levels().getPresentLevel();
+    const int world = game().levels().getPresentWorldID();
     for (std::size_t k = 0; k < kingdoms_.size(); ++k) {
         Button* button = kingdoms_[k];
         if (!button) continue;
@@ -76,7 +77,7 @@ void WorldSelect::showLock(Button* kingdom, bool locked) {
 
 void WorldSelect::worldCallback(Ref*, TouchEventType type) {
     if (type != TouchEventType::ENDED) return;
-    if (Scene* story = LevelInfo::createScene())
+    if (Scene* story = LevelInfo::createScene(game()))
         Director::getInstance()->pushScene(TransitionPageTurn::create(kTransitionSeconds, story, false));
 }
 
@@ -86,12 +87,12 @@ void WorldSelect::backButtonCall(Ref*, TouchEventType type) {
 }
 
 void WorldSelect::loadIntroPopup() {
-    if (Scene* intro = IntroPopup::createScene()) Director::getInstance()->pushScene(intro);
+    if (Scene* intro = IntroPopup::createScene(game())) Director::getInstance()->pushScene(intro);
 }
 
 void WorldSelect::onEnterTransitionDidFinish() {
     DrelkoScene::onEnterTransitionDidFinish();
-    if (StoreEngine::getInstance()->getDecision(StoreEngine::kNotNewUser)) return;
+    if (game().store().getDecision(StoreEngine::kNotNewUser)) return;
     auto* later =
         Sequence::create({DelayTime::create(kIntroDelay), CallFunc::create([this] { loadIntroPopup(); })});
     later->setTag(kIntroActionTag);
@@ -99,8 +100,7 @@ void WorldSelect::onEnterTransitionDidFinish() {
 }
 
 void WorldSelect::autoplay() {
-    if (StoreEngine::getInstance()->getDecision(StoreEngine::kNotNewUser))
-        worldCallback(this, TouchEventType::ENDED);
+    if (game().store().getDecision(StoreEngine::kNotNewUser)) worldCallback(this, TouchEventType::ENDED);
 }
 
 // A second that had not run out when the player left starts again at the next arrival: kept, it

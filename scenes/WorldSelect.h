@@ -8,8 +8,9 @@
 // the intro story a second after every arrival here.
 class WorldSelect : public DrelkoScene {
 public:
-    static engine::Scene* createScene();
-    ENGINE_CREATE_FUNC(WorldSelect)
+    static engine::Scene* createScene(Game& game);
+    ENGINE_CREATE_FUNC_WITH(WorldSelect, Game)
+    explicit WorldSelect(Game& game) : DrelkoScene(game) {}
     bool init() override;
     static engine::Node* createNode();
 

@@ -14,7 +14,13 @@ namespace engine {
 
 SdlAudioEngine::SdlAudioEngine(std::function<void()> beforeOpen)
     : beforeOpen_(std::move(beforeOpen)), channelIds_(kChannels, 0), channelGains_(kChannels, 1.0f) {
+#ifdef __EMSCRIPTEN__
+    // A page has no threads, and opening its audio costs nothing: the browser starts the sound at
+    // the player's first touch.
+    openDevice();
+#else
     worker_ = std::thread([this] { openDevice(); });
+#endif
 }
 
 SdlAudioEngine::~SdlAudioEngine() {

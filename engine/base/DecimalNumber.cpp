@@ -53,6 +53,10 @@ struct Format<float> {
     }
 };
 
+#ifdef __SIZEOF_INT128__
+__extension__ typedef unsigned __int128 U128;  // GCC's and clang's, on 64-bit machines and wasm
+#endif
+
 // An unsigned integer of any size, just what the exact division below needs.
 class BigInt {
 public:
@@ -97,7 +101,28 @@ public:
         return static_cast<int>(32 * (limbs_.size() - 1)) + 32 - std::countl_zero(limbs_.back());
     }
 
+    void shiftRightOne() {
+        std::uint32_t carry = 0;
+        for (std::size_t i = limbs_.size(); i-- > 0;) {
+            const std::uint32_t next = limbs_[i] << 31;
+            limbs_[i] = (limbs_[i] >> 1) | carry;
+            carry = next;
+        }
+        if (!limbs_.empty() && limbs_.back() == 0) limbs_.pop_back();
+    }
+
     bool isZero() const { return limbs_.empty(); }
+
+#ifdef __SIZEOF_INT128__
+    bool fits128() const {
+        return limbs_.size() <= 4;
+    }
+    U128 to128() const {
+        U128 v = 0;
+        for (std::size_t i = limbs_.size(); i-- > 0;) v = (v << 32) | limbs_[i];
+        return v;
+    }
+#endif
 
     bool atLeast(const BigInt& o) const {
         if (limbs_.size() != o.limbs_.size()) return limbs_.size() > o.limbs_.size();
@@ -124,14 +149,23 @@ private:
 
 // num / den when the quotient is below 2^(topBit + 1); num keeps the remainder.
 std::uint64_t divide(BigInt& num, const BigInt& den, int topBit) {
+#ifdef __SIZEOF_INT128__
+    // Most numbers of up to 19 digits end up here: one machine division.
+    if (num.fits128() && den.fits128()) {
+        const U128 n = num.to128(), d = den.to128();
+        num = BigInt(n % d == 0 ? 0u : 1u);  // only whether a remainder is left matters
+        return static_cast<std::uint64_t>(n / d);
+    }
+#endif
     std::uint64_t q = 0;
+    BigInt shifted = den;
+    shifted.shiftLeft(topBit);
     for (int i = topBit; i >= 0; --i) {
-        BigInt shifted = den;
-        shifted.shiftLeft(i);
         if (num.atLeast(shifted)) {
             num.subtract(shifted);
             q |= std::uint64_t{1} << i;
         }
+        shifted.shiftRightOne();
     }
     return q;
 }

@@ -38,10 +38,29 @@ T* createRef(Args&&... args) {
     return nullptr;
 }
 
+// As createRef, for a class that takes what it depends on in its constructor: T(args...), then
+// init().
+template <class T, class... Args>
+T* createRefWith(Args&&... args) {
+    T* p = new (std::nothrow) T(std::forward<Args>(args)...);
+    if (p && p->init()) {
+        p->autorelease();
+        return p;
+    }
+    delete p;
+    return nullptr;
+}
+
 }  // namespace engine
 
 // The usual `static T* create()` for a class with a default constructor and a bool init().
 #define ENGINE_CREATE_FUNC(T)            \
     static T* create() {                 \
         return ::engine::createRef<T>(); \
+    }
+
+// `static T* create(D& d)` for a class whose constructor takes the one thing it depends on.
+#define ENGINE_CREATE_FUNC_WITH(T, Dependency)         \
+    static T* create(Dependency& dependency) {         \
+        return ::engine::createRefWith<T>(dependency); \
     }

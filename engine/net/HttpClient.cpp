@@ -6,11 +6,15 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
+#include "engine/base/FileUtils.h"
+#include "engine/base/Log.h"
 #include "engine/base/MainThreadQueue.h"
+#include "engine/net/BrowserFetch.h"
 
 namespace engine {
 
@@ -23,6 +27,7 @@ constexpr long kMaxRedirects = 3;
 
 struct HttpClient::Transfer {
     HttpRequest request;
+    std::shared_ptr<const std::string> caBundle;  // curl reads it in place while the handle lives
     CURL* easy = nullptr;
     curl_slist* headers = nullptr;
     std::string body;
@@ -111,6 +116,33 @@ std::chrono::milliseconds HttpClient::getTotalTimeout() const {
     return totalTimeout_;
 }
 
+bool HttpClient::setCaBundle(std::string pem) {
+    static constexpr std::string_view kBegin = "-----BEGIN CERTIFICATE-----";
+    std::size_t count = 0;
+    for (auto at = pem.find(kBegin); at != std::string::npos; at = pem.find(kBegin, at + kBegin.size()))
+        ++count;
+    if (pem.size() > kMaxCaBundleBytes || count == 0) {
+        log("http: CA bundle refused (%zu bytes, %zu certificates); https keeps its trust as it was",
+            pem.size(), count);
+        return false;
+    }
+    log("http: https trusts the CA bundle's %zu certificate%s", count, count == 1 ? "" : "s");
+    auto bundle = std::make_shared<const std::string>(std::move(pem));
+    std::lock_guard<std::mutex> lock(mutex_);
+    caBundle_ = std::move(bundle);
+    return true;
+}
+
+bool HttpClient::loadCaBundle(const std::string& name) {
+    std::optional<std::string> pem = FileUtils::getInstance().getContents(name, kMaxCaBundleBytes);
+    if (!pem) {
+        log("http: cannot read the CA bundle %s (missing, or larger than %zu bytes)", name.c_str(),
+            kMaxCaBundleBytes);
+        return false;
+    }
+    return setCaBundle(std::move(*pem));
+}
+
 void HttpClient::setRecorder(Recorder recorder) {
     std::lock_guard<std::mutex> lock(mutex_);
     recorder_ = std::move(recorder);
@@ -154,6 +186,10 @@ void HttpClient::send(HttpRequest request) {
         deliver(std::move(request.callback), std::move(failed));
         return;
     }
+#ifdef __EMSCRIPTEN__
+    // A page has no curl and no threads: the browser makes the exchange.
+    BrowserFetch::start(std::move(request), totalTimeout_, kMaxResponseBytes);
+#else
     if (!worker_.joinable()) startWorkerLocked();
     if (!multi_) {
         HttpResponse failed = responseFor(request);
@@ -166,8 +202,9 @@ void HttpClient::send(HttpRequest request) {
         return;
     }
 #ifdef KOBAR_HAVE_CURL
-    queue_.push_back(Job{std::move(request), connectTimeout_, totalTimeout_});
+    queue_.push_back(Job{std::move(request), connectTimeout_, totalTimeout_, caBundle_});
     curl_multi_wakeup(static_cast<CURLM*>(multi_));
+#endif
 #endif
 }
 
@@ -214,6 +251,14 @@ std::unique_ptr<HttpClient::Transfer> HttpClient::begin(Job job) {
     curl_easy_setopt(e, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (job.caBundle) {
+        // The bundle alone: the file and folder compiled into curl (a desktop's store) are left out.
+        t->caBundle = std::move(job.caBundle);
+        curl_blob blob{const_cast<char*>(t->caBundle->data()), t->caBundle->size(), CURL_BLOB_NOCOPY};
+        curl_easy_setopt(e, CURLOPT_CAINFO_BLOB, &blob);
+        curl_easy_setopt(e, CURLOPT_CAINFO, static_cast<char*>(nullptr));
+        curl_easy_setopt(e, CURLOPT_CAPATH, static_cast<char*>(nullptr));
+    }
     // Refuses a declared oversize answer before reading it; onBodyBytes catches the undeclared ones.
     curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(kMaxResponseBytes));
     curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, onBodyBytes);

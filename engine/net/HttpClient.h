@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <thread>
 
 #include "engine/net/HttpRequest.h"
@@ -59,6 +60,15 @@ public:
     std::chrono::milliseconds getConnectTimeout() const;
     std::chrono::milliseconds getTotalTimeout() const;
 
+    // The certificate authorities https trusts, as PEM text (certificates one after another), in
+    // place of the system's store: a phone has no store that curl can read, so the game ships a
+    // bundle among its assets. False, with nothing changed and a log line, for a text that holds no
+    // certificate or is larger than kMaxCaBundleBytes. Applies to requests sent after the call.
+    bool setCaBundle(std::string pem);
+    // The same, read through the file layer (on the phone, out of the APK's assets).
+    bool loadCaBundle(const std::string& name);
+    static constexpr std::size_t kMaxCaBundleBytes = 4u << 20;
+
     void setRecorder(Recorder recorder);
     void setResponder(Responder responder);
 
@@ -74,6 +84,7 @@ private:
         HttpRequest request;
         std::chrono::milliseconds connectTimeout;
         std::chrono::milliseconds totalTimeout;
+        std::shared_ptr<const std::string> caBundle;
     };
     void startWorkerLocked();
     void workerLoop();
@@ -85,6 +96,7 @@ private:
     std::deque<Job> queue_;
     std::chrono::milliseconds connectTimeout_ = kDefaultConnectTimeout;
     std::chrono::milliseconds totalTimeout_ = kDefaultTotalTimeout;
+    std::shared_ptr<const std::string> caBundle_;  // null: the system's store
     Recorder recorder_;
     Responder responder_;
     bool shutDown_ = false;

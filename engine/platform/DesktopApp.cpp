@@ -13,6 +13,8 @@
 
 #include "engine/base/Log.h"
 #include "engine/event/EventDispatcher.h"
+#include "engine/platform/BrowserFrame.h"
+#include "engine/platform/BrowserStorage.h"
 #include "engine/render/SdlRenderer.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scene/Director.h"
@@ -81,6 +83,11 @@ bool DesktopApp::open(const DesktopOptions& options) {
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
+    // The game is drawn for landscape: without this, SDL's Android side lets a resizable window
+    // turn to every orientation, whatever the manifest says. (Only phones read it.)
+    SDL_SetHint(SDL_HINT_ORIENTATIONS, "LandscapeLeft LandscapeRight");
+    // On a page the loop hands the browser its turn itself (BrowserFrame), not SDL inside a present.
+    SDL_SetHint(SDL_HINT_EMSCRIPTEN_ASYNCIFY, "0");
 
 #if defined(__linux__) && !defined(__ANDROID__)
     // Nothing to show a window on: say so in one line before SDL's probing of Wayland prints its
@@ -131,6 +138,14 @@ bool DesktopApp::open(const DesktopOptions& options) {
 #ifdef __ANDROID__
     flags |= SDL_WINDOW_FULLSCREEN;  // a phone's window is its screen, whatever the size asked for
 #endif
+#ifdef __EMSCRIPTEN__
+    // The page sizes the canvas (its pixels are the screen's, not CSS pixels): the size asked for
+    // is only where it starts.
+    if (width <= 0 || height <= 0) {
+        width = 1280;
+        height = 720;
+    }
+#else
     if (!options.fullscreen || !haveDesktop) {
         SDL_Rect usable{};
         if (SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.w <= 0 || usable.h <= 0)
@@ -141,6 +156,7 @@ bool DesktopApp::open(const DesktopOptions& options) {
             log("engine: a %dx%d window does not fit the screen's %dx%d; opening it at %dx%d", options.width,
                 options.height, usable.w, usable.h, width, height);
     }
+#endif
     window_ = SDL_CreateWindow(options.title.c_str(), x, y, width, height, flags);
     if (!window_) {
         error_ = std::string("cannot open a window (") + SDL_GetError() +
@@ -153,9 +169,14 @@ bool DesktopApp::open(const DesktopOptions& options) {
 #if defined(__GLIBC__)
     mallopt(M_MMAP_THRESHOLD, 256 * 1024);
 #endif
-    // Vsync where the renderer has it: the present then waits for the display, not the CPU.
-    if (!options.softwareRenderer)
-        sdlRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    // Vsync where the renderer has it: the present then waits for the display, not the CPU. (A page
+    // is drawn at the browser's frames anyway.)
+#ifdef __EMSCRIPTEN__
+    constexpr Uint32 kAccelerated = SDL_RENDERER_ACCELERATED;
+#else
+    constexpr Uint32 kAccelerated = SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC;
+#endif
+    if (!options.softwareRenderer) sdlRenderer_ = SDL_CreateRenderer(window_, -1, kAccelerated);
     if (!sdlRenderer_) {
         if (!options.softwareRenderer)
             log("engine: no accelerated renderer (%s); drawing in software", SDL_GetError());
@@ -270,7 +291,10 @@ void DesktopApp::handleEvent(const SDL_Event& e) {
                 case SDL_WINDOWEVENT_FOCUS_GAINED:
                     if (focusHook_) focusHook_(true);
                     break;
+                // A page's tab or app in the background hides its canvas.
+                case SDL_WINDOWEVENT_HIDDEN:
                 case SDL_WINDOWEVENT_MINIMIZED: enterBackground(); break;
+                case SDL_WINDOWEVENT_SHOWN:
                 case SDL_WINDOWEVENT_RESTORED: enterForeground(); break;
                 default: break;
             }
@@ -345,7 +369,12 @@ std::uint64_t DesktopApp::run(const StepHook& beforeStep, const StepHook& afterS
         if (leaving_.load()) enterBackground();
         if (background_) {
             // Nothing runs in the background; wait for the event that brings the app back.
+#ifdef __EMSCRIPTEN__
+            BrowserStorage::keepUp();
+            BrowserFrame::wait(kPageIdleWaitMs);
+#else
             SDL_WaitEventTimeout(nullptr, 100);
+#endif
             next = SDL_GetPerformanceCounter();
             continue;
         }
@@ -363,15 +392,28 @@ std::uint64_t DesktopApp::run(const StepHook& beforeStep, const StepHook& afterS
         const auto interval = static_cast<Uint64>(director->getAnimationInterval() * frequency);
         next += interval;
         const Uint64 now = SDL_GetPerformanceCounter();
-        if (now > next + 4 * interval) {
-            next = now;
-            continue;
-        }
-        if (now < next)
-            std::this_thread::sleep_for(std::chrono::nanoseconds(
-                static_cast<long long>(static_cast<double>(next - now) * 1e9 / frequency)));
+        if (now > next + 4 * interval) next = now;
+        waitForStep(next, interval, frequency);
     }
     return steps;
+}
+
+void DesktopApp::waitForStep(std::uint64_t due, std::uint64_t interval, double frequency) {
+#ifdef __EMSCRIPTEN__
+    // The page: what the step committed goes to the browser's storage, then the browser gets its
+    // turn at least once (it draws only then), until the step is due within half a step.
+    (void)frequency;
+    BrowserStorage::keepUp();
+    do {
+        BrowserFrame::wait(kPageFrameWaitMs);
+    } while (SDL_GetPerformanceCounter() + interval / 2 < due);
+#else
+    (void)interval;
+    const Uint64 now = SDL_GetPerformanceCounter();
+    if (now < due)
+        std::this_thread::sleep_for(std::chrono::nanoseconds(
+            static_cast<long long>(static_cast<double>(due - now) * 1e9 / frequency)));
+#endif
 }
 
 }  // namespace engine

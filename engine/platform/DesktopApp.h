@@ -90,6 +90,13 @@ private:
     void touchMove(long long source, float windowX, float windowY);
     void touchEnd(long long source, float windowX, float windowY, bool cancelled);
     void updateFrameSize();
+    // Until the step due at `due` (performance counter ticks) may run.
+    void waitForStep(std::uint64_t due, std::uint64_t interval, double frequency);
+
+    // On a page: the longest wait for the browser's next frame (it comes every 16 ms while the
+    // page is shown), and the wait between looks while it is hidden.
+    static constexpr int kPageFrameWaitMs = 100;
+    static constexpr int kPageIdleWaitMs = 250;
 
     SDL_Window* window_ = nullptr;
     SDL_Renderer* sdlRenderer_ = nullptr;

@@ -9,22 +9,25 @@
 
 namespace engine {
 namespace {
+// What answers while no package is installed: nothing is kept, and the list cannot be shown.
+class NoGameServices : public GameServices {
+public:
+    void unlockAchievement(std::string_view) override {}
+    void incrementAchievement(std::string_view, unsigned) override {}
+    void showAchievements() override { log("game services: none installed; no achievements to show"); }
+};
 GameServices* gInstance = nullptr;
 constexpr const char* kColumns =
     "(id TEXT PRIMARY KEY NOT NULL, steps INTEGER NOT NULL, unlocked INTEGER NOT NULL)";
 }  // namespace
 
 GameServices* GameServices::getInstance() {
-    return gInstance ? gInstance : &LocalGameServices::getInstance();
+    static NoGameServices none;
+    return gInstance ? gInstance : &none;
 }
 
 void GameServices::setInstance(GameServices* services) {
     gInstance = services;
-}
-
-LocalGameServices& LocalGameServices::getInstance() {
-    static LocalGameServices* instance = new LocalGameServices(Database::getInstance());
-    return *instance;
 }
 
 LocalGameServices::LocalGameServices(Database& db) : db_(db) {

@@ -21,7 +21,8 @@ public:
     // Shows the list of achievements with their progress.
     virtual void showAchievements() = 0;
 
-    // The process-wide package: the local one (LocalGameServices) unless another is installed.
+    // The package installed for the process (the game installs its own); one that keeps and shows
+    // nothing while none is.
     static GameServices* getInstance();
     static void setInstance(GameServices* services);
 };
@@ -40,8 +41,7 @@ public:
         bool unlocked = false;
     };
 
-    // The one over the game's database (Database::getInstance()).
-    static LocalGameServices& getInstance();
+    // Kept in `db`; declares its table there.
     explicit LocalGameServices(Database& db);
     LocalGameServices(const LocalGameServices&) = delete;
     LocalGameServices& operator=(const LocalGameServices&) = delete;

@@ -221,9 +221,15 @@ bool Database::run(const char* sql) {
     return s.run();
 }
 
-void Database::configure(sqlite3* db) const {
+void Database::configure(sqlite3* db) {
     sqlite3_busy_timeout(db, kBusyWaitMs);
     sqlite3_extended_result_codes(db, 1);
+    sqlite3_commit_hook(db, &Database::onCommit, this);
+}
+
+int Database::onCommit(void* self) {
+    ++static_cast<Database*>(self)->commits_;
+    return 0;  // go ahead
 }
 
 bool Database::openInMemory() {
@@ -726,6 +732,7 @@ bool Database::writeBack() {
         return false;
     }
     configure(file);
+    ++commits_;  // the copy replaced the file in one write
     dropCachedStatements();
     sqlite3_close_v2(db_);
     ++generation_;

@@ -93,6 +93,11 @@ public:
     // over (an open or close, a damaged file replaced, the copy in memory taken or written back). An
     // owner that keeps what it read in memory reads it again once this has moved.
     std::uint64_t generation() const { return generation_; }
+    // Counts the writes that reached a file (commits, and a copy in memory written back), so a
+    // platform that keeps the save folder elsewhere as well (the browser) knows when to copy it.
+    std::uint64_t commits() const { return commits_; }
+    // Tells the player, as the database's own notices do (a copy of the save elsewhere failed).
+    void notify(const std::string& notice);
     // True while a file is being checked; failures then are reported once, by the open.
     bool isOpening() const { return opening_; }
 
@@ -148,7 +153,8 @@ private:
     TableCheck checkTable(const TableSpec& table, bool createMissing);
     // Creates what is missing and brings an older file up to kSchemaVersion, in one transaction.
     bool createTables(std::string* why, int* resultCode = nullptr);
-    void configure(sqlite3* db) const;
+    void configure(sqlite3* db);
+    static int onCommit(void* self);
     bool openInMemory();
     bool run(const char* sql);
 
@@ -168,7 +174,6 @@ private:
     // Copies the file into `memory`: 2 all of it, 1 without its journal, 0 nothing.
     int loadCopy(sqlite3* memory);
     void raiseProblem(const std::string& why);
-    void notify(const std::string& notice);
 
     // --- the record of the open unit, replayed into the copy if the file fails half-way ---
     void beginUnit();
@@ -201,6 +206,7 @@ private:
     bool opening_ = false;
     int lastFailure_ = 0;  // result code of the last statement that failed
     std::uint64_t generation_ = 1;
+    std::uint64_t commits_ = 0;
 
     // Playing on in memory.
     std::string problem_;

@@ -17,11 +17,6 @@ namespace {
 constexpr const char* kColumns = "(key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value)";
 }
 
-SettingsStore& SettingsStore::getInstance() {
-    static SettingsStore* instance = new SettingsStore(Database::getInstance());
-    return *instance;
-}
-
 SettingsStore::SettingsStore(Database& db) : db_(db) {
     db_.ensureTable(kTableName, kColumns);
 }

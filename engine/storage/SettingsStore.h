@@ -15,9 +15,7 @@ class Database;
 // as a fraction reads as the whole number it says, and anything else reads as the default.
 class SettingsStore {
 public:
-    // The settings of the game's database (Database::getInstance()).
-    static SettingsStore& getInstance();
-
+    // The settings kept in `db`; declares their table there.
     explicit SettingsStore(Database& db);
     SettingsStore(const SettingsStore&) = delete;
     SettingsStore& operator=(const SettingsStore&) = delete;

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -33,8 +33,17 @@ public:
     void add(std::int64_t v) { add(static_cast<std::uint64_t>(v)); }
     void add(int v) { add(static_cast<std::int64_t>(v)); }
     void add(bool v) { add(static_cast<std::uint64_t>(v ? 1 : 0)); }
-    void add(float v) { add(static_cast<std::uint64_t>(std::bit_cast<std::uint32_t>(v))); }
-    void add(double v) { add(std::bit_cast<std::uint64_t>(v)); }
+    // By their exact bits (memcpy: the page's libc++ has no std::bit_cast).
+    void add(float v) {
+        std::uint32_t bits = 0;
+        std::memcpy(&bits, &v, sizeof bits);
+        add(static_cast<std::uint64_t>(bits));
+    }
+    void add(double v) {
+        std::uint64_t bits = 0;
+        std::memcpy(&bits, &v, sizeof bits);
+        add(bits);
+    }
     void add(std::string_view text) {
         add(static_cast<std::uint64_t>(text.size()));
         addBytes(text.data(), text.size());

@@ -11,11 +11,6 @@ namespace {
 constexpr const char* kColumns = "(world_id TEXT PRIMARY KEY NOT NULL, completed INTEGER NOT NULL)";
 }
 
-LevelService& LevelService::getInstance() {
-    static LevelService* instance = new LevelService(engine::Database::getInstance());
-    return *instance;
-}
-
 LevelService::LevelService(engine::Database& db) : db_(db) {
     db_.ensureTable(kTableName, kColumns);
 }

@@ -17,9 +17,7 @@ namespace levels {
 // worlds are completed, by world id.
 class LevelService {
 public:
-    // The service of the game's database (engine::Database::getInstance()).
-    static LevelService& getInstance();
-
+    // The completion kept in `db`; declares its table there.
     explicit LevelService(engine::Database& db);
     ~LevelService();
     LevelService(const LevelService&) = delete;

@@ -21,11 +21,6 @@ void report(StoreError* error, StoreError::Code code, std::string message) {
 }
 }  // namespace
 
-StoreService& StoreService::getInstance() {
-    static StoreService* instance = new StoreService(engine::Database::getInstance());
-    return *instance;
-}
-
 StoreService::StoreService(engine::Database& db) : db_(db) {
     db_.ensureTable(kTableName, kColumns);
 }

@@ -30,9 +30,7 @@ public:
         int delta = 0;
     };
 
-    // The store of the game's database (engine::Database::getInstance()).
-    static StoreService& getInstance();
-
+    // The store kept in `db`; declares its table there.
     explicit StoreService(engine::Database& db);
     StoreService(const StoreService&) = delete;
     StoreService& operator=(const StoreService&) = delete;

@@ -4,6 +4,8 @@
 #include <SDL_image.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <vector>
 
 #include "app/AppDelegate.h"
 #include "common/Sound.h"
@@ -20,6 +22,7 @@
 #include "engine/storage/SettingsStore.h"
 #include "engine/testing/Harness.h"
 #include "engine/testing/TempFolder.h"
+#include "support/GameHarness.h"
 
 using namespace engine;
 
@@ -39,8 +42,8 @@ TEST(LaunchTest, SoundRule) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        Harness h;
-        auto& settings = SettingsStore::getInstance();
+        GameHarness h;
+        auto& settings = h.game().settings();
         if (c.storedSound) settings.setBoolForKey("sound", *c.storedSound);
         applySoundSetting(settings, h.audio());
         EXPECT_FLOAT_EQ(h.audio().getEffectsVolume(), c.effects);
@@ -53,19 +56,36 @@ TEST(LaunchTest, SoundRule) {
 // A player who muted in the main menu before their first battle is still a new player at the
 // next launch, and still muted.
 TEST(LaunchTest, MutingBeforeTheFirstBattleHoldsAcrossALaunch) {
-    Harness h;
-    SettingsStore::getInstance().setBoolForKey("sound", false);
-    ASSERT_FALSE(StoreEngine::getInstance()->getDecision("not_new_user"));
-    h.reopenDatabase();
-    ASSERT_TRUE(AppDelegate::getInstance().applicationDidFinishLaunching("splash"));
+    GameHarness h;
+    h.game().settings().setBoolForKey("sound", false);
+    ASSERT_FALSE(h.game().store().getDecision("not_new_user"));
+    h.relaunch();
+    AppDelegate app(h.game());
+    ASSERT_TRUE(app.applicationDidFinishLaunching("splash"));
     EXPECT_FLOAT_EQ(h.audio().getEffectsVolume(), 0.0f);
     EXPECT_FLOAT_EQ(h.audio().getBackgroundMusicVolume(), 0.0f);
-    EXPECT_FALSE(SettingsStore::getInstance().getBoolForKey("sound", true));
+    EXPECT_FALSE(h.game().settings().getBoolForKey("sound", true));
+}
+
+// The phone's CA bundle is read through the file layer at launch, from wherever the resources are.
+TEST(LaunchTest, TheCaBundleAmongTheResourcesIsHandedToHttps) {
+    GameHarness h;
+    AppDelegate app(h.game());
+    TempFolder extra;
+    std::ofstream(extra.file(AppDelegate::kCaBundle))
+        << "-----BEGIN CERTIFICATE-----\nAA==\n-----END CERTIFICATE-----\n";
+    const std::vector<std::string> paths = FileUtils::getInstance().getSearchPaths();
+    FileUtils::getInstance().addSearchPath(extra.path() + "/", true);
+    const bool launched = app.applicationDidFinishLaunching("splash");
+    FileUtils::getInstance().setSearchPaths(paths);
+    ASSERT_TRUE(launched);
+    EXPECT_TRUE(h.log().contains("http: https trusts the CA bundle's 1 certificate"));
 }
 
 TEST(LaunchTest, SplashShowsTheLogoAndHandsOverAfterThreeSeconds) {
-    Harness h;
-    ASSERT_TRUE(AppDelegate::getInstance().applicationDidFinishLaunching("splash"));
+    GameHarness h;
+    AppDelegate app(h.game());
+    ASSERT_TRUE(app.applicationDidFinishLaunching("splash"));
     h.frames(1);
     EXPECT_TRUE(h.log().contains("Starting splash screen"));
     auto plays = h.audio().callsOf("playEffect");
@@ -88,14 +108,15 @@ TEST(LaunchTest, SplashShowsTheLogoAndHandsOverAfterThreeSeconds) {
 // no picture; the logo sheet is decoded once, when its frames show; once the poster has taken
 // over, nothing of the splash is left in the caches.
 TEST(LaunchTest, TheLaunchDecodesWhatItShowsOnceAndKeepsNothingOfTheSplash) {
-    Harness h;
+    GameHarness h;
+    AppDelegate app(h.game());
     OffscreenRenderer screen(192, 108);
     Director* director = Director::getInstance();
     director->setRenderer(&screen);
     director->setDrawEveryFrame(true);
     const std::size_t start = Texture2D::decodeCount();
     auto decodes = [&] { return Texture2D::decodeCount() - start; };
-    ASSERT_TRUE(AppDelegate::getInstance().applicationDidFinishLaunching("splash"));
+    ASSERT_TRUE(app.applicationDidFinishLaunching("splash"));
 
     h.frames(1);
     EXPECT_EQ(decodes(), 0u);
@@ -119,9 +140,10 @@ TEST(LaunchTest, TheLaunchDecodesWhatItShowsOnceAndKeepsNothingOfTheSplash) {
 // Headless, nothing is decoded until a screenshot asks for the pictures, and then the screenshot
 // shows them: the poster on screen is the poster picture.
 TEST(LaunchTest, HeadlessDecodesNothingButWhatAScreenshotShows) {
-    Harness h;
+    GameHarness h;
+    AppDelegate app(h.game());
     const std::size_t start = Texture2D::decodeCount();
-    ASSERT_TRUE(AppDelegate::getInstance().applicationDidFinishLaunching("splash"));
+    ASSERT_TRUE(app.applicationDidFinishLaunching("splash"));
     h.seconds(4.5f);
     EXPECT_EQ(Texture2D::decodeCount(), start);
 
@@ -150,23 +172,25 @@ TEST(LaunchTest, HeadlessDecodesNothingButWhatAScreenshotShows) {
 }
 
 TEST(LaunchTest, BackgroundPausesAndForegroundResumes) {
-    Harness h;
-    ASSERT_TRUE(AppDelegate::getInstance().applicationDidFinishLaunching("splash"));
+    GameHarness h;
+    AppDelegate app(h.game());
+    ASSERT_TRUE(app.applicationDidFinishLaunching("splash"));
     h.frames(1);
-    AppDelegate::getInstance().applicationDidEnterBackground();
+    app.applicationDidEnterBackground();
     EXPECT_TRUE(Director::getInstance()->isPaused());
     Scene* splash = Director::getInstance()->getRunningScene();
     h.seconds(5);  // paused: the hand-over timer does not run
     EXPECT_EQ(Director::getInstance()->getRunningScene(), splash);
-    AppDelegate::getInstance().applicationWillEnterForeground();
+    app.applicationWillEnterForeground();
     EXPECT_FALSE(Director::getInstance()->isPaused());
     h.seconds(3.5f);
     EXPECT_NE(Director::getInstance()->getRunningScene(), splash);
 }
 
 TEST(LaunchTest, UnknownStartSceneIsRefused) {
-    Harness h;
-    EXPECT_FALSE(AppDelegate::getInstance().applicationDidFinishLaunching("nowhere"));
+    GameHarness h;
+    AppDelegate app(h.game());
+    EXPECT_FALSE(app.applicationDidFinishLaunching("nowhere"));
     EXPECT_TRUE(h.log().contains("No scene named \"nowhere\""));
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "app/AppDelegate.h"
 #include "app/GameRunner.h"
 #include "battle/Wall.h"
 #include "engine/platform/DesktopApp.h"
@@ -23,7 +24,7 @@ protected:
         o.width = 960;
         o.height = 540;
         ASSERT_TRUE(window_.open(o)) << window_.error();
-        connectWindowEvents(window_);
+        connectWindowEvents(window_, app_);
         // Drawing is not what these tests look at.
         engine::Director::getInstance()->setRenderer(&h_.renderer());
         window_.pumpEvents();  // what SDL says about a new window
@@ -51,6 +52,7 @@ protected:
     }
     float wallLife() const { return battle_->getWall()->getLifeMeter(); }
 
+    AppDelegate app_{h_.game()};
     engine::DesktopApp window_;
 };
 

@@ -17,6 +17,7 @@
 #include "engine/storage/Database.h"
 #include "engine/storage/SettingsStore.h"
 #include "engine/testing/Harness.h"
+#include "support/GameHarness.h"
 
 using namespace engine;
 namespace fs = std::filesystem;
@@ -35,11 +36,12 @@ void push(const std::vector<Uint32>& types) {
 // with the lifecycle events pushed through SDL from another thread, as the phone's activity does.
 TEST(LifecycleTest, TheGameThreadPausesCancelsTheTouchSavesAndResumesWithNoStepBetween) {
     setenv("SDL_VIDEODRIVER", "dummy", 0);
-    Harness h;
+    GameHarness h;
     DesktopApp window;
     ASSERT_TRUE(window.open({})) << window.error();
-    connectWindowEvents(window);
-    ASSERT_TRUE(AppDelegate::getInstance().applicationDidFinishLaunching("menu"));
+    AppDelegate app(h.game());
+    connectWindowEvents(window, app);
+    ASSERT_TRUE(app.applicationDidFinishLaunching("menu"));
 
     // Saved means in the database file itself, as a power cut would leave it: a copy of that file
     // alone, without its journal, has the value.
@@ -87,7 +89,7 @@ TEST(LifecycleTest, TheGameThreadPausesCancelsTheTouchSavesAndResumesWithNoStepB
         [&](std::uint64_t step) {
             order.push_back("step " + std::to_string(step));
             if (step != 1) return;
-            SettingsStore::getInstance().setBoolForKey("earned just before", true);
+            h.game().settings().setBoolForKey("earned just before", true);
             std::thread t(push, std::vector<Uint32>{SDL_APP_WILLENTERBACKGROUND, SDL_APP_DIDENTERBACKGROUND});
             t.join();  // queued while the game's thread is mid-frame
         },

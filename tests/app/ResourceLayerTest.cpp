@@ -27,6 +27,7 @@
 #include "engine/testing/NodeDump.h"
 #include "engine/text/BitmapFont.h"
 #include "support/Files.h"
+#include "support/GameHarness.h"
 
 using namespace engine;
 using engine::test::readFile;
@@ -70,7 +71,7 @@ struct Visit {
 };
 
 // Runs in a child process, which starts from this process's untouched state: every visit finds
-// the game as a fresh launch does (its singletons live for the process).
+// the engine's caches and the file layer as a fresh launch does.
 Visit visit(const std::string& scene, bool fromMemory, const fs::path& out) {
     std::fflush(nullptr);
     const pid_t child = fork();
@@ -81,7 +82,7 @@ Visit visit(const std::string& scene, bool fromMemory, const fs::path& out) {
         if (fromMemory) memory.emplace(folder);
         int code = 1;
         {
-            Harness h;
+            GameHarness h;
             SdlAudioEngine audio;
             audio.waitForDevice();  // open from the first frame, so both visits play the same sounds
             AudioEngine::setInstance(&audio);
@@ -98,10 +99,11 @@ Visit visit(const std::string& scene, bool fromMemory, const fs::path& out) {
             TextureCache::getInstance().removeAllTextures();
             BitmapFont::purgeCache();
             SkeletonDataCache::getInstance().clear();
-            AppDelegate::getInstance().loadConfig();
-            GameOptions::setAutoplay(true);
-            registerGameScenes();
-            if (AppDelegate::getInstance().applicationDidFinishLaunching(scene)) {
+            AppDelegate app(h.game());
+            app.loadConfig();
+            h.game().options().autoplay = true;
+            registerGameScenes(h.game());
+            if (app.applicationDidFinishLaunching(scene)) {
                 h.seconds(scene == scene_names::kBattle ? 30.0f : 4.0f);
                 writeFile(out / "dump", dumpDirector());
                 if (h.screenshot((out / "picture.png").string(), 480, 270)) code = 0;
@@ -135,8 +137,12 @@ Visit visit(const std::string& scene, bool fromMemory, const fs::path& out) {
 
 TEST(ResourceLayerTest, EverySceneLoadsWithResourcesOnlyTheFileLayerCanRead) {
     ASSERT_GT(MemoryAssets(Harness::defaultResourceDir()).size(), 100u);
-    registerGameScenes();
-    const std::vector<std::string> scenes = SceneFactory::names();
+    std::vector<std::string> scenes;
+    {
+        GameHarness h;
+        registerGameScenes(h.game());
+        scenes = h.game().scenes().names();
+    }
     ASSERT_GE(scenes.size(), 10u);
     ScratchDir scratch;
     std::set<std::string> read;

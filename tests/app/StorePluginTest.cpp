@@ -7,24 +7,25 @@
 #include "engine/testing/Harness.h"
 #include "services/levels/LevelService.h"
 #include "services/store/StoreService.h"
+#include "support/GameHarness.h"
 
 TEST(StorePlugin, BringsUpTheStoreTheSocialProfileAndTheCampaign) {
-    engine::Harness h;
+    GameHarness h;
     engine::DesktopSocialProfile social;
     engine::SocialProfile::setInstance(&social);
-    initializeStorePlugin();
+    initializeStorePlugin(h.game());
     engine::SocialProfile::setInstance(nullptr);
 
-    store::StoreService& service = store::StoreService::getInstance();
+    store::StoreService& service = h.game().storeService();
     ASSERT_TRUE(service.isInitialized());
     EXPECT_EQ(service.getCatalogue()->getGoods().size(), 37u);
-    StoreEngine::getInstance()->giveItem(currency::kGold, 50);
-    EXPECT_TRUE(StoreEngine::getInstance()->buyItem("wall2"));
+    h.game().store().giveItem(currency::kGold, 50);
+    EXPECT_TRUE(h.game().store().buyItem("wall2"));
 
     ASSERT_EQ(social.initializeCalls().size(), 1u);
     EXPECT_TRUE(social.initializeCalls()[0].empty());
 
-    levels::World* root = levels::LevelService::getInstance().worldById("main_world");
+    levels::World* root = h.game().levelService().worldById("main_world");
     ASSERT_NE(root, nullptr);
     EXPECT_EQ(root->innerWorldCount(), 4);
     EXPECT_FALSE(h.log().containsSubstring("store:"));

@@ -20,12 +20,14 @@
 #include "engine/testing/Harness.h"
 #include "hud/GameHUD.h"
 #include "services/levels/LevelService.h"
+#include "support/GameHarness.h"
 
 // The battle layer with a few handles for tests: the counters the frame step reads, set directly,
 // so a test can put the battle in the phase it looks at without playing up to it.
 class BattleProbe : public DefenderMain {
 public:
-    ENGINE_CREATE_FUNC(BattleProbe)
+    ENGINE_CREATE_FUNC_WITH(BattleProbe, Game)
+    explicit BattleProbe(Game& game) : DefenderMain(game) {}
     void setWeightRemaining(float w) { weightRemaining = w; }
     void setActiveEnemies(float a) { activeEnemies = a; }
     void setSpawnedWeight(float w) { spawnedWeight = w; }
@@ -37,20 +39,16 @@ public:
 class BattleTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        initializeStorePlugin();
-        registerGameScenes();
-        GameOptions::setAutoplay(false);
+        initializeStorePlugin(h_.game());
+        registerGameScenes(h_.game());
         // A returning player: the first battle's tutorial would pause the battle 7 s in.
-        StoreEngine::getInstance()->setDecision(StoreEngine::kNotNewUser, true);
+        h_.game().store().setDecision(StoreEngine::kNotNewUser, true);
     }
-    void TearDown() override { GameOptions::setAutoplay(false); }
-
-    static levels::World* levelAt(int world, int number) {
-        return levels::LevelService::getInstance().getMainWorld()->innerWorldAt(world - 1)->innerWorldAt(
-            number - 1);
+    levels::World* levelAt(int world, int number) {
+        return h_.game().levelService().getMainWorld()->innerWorldAt(world - 1)->innerWorldAt(number - 1);
     }
     // Makes (world, number) the present level by completing every level before it.
-    static void makePresent(int world, int number) {
+    void makePresent(int world, int number) {
         for (int w = 1; w <= 4; ++w)
             for (int l = 1; l <= 10; ++l)
                 if (w < world || (w == world && l < number)) levelAt(w, l)->setCompleted(true);
@@ -60,7 +58,7 @@ protected:
     BattleProbe* start(int world = 1, int number = 1, bool arm = true, bool waves = true) {
         makePresent(world, number);
         h_.audio().clear();
-        battle_ = BattleProbe::create();
+        battle_ = BattleProbe::create(h_.game());
         EXPECT_NE(battle_, nullptr);
         engine::Director::getInstance()->runWithScene(DefenderMain::createScene(battle_));
         h_.frames(1);
@@ -109,11 +107,11 @@ protected:
         for (auto& c : h_.audio().callsOf("playEffect")) n += c.name == name;
         return n;
     }
-    static int coins() { return StoreEngine::getInstance()->getItem(currency::kCoins); }
+    int coins() { return h_.game().store().getItem(currency::kCoins); }
     static bool shows(engine::Sprite* s, const std::string& image) {
         return s && s->getTexture() == engine::TextureCache::getInstance().addImage(image);
     }
 
-    engine::Harness h_;
+    GameHarness h_;
     BattleProbe* battle_ = nullptr;
 };

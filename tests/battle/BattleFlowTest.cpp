@@ -25,7 +25,7 @@ int adCalls(const std::string& operation) {
 class BattleFlow : public BattleTest {};
 
 TEST_F(BattleFlow, TheSceneHoldsTheBattleAndTheHudUnderTheirTags) {
-    engine::Scene* scene = DefenderMain::createScene();
+    engine::Scene* scene = DefenderMain::createScene(h_.game());
     ASSERT_NE(scene, nullptr);
     EXPECT_EQ(scene->getTag(), 5);
     EXPECT_NE(dynamic_cast<DefenderMain*>(scene->getChildByTag(1)), nullptr);
@@ -55,7 +55,7 @@ TEST_F(BattleFlow, ArmingWaitsForTheEntranceThenSetsUpTheDefender) {
 }
 
 TEST_F(BattleFlow, LevelOneOneIsWonOneFrameAfterTheWeightIsMetAndTheFieldIsClear) {
-    GameOptions::setAutoplay(true);
+    h_.game().options().autoplay = true;
     start(1, 1);
     bool metAndClear = false;
     int framesAfter = -1;
@@ -82,7 +82,7 @@ TEST_F(BattleFlow, LevelOneOneIsWonOneFrameAfterTheWeightIsMetAndTheFieldIsClear
     EXPECT_GE(battle_->getKills(), 20);
     // Every enemy of this level weighs 1; the HUD's victory payout comes on top.
     EXPECT_EQ(coins(), 2 * battle_->getKills() + 11 * 25 + static_cast<int>(battle_->getGameWallMeter() / 2));
-    EXPECT_EQ(StoreEngine::getInstance()->getCount(StoreEngine::kTotalKills), battle_->getKills());
+    EXPECT_EQ(h_.game().store().getCount(StoreEngine::kTotalKills), battle_->getKills());
     EXPECT_GT(battle_->getWall()->getLifeMeter(), 0);
     EXPECT_FALSE(h_.audio().isBackgroundMusicPlaying());
 }
@@ -238,6 +238,6 @@ TEST_F(BattleFlow, TheSelfPlayerAimsAheadOfAWalkingEnemy) {
 }
 
 TEST_F(BattleFlow, TheBattleIsRegisteredForTheStartFlag) {
-    registerGameScenes();
-    EXPECT_TRUE(SceneFactory::has("battle"));
+    registerGameScenes(h_.game());
+    EXPECT_TRUE(h_.game().scenes().has("battle"));
 }

@@ -60,8 +60,8 @@ TEST_F(PowerUps, IceFreezesTheEnemiesInRangeForFifteenSeconds) {
 }
 
 TEST_F(PowerUps, AnUpgradedPowerUpReachesFurther) {
-    GameManager::Entities::upgrade("ice");
-    GameManager::Entities::upgrade("ice");  // index 30: 400
+    h_.game().upgrades().upgrade("ice");
+    h_.game().upgrades().upgrade("ice");  // index 30: 400
     start(1, 1, true, false);
     Enemy* e = bringIn(0, {1350, 400});
     battle_->firePowerUp({1000, 400}, ICE);
@@ -156,7 +156,7 @@ TEST_F(PowerUps, BossesAreKnockedBackInsteadOfSufferingThePowerUp) {
 TEST_F(PowerUps, TheWaitingMasqueradeIsOutOfReach) {
     start(1, 10, true, false);
     ASSERT_NE(battle_->getBoss(), nullptr);
-    for (int i = 0; i < 4; ++i) GameManager::Entities::upgrade("fireball");  // 600, the longest reach
+    for (int i = 0; i < 4; ++i) h_.game().upgrades().upgrade("fireball");  // 600, the longest reach
     battle_->firePowerUp({0, 0}, FIREBALL);
     EXPECT_TRUE(h_.log().contains("Number of enemies in range 0"));
     EXPECT_EQ(battle_->getBoss()->getPosition(), Vec2(-500, -500));

@@ -28,7 +28,7 @@ TEST_F(Arrows, KindFollowsTheArrowUpgrade) {
 }
 
 TEST_F(Arrows, TheBattleArmsTenArrowsOfTheUpgradedKind) {
-    for (int i = 0; i < 5; ++i) GameManager::Entities::upgrade("arrow");  // index 60
+    for (int i = 0; i < 5; ++i) h_.game().upgrades().upgrade("arrow");  // index 60
     start(1, 1, true, false);
     ASSERT_EQ(battle_->getProjectiles().size(), 10u);
     for (Projectile* p : battle_->getProjectiles()) {

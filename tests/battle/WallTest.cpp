@@ -63,8 +63,8 @@ TEST_F(Walls, StrengthFollowsTheUpgradeIndex) {
 }
 
 TEST_F(Walls, TheBattleBuildsTheKingdomsWallAtItsUpgradedStrength) {
-    GameManager::Entities::upgrade("wall");
-    GameManager::Entities::upgrade("wall");  // index 30
+    h_.game().upgrades().upgrade("wall");
+    h_.game().upgrades().upgrade("wall");  // index 30
     struct Case {
         int world;
         const char* picture;
@@ -105,7 +105,7 @@ TEST_F(Walls, AStrikeMovesTheHudBarAtOnceAndThePictureOnTheNextStep) {
 }
 
 TEST_F(Walls, AStrongWallKeepsItsFirstPictureUntilHalfItsLifeIsGone) {
-    for (int i = 0; i < 4; ++i) GameManager::Entities::upgrade("wall");  // index 50: 150 life
+    for (int i = 0; i < 4; ++i) h_.game().upgrades().upgrade("wall");  // index 50: 150 life
     start(1, 1, true, false);
     Wall* wall = battle_->getWall();
     wall->setLifeMeter(75);

@@ -133,6 +133,27 @@ TEST_F(CommandLineTest, ATuningFilePlaysInsteadOfTheShippedOne) {
     EXPECT_NE(hashes[2], hashes[0]) << "a type-1 enemy of 51 life played the same battle";
 }
 
+// What a battle pays is the tuning's: a first level won for gold alone.
+TEST_F(CommandLineTest, ATuningFileSetsWhatABattlePays) {
+    std::string tuning = shippedTuningWith(R"("coinsPerKillPerWeight": 2)", R"("coinsPerKillPerWeight": 0)");
+    const std::pair<std::string, std::string> edits[] = {
+        {R"("victoryCoinsPerLevelCode": 25)", R"("victoryCoinsPerLevelCode": 0)"},
+        {R"("victoryCoinsPerWallLife": 0.5)", R"("victoryCoinsPerWallLife": 0)"},
+        {R"("victoryGold": 3)", R"("victoryGold": 7)"},
+    };
+    for (const auto& [from, to] : edits) tuning.replace(tuning.find(from), from.size(), to);
+    engine::test::writeFile(path("gold-only.json"), tuning);
+    Outcome r = game.run(
+        "--headless --start battle --autoplay --epoch 1767225600 --frames 20000 --battles 1 "
+        "--tuning gold-only.json --battle-log " +
+        path("battles.jsonl"));
+    ASSERT_EQ(r.status, 0) << r.output;
+    const std::string line = engine::test::readFile(path("battles.jsonl"));
+    EXPECT_NE(line.find(R"("won":true)"), std::string::npos) << line;
+    EXPECT_NE(line.find(R"("coinsBefore":0,"coinsAfter":0,"goldBefore":0,"goldAfter":7)"), std::string::npos)
+        << line;
+}
+
 TEST_F(CommandLineTest, WithoutABattleTheHashCoversTheMenusAndTheSave) {
     Outcome r = game.run("--headless --frames 30 --state-hash");
     EXPECT_EQ(r.status, 0) << r.output;

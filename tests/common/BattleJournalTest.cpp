@@ -17,21 +17,7 @@ BattleJournal::Entry battle(int world, int level, bool won) {
     return e;
 }
 
-class BattleJournalTest : public ::testing::Test {
-protected:
-    void SetUp() override { reset(); }
-    void TearDown() override { reset(); }
-    static void reset() {
-        BattleJournal& j = BattleJournal::getInstance();
-        j.close();
-        j.reset();
-        j.setBattleLimit(0);
-        j.setPatience(0);
-        j.setLastLevel(4, 10);
-    }
-};
-
-TEST_F(BattleJournalTest, ARunStopsAtItsLimitAtTheLastLevelsWinOrWhenPatienceRunsOut) {
+TEST(BattleJournalTest, ARunStopsAtItsLimitAtTheLastLevelsWinOrWhenPatienceRunsOut) {
     struct Case {
         const char* name;
         int limit, patience;
@@ -65,8 +51,7 @@ TEST_F(BattleJournalTest, ARunStopsAtItsLimitAtTheLastLevelsWinOrWhenPatienceRun
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        reset();
-        BattleJournal& j = BattleJournal::getInstance();
+        BattleJournal j;
         j.setBattleLimit(c.limit);
         j.setPatience(c.patience);
         int stoppedAt = 0;
@@ -79,9 +64,9 @@ TEST_F(BattleJournalTest, ARunStopsAtItsLimitAtTheLastLevelsWinOrWhenPatienceRun
     }
 }
 
-TEST_F(BattleJournalTest, EachBattleIsOneJsonLineAndTheStopOneMore) {
+TEST(BattleJournalTest, EachBattleIsOneJsonLineAndTheStopOneMore) {
     engine::TempFolder dir;
-    BattleJournal& j = BattleJournal::getInstance();
+    BattleJournal j;
     ASSERT_TRUE(j.open(dir.file("battles.jsonl")));
     j.setBattleLimit(2);
     BattleJournal::Entry e = battle(3, 10, true);

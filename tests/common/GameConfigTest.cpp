@@ -11,8 +11,6 @@ namespace {
 
 class Config : public ::testing::Test {
 protected:
-    void SetUp() override { GameConfig::getInstance().reset(); }
-    void TearDown() override { GameConfig::getInstance().reset(); }
     std::string write(const std::string& text) {
         std::string path = h_.dataDir() + "/config.json";
         std::ofstream(path, std::ios::binary) << text;
@@ -24,10 +22,12 @@ protected:
 }  // namespace
 
 TEST_F(Config, TheShippedFileLoadsEveryKey) {
-    GameConfig& config = GameConfig::getInstance();
+    GameConfig config;
+    const std::string builtInServer = config.profileServerBaseUrl();
     ASSERT_TRUE(config.load());  // resources/config.json through the search paths
     EXPECT_TRUE(h_.log().lines().empty()) << h_.log().lines().front();
-    EXPECT_EQ(config.profileServerBaseUrl(), "http://127.0.0.1:8765/");
+    // The server is the build's: a phone built without one must not find this machine's in the file.
+    EXPECT_EQ(config.profileServerBaseUrl(), builtInServer);
     EXPECT_EQ(config.profileServerGameId(), "6b6f62617200000000000001");
     EXPECT_FALSE(config.moreGamesUrl().empty());
     const std::string ids[] = {config.iceAchievementId(),           config.idolAchievementId(),
@@ -43,7 +43,7 @@ TEST_F(Config, TheShippedFileLoadsEveryKey) {
 }
 
 TEST_F(Config, AFileOverridesWhatItNamesAndKeepsTheRest) {
-    GameConfig& config = GameConfig::getInstance();
+    GameConfig config;
     std::string path = write(R"({"profileServerBaseUrl": "http://127.0.0.1:9999/", "killAchievementId2": 7,
                                  "iceAchievementId": "", "extra": {"nested": [1, 2]}})");
     ASSERT_TRUE(config.load(path));
@@ -57,7 +57,7 @@ TEST_F(Config, AFileOverridesWhatItNamesAndKeepsTheRest) {
 }
 
 TEST_F(Config, ABadFileChangesNothing) {
-    GameConfig& config = GameConfig::getInstance();
+    GameConfig config;
     struct Case {
         const char* what;
         std::string text;
@@ -84,7 +84,7 @@ TEST_F(Config, ABadFileChangesNothing) {
 }
 
 TEST_F(Config, BracketsInsideStringsDoNotCountAsNesting) {
-    GameConfig& config = GameConfig::getInstance();
+    GameConfig config;
     ASSERT_TRUE(config.load(write(R"({"moreGamesUrl": "https://example.com/[[[[[[[[[[[[\"{{{{{{{{{{"})")));
     EXPECT_EQ(config.moreGamesUrl(), "https://example.com/[[[[[[[[[[[[\"{{{{{{{{{{");
 }

@@ -55,6 +55,10 @@ TEST(TuningFile, TheShippedFileReadsWithTheNumbersTheGameWasMadeWith) {
     EXPECT_EQ(t->powerUps.freezeSeconds, 15);
     EXPECT_EQ(t->powerUps.slots[1].rechargeFrames, 1500);
     EXPECT_EQ(t->powerUps.slots[3].opensAboveLevelCode, 40);
+    EXPECT_EQ(t->payouts.coinsPerKillWeight, 2);
+    EXPECT_EQ(t->payouts.coinsPerLevelCode, 25);
+    EXPECT_EQ(t->payouts.wallBonusPerLife, 0.5);
+    EXPECT_EQ(t->payouts.victoryGold, 3);
 }
 
 TEST(TuningFile, AFaultIsRefusedNamingItsKey) {
@@ -95,6 +99,8 @@ TEST(TuningFile, AFaultIsRefusedNamingItsKey) {
         {R"("strikeDamage": 150,)", R"("strikeDamage": [150],)",
          "powerUps.strikeDamage: [150] is not a whole number"},
         {R"("wall": {)", R"("walls": {)", "walls is not a key of the tuning"},
+        {R"("victoryGold": 3)", R"("victoryGold": -3)",
+         "payouts.victoryGold: -3 is out of range; an amount of gold is a whole number from 0 to 100000"},
         {R"("freezeSeconds": 15,)", R"("freezeSeconds": 15,,)",
          "not valid JSON (Missing a name for object member. on line "},
     };

@@ -7,6 +7,7 @@
 #include "engine/scene/Layer.h"
 #include "engine/scene/Scene.h"
 #include "engine/testing/Harness.h"
+#include "support/GameHarness.h"
 
 #include <SDL.h>
 
@@ -20,7 +21,7 @@ Texture2D* blankTexture(int w, int h) {
 }
 
 TEST(UtilTest, LayersAreFoundOnlyInTheBattleScene) {
-    Harness h;
+    GameHarness h;
     for (int sceneTag : {Util::kBattleSceneTag, 9, Node::kInvalidTag}) {
         SCOPED_TRACE(sceneTag);
         auto* scene = Scene::create();
@@ -42,7 +43,7 @@ TEST(UtilTest, LayersAreFoundOnlyInTheBattleScene) {
 }
 
 TEST(UtilTest, ScaleSpriteCoversTheScreenPerAxis) {
-    Harness h;
+    GameHarness h;
     struct Case {
         int w, h;
         float sx, sy;
@@ -56,7 +57,7 @@ TEST(UtilTest, ScaleSpriteCoversTheScreenPerAxis) {
 }
 
 TEST(UtilTest, AnimationWithFramesCollectsZeroPaddedNamesInOrder) {
-    Harness h;
+    GameHarness h;
     auto* tex = blankTexture(64, 64);
     for (int i : {3, 4, 5, 12})
         SpriteFrameCache::getInstance().addSpriteFrame(

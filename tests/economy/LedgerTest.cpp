@@ -16,32 +16,30 @@
 #include "progression/LevelManager.h"
 #include "services/levels/Level.h"
 #include "services/levels/LevelService.h"
+#include "support/GameHarness.h"
 
 namespace {
 
 // A fresh save with the store and the campaign as at launch, and the ledger over them.
 class LedgerTest : public ::testing::Test {
 protected:
-    void SetUp() override { initializeStorePlugin(); }
+    void SetUp() override { initializeStorePlugin(h_.game()); }
 
-    static int balance(const char* item) { return StoreEngine::getInstance()->getItem(item); }
-    static int steps(const std::string& id) {
-        return engine::LocalGameServices::getInstance().progress(id).steps;
-    }
-    static bool unlocked(const std::string& id) {
-        return engine::LocalGameServices::getInstance().progress(id).unlocked;
-    }
-    static levels::Level* levelAt(int world, int number) {
-        return levels::LevelService::getInstance()
+    int balance(const char* item) { return h_.game().store().getItem(item); }
+    int steps(const std::string& id) { return h_.game().gameServices().progress(id).steps; }
+    bool unlocked(const std::string& id) { return h_.game().gameServices().progress(id).unlocked; }
+    levels::Level* levelAt(int world, int number) {
+        return h_.game()
+            .levelService()
             .getMainWorld()
             ->innerWorldAt(world - 1)
             ->innerWorldAt(number - 1)
             ->asLevel();
     }
-    static const GameConfig& config() { return GameConfig::getInstance(); }
+    const GameConfig& config() { return h_.game().config(); }
 
-    engine::Harness h_;
-    Ledger ledger_ = processLedger();
+    GameHarness h_;
+    Ledger& ledger_ = h_.game().ledger();
 };
 
 }  // namespace
@@ -68,7 +66,7 @@ TEST_F(LedgerTest, AnEventGivenUpLeavesNothingOfItBehind) {
     EXPECT_EQ(balance(currency::kCoins), 0);
     EXPECT_EQ(balance(currency::kGold), 0);
     EXPECT_EQ(steps(config().killAchievementId1()), 0);
-    EXPECT_EQ(StoreEngine::getInstance()->getCount(StoreEngine::kTotalKills), 0);
+    EXPECT_EQ(h_.game().store().getCount(StoreEngine::kTotalKills), 0);
     EXPECT_FALSE(levelAt(1, 1)->isCompleted());
 }
 
@@ -97,7 +95,7 @@ TEST_F(LedgerTest, AVictoryPaysByLevelCodeAndWallAndAllOfItIsBookedWithTheEnd) {
     }
     // The best payout so far is the score: 1300, and a smaller one after it does not lower it.
     ledger_.endBattle({true, 0, nullptr, 11, 0});
-    EXPECT_EQ(engine::SettingsStore::getInstance().getIntegerForKey("HScore", 0), 1300);
+    EXPECT_EQ(h_.game().settings().getIntegerForKey("HScore", 0), 1300);
 }
 
 TEST_F(LedgerTest, TheEndCountsTheKillsAndCompletesTheLevelOnlyWhenWon) {
@@ -113,28 +111,28 @@ TEST_F(LedgerTest, TheEndCountsTheKillsAndCompletesTheLevelOnlyWhenWon) {
     first->start();
     ledger_.endBattle({true, 5, first, 11, 80});
     EXPECT_TRUE(first->isCompleted());
-    EXPECT_EQ(StoreEngine::getInstance()->getCount(StoreEngine::kTotalKills), 12);
+    EXPECT_EQ(h_.game().store().getCount(StoreEngine::kTotalKills), 12);
 }
 
 TEST_F(LedgerTest, APurchasePaysGrantsAndRaisesTogetherOrNotAtAll) {
-    StoreEngine::getInstance()->giveItem(currency::kCoins, 5000);
+    h_.game().store().giveItem(currency::kCoins, 5000);
     EXPECT_EQ(ledger_.buyUpgrade("arrow", "Arrow_2"), Ledger::Purchase::Bought);
     EXPECT_EQ(balance(currency::kCoins), 1000);
     EXPECT_EQ(balance("Arrow_2"), 1);
-    EXPECT_EQ(GameManager::Entities::getInstance()->getUpgradeIndex("arrow"), 20);
+    EXPECT_EQ(h_.game().upgrades().getUpgradeIndex("arrow"), 20);
 
     EXPECT_EQ(ledger_.buyUpgrade("arrow", "Arrow_3"), Ledger::Purchase::Refused);
     EXPECT_EQ(balance(currency::kCoins), 1000);
     EXPECT_EQ(balance("Arrow_3"), 0);
-    EXPECT_EQ(GameManager::Entities::getInstance()->getUpgradeIndex("arrow"), 20);
+    EXPECT_EQ(h_.game().upgrades().getUpgradeIndex("arrow"), 20);
 }
 
 TEST_F(LedgerTest, TheRestartClearsEveryLevelAndNotesTheEndOfTheCampaignAsShown) {
-    LevelManager::getInstance()->makePresent(3, 4);
+    h_.game().levels().makePresent(3, 4);
     ledger_.restartCampaign();
     for (int w = 1; w <= 4; ++w)
         for (int l = 1; l <= 10; ++l) ASSERT_FALSE(levelAt(w, l)->isCompleted()) << w << "-" << l;
-    EXPECT_TRUE(StoreEngine::getInstance()->getDecision(StoreEngine::worldCompletedShown(5)));
+    EXPECT_TRUE(h_.game().store().getDecision(StoreEngine::worldCompletedShown(5)));
 }
 
 TEST_F(LedgerTest, AConquestIsNotedAndUnlocksTheKingdomBeatenAndAtHalfwayTheExtra) {
@@ -151,13 +149,12 @@ TEST_F(LedgerTest, AConquestIsNotedAndUnlocksTheKingdomBeatenAndAtHalfwayTheExtr
         SCOPED_TRACE(c.world);
         const bool extraBefore = unlocked(config().beninExtraAchievementId());
         ledger_.celebrateConquest(c.world);
-        EXPECT_TRUE(StoreEngine::getInstance()->getDecision(StoreEngine::worldCompletedShown(c.world)));
+        EXPECT_TRUE(h_.game().store().getDecision(StoreEngine::worldCompletedShown(c.world)));
         EXPECT_TRUE(unlocked((config().*c.beaten)()));
         EXPECT_EQ(unlocked(config().beninExtraAchievementId()), extraBefore || c.extra);
     }
     for (int world : {0, 1, 5}) {
         ledger_.celebrateConquest(world);
-        EXPECT_FALSE(StoreEngine::getInstance()->getDecision(StoreEngine::worldCompletedShown(world)))
-            << world;
+        EXPECT_FALSE(h_.game().store().getDecision(StoreEngine::worldCompletedShown(world))) << world;
     }
 }

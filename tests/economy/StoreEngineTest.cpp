@@ -13,6 +13,7 @@
 #include "engine/testing/Harness.h"
 #include "online/GPGSManager.h"
 #include "services/store/StoreService.h"
+#include "support/GameHarness.h"
 
 namespace {
 
@@ -21,13 +22,13 @@ class Facade : public ::testing::Test {
 protected:
     void SetUp() override {
         initStore();
-        StoreEngine::getInstance();  // its one-time creation line is not what these tests look at
+        h_.game().store();  // its one-time creation line is not what these tests look at
         h_.log().clear();
         GPGSManager::setCallHook([this](const GPGSManager::Call& c) { calls_.push_back(c); });
     }
     void TearDown() override { GPGSManager::setCallHook({}); }
     void initStore() {
-        auto& service = store::StoreService::getInstance();
+        auto& service = h_.game().storeService();
         service.initialize();
         service.initialize(KobarAssets::create());
     }
@@ -36,9 +37,9 @@ protected:
         h_.reopenDatabase();
         initStore();
     }
-    StoreEngine& store() { return *StoreEngine::getInstance(); }
+    StoreEngine& store() { return h_.game().store(); }
 
-    engine::Harness h_;
+    GameHarness h_;
     std::vector<GPGSManager::Call> calls_;
 };
 
@@ -140,7 +141,7 @@ TEST_F(Facade, GiveTakeAndBuyEachSendTheBalanceChangedEvent) {
 TEST_F(Facade, CountsAndDecisions) {
     EXPECT_FALSE(store().getDecision("world_2_completed_shown"));
     store().addCount(StoreEngine::kTotalKills, 0);
-    EXPECT_TRUE(engine::SettingsStore::getInstance().hasKey(StoreEngine::kTotalKills));
+    EXPECT_TRUE(h_.game().settings().hasKey(StoreEngine::kTotalKills));
     EXPECT_EQ(store().getCount(StoreEngine::kTotalKills), 0);
     store().addCount(StoreEngine::kTotalKills, 7);
     store().addCount(StoreEngine::kTotalKills, 5);
@@ -152,7 +153,7 @@ TEST_F(Facade, CountsAndDecisions) {
 }
 
 TEST_F(Facade, AKillStepsTheFourKillAchievementsOnceEachInOrder) {
-    const GameConfig& config = GameConfig::getInstance();
+    const GameConfig& config = h_.game().config();
     store().incrementEnemyKill();
     ASSERT_EQ(calls_.size(), 4u);
     const std::string expected[] = {config.killAchievementId1(), config.killAchievementId2(),

@@ -18,7 +18,7 @@ protected:
     std::map<std::string, LocalGameServices::Progress> saved() {
         std::map<std::string, LocalGameServices::Progress> all;
         for (const AchievementRow& row : Achievements::kRows)
-            all[row.title] = LocalGameServices::getInstance().progress(Achievements::idOf(row));
+            all[row.title] = h_.game().gameServices().progress(Achievements::idOf(row, h_.game().config()));
         return all;
     }
     void fresh(int world, int level) {
@@ -44,7 +44,7 @@ protected:
     void arrive(int world) {
         engine::Director::getInstance()->reset();
         makePresent(world, 1);
-        engine::Director::getInstance()->runWithScene(LandingPage::createScene());
+        engine::Director::getInstance()->runWithScene(LandingPage::createScene(h_.game()));
         h_.frames(2);
     }
 };
@@ -95,7 +95,7 @@ TEST_F(AchievementsReachTheStore, EveryRowOfTheTableThroughItsEvent) {
          {},
          {&GameConfig::sokotoDefeatedAchievementId}},
     };
-    const GameConfig& config = GameConfig::getInstance();
+    const GameConfig& config = h_.game().config();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.event);
         const auto before = saved();
@@ -104,9 +104,9 @@ TEST_F(AchievementsReachTheStore, EveryRowOfTheTableThroughItsEvent) {
         for (const AchievementRow& row : Achievements::kRows) {
             int steps = 0;
             for (const auto& [id, n] : c.steps)
-                if ((config.*id)() == Achievements::idOf(row)) steps = n;
+                if ((config.*id)() == Achievements::idOf(row, h_.game().config())) steps = n;
             bool unlocks = false;
-            for (Id id : c.unlocked) unlocks |= (config.*id)() == Achievements::idOf(row);
+            for (Id id : c.unlocked) unlocks |= (config.*id)() == Achievements::idOf(row, h_.game().config());
             EXPECT_EQ(after.at(row.title).steps - before.at(row.title).steps, steps) << row.title;
             EXPECT_EQ(after.at(row.title).unlocked, before.at(row.title).unlocked || unlocks) << row.title;
         }

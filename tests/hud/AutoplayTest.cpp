@@ -31,7 +31,7 @@ protected:
     // Plays the first battle of a new player by itself; the frame on which each tutorial panel
     // came up is noted.
     void playFirstBattle() {
-        GameOptions::setAutoplay(true);
+        h_.game().options().autoplay = true;
         start({.newPlayer = true, .waves = true});
         for (int frame = 8; frame < 20000 && !hud_->getEndDialog(); ++frame) {
             const bool shown = hud_->getTutorialLayer() && hud_->getTutorialLayer()->isVisible();
@@ -66,8 +66,8 @@ TEST_F(Autoplay, TheFirstBattlePlaysItselfThroughTheTutorialToVictoryAndStaysOnT
 }
 
 TEST_F(Autoplay, InACampaignItPressesTheButtonThatLeadsOn) {
-    GameOptions::setAutoplay(true);
-    GameOptions::setCampaign(true);
+    h_.game().options().autoplay = true;
+    h_.game().options().campaign = true;
     start();
     battle_->gameOver(false);
     h_.frames(HudAutoPlayer::kDialogFrames - 1);

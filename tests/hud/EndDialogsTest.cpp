@@ -63,8 +63,7 @@ TEST_F(EndDialogs, TheVictoryPayoutBecomesTheScoreWhenItIsTheBestYet) {
     start({2, 3});
     battle_->getWall()->setLifeMeter(40);
     battle_->gameOver(true);
-    EXPECT_EQ(engine::SettingsStore::getInstance().getIntegerForKey(DrelkoProfileManager::kHighScoreKey, 0),
-              595);
+    EXPECT_EQ(h_.game().settings().getIntegerForKey(DrelkoProfileManager::kHighScoreKey, 0), 595);
 }
 
 TEST_F(EndDialogs, AWonBattleOpensTheDialogWithItsOpeningPlayedOnce) {
@@ -82,7 +81,7 @@ TEST_F(EndDialogs, AWonBattleOpensTheDialogWithItsOpeningPlayedOnce) {
 
 TEST_F(EndDialogs, ALostBattleOpensTheBreachDialogAndPaysNothing) {
     start();
-    StoreEngine::getInstance()->giveItem(currency::kCoins, 10);  // earned by kills, they stay
+    h_.game().store().giveItem(currency::kCoins, 10);  // earned by kills, they stay
     battle_->gameOver(false);
     EXPECT_EQ(balance(currency::kCoins), 10);
     EXPECT_EQ(balance(currency::kGold), 0);

@@ -22,30 +22,24 @@
 #include "hud/GameHUD.h"
 #include "online/GPGSManager.h"
 #include "services/levels/LevelService.h"
+#include "support/GameHarness.h"
 
 // A battle scene as the game builds it, at any level, with the HUD at hand. Waves are off unless
 // asked for, so a test places the enemies it needs; the tutorial is off unless the player is new.
 class HudTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        initializeStorePlugin();
-        registerGameScenes();
-        GameOptions::setAutoplay(false);
-        GameOptions::setCampaign(false);
+        initializeStorePlugin(h_.game());
+        registerGameScenes(h_.game());
         engine::DesktopJavaBridge::shared().reset();
         GPGSManager::setCallHook([this](const GPGSManager::Call& c) { gpgsCalls_.push_back(c); });
     }
-    void TearDown() override {
-        GPGSManager::setCallHook(nullptr);
-        GameOptions::setAutoplay(false);
-        GameOptions::setCampaign(false);
-    }
+    void TearDown() override { GPGSManager::setCallHook(nullptr); }
 
-    static levels::World* levelAt(int world, int number) {
-        return levels::LevelService::getInstance().getMainWorld()->innerWorldAt(world - 1)->innerWorldAt(
-            number - 1);
+    levels::World* levelAt(int world, int number) {
+        return h_.game().levelService().getMainWorld()->innerWorldAt(world - 1)->innerWorldAt(number - 1);
     }
-    static void makePresent(int world, int number) {
+    void makePresent(int world, int number) {
         for (int w = 1; w <= 4; ++w)
             for (int l = 1; l <= 10; ++l)
                 if (w < world || (w == world && l < number)) levelAt(w, l)->setCompleted(true);
@@ -60,9 +54,9 @@ protected:
     // Runs the battle scene until the battle is armed (the HUD has ticked 8 times by then).
     GameHUD* start(Options o) {
         makePresent(o.world, o.level);
-        StoreEngine::getInstance()->setDecision(StoreEngine::kNotNewUser, !o.newPlayer);
+        h_.game().store().setDecision(StoreEngine::kNotNewUser, !o.newPlayer);
         h_.audio().clear();
-        engine::Director::getInstance()->runWithScene(DefenderMain::createScene());
+        engine::Director::getInstance()->runWithScene(DefenderMain::createScene(h_.game()));
         h_.frames(8);
         battle_ = dynamic_cast<DefenderMain*>(Util::gameLayer());
         hud_ = dynamic_cast<GameHUD*>(Util::hudLayer());
@@ -102,9 +96,9 @@ protected:
             n += c.operation == "IncrementAchievement" && c.id == id ? c.steps : 0;
         return n;
     }
-    static int balance(const char* item) { return StoreEngine::getInstance()->getItem(item); }
+    int balance(const char* item) { return h_.game().store().getItem(item); }
 
-    engine::Harness h_;
+    GameHarness h_;
     DefenderMain* battle_ = nullptr;
     GameHUD* hud_ = nullptr;
     std::vector<GPGSManager::Call> gpgsCalls_;

@@ -46,19 +46,13 @@ Stats statsOf(const std::vector<double>& v) {
 
 class SimulatedPlayerTest : public HudTest {
 protected:
-    void TearDown() override {
-        GameOptions::setPlayer(PlayerSkill{});
-        HudTest::TearDown();
-    }
-
     // A battle played by a person of that skill; every touch that begins is noted before the battle
     // or the HUD sees it.
     void play(const PlayerSkill& skill, Options o = {}) {
-        GameOptions::setAutoplay(true);
-        GameOptions::setPlayer(skill);
-        GameOptions::setPlayerSeed(42);
+        h_.game().options().autoplay = true;
+        h_.game().options().player = skill;
+        h_.game().options().playerSeed = 42;
         // The player's stream is the seed's and the battle's number in the run: the first here.
-        BattleJournal::getInstance().reset();
         start(o);
         ASSERT_NE(hud_->getSimulatedPlayer(), nullptr);
         battle_->getWall()->setLifeMeter(1e9f);

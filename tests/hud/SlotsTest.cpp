@@ -88,7 +88,7 @@ TEST_F(Slots, APickRestartsTheCounterAtOnceStepsTheAchievementAndAPauseLeavesItA
     h_.finger().down(at);
     ASSERT_TRUE(hud_->isDragging());
     EXPECT_EQ(hud_->getRechargeCounter(0), 0) << "recharging restarts at the pick, not the release";
-    EXPECT_EQ(achievementSteps(GameConfig::getInstance().iceAchievementId()), 1);
+    EXPECT_EQ(achievementSteps(h_.game().config().iceAchievementId()), 1);
     EXPECT_TRUE(hud_->getDragIndicator()->isVisible());
     EXPECT_EQ(hud_->getDragIndicator()->getPosition(), at);
     EXPECT_FLOAT_EQ(hud_->getDragIndicator()->getScale(), 4.0f);
@@ -217,7 +217,7 @@ TEST_F(Slots, LightningStrikesAtOnceAndShakesTheBattle) {
     EXPECT_NE(battle_->getPosition(), Vec2{});
     h_.frames(40);
     EXPECT_EQ(battle_->getPosition(), Vec2{});
-    EXPECT_EQ(achievementSteps(GameConfig::getInstance().fireballAchievementId()), 0);
+    EXPECT_EQ(achievementSteps(h_.game().config().fireballAchievementId()), 0);
 }
 
 TEST_F(Slots, ThePauseButtonsToggleTheBattleAndOnlyAFinishedTouchCounts) {
@@ -264,8 +264,8 @@ TEST_F(Slots, TheEndOfTheBattleStopsTheHudAndHidesBothPauseButtons) {
 
 TEST_F(Slots, TheCountersFollowTheBalancesAndTheWallBarItsLife) {
     start();
-    StoreEngine::getInstance()->giveItem(currency::kCoins, 1234);
-    StoreEngine::getInstance()->giveItem(currency::kGold, 7);
+    h_.game().store().giveItem(currency::kCoins, 1234);
+    h_.game().store().giveItem(currency::kGold, 7);
     h_.frames(1);
     EXPECT_EQ(hud_->getGoldLabel()->getString(), "7");
     // The cowries count in: upwards only, never past the balance, all of them within a second.

@@ -42,7 +42,7 @@ protected:
 
 TEST_F(Tutorial, ANewPlayerGetsBothPanelsSevenSecondsApartEachPausingTheBattle) {
     start({.newPlayer = true});
-    EXPECT_TRUE(StoreEngine::getInstance()->getDecision(StoreEngine::kNotNewUser)) << "set at once";
+    EXPECT_TRUE(h_.game().store().getDecision(StoreEngine::kNotNewUser)) << "set at once";
     EXPECT_EQ(hud_->getTutorialStep(), 1);
     engine::Node* layer = hud_->getTutorialLayer();
     ASSERT_NE(layer, nullptr);
@@ -141,7 +141,7 @@ TEST_F(Tutorial, AReturningPlayerSeesNoTutorial) {
 TEST_F(Tutorial, ASecondBattleShowsNoneEvenIfTheFirstWasLeftBeforeItsPanel) {
     // The first battle, left after a second.
     makePresent(1, 1);
-    engine::Director::getInstance()->runWithScene(DefenderMain::createScene());
+    engine::Director::getInstance()->runWithScene(DefenderMain::createScene(h_.game()));
     h_.frames(60);
     auto* first = dynamic_cast<GameHUD*>(Util::hudLayer());
     ASSERT_NE(first, nullptr);
@@ -151,7 +151,7 @@ TEST_F(Tutorial, ASecondBattleShowsNoneEvenIfTheFirstWasLeftBeforeItsPanel) {
     EXPECT_EQ(h_.log().count("Pause the game..."), 0) << "the left battle's timer went with it";
 
     h_.reopenDatabase();  // a relaunch
-    engine::Director::getInstance()->replaceScene(DefenderMain::createScene());
+    engine::Director::getInstance()->replaceScene(DefenderMain::createScene(h_.game()));
     h_.frames(kSevenSeconds + 60);
     auto* second = dynamic_cast<GameHUD*>(Util::hudLayer());
     ASSERT_NE(second, nullptr);

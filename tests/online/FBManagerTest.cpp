@@ -16,6 +16,7 @@
 #include "online/FBManager.h"
 #include "online/PlayGameService.h"
 #include "online/UserProfile.h"
+#include "support/GameHarness.h"
 
 namespace {
 
@@ -29,14 +30,14 @@ protected:
         });
         DrelkoProfileManager::Setup setup;
         setup.userProfile = &profile_;
-        setup.settings = &engine::SettingsStore::getInstance();
+        setup.settings = &h_.game().settings();
         setup.http = &http_;
         setup.baseUrl = "http://127.0.0.1:9/";
         setup.gameId = "0123456789abcdef01234567";
         setup.facebook = &fb_;
         manager_ = std::make_unique<DrelkoProfileManager>(setup);
-        FBManager::getInstance()->setPlugin(&fb_);
-        FBManager::getInstance()->setProfileManager(manager_.get());
+        h_.game().facebook().setPlugin(&fb_);
+        h_.game().facebook().setProfileManager(manager_.get());
         engine::Director::getInstance()->getEventDispatcher()->addCustomEventListener(
             FBManager::kLoginCompleteEvent, [this](engine::EventCustom* e) {
                 ++loginEvents_;
@@ -46,22 +47,22 @@ protected:
             });
     }
     void TearDown() override {
-        FBManager::getInstance()->setPlugin(nullptr);
-        FBManager::getInstance()->setProfileManager(nullptr);
+        h_.game().facebook().setPlugin(nullptr);
+        h_.game().facebook().setProfileManager(nullptr);
     }
     void run() { engine::MainThreadQueue::getInstance().runPending(); }
 
-    engine::Harness h_;
+    GameHarness h_;
     engine::HttpClient http_;
     engine::DesktopFacebookPlugin fb_;
-    UserProfile profile_{engine::SettingsStore::getInstance()};
+    UserProfile profile_{h_.game().settings()};
     std::unique_ptr<DrelkoProfileManager> manager_;
     int loginEvents_ = 0;
     std::size_t graphRequestsAtEvent_ = 0;
 };
 
 TEST_F(FBManagerTest, SuccessfulSignInFetchesTheDetailsThenAnnouncesIt) {
-    FBManager::getInstance()->login();
+    h_.game().facebook().login();
     ASSERT_EQ(fb_.loginPermissions().size(), 1u);
     EXPECT_EQ(fb_.loginPermissions()[0], "email,user_location,user_likes,publish_actions, publish_stream");
     ASSERT_TRUE(fb_.answerLogin(0, "ok"));
@@ -76,7 +77,7 @@ TEST_F(FBManagerTest, SuccessfulSignInFetchesTheDetailsThenAnnouncesIt) {
 }
 
 TEST_F(FBManagerTest, FailedSignInNeitherFetchesNorAnnounces) {
-    FBManager::getInstance()->login();
+    h_.game().facebook().login();
     ASSERT_TRUE(fb_.answerLogin(3, "cancelled"));
     run();
     EXPECT_EQ(loginEvents_, 0);
@@ -89,7 +90,7 @@ TEST_F(FBManagerTest, DetailsWithANonZeroCodeLeaveTheProfileAndServerAlone) {
     http_.setRecorder([&](const engine::HttpRequest& r) { sent.push_back(r); });
     profile_.setUserName("Keep");
     fb_.setStandingGraphAnswer("/me", 190, R"({"name":"Other"})");
-    FBManager::getInstance()->login();
+    h_.game().facebook().login();
     fb_.answerLogin(0);
     run();
     run();
@@ -100,7 +101,7 @@ TEST_F(FBManagerTest, DetailsWithANonZeroCodeLeaveTheProfileAndServerAlone) {
 
 TEST_F(FBManagerTest, LogoutSignsOut) {
     fb_.setLoggedIn(true);
-    FBManager::getInstance()->logout();
+    h_.game().facebook().logout();
     EXPECT_FALSE(fb_.isLoggedIn());
     EXPECT_EQ(fb_.logoutCount(), 1);
 }
@@ -108,7 +109,7 @@ TEST_F(FBManagerTest, LogoutSignsOut) {
 TEST_F(FBManagerTest, LikeCallsTheActivityStaticMethodAndFailsQuietlyWithoutJava) {
     std::vector<engine::JniHelper::Call> calls;
     engine::JniHelper::setCallHook([&](const engine::JniHelper::Call& c) { calls.push_back(c); });
-    FBManager::getInstance()->like();
+    h_.game().facebook().like();
     engine::JniHelper::setCallHook({});
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].className, "me/drelko/kobar/AppActivity");

@@ -7,14 +7,14 @@
 #include "engine/testing/Harness.h"
 #include "online/Achievements.h"
 #include "online/GPGSManager.h"
+#include "support/GameHarness.h"
 
 TEST(GPGSManager, ReportsEveryCallInOrderAndKeepsTheAchievementsInTheSave) {
-    engine::Harness h;
-    GameConfig::getInstance().reset();
+    GameHarness h;
     std::vector<GPGSManager::Call> calls;
     GPGSManager::setCallHook([&](const GPGSManager::Call& c) { calls.push_back(c); });
-    const std::string& nri = GameConfig::getInstance().nriDefeatedAchievementId();
-    const std::string& kills = GameConfig::getInstance().killAchievementId1();
+    const std::string& nri = h.game().config().nriDefeatedAchievementId();
+    const std::string& kills = h.game().config().killAchievementId1();
     GPGSManager::BeginUserInitiatedSignIn();
     GPGSManager::UnlockAchievement(nri.c_str());
     GPGSManager::IncrementAchievement(kills.c_str(), 2);
@@ -36,11 +36,11 @@ TEST(GPGSManager, ReportsEveryCallInOrderAndKeepsTheAchievementsInTheSave) {
     EXPECT_EQ(calls[3].score, 1234567890123ull);
     EXPECT_FALSE(GPGSManager::isSignedIn);
 
-    // The achievements reached the local store, which learnt the catalogue's totals on the way.
-    auto& store = engine::LocalGameServices::getInstance();
+    // The achievements reached the game's store in the save, which knows the catalogue's totals.
+    auto& store = h.game().gameServices();
     EXPECT_TRUE(store.progress(nri).unlocked);
     EXPECT_EQ(store.progress(kills).steps, 2);
     EXPECT_FALSE(store.progress(kills).unlocked);
     for (const AchievementRow& row : Achievements::kRows)
-        EXPECT_EQ(store.totalSteps(Achievements::idOf(row)), row.totalSteps) << row.title;
+        EXPECT_EQ(store.totalSteps(Achievements::idOf(row, h.game().config())), row.totalSteps) << row.title;
 }

@@ -13,6 +13,7 @@
 #include "engine/testing/Harness.h"
 #include "online/DrelkoProfileManager.h"
 #include "online/UserProfile.h"
+#include "support/GameHarness.h"
 
 namespace {
 
@@ -41,7 +42,7 @@ protected:
                                const std::string& game = kGame) {
         DrelkoProfileManager::Setup setup;
         setup.userProfile = &profile_;
-        setup.settings = &engine::SettingsStore::getInstance();
+        setup.settings = &h_.game().settings();
         setup.http = &http_;
         setup.baseUrl = base;
         setup.gameId = game;
@@ -53,10 +54,10 @@ protected:
         for (int i = 0; i < 5; ++i) engine::MainThreadQueue::getInstance().runPending();
     }
 
-    engine::Harness h_;
+    GameHarness h_;
     engine::HttpClient http_;
     engine::DesktopFacebookPlugin fb_;
-    UserProfile profile_{engine::SettingsStore::getInstance()};
+    UserProfile profile_{h_.game().settings()};
     std::unique_ptr<DrelkoProfileManager> manager_;
     std::vector<engine::HttpRequest> sent_;
     std::map<std::string, std::string> answers_;
@@ -169,9 +170,8 @@ TEST_F(ProfileManagerTest, ProfileUpdateAnswersDecideTheLogin) {
         EXPECT_EQ(profile_.getID(), c.id) << c.answer;
     }
     // A new id is kept at once.
-    EXPECT_NE(
-        engine::SettingsStore::getInstance().getStringForKey("UserProfile").find("bbbbbbbbbbbbbbbbbbbbbbbb"),
-        std::string::npos);
+    EXPECT_NE(h_.game().settings().getStringForKey("UserProfile").find("bbbbbbbbbbbbbbbbbbbbbbbb"),
+              std::string::npos);
 }
 
 TEST_F(ProfileManagerTest, AnAcceptedLoginUploadsTheBestVictoryPayoutOnlyWhenAsked) {
@@ -182,7 +182,7 @@ TEST_F(ProfileManagerTest, AnAcceptedLoginUploadsTheBestVictoryPayoutOnlyWhenAsk
     run();
     EXPECT_EQ(sent_.size(), 1u);
 
-    DrelkoProfileManager::recordVictoryPayout(300, engine::SettingsStore::getInstance());
+    DrelkoProfileManager::recordVictoryPayout(300, h_.game().settings());
     m.userLogin(true);
     run();
     ASSERT_EQ(sent_.size(), 3u);
@@ -193,7 +193,7 @@ TEST_F(ProfileManagerTest, AnAcceptedLoginUploadsTheBestVictoryPayoutOnlyWhenAsk
 }
 
 TEST_F(ProfileManagerTest, HighScoreIsTheBestVictoryPayout) {
-    engine::SettingsStore& settings = engine::SettingsStore::getInstance();
+    engine::SettingsStore& settings = h_.game().settings();
     EXPECT_EQ(settings.getIntegerForKey("HScore", 0), 0);
     struct Step {
         int coins;

@@ -11,11 +11,12 @@
 #include "online/DrelkoProfileManager.h"
 #include "online/GPGSManager.h"
 #include "scenes/DrelkoScene.h"
+#include "support/GameHarness.h"
 
 namespace {
 
-// The scene base's Java-bridge callbacks as the Java side would call them, with the process-wide
-// profile client over a client that reaches no network.
+// The scene base's Java-bridge callbacks as the Java side would call them, with the game's profile
+// client over the process's HTTP client, which reaches no network here.
 class SceneBridgeCallbacksTest : public testing::Test {
 protected:
     void SetUp() override {
@@ -26,10 +27,10 @@ protected:
             failed.errorText = "no network in this test";
             return std::optional<engine::HttpResponse>(failed);
         });
-        DrelkoProfileManager::getInstance();  // its launch exchange goes out (and fails) first
+        h_.game().profileManager();  // its launch exchange goes out (and fails) first
         sent_.clear();
         // Built with the group-name initialiser, which registers the two callbacks.
-        layer_ = engine::createRef<DrelkoScene>(std::string("SceneTestGroup"));
+        layer_ = DrelkoScene::create(h_.game(), "SceneTestGroup");
         ASSERT_NE(layer_, nullptr);
         ASSERT_TRUE(engine::DesktopJavaBridge::shared().hasCallback("SceneTestGroup", "getPlayGameUserInfo"));
     }
@@ -40,7 +41,7 @@ protected:
         engine::DesktopJavaBridge::shared().reset();
     }
 
-    engine::Harness h_;
+    GameHarness h_;
     std::vector<engine::HttpRequest> sent_;
     DrelkoScene* layer_ = nullptr;
 };
@@ -58,7 +59,7 @@ TEST_F(SceneBridgeCallbacksTest, GooglePlayDetailsGoToTheProfileServerOnlyWhenSi
 
     bridge.deliverNow("getPlayGameUserInfo", &details);
     ASSERT_EQ(sent_.size(), 1u);
-    EXPECT_EQ(sent_[0].url, DrelkoProfileManager::getInstance()->profileAddress());
+    EXPECT_EQ(sent_[0].url, h_.game().profileManager().profileAddress());
     EXPECT_NE(sent_[0].body.find("&userName=Chi&"), std::string::npos);
     EXPECT_NE(sent_[0].body.find("&gp_id=g-9&gp_token=playgames_token"), std::string::npos);
 }

@@ -5,6 +5,7 @@
 #include "engine/storage/SettingsStore.h"
 #include "engine/testing/Harness.h"
 #include "online/UserProfile.h"
+#include "support/GameHarness.h"
 
 namespace {
 
@@ -14,8 +15,8 @@ constexpr const char* kEmptyButId =
 
 class UserProfileTest : public testing::Test {
 protected:
-    engine::SettingsStore& settings() { return engine::SettingsStore::getInstance(); }
-    engine::Harness h_;
+    engine::SettingsStore& settings() { return h_.game().settings(); }
+    GameHarness h_;
 };
 
 // Every getter, so a case can say what all ten fields hold.

@@ -8,6 +8,7 @@
 #include "progression/LevelData.h"
 #include "progression/LevelManager.h"
 #include "services/levels/World.h"
+#include "support/GameHarness.h"
 
 namespace {
 struct WeightSpot {
@@ -132,7 +133,8 @@ TEST(InitialWorld, FourKingdomsOfTenLevelsWithTheirMissions) {
 }
 
 TEST(WorldStory, EachKingdomAndTheRest) {
-    LevelManager* m = LevelManager::getInstance();
+    GameHarness h;
+    LevelManager* m = &h.game().levels();
     EXPECT_EQ(m->getWorldStory(1),
               "The Nri kingdom of the east\nhas marked your kingdom and\nits citizens for conquering.\n"
               "Defend your kingdom from\nNri...");

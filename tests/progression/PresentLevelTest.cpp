@@ -6,6 +6,7 @@
 #include "progression/LevelManager.h"
 #include "services/levels/Level.h"
 #include "services/levels/LevelService.h"
+#include "support/GameHarness.h"
 
 namespace {
 
@@ -13,15 +14,14 @@ namespace {
 class PresentLevel : public ::testing::Test {
 protected:
     void SetUp() override { launch(); }
-    void launch() { levels::LevelService::getInstance().initialize(KobarLevelAssets::createInitialWorld()); }
+    void launch() { h_.game().levelService().initialize(KobarLevelAssets::createInitialWorld()); }
     levels::World* level(int world, int number) {
-        return levels::LevelService::getInstance().getMainWorld()->innerWorldAt(world - 1)->innerWorldAt(
-            number - 1);
+        return h_.game().levelService().getMainWorld()->innerWorldAt(world - 1)->innerWorldAt(number - 1);
     }
     void complete(int world, int number) { level(world, number)->setCompleted(true); }
-    LevelManager& manager() { return *LevelManager::getInstance(); }
+    LevelManager& manager() { return *&h_.game().levels(); }
 
-    engine::Harness h_;
+    GameHarness h_;
 };
 
 }  // namespace
@@ -107,10 +107,10 @@ TEST_F(PresentLevel, AnEarlierRecordStaysValidAfterALaterOne) {
 
 TEST_F(PresentLevel, ResetClearsCompletionAndNothingElse) {
     complete(1, 1);
-    engine::SettingsStore::getInstance().setIntegerForKey("arrow", 40);
-    engine::SettingsStore::getInstance().setBoolForKey("world_2_completed_shown", true);
+    h_.game().settings().setIntegerForKey("arrow", 40);
+    h_.game().settings().setBoolForKey("world_2_completed_shown", true);
     manager().resetGameLevels();
     EXPECT_FALSE(level(1, 1)->isCompleted());
-    EXPECT_EQ(engine::SettingsStore::getInstance().getIntegerForKey("arrow", 10), 40);
-    EXPECT_TRUE(engine::SettingsStore::getInstance().getBoolForKey("world_2_completed_shown", false));
+    EXPECT_EQ(h_.game().settings().getIntegerForKey("arrow", 10), 40);
+    EXPECT_TRUE(h_.game().settings().getBoolForKey("world_2_completed_shown", false));
 }

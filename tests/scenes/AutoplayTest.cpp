@@ -15,12 +15,12 @@ class Autoplay : public MenuTest {
 protected:
     void SetUp() override {
         MenuTest::SetUp();
-        GameOptions::setAutoplay(true);
-        GameOptions::setCampaign(true);
+        h_.game().options().autoplay = true;
+        h_.game().options().campaign = true;
     }
     void TearDown() override {
-        GameOptions::setAutoplay(false);
-        GameOptions::setCampaign(false);
+        h_.game().options().autoplay = false;
+        h_.game().options().campaign = false;
         MenuTest::TearDown();
     }
 };
@@ -30,21 +30,21 @@ TEST_F(Autoplay, FromTheMenuThroughTheIntroAndTheStoryIntoTheBattle) {
     h_.seconds(6.0f);
     ASSERT_NE(running(), nullptr);
     EXPECT_EQ(running()->getTag(), 5);  // the battle scene
-    EXPECT_EQ(GameManager::Entities::getInstance()->getUpgradeIndex("arrow"), 10);
+    EXPECT_EQ(h_.game().upgrades().getUpgradeIndex("arrow"), 10);
 }
 
 TEST_F(Autoplay, TheArmouryFirstWhenAnUpgradeIsAffordable) {
-    StoreEngine::getInstance()->giveItem(currency::kCoins, 4000);
-    StoreEngine::getInstance()->giveItem(currency::kGold, 70);
+    h_.game().store().giveItem(currency::kCoins, 4000);
+    h_.game().store().giveItem(currency::kGold, 70);
     start("landing");
     h_.seconds(5.0f);
     EXPECT_EQ(running()->getTag(), 5);
-    auto* entities = GameManager::Entities::getInstance();
+    auto* entities = &h_.game().upgrades();
     EXPECT_EQ(entities->getUpgradeIndex("arrow"), 20);
     EXPECT_EQ(entities->getUpgradeIndex("wall"), 20);      // 50 gold
     EXPECT_EQ(entities->getUpgradeIndex("fireball"), 20);  // and 15 of the 20 left
-    EXPECT_EQ(StoreEngine::getInstance()->getItem(currency::kCoins), 0);
-    EXPECT_EQ(StoreEngine::getInstance()->getItem(currency::kGold), 5);
+    EXPECT_EQ(h_.game().store().getItem(currency::kCoins), 0);
+    EXPECT_EQ(h_.game().store().getItem(currency::kGold), 5);
 }
 
 }  // namespace

@@ -63,7 +63,7 @@ TEST_F(Landing, LevelMarksAtOneOneAndThreeSeven) {
 }
 
 TEST_F(Landing, BuildsWithTheForestMusicAndNoHomeButton) {
-    GameManager::Entities::upgrade("arrow");
+    h_.game().upgrades().upgrade("arrow");
     start("landing");
     EXPECT_FALSE(page()->getHomeButton()->isVisible());
     EXPECT_FALSE(page()->getHomeButton()->isEnabled());
@@ -77,7 +77,7 @@ TEST_F(Landing, BuildsWithTheForestMusicAndNoHomeButton) {
 
 // Worlds 2 to 4: the kingdom just beaten, its power-up and achievement, once only.
 TEST_F(Landing, CongratulationsByWorldAndOnlyOnce) {
-    const auto& config = GameConfig::getInstance();
+    const auto& config = h_.game().config();
     struct Case {
         int world;
         const char *defeated, *powerUp, *icon;
@@ -105,7 +105,7 @@ TEST_F(Landing, CongratulationsByWorldAndOnlyOnce) {
         gpgs_.clear();
         completeLevels((c.world - 1) * 10);
         const std::string key = StoreEngine::worldCompletedShown(c.world);
-        EXPECT_FALSE(StoreEngine::getInstance()->getDecision(key));
+        EXPECT_FALSE(h_.game().store().getDecision(key));
         start("landing");
         ASSERT_NE(page()->getCongratulations(), nullptr);
         EXPECT_EQ(congratsText("defeated_label"), c.defeated);
@@ -118,7 +118,7 @@ TEST_F(Landing, CongratulationsByWorldAndOnlyOnce) {
         ASSERT_NE(icon, nullptr);
         EXPECT_EQ(icon->getTexture(), TextureCache::getInstance().addImage(c.icon));
         EXPECT_EQ(unlocked(), c.achievements);
-        EXPECT_TRUE(StoreEngine::getInstance()->getDecision(key));
+        EXPECT_TRUE(h_.game().store().getDecision(key));
         EXPECT_EQ(page()->getCongratulations()->getLocalZOrder(), LandingPage::kCongratulationsZ);
 
         // The second arrival at the same level (say, after losing its battle) shows nothing.
@@ -149,7 +149,7 @@ TEST_F(Landing, TheCampaignStartsOverEveryTimeItIsFinished) {
         gpgs_.clear();
         completeLevels(40);
         if (round == 2) {
-            EXPECT_TRUE(StoreEngine::getInstance()->getDecision("world_5_completed_shown"));
+            EXPECT_TRUE(h_.game().store().getDecision("world_5_completed_shown"));
         }
         start("landing");
         ASSERT_NE(page()->getCongratulations(), nullptr);
@@ -160,8 +160,8 @@ TEST_F(Landing, TheCampaignStartsOverEveryTimeItIsFinished) {
             EXPECT_FALSE(congrats(hidden)->isVisible()) << hidden;
         EXPECT_TRUE(unlocked().empty());
         // Whatever reads the present level from here on finds 1-1.
-        EXPECT_EQ(LevelManager::getInstance()->getPresentWorldID(), 1);
-        EXPECT_EQ(LevelManager::getInstance()->getPresentLevelID(), 1);
+        EXPECT_EQ(h_.game().levels().getPresentWorldID(), 1);
+        EXPECT_EQ(h_.game().levels().getPresentLevelID(), 1);
     }
 }
 
@@ -175,7 +175,7 @@ TEST_F(Landing, TheCampaignStartsOverWithoutItsLayerAndTheScenesBelowShowIt) {
 
     completeLevels(40);
     start("menu");
-    director()->pushScene(WorldSelect::createScene());
+    director()->pushScene(WorldSelect::createScene(h_.game()));
     h_.frames(2);
     ASSERT_TRUE(tap("playbtn"));
     h_.seconds(0.6f);
@@ -185,8 +185,7 @@ TEST_F(Landing, TheCampaignStartsOverWithoutItsLayerAndTheScenesBelowShowIt) {
     ASSERT_NE(page(), nullptr);
     EXPECT_EQ(page()->getCongratulations(), nullptr);
     EXPECT_TRUE(h_.log().contains("couldnt load csb"));
-    EXPECT_FALSE(
-        levels::LevelService::getInstance().getMainWorld()->innerWorldAt(3)->innerWorldAt(9)->isCompleted());
+    EXPECT_FALSE(h_.game().levelService().getMainWorld()->innerWorldAt(3)->innerWorldAt(9)->isCompleted());
 
     back();
     auto* map = top<WorldSelect>();
@@ -219,9 +218,9 @@ TEST_F(Landing, TheCongratulationsPlayTheirTimelineAtHalfSpeed) {
 }
 
 TEST_F(Landing, UpgradeOpensTheArmouryOverThePageAndItsBackReturnsToIt) {
-    StoreEngine::getInstance()->giveItem(currency::kCoins, 4000);
+    h_.game().store().giveItem(currency::kCoins, 4000);
     start("menu");
-    director()->pushScene(LandingPage::createScene());
+    director()->pushScene(LandingPage::createScene(h_.game()));
     h_.frames(2);
     LandingPage* before = page();
     ASSERT_TRUE(tap("upgrade_button"));
@@ -234,14 +233,14 @@ TEST_F(Landing, UpgradeOpensTheArmouryOverThePageAndItsBackReturnsToIt) {
     h_.frames(1);
     EXPECT_EQ(page(), before);
     // Back on the page, the purchase shows.
-    EXPECT_EQ(GameManager::Entities::getInstance()->getUpgradeIndex("arrow"), 20);
+    EXPECT_EQ(h_.game().upgrades().getUpgradeIndex("arrow"), 20);
     EXPECT_EQ(textOf("arrow_upgrade_label"), "+20");
     EXPECT_EQ(textOf("wall_upgrade_label"), "+10");
 }
 
 TEST_F(Landing, PlayReplacesThePageWithTheBattle) {
     start("menu");
-    director()->pushScene(LandingPage::createScene());
+    director()->pushScene(LandingPage::createScene(h_.game()));
     h_.frames(2);
     ASSERT_TRUE(tap("play_button"));
     h_.frames(2);

@@ -53,7 +53,7 @@ TEST_F(LayoutFit, EveryStoryFitsTheScroll) {
     ui::Text* line = text(root, "StoryLine");
     ui::Text* title = text(root, "StoryTitle");
     std::vector<std::string> stories = {IntroPopup::kIntroStory};
-    for (int w = 0; w <= 5; ++w) stories.push_back(LevelManager::getInstance()->getWorldStory(w));
+    for (int w = 0; w <= 5; ++w) stories.push_back(h_.game().levels().getWorldStory(w));
     line->setPosition(LevelInfo::kStoryLineX, LevelInfo::kStoryLineY);
     for (const auto& s : stories) {
         line->setString(s);
@@ -147,7 +147,7 @@ TEST_F(LayoutFit, TheLandingPagesLabelsAndTheNotificationsFit) {
 // The armoury's notification, where it stops to be read, leaves the cards' levels and prices and
 // both balances in sight, and its text is on the screen.
 TEST_F(LayoutFit, TheArmourysNotificationCoversNoResultOfThePurchase) {
-    StoreEngine::getInstance()->giveItem("coins", 50000);
+    h_.game().store().giveItem("coins", 50000);
     start("market");
     auto* market = top<Market>();
     ASSERT_NE(market, nullptr);

@@ -22,15 +22,15 @@
 #include "online/GPGSManager.h"
 #include "services/levels/LevelService.h"
 #include "services/levels/World.h"
+#include "support/GameHarness.h"
 
 // A fresh game for each test: a new data folder with the store and the campaign brought up as at
 // launch, the Java side, URL opening and the game services recorded.
 class MenuTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        initializeStorePlugin();
-        GameConfig::getInstance().load();
-        registerGameScenes();
+        initializeStorePlugin(h_.game());
+        registerGameScenes(h_.game());
         engine::JavaBridge::setInstance(&bridge_);
         engine::UrlOpener::setInstance(&urls_);
         GPGSManager::setCallHook([this](const GPGSManager::Call& c) { gpgs_.push_back(c); });
@@ -64,7 +64,7 @@ protected:
 
     // Starts the run with a scene, as --start does, and lets it come up.
     void start(const std::string& name) {
-        engine::Scene* s = SceneFactory::create(name);
+        engine::Scene* s = h_.game().scenes().create(name);
         ASSERT_NE(s, nullptr) << name;
         director()->runWithScene(s);
         h_.frames(2);
@@ -97,8 +97,8 @@ protected:
     }
 
     // Marks the first `count` levels of the campaign completed (10 a kingdom).
-    static void completeLevels(int count) {
-        auto* main = levels::LevelService::getInstance().getMainWorld();
+    void completeLevels(int count) {
+        auto* main = h_.game().levelService().getMainWorld();
         for (int k = 0; k < main->innerWorldCount() && count > 0; ++k) {
             levels::World* kingdom = main->innerWorldAt(k);
             for (int j = 0; j < kingdom->innerWorldCount() && count > 0; ++j, --count)
@@ -106,7 +106,7 @@ protected:
         }
     }
 
-    engine::Harness h_;
+    GameHarness h_;
     engine::DesktopJavaBridge bridge_;
     engine::RecordingUrlOpener urls_;
     std::vector<GPGSManager::Call> gpgs_;

@@ -29,11 +29,11 @@ protected:
     }
     // A tap where the menu's start button is; it must not reach the menu under a panel.
     void tapStart() { tapAt(ui::Helper::seekNodeByName(menu(), "StartBtn")); }
-    const GameConfig& config_ = GameConfig::getInstance();
+    const GameConfig& config_ = h_.game().config();
 };
 
 TEST_F(MenuPanels, TheAchievementsButtonListsEveryAchievementWithItsProgress) {
-    StoreEngine* store = StoreEngine::getInstance();
+    StoreEngine* store = &h_.game().store();
     for (int i = 0; i < 4; ++i) store->incrementAchievement(config_.iceAchievementId(), 1);
     for (int i = 0; i < 12; ++i) store->incrementEnemyKill();
     store->unlockAchievement(config_.nriDefeatedAchievementId());
@@ -99,7 +99,7 @@ TEST_F(MenuPanels, BackClosesTheTopmostThingFirst) {
 }
 
 TEST_F(MenuPanels, MusicAndEffectsHaveSwitchesOfTheirOwnUnderTheSoundSwitch) {
-    SettingsStore::getInstance().setBoolForKey("sound", true);  // as start-up leaves it
+    h_.game().settings().setBoolForKey("sound", true);  // as start-up leaves it
     start("menu");
     ASSERT_TRUE(tap("SettingsBtn"));
     auto* settings = panel<SettingsPanel>();
@@ -127,7 +127,7 @@ TEST_F(MenuPanels, MusicAndEffectsHaveSwitchesOfTheirOwnUnderTheSoundSwitch) {
         if (s.tap) tapAt(ui::Helper::seekNodeByName(settings, s.tap));
         EXPECT_FLOAT_EQ(h_.audio().getEffectsVolume(), s.effects);
         EXPECT_FLOAT_EQ(h_.audio().getBackgroundMusicVolume(), s.music);
-        EXPECT_EQ(SettingsStore::getInstance().getBoolForKey("sound", !s.masterOn), s.masterOn);
+        EXPECT_EQ(h_.game().settings().getBoolForKey("sound", !s.masterOn), s.masterOn);
         EXPECT_EQ(menu()->getSoundButton()->isVisible(), s.masterOn);
         EXPECT_EQ(menu()->getSoundOffButton()->isVisible(), !s.masterOn);
         EXPECT_EQ(settings->getMusicSwitch()->isEnabled(), s.childrenEnabled);
@@ -140,7 +140,7 @@ TEST_F(MenuPanels, MusicAndEffectsHaveSwitchesOfTheirOwnUnderTheSoundSwitch) {
 
 // The two switches are kept: the next menu, and the next launch, play what they let through.
 TEST_F(MenuPanels, TheSwitchesHoldAtTheNextMenuAndTheNextLaunch) {
-    auto& settings = SettingsStore::getInstance();
+    auto& settings = h_.game().settings();
     settings.setBoolForKey(kMusicSetting, false);
     start("menu");
     EXPECT_FLOAT_EQ(h_.audio().getEffectsVolume(), 0.7f);
@@ -157,7 +157,7 @@ TEST_F(MenuPanels, AnUnlockIsAnnouncedOnceWithItsNameAndAFanfareOverWhateverShow
     AchievementToast* toast = AchievementToast::current();
     ASSERT_NE(toast, nullptr);
     EXPECT_FALSE(toast->isShowing());
-    StoreEngine* store = StoreEngine::getInstance();
+    StoreEngine* store = &h_.game().store();
     // The landing page of 3-1 unlocks two at once: they are told one after the other.
     store->unlockAchievement(config_.beninDefeatedAchievementId());
     store->unlockAchievement(config_.beninExtraAchievementId());

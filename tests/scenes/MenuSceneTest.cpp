@@ -17,7 +17,7 @@ protected:
         EXPECT_FLOAT_EQ(h_.audio().getBackgroundMusicVolume(), on ? 0.5f : 0.0f);
         EXPECT_EQ(menu()->getSoundButton()->isVisible(), on);
         EXPECT_EQ(menu()->getSoundOffButton()->isVisible(), !on);
-        EXPECT_EQ(SettingsStore::getInstance().getBoolForKey("sound", !on), on);
+        EXPECT_EQ(h_.game().settings().getBoolForKey("sound", !on), on);
     }
 };
 
@@ -49,7 +49,7 @@ TEST_F(MainMenu, StartsTheMenuMusicAndCachesAnInterstitialOnce) {
 
 // With sound off at entry the off button shows and all is silent; each tap swaps everything.
 TEST_F(MainMenu, TheSoundToggleAndItsVolumes) {
-    SettingsStore::getInstance().setBoolForKey("sound", false);
+    h_.game().settings().setBoolForKey("sound", false);
     start("menu");
     expectSound(false);
     ASSERT_TRUE(tap("SoundBtn_Off"));
@@ -65,7 +65,7 @@ TEST_F(MainMenu, TheSoundToggleAndItsVolumes) {
 }
 
 TEST_F(MainMenu, WithSoundOnTheOnButtonShows) {
-    SettingsStore::getInstance().setBoolForKey("sound", true);  // as start-up leaves it
+    h_.game().settings().setBoolForKey("sound", true);  // as start-up leaves it
     start("menu");
     expectSound(true);
 }
@@ -79,7 +79,7 @@ TEST_F(MainMenu, TheOutsideButtons) {
     back();  // closes the achievements that it opened (AchievementsPanelTest)
 
     ASSERT_TRUE(tap("MoreBtn"));
-    EXPECT_EQ(urls_.opened(), std::vector<std::string>{GameConfig::getInstance().moreGamesUrl()});
+    EXPECT_EQ(urls_.opened(), std::vector<std::string>{h_.game().config().moreGamesUrl()});
     EXPECT_FALSE(urls_.opened()[0].empty());
 
     ASSERT_TRUE(tap("FB_btn"));

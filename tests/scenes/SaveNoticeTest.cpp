@@ -16,7 +16,7 @@ protected:
         FaultVfs::install();
         h_.reopenDatabase();  // through the faulty layer from now on
         MenuTest::SetUp();
-        SaveNotice::install();
+        SaveNotice::install(h_.game().save());
     }
     void TearDown() override {
         FaultVfs::reset();
@@ -28,7 +28,7 @@ TEST_F(SaveNoticeTest, AFullDiskIsToldOnceOnTheSceneOnScreenAndThePlayerKeepsWha
     start("menu");
     auto* menu = top<MenuScene>();
     ASSERT_NE(menu, nullptr);
-    auto* store = StoreEngine::getInstance();
+    auto* store = &h_.game().store();
 
     FaultVfs::failWrites = SQLITE_FULL;
     EXPECT_TRUE(store->giveItem("coins", 40));
@@ -51,7 +51,7 @@ TEST_F(SaveNoticeTest, AFullDiskIsToldOnceOnTheSceneOnScreenAndThePlayerKeepsWha
 
 TEST_F(SaveNoticeTest, ANoticeRaisedWithNoMenuOnScreenWaitsForTheNextOne) {
     FaultVfs::failWrites = SQLITE_IOERR_WRITE;
-    EXPECT_TRUE(StoreEngine::getInstance()->giveItem("coins", 5));
+    EXPECT_TRUE(h_.game().store().giveItem("coins", 5));
     EXPECT_NE(SaveNotice::pending().find("Progress cannot be saved"), std::string::npos);
     start("menu");
     h_.frames(2);

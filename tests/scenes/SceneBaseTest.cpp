@@ -18,18 +18,18 @@ using namespace engine;
 
 namespace {
 
-using Maker = Scene* (*)();
+using Maker = Scene* (*)(Game&);
 struct Pushed {
     const char* name;
     Maker make;
     bool hasHome;
 };
 const Pushed kPushed[] = {
-    {"world selection", [] { return WorldSelect::createScene(); }, true},
-    {"level story", [] { return LevelInfo::createScene(); }, true},
-    {"intro story", [] { return IntroPopup::createScene(); }, true},
-    {"landing page", [] { return LandingPage::createScene(); }, false},
-    {"armoury", [] { return Market::createScene(MENU_SCENE); }, true},
+    {"world selection", [](Game& g) { return WorldSelect::createScene(g); }, true},
+    {"level story", [](Game& g) { return LevelInfo::createScene(g); }, true},
+    {"intro story", [](Game& g) { return IntroPopup::createScene(g); }, true},
+    {"landing page", [](Game& g) { return LandingPage::createScene(g); }, false},
+    {"armoury", [](Game& g) { return Market::createScene(g, MENU_SCENE); }, true},
 };
 
 class SceneBase : public MenuTest {
@@ -37,7 +37,7 @@ protected:
     // The main menu at the root with `scene` pushed over it and running.
     void overTheMenu(Maker make) {
         start("menu");
-        director()->pushScene(make());
+        director()->pushScene(make(h_.game()));
         h_.frames(2);
     }
 };
@@ -86,7 +86,7 @@ TEST_F(SceneBase, BackOnThePosterAndOnTheMenuQuits) {
 }
 
 TEST_F(SceneBase, BackspaceAlsoGoesBackAndOtherKeysOnlyLog) {
-    overTheMenu([] { return WorldSelect::createScene(); });
+    overTheMenu([](Game& g) { return WorldSelect::createScene(g); });
     director()->getEventDispatcher()->dispatchKey(EventKeyboard::KeyCode::KEY_ENTER, false);
     h_.frames(1);
     EXPECT_TRUE(h_.log().contains("Key press detected: 35"));
@@ -99,9 +99,9 @@ TEST_F(SceneBase, BackspaceAlsoGoesBackAndOtherKeysOnlyLog) {
 // Home from the level story skips the world selection (and the intro) below it.
 TEST_F(SceneBase, HomeFromTheLevelStoryGoesStraightToTheMenu) {
     start("menu");
-    director()->pushScene(WorldSelect::createScene());
-    director()->pushScene(IntroPopup::createScene());
-    director()->pushScene(LevelInfo::createScene());
+    director()->pushScene(WorldSelect::createScene(h_.game()));
+    director()->pushScene(IntroPopup::createScene(h_.game()));
+    director()->pushScene(LevelInfo::createScene(h_.game()));
     h_.frames(2);
     ASSERT_EQ(depth(), 4u);
     tapAt(top<DrelkoScene>()->getHomeButton());
@@ -225,7 +225,7 @@ TEST_F(SceneBase, TheModalBlockerSwallowsTouchesOnTheScene) {
 
 TEST_F(SceneBase, TheGroupInitialiserRegistersTwoCallbacksAndTheDestructorDropsThem) {
     {
-        RefPtr<DrelkoScene> scene = createRef<DrelkoScene>("PlayGameSelectors");
+        RefPtr<DrelkoScene> scene = DrelkoScene::create(h_.game(), "PlayGameSelectors");
         ASSERT_TRUE(scene);
         EXPECT_TRUE(bridge_.hasCallback("PlayGameSelectors", "registerDevice"));
         EXPECT_TRUE(bridge_.hasCallback("PlayGameSelectors", "getPlayGameUserInfo"));

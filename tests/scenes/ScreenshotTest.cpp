@@ -48,7 +48,7 @@ TEST_F(Screenshots, EveryScene) {
     tap("WALL");
     h_.seconds(0.5f);
     shot("market_wall");
-    StoreEngine::getInstance()->giveItem(currency::kGold, 60);
+    h_.game().store().giveItem(currency::kGold, 60);
     tapAt(buttonIn("wallbg"));
     h_.seconds(1.2f);
     shot("market_notification");
@@ -81,8 +81,8 @@ TEST_F(Screenshots, Congratulations) {
 // The two panels of the main menu, with some progress to show, and the notice of an unlock.
 TEST_F(Screenshots, ThePanelsOfTheMainMenu) {
     if (!std::getenv("KOBAR_SHOTS")) GTEST_SKIP() << "set KOBAR_SHOTS to a folder to write them";
-    const GameConfig& config = GameConfig::getInstance();
-    StoreEngine* store = StoreEngine::getInstance();
+    const GameConfig& config = h_.game().config();
+    StoreEngine* store = &h_.game().store();
     for (int i = 0; i < 4; ++i) store->incrementAchievement(config.iceAchievementId(), 1);
     for (int i = 0; i < 37; ++i) store->incrementEnemyKill();
     store->unlockAchievement(config.nriDefeatedAchievementId());

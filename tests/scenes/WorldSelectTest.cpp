@@ -17,14 +17,14 @@ protected:
     // The menu with the world selection pushed over it (no transition: it arrives at once).
     void openWorldSelect() {
         start("menu");
-        director()->pushScene(WorldSelect::createScene());
+        director()->pushScene(WorldSelect::createScene(h_.game()));
         h_.frames(2);
         ASSERT_NE(top<WorldSelect>(), nullptr);
     }
     static ui::Button* button(const char* name) {
         return ui::Helper::seekByName<ui::Button>(running(), name);
     }
-    void notNew() { StoreEngine::getInstance()->setDecision(StoreEngine::kNotNewUser, true); }
+    void notNew() { h_.game().store().setDecision(StoreEngine::kNotNewUser, true); }
 };
 
 // Only the present kingdom's button answers; the others are grey. World 5 (all done) greys all four.
@@ -35,7 +35,7 @@ TEST_F(Worlds, KingdomButtonsByPresentWorld) {
         completeLevels((world - 1) * 10);
         notNew();
         openWorldSelect();
-        EXPECT_EQ(LevelManager::getInstance()->getPresentWorldID(), world);
+        EXPECT_EQ(h_.game().levels().getPresentWorldID(), world);
         for (int k = 1; k <= 4; ++k) {
             ui::Button* b = button(WorldSelect::kWorldButtons[k - 1]);
             ASSERT_NE(b, nullptr);
@@ -65,9 +65,9 @@ TEST_F(Worlds, WithWorldTwoPresentItsButtonAndPlayBothOpenChapterTwo) {
         }
         ASSERT_NE(top<LevelInfo>(), nullptr);
         EXPECT_EQ(textOf("StoryTitle"), "Chapter 2");
-        EXPECT_EQ(textOf("StoryLine"), LevelManager::getInstance()->getWorldStory(2));
+        EXPECT_EQ(textOf("StoryLine"), h_.game().levels().getWorldStory(2));
         EXPECT_TRUE(h_.log().contains("World ID:: 2"));
-        EXPECT_TRUE(h_.log().contains("STORY:: " + LevelManager::getInstance()->getWorldStory(2)));
+        EXPECT_TRUE(h_.log().contains("STORY:: " + h_.game().levels().getWorldStory(2)));
     }
 }
 

@@ -11,13 +11,16 @@
 
 namespace kobar::test {
 
-// The shipped configuration with another profile server address: empty for none (the game then
-// plays offline and sends nothing), or that of a server the test started.
+// The shipped configuration naming a profile server in place of the build's: empty for none (the
+// game then plays offline and sends nothing), or that of a server the test started.
 inline std::string configText(const std::string& profileServerBaseUrl) {
     const std::string shipped =
         engine::test::readFile(std::string(KOBAR_SOURCE_DIR) + "/resources/config.json");
-    return std::regex_replace(shipped, std::regex(R"re("profileServerBaseUrl": *"[^"]*")re"),
-                              "\"profileServerBaseUrl\": \"" + profileServerBaseUrl + "\"");
+    const std::string rest =
+        std::regex_replace(shipped, std::regex(R"re("profileServerBaseUrl": *"[^"]*",?)re"), "");
+    const std::size_t open = rest.find('{');
+    return rest.substr(0, open + 1) + "\n  \"profileServerBaseUrl\": \"" + profileServerBaseUrl + "\"," +
+           rest.substr(open + 1);
 }
 
 class GameProcess {

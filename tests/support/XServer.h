@@ -25,7 +25,8 @@ public:
         if (pipe(fds) != 0) return;
         const std::string fd = std::to_string(fds[1]);
         const std::string screen = size + "x24";
-        std::vector<std::string> args = {"Xvfb", "-displayfd", fd, "-screen", "0", screen, "-nolisten", "tcp"};
+        std::vector<std::string> args = {"Xvfb", "-displayfd", fd,          "-screen",
+                                         "0",    screen,       "-nolisten", "tcp"};
         std::vector<char*> argv;
         for (std::string& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);

@@ -95,7 +95,7 @@ TEST_F(ActivityNativesTest, LoadingTheLibraryRunsItsOnLoadWhichHandsTheVmToThePl
     std::vector<engine::JniHelper::Call> calls;
     engine::JniHelper::setCallHook([&](const engine::JniHelper::Call& c) { calls.push_back(c); });
     EXPECT_EQ(engine::JniHelper::getJavaVM(), nullptr);
-    FBManager::getInstance()->like();
+    FBManager(nullptr).like();
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_FALSE(calls[0].found);
 
@@ -105,7 +105,7 @@ TEST_F(ActivityNativesTest, LoadingTheLibraryRunsItsOnLoadWhichHandsTheVmToThePl
     EXPECT_EQ(engine::JniHelper::getJavaVM(), gVm);
 
     // With the VM handed over, the like button reaches the activity's static "fbLike".
-    FBManager::getInstance()->like();
+    FBManager(nullptr).like();
     ASSERT_EQ(calls.size(), 2u);
     EXPECT_TRUE(calls[1].found);
     EXPECT_EQ(calls[1].className, "me/drelko/kobar/AppActivity");

@@ -19,6 +19,7 @@
 #include "battle/DefenderMain.h"
 #include "common/GameConfig.h"
 #include "common/Util.h"
+#include "core/Game.h"
 #include "economy/StoreEngine.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/AutoreleasePool.h"
@@ -135,12 +136,14 @@ TEST(BattleAllocations, AFullFightAllocatesNothingFrameToFrame) {
     engine::Database::getInstance().close();
     engine::Database::getInstance().open(engine::FileUtils::getInstance().getWritablePath() + "kobar.db");
     engine::setLogToStderr(false);
-    initializeStorePlugin();
-    registerGameScenes();
+    // The game's state, over the save just opened; it goes once the battle's scene has gone.
+    auto game = std::make_unique<Game>(engine::Database::getInstance());
+    initializeStorePlugin(*game);
+    registerGameScenes(*game);
     // A returning player: the first battle's tutorial would pause the fight 7 s in.
-    StoreEngine::getInstance()->setDecision(StoreEngine::kNotNewUser, true);
+    game->store().setDecision(StoreEngine::kNotNewUser, true);
 
-    director->runWithScene(DefenderMain::createScene());
+    director->runWithScene(DefenderMain::createScene(*game));
     for (int i = 0; i < 10; ++i) director->mainLoop();
     auto* battle = dynamic_cast<DefenderMain*>(Util::gameLayer());
     ASSERT_NE(battle, nullptr);
@@ -197,9 +200,9 @@ TEST(BattleAllocations, AFullFightAllocatesNothingFrameToFrame) {
     ASSERT_GT(battle->getKills(), 0) << "the warm-up must have booked a kill";
 
     // The window's first kill also unlocks an achievement, whose notice then drops in over the fight.
-    const std::string& marksman = GameConfig::getInstance().killAchievementId3();
-    auto& achievements = engine::LocalGameServices::getInstance();
-    StoreEngine::getInstance()->incrementAchievement(marksman, 499 - achievements.progress(marksman).steps);
+    const std::string& marksman = game->config().killAchievementId3();
+    auto& achievements = game->gameServices();
+    game->store().incrementAchievement(marksman, 499 - achievements.progress(marksman).steps);
     ASSERT_FALSE(achievements.progress(marksman).unlocked);
     AchievementToast* notice = AchievementToast::current();
     ASSERT_NE(notice, nullptr);
@@ -263,6 +266,7 @@ TEST(BattleAllocations, AFullFightAllocatesNothingFrameToFrame) {
 
     engine::setLogToStderr(true);
     director->reset();
+    game.reset();
     director->setRenderer(nullptr);
     engine::AudioEngine::setInstance(nullptr);
     engine::AutoreleasePool::getInstance().clear();

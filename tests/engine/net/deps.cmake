@@ -3,4 +3,6 @@
 if(NOT TARGET PkgConfig::HTTPLIB)
   pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET GLOBAL cpp-httplib)
 endif()
-target_link_libraries(${name} PRIVATE PkgConfig::HTTPLIB)
+# Its TLS server (the https tests) calls OpenSSL from the header.
+find_package(OpenSSL REQUIRED)
+target_link_libraries(${name} PRIVATE PkgConfig::HTTPLIB OpenSSL::SSL OpenSSL::Crypto)

@@ -93,6 +93,15 @@ protected:
     std::vector<Seen> seen_;
 };
 
+// What SDL's Android side reads when the window opens: the Back key trapped, the screen turned to
+// either landscape only (else a resizable window turns to every orientation).
+TEST_F(DesktopAppTest, TheWindowAsksThePhoneForBackAndLandscape) {
+    const char* orientations = SDL_GetHint(SDL_HINT_ORIENTATIONS);
+    ASSERT_NE(orientations, nullptr);
+    EXPECT_STREQ(orientations, "LandscapeLeft LandscapeRight");
+    EXPECT_TRUE(SDL_GetHintBoolean(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, SDL_FALSE));
+}
+
 TEST_F(DesktopAppTest, LeftMouseIsOneTouchInDesignPointsWithYUp) {
     EXPECT_EQ(Director::getInstance()->getFrameSize(), Size(960, 540));
     mouse(SDL_MOUSEBUTTONDOWN, 0, 0);
@@ -203,7 +212,9 @@ TEST_F(DesktopAppTest, LifecycleEventsFromAnotherThreadAreHandledOnTheGameThread
     int pushedDuring = -1;
     // Where the held touch stands at each moment: the fixture's listener records its phases.
     auto touch = [&] { return seen_.empty() ? "none" : seen_.back().what; };
-    auto onGameThread = [&] { return std::this_thread::get_id() == game ? "" : ", OFF THE GAME THREAD"; };
+    auto onGameThread = [&] {
+        return std::this_thread::get_id() == game ? "" : ", OFF THE h_.game() THREAD";
+    };
     const int sink = addLogSink([&](const std::string& line) {
         if (line == "engine: paused" || line == "engine: resumed")
             order.push_back(line.substr(8) + " (touch " + touch() + onGameThread() + ")");

@@ -18,6 +18,7 @@
 #include "engine/testing/Harness.h"
 #include "online/DrelkoProfileManager.h"
 #include "online/UserProfile.h"
+#include "support/GameHarness.h"
 
 namespace {
 
@@ -73,19 +74,18 @@ protected:
     void start(const HostileServer::Handler& handler, const std::string& storedId = {}) {
         server_ = std::make_unique<HostileServer>(handler);
         if (!storedId.empty()) {
-            engine::SettingsStore::getInstance().setStringForKey("UserProfile",
-                                                                 R"({"id":")" + storedId + "\"}");
+            h_.game().settings().setStringForKey("UserProfile", R"({"id":")" + storedId + "\"}");
         }
-        profile_ = std::make_unique<UserProfile>(engine::SettingsStore::getInstance());
+        profile_ = std::make_unique<UserProfile>(h_.game().settings());
         DrelkoProfileManager::Setup setup;
         setup.userProfile = profile_.get();
-        setup.settings = &engine::SettingsStore::getInstance();
+        setup.settings = &h_.game().settings();
         setup.http = &http_;
         setup.baseUrl = server_->baseUrl();
         setup.gameId = kGame;
         setup.facebook = &fb_;
         manager_ = std::make_unique<DrelkoProfileManager>(setup);
-        storedBefore_ = engine::SettingsStore::getInstance().getStringForKey("UserProfile");
+        storedBefore_ = h_.game().settings().getStringForKey("UserProfile");
     }
 
     // Runs main-thread work until the server has seen every request sent and nothing new has gone out
@@ -109,12 +109,12 @@ protected:
 
     void expectNothingChanged(std::size_t requests) {
         EXPECT_EQ(sent_.size(), requests);
-        EXPECT_EQ(engine::SettingsStore::getInstance().getStringForKey("UserProfile"), storedBefore_);
+        EXPECT_EQ(h_.game().settings().getStringForKey("UserProfile"), storedBefore_);
         EXPECT_FALSE(h_.log().contains("Login successful"));
         EXPECT_EQ(events_, 0);
     }
 
-    engine::Harness h_;
+    GameHarness h_;
     engine::HttpClient http_;
     engine::DesktopFacebookPlugin fb_;
     std::unique_ptr<HostileServer> server_;
@@ -202,7 +202,7 @@ TEST_P(HostileOtherAnswersTest, ProfileUpdateLoginScoreAndLeaderboardAnswersLike
             res.set_content(h.body(), "application/json");
         },
         kKnownUser);
-    DrelkoProfileManager::recordVictoryPayout(275, engine::SettingsStore::getInstance());
+    DrelkoProfileManager::recordVictoryPayout(275, h_.game().settings());
     manager_->updateDrelkoProfile();
     manager_->userLogin(true);
     manager_->updateScore(5);

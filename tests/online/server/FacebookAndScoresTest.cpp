@@ -54,7 +54,7 @@ protected:
 };
 
 TEST_F(FacebookExchangeTest, SignInDetailsReachTheServerUnchangedAndTheBestPayoutIsUploaded) {
-    DrelkoProfileManager::recordVictoryPayout(1250, engine::SettingsStore::getInstance());
+    DrelkoProfileManager::recordVictoryPayout(1250, h_->game().settings());
     fb_.setLoggedIn(true);
     fb_.setStandingGraphAnswer("/me", 0, details("fb-" + game_));
     fb_.setStandingGraphAnswer("/me/scores", 0, "true");

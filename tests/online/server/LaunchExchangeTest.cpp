@@ -48,7 +48,7 @@ TEST_F(ProfileExchangeTest, FirstLaunchCreatesAUserStoresItAndLogsInThenTheNextL
 
     // Stored as the one document, id and name filled in.
     EXPECT_EQ(
-        engine::SettingsStore::getInstance().getStringForKey("UserProfile"),
+        h_->game().settings().getStringForKey("UserProfile"),
         R"({"id":")" + userId + R"(","userName":")" + userName +
             R"(","email":"","phoneNo":"","gender":"","firstName":"","lastName":"","picture":"","location":"","facebookId":""})");
 
@@ -83,7 +83,7 @@ TEST_F(ProfileExchangeTest, WithTheServerDownNothingIsRetriedAndTheNextLaunchTri
     pumpFor(300ms);
     EXPECT_EQ(sent_.size(), 1u);  // the creation, once
     EXPECT_EQ(profile_->getID(), "");
-    EXPECT_FALSE(engine::SettingsStore::getInstance().hasKey("UserProfile"));
+    EXPECT_FALSE(h_->game().settings().hasKey("UserProfile"));
 
     // Next launch, the server is back: the player still has no id, so the creation is tried again.
     sent_.clear();
@@ -104,7 +104,7 @@ TEST_F(ProfileExchangeTest, ARefusedUserCreationChangesNothingAndSendsNothingMor
     EXPECT_EQ(sent_.size(), 1u);
     EXPECT_EQ(profile_->getID(), "");
     EXPECT_EQ(profile_->getUserName(), "");
-    EXPECT_FALSE(engine::SettingsStore::getInstance().hasKey("UserProfile"));
+    EXPECT_FALSE(h_->game().settings().hasKey("UserProfile"));
     EXPECT_FALSE(h_->log().contains("Login successful"));
     EXPECT_EQ(full.stop(), 0);
 }
@@ -113,7 +113,7 @@ TEST_F(ProfileExchangeTest, AFailedLoginKeepsTheUploadFlagForTheNextAcceptedLogi
     launch();
     ASSERT_TRUE(pumpUntil([&] { return h_->log().contains("Login successful"); }));
     const std::string userId = profile_->getID();
-    DrelkoProfileManager::recordVictoryPayout(575, engine::SettingsStore::getInstance());
+    DrelkoProfileManager::recordVictoryPayout(575, h_->game().settings());
 
     profile_->setID("ffffffffffffffffffffffff");  // no such user: the server answers 404
     manager_->userLogin(true);

@@ -42,7 +42,7 @@ std::string ProfileExchangeTest::newGameId() {
 
 void ProfileExchangeTest::SetUp() {
     game_ = newGameId();
-    h_ = std::make_unique<engine::Harness>();
+    h_ = std::make_unique<GameHarness>();
     http_.setRecorder([this](const engine::HttpRequest& r) { sent_.push_back(r); });
 }
 
@@ -56,12 +56,12 @@ void ProfileExchangeTest::launch(const std::string& baseUrl) {
     if (manager_) {
         manager_.reset();
         profile_.reset();
-        h_->reopenDatabase();
+        h_->relaunch();
     }
-    profile_ = std::make_unique<UserProfile>(engine::SettingsStore::getInstance());
+    profile_ = std::make_unique<UserProfile>(h_->game().settings());
     DrelkoProfileManager::Setup setup;
     setup.userProfile = profile_.get();
-    setup.settings = &engine::SettingsStore::getInstance();
+    setup.settings = &h_->game().settings();
     setup.http = &http_;
     setup.baseUrl = baseUrl.empty() ? server_->baseUrl() : baseUrl;
     setup.gameId = game_;

@@ -16,6 +16,7 @@
 #include "engine/testing/Harness.h"
 #include "online/DrelkoProfileManager.h"
 #include "online/UserProfile.h"
+#include "support/GameHarness.h"
 
 // One real profile server for the whole program, on a free loopback port; each test plays its own
 // game on it, with a fresh game database, its own HTTP client and a desktop Facebook plugin.
@@ -51,7 +52,7 @@ protected:
     static std::filesystem::path* dir_;
 
     std::string game_;
-    std::unique_ptr<engine::Harness> h_;
+    std::unique_ptr<GameHarness> h_;
     engine::HttpClient http_;
     engine::DesktopFacebookPlugin fb_;
     std::unique_ptr<UserProfile> profile_;

@@ -19,14 +19,14 @@ protected:
     // The armoury pushed over the menu, as the menu's store button does (without its slide).
     Market* open(int parent = MENU_SCENE) {
         start("menu");
-        director()->pushScene(Market::createScene(parent));
+        director()->pushScene(Market::createScene(h_.game(), parent));
         h_.frames(2);
         return top<Market>();
     }
-    StoreEngine& store() { return *StoreEngine::getInstance(); }
-    int index(const char* key) { return GameManager::Entities::getInstance()->getUpgradeIndex(key); }
+    StoreEngine& store() { return h_.game().store(); }
+    int index(const char* key) { return h_.game().upgrades().getUpgradeIndex(key); }
     void setIndex(const char* key, int value) {
-        while (index(key) < value) GameManager::Entities::upgrade(key);
+        while (index(key) < value) h_.game().upgrades().upgrade(key);
     }
     void buy(const char* panel) { tapAt(buttonIn(panel)); }
 };
@@ -188,10 +188,10 @@ TEST_F(Armoury, BackByParentScene) {
         SCOPED_TRACE(parent);
         director()->reset();
         start("menu");
-        if (parent == LANDING_SCENE) director()->pushScene(LandingPage::createScene());
+        if (parent == LANDING_SCENE) director()->pushScene(LandingPage::createScene(h_.game()));
         h_.frames(1);
         Scene* below = director()->getSceneStack().back();
-        director()->pushScene(Market::createScene(parent));
+        director()->pushScene(Market::createScene(h_.game(), parent));
         h_.frames(2);
         ASSERT_TRUE(tap("backbtn"));
         h_.frames(1);
@@ -200,7 +200,7 @@ TEST_F(Armoury, BackByParentScene) {
     // From the end of a battle it replaced the battle: back makes a new landing page.
     director()->reset();
     start("menu");
-    director()->pushScene(Market::createScene(GAME_SCENE));
+    director()->pushScene(Market::createScene(h_.game(), GAME_SCENE));
     h_.frames(2);
     ASSERT_TRUE(tap("backbtn"));
     h_.frames(2);
@@ -209,7 +209,7 @@ TEST_F(Armoury, BackByParentScene) {
     // Any other value: the back button does nothing.
     director()->reset();
     start("menu");
-    director()->pushScene(Market::createScene(7));
+    director()->pushScene(Market::createScene(h_.game(), 7));
     h_.frames(2);
     ASSERT_TRUE(tap("backbtn"));
     h_.frames(2);

@@ -1,0 +1,89 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "common/BattleJournal.h"
+#include "common/GameConfig.h"
+#include "common/GameOptions.h"
+#include "common/SceneFactory.h"
+#include "economy/Ledger.h"
+#include "engine/platform/GameServices.h"
+#include "engine/storage/SettingsStore.h"
+#include "services/levels/LevelService.h"
+#include "services/store/StoreService.h"
+
+namespace engine {
+class Database;
+}
+namespace GameManager {
+class Entities;
+}
+class DrelkoProfileManager;
+class FBManager;
+class LevelManager;
+class StoreEngine;
+class UserProfile;
+
+// The game's rules core: everything the game keeps and decides, in one object that the runner
+// makes (a test makes its own) and hands to what needs it. It owns the store, the levels, the
+// settings, the achievements, the journal, the configuration, the scenes by name and the ledger,
+// all over one save. The scenes, the battle and the HUD take it at creation and reach nothing of
+// the game's state any other way.
+//
+// The store facade, the level manager and the profile are made on first use, as they always were:
+// each logs its creation then.
+class Game {
+public:
+    // Declares every table of the save in `save` (open or not yet), so its opening checks them all,
+    // and installs the desktop's game services (achievements in the save) for as long as it lives.
+    explicit Game(engine::Database& save);
+    ~Game();
+    Game(const Game&) = delete;
+    Game& operator=(const Game&) = delete;
+
+    engine::Database& save() { return save_; }
+    engine::SettingsStore& settings() { return settings_; }
+    store::StoreService& storeService() { return storeService_; }
+    levels::LevelService& levelService() { return levelService_; }
+    // The achievements and their progress, kept in the save.
+    engine::LocalGameServices& gameServices() { return gameServices_; }
+
+    const GameConfig& config() const { return config_; }
+    // Reads another configuration (GameConfig::load); the achievements follow its ids.
+    bool loadConfig(const std::string& path, std::string* error = nullptr);
+    GameOptions& options() { return options_; }
+    const GameOptions& options() const { return options_; }
+    BattleJournal& journal() { return journal_; }
+    SceneFactory& scenes() { return scenes_; }
+
+    StoreEngine& store();
+    GameManager::Entities& upgrades();
+    LevelManager& levels();
+    // Books every game event; made over the store, the upgrades and the levels, with the payouts of
+    // the tuning in use then.
+    Ledger& ledger();
+    UserProfile& profile();
+    // Made on first use, which starts the launch exchange with the profile server.
+    DrelkoProfileManager& profileManager();
+    FBManager& facebook();
+
+private:
+    engine::Database& save_;
+    engine::SettingsStore settings_;
+    store::StoreService storeService_;
+    levels::LevelService levelService_;
+    engine::LocalGameServices gameServices_;
+    GameConfig config_;
+    GameOptions options_;
+    BattleJournal journal_;
+    SceneFactory scenes_;
+
+    std::unique_ptr<StoreEngine> store_;
+    std::unique_ptr<GameManager::Entities> upgrades_;
+    std::unique_ptr<LevelManager> levels_;
+    std::unique_ptr<Ledger> ledger_;
+    std::unique_ptr<UserProfile> profile_;
+    std::unique_ptr<DrelkoProfileManager> profileManager_;
+    std::unique_ptr<FBManager> facebook_;
+};
