@@ -299,17 +299,16 @@ void GameHUD::readBalances() {
 }
 
 void GameHUD::refreshCurrencies() {
-    // Formatted into a buffer: the label keeps its text when the balance has not moved, so the
-    // frame allocates nothing.
-    char text[16];
-    if (cowriesLabel) {
-        std::snprintf(text, sizeof text, "%d", shownCoins_);
-        if (cowriesLabel->getString() != text) cowriesLabel->setString(text);
-    }
-    if (goldLabel) {
-        std::snprintf(text, sizeof text, "%d", gold_);
-        if (goldLabel->getString() != text) goldLabel->setString(text);
-    }
+    // It runs every frame: a purse is written out only when it has moved since it last was.
+    auto show = [](ui::Text* label, int value, std::optional<int>& shown) {
+        if (!label || shown == value) return;
+        char text[16];
+        std::snprintf(text, sizeof text, "%d", value);
+        label->setString(text);
+        shown = value;
+    };
+    show(cowriesLabel, shownCoins_, labelledCoins_);
+    show(goldLabel, gold_, labelledGold_);
 }
 
 bool GameHUD::isCharged(int slot) const {

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "battle/BattleHud.h"
@@ -209,6 +210,8 @@ private:
     int coins_ = 0;
     int gold_ = 0;
     int shownCoins_ = 0;
+    // What the purses' labels show, once they have been written.
+    std::optional<int> labelledCoins_, labelledGold_;
     float pursePulse_ = 0;
     engine::Node* purseIcon_ = nullptr;
     float purseIconScale_ = 1;

@@ -2,7 +2,8 @@
 //   start-up   exec to the first presented frame, the game against a bare SDL2 window, in one X server;
 //   memory     peak RSS of a real-window run through the menus and a battle, against the peak RSS of a
 //              bare SDL2+GL window plus the decoded bytes of the textures that run drew;
-//   headless   a self-playing campaign over 36,000 frames, start-up included, as a multiple of real time.
+//   headless   a self-playing campaign over 36,000 frames, offline, start-up included, as a multiple of
+//              real time.
 // Run it under xvfb-run (start-up and memory need a display):
 //   xvfb-run -s "-screen 0 1920x1080x24" build/bench/bench_footprint [--only startup|memory|headless]
 // Pin it with taskset for steadier figures; the sides alternate so that the load of others falls on both.
@@ -199,11 +200,15 @@ void memory(const Options& o) {
 
 void headless(const Options& o) {
     constexpr int kFrames = 36000;
+    // Offline, as the tools and tests run it: no profile server is asked (the shipped configuration
+    // names one on loopback, which may or may not be there).
+    const fs::path config = fs::path(freshDir("headless-config")) / "offline.json";
+    std::ofstream(config) << "{\"profileServerBaseUrl\": \"offline\"}\n";
     std::vector<double> walls;
     for (int i = 0; i < o.headlessRuns; ++i) {
         const std::string data = freshDir("headless");
         Outcome r = run({o.kobar, "--headless", "--autoplay", "--campaign", "--frames",
-                         std::to_string(kFrames), "--data-dir", data});
+                         std::to_string(kFrames), "--data-dir", data, "--config", config.string()});
         fs::remove_all(data);
         if (r.status != 0) {
             std::fprintf(stderr, "headless run failed (%d)\n%s", r.status, r.output.c_str());
@@ -211,9 +216,10 @@ void headless(const Options& o) {
         }
         walls.push_back(r.wallSeconds);
     }
+    fs::remove_all(config.parent_path());
     const double wall = median(walls), game = kFrames / 60.0;
-    std::printf("headless --autoplay --campaign, %d frames (%.0f s of play), start-up included:\n", kFrames,
-                game);
+    std::printf("headless --autoplay --campaign, %d frames (%.0f s of play), offline, start-up included:\n",
+                kFrames, game);
     std::printf("  wall %.3f s (median of %d, min %.3f, max %.3f): %.0fx real time\n", wall, o.headlessRuns,
                 *std::min_element(walls.begin(), walls.end()), *std::max_element(walls.begin(), walls.end()),
                 game / wall);

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
@@ -188,6 +193,46 @@ TEST_F(CommandLineTest, AHeadlessLogIsKeptWhenASignalEndsTheRun) {
         EXPECT_LT(splash, shot);
     }
 }
+
+#ifdef KOBAR_LAZY_LIBRARIES
+// SDL_image, SDL_mixer and curl (sixty libraries between them) are opened when first needed: a
+// headless run that draws, plays and sends nothing never loads them, and the others load what
+// they use.
+TEST_F(CommandLineTest, AHeadlessRunLoadsOnlyTheLibrariesItUses) {
+    // A server of the test's own that takes the connection and answers nothing: the run only sends.
+    const int listener = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in at{};
+    at.sin_family = AF_INET;
+    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof at;
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&at), sizeof at), 0);
+    ASSERT_EQ(listen(listener, 4), 0);
+    ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&at), &size), 0);
+    engine::test::writeFile(
+        path("online.json"),
+        kobar::test::configText("http://127.0.0.1:" + std::to_string(ntohs(at.sin_port)) + "/"));
+    struct Case {
+        std::string args, env;
+        bool image, mixer, curl;
+    } cases[] = {
+        {"--headless --autoplay --frames 3000", "", false, false, false},
+        {"--headless --frames 200 --screenshot " + path("shot.png"), "", true, false, false},
+        {"--headless --frames 200 --config " + path("online.json"), "", false, false, true},
+        {"--frames 30", "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy", true, true,
+         false},  // a window draws and plays
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        fs::remove_all(path("data"));
+        Outcome r = game.run(c.args, "LD_DEBUG=files " + c.env);
+        EXPECT_EQ(r.status, 0) << r.output.substr(0, 2000);
+        EXPECT_EQ(r.output.find("file=libSDL2_image") != std::string::npos, c.image);
+        EXPECT_EQ(r.output.find("file=libSDL2_mixer") != std::string::npos, c.mixer);
+        EXPECT_EQ(r.output.find("file=libcurl") != std::string::npos, c.curl);
+    }
+    close(listener);
+}
+#endif
 
 // A relative --config is read from the working folder, as --data-dir is, not among the resources.
 TEST_F(CommandLineTest, ARelativeConfigIsReadFromTheWorkingFolder) {
