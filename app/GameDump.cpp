@@ -9,12 +9,11 @@
 #include "economy/Currency.h"
 #include "economy/GameManager.h"
 #include "economy/StoreEngine.h"
+#include "economy/UpgradeLadder.h"
 #include "online/UserProfile.h"
 #include "progression/LevelManager.h"
 
 namespace {
-constexpr const char* kUpgradeKeys[] = {"arrow", "spear", "sling",     "fireball",
-                                        "ice",   "sango", "lightning", "wall"};
 constexpr const char* kCountKeys[] = {StoreEngine::kTotalKills};
 constexpr int kLastWorld = 5;
 }  // namespace
@@ -38,9 +37,9 @@ std::string gameDumpJson(Game& game) {
     w.Int(store->getItem(currency::kGold));
     w.Key("upgrades");
     w.StartObject();
-    for (const char* key : kUpgradeKeys) {
-        w.Key(key);
-        w.Int(entities->getUpgradeIndex(key));
+    for (const UpgradeLadder::Thing& thing : UpgradeLadder::kThings) {
+        w.Key(thing.key);
+        w.Int(entities->getUpgradeIndex(thing.key));
     }
     w.EndObject();
     w.Key("decisions");

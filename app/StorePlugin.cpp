@@ -13,7 +13,7 @@ void initializeStorePlugin(Game& game) {
     storeService.initialize();
 
     store::StoreError error;
-    storeService.initialize(KobarAssets::create(), &error);
+    storeService.initialize(KobarAssets::create(game.ladder()), &error);
     if (error) store::StoreService::logException("initializeStorePlugin", error);
 
     engine::SocialProfile::getInstance()->initialize({});

@@ -20,12 +20,17 @@ std::string BattleJournal::toJson(const Entry& e) {
                   "{\"world\":%d,\"level\":%d,\"won\":%s,\"frames\":%d,\"wall\":%.1f,\"progress\":%.1f,"
                   "\"coinsBefore\":%d,"
                   "\"coinsAfter\":%d,\"goldBefore\":%d,\"goldAfter\":%d,\"powerUps\":%d,\"shots\":%d,"
-                  "\"upgrades\":{\"arrow\":%d,\"wall\":%d,\"ice\":%d,\"idol\":%d,\"fireball\":%d,"
-                  "\"lightning\":%d}}",
+                  "\"upgrades\":{",
                   e.world, e.level, e.won ? "true" : "false", e.frames, static_cast<double>(e.wallPercent),
                   static_cast<double>(e.progress), e.coinsBefore, e.coinsAfter, e.goldBefore, e.goldAfter,
-                  e.powerUps, e.shots, e.arrow, e.wall, e.ice, e.idol, e.fireball, e.lightning);
-    return text;
+                  e.powerUps, e.shots);
+    std::string json = text;
+    for (int i = 0; i < e.upgradeCount; ++i) {
+        const Entry::Upgrade& u = e.upgrades[static_cast<std::size_t>(i)];
+        std::snprintf(text, sizeof text, "%s\"%s\":%d", i ? "," : "", u.name ? u.name : "", u.index);
+        json += text;
+    }
+    return json + "}}";
 }
 
 void BattleJournal::line(const std::string& text) {

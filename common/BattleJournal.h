@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdio>
 #include <string>
 
@@ -20,8 +21,19 @@ public:
         int goldBefore = 0, goldAfter = 0;
         int powerUps = 0;  // power-ups picked from the slots
         int shots = 0;     // arrows fired
-        // Upgrade indices the battle was fought with.
-        int arrow = 0, wall = 0, ice = 0, idol = 0, fireball = 0, lightning = 0;
+        // The upgrade index of each thing the battle was fought with, by its name ("arrow", "idol"):
+        // the ladder's things that the battle reads, in its order. Names are not copied.
+        struct Upgrade {
+            const char* name = nullptr;
+            int index = 0;
+        };
+        static constexpr int kMaxUpgrades = 8;
+        std::array<Upgrade, kMaxUpgrades> upgrades{};
+        int upgradeCount = 0;
+        void addUpgrade(const char* name, int index) {
+            if (upgradeCount < kMaxUpgrades)
+                upgrades[static_cast<std::size_t>(upgradeCount++)] = {name, index};
+        }
     };
 
     BattleJournal() = default;

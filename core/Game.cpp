@@ -26,8 +26,21 @@ bool Game::loadConfig(const std::string& path, std::string* error) {
     return true;
 }
 
+const UpgradeLadder& Game::ladder() {
+    if (!ladder_) ladder_ = std::make_unique<UpgradeLadder>(prices_);
+    return *ladder_;
+}
+
+void Game::setPrices(const UpgradeLadder::Prices& prices) {
+    if (ladder_) {
+        engine::log("Game: the prices come after the ladder was made; they are not used");
+        return;
+    }
+    prices_ = prices;
+}
+
 StoreEngine& Game::store() {
-    if (!store_) store_ = std::make_unique<StoreEngine>(storeService_, settings_, config_);
+    if (!store_) store_ = std::make_unique<StoreEngine>(storeService_, settings_);
     return *store_;
 }
 
@@ -43,8 +56,8 @@ LevelManager& Game::levels() {
 
 Ledger& Game::ledger() {
     if (!ledger_)
-        ledger_ =
-            std::make_unique<Ledger>(Ledger::Books{save_, settings_, store(), upgrades(), levels(), config_});
+        ledger_ = std::make_unique<Ledger>(
+            Ledger::Books{save_, settings_, store(), upgrades(), levels(), ladder(), achievements_, config_});
     return *ledger_;
 }
 

@@ -7,7 +7,9 @@
 #include "common/GameConfig.h"
 #include "common/GameOptions.h"
 #include "common/SceneFactory.h"
+#include "core/GameAchievements.h"
 #include "economy/Ledger.h"
+#include "economy/UpgradeLadder.h"
 #include "engine/platform/GameServices.h"
 #include "engine/storage/SettingsStore.h"
 #include "services/levels/LevelService.h"
@@ -46,7 +48,9 @@ public:
     engine::SettingsStore& settings() { return settings_; }
     store::StoreService& storeService() { return storeService_; }
     levels::LevelService& levelService() { return levelService_; }
-    // The achievements and their progress, kept in the save.
+    // The achievements as the game steps, unlocks and shows them.
+    GameAchievements& achievements() { return achievements_; }
+    // Where this desktop keeps them and their progress: in the save.
     engine::LocalGameServices& gameServices() { return gameServices_; }
 
     const GameConfig& config() const { return config_; }
@@ -56,6 +60,13 @@ public:
     const GameOptions& options() const { return options_; }
     BattleJournal& journal() { return journal_; }
     SceneFactory& scenes() { return scenes_; }
+
+    // Every upgradable thing and its goods with their prices; made on first use (the launch makes
+    // the store's catalogue from it) at the prices set by then.
+    const UpgradeLadder& ladder();
+    // The prices the ladder is made with (the game's own unless this is called before its first
+    // use): where a tuning's prices go.
+    void setPrices(const UpgradeLadder::Prices& prices);
 
     StoreEngine& store();
     GameManager::Entities& upgrades();
@@ -74,10 +85,13 @@ private:
     store::StoreService storeService_;
     levels::LevelService levelService_;
     engine::LocalGameServices gameServices_;
+    GameAchievements achievements_;
     GameConfig config_;
     GameOptions options_;
     BattleJournal journal_;
     SceneFactory scenes_;
+    UpgradeLadder::Prices prices_ = UpgradeLadder::kShippedPrices;
+    std::unique_ptr<UpgradeLadder> ladder_;
 
     std::unique_ptr<StoreEngine> store_;
     std::unique_ptr<GameManager::Entities> upgrades_;

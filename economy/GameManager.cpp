@@ -40,8 +40,8 @@ void Entities::setPresentWeapon(const std::string& name) {
 }
 
 std::string Entities::getPowerUpString(int type) {
-    if (type < 0 || type >= static_cast<int>(std::size(kPowerUpKeys))) return kPowerUpKeys[0];
-    return kPowerUpKeys[type];
+    if (type < 0 || type >= static_cast<int>(std::size(kPowerUpThings))) type = 0;
+    return UpgradeLadder::thing(kPowerUpThings[type]).key;
 }
 
 }  // namespace GameManager

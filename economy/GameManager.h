@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "economy/UpgradeLadder.h"
+
 namespace engine {
 class SettingsStore;
 }
@@ -28,12 +30,14 @@ public:
     // The index key of a power-up type (ICE 0, FIREBALL 1, LIGHTNING 2, IDOL 3); "ice" for others.
     std::string getPowerUpString(int type);
 
-    static constexpr int kFirstIndex = 10;
-    static constexpr int kIndexStep = 10;
-    static constexpr int kLastIndex = 80;
+    static constexpr int kFirstIndex = UpgradeLadder::kFirstIndex;
+    static constexpr int kIndexStep = UpgradeLadder::kIndexStep;
+    static constexpr int kLastIndex = UpgradeLadder::kLastIndex;
     static constexpr const char* kPresentWeaponKey = "present_weapon";
     static constexpr const char* kDefaultWeapon = "arrow";
-    static constexpr const char* kPowerUpKeys[] = {"ice", "fireball", "lightning", "sango"};
+    // The thing of each power-up type, in the order of the types.
+    static constexpr UpgradeLadder::ThingId kPowerUpThings[] = {
+        UpgradeLadder::kIce, UpgradeLadder::kFireball, UpgradeLadder::kLightning, UpgradeLadder::kIdol};
 
 private:
     int readIndex(const std::string& key);

@@ -1,12 +1,12 @@
 #include "economy/Ledger.h"
 
 #include "common/GameConfig.h"
+#include "common/HighScore.h"
 #include "economy/Currency.h"
 #include "economy/GameManager.h"
 #include "economy/StoreEngine.h"
 #include "engine/base/Log.h"
 #include "engine/storage/Transaction.h"
-#include "online/DrelkoProfileManager.h"
 #include "progression/LevelManager.h"
 #include "services/levels/Level.h"
 
@@ -21,7 +21,11 @@ int Ledger::bookKill(float enemyWeight) {
     // The coins and the kill achievements together, or not at all.
     engine::Transaction booking(books_.save);
     books_.store.giveItem(currency::kCoins, coins);
-    books_.store.incrementEnemyKill();
+    // One kill steps all four kill achievements, in order.
+    const GameConfig& config = books_.config;
+    for (const std::string* id : {&config.killAchievementId1(), &config.killAchievementId2(),
+                                  &config.killAchievementId3(), &config.killAchievementId4()})
+        books_.achievements.incrementAchievement(*id, 1);
     booking.commit();
     return coins;
 }
@@ -48,21 +52,30 @@ VictoryPayout Ledger::endBattle(const BattleEnd& end) {
         books_.store.giveItem(currency::kCoins, paid.coins);
         books_.store.giveItem(currency::kGold, paid.gold);
         // The best payout so far is the score the profile server gets after a login with upload.
-        DrelkoProfileManager::recordVictoryPayout(paid.coins, books_.settings);
+        recordHighScore(paid.coins, books_.settings);
     }
     if (!unit.commit()) engine::log("Ledger: the end of the battle could not be kept");
     return paid;
 }
 
-Ledger::Purchase Ledger::buyUpgrade(const std::string& key, const std::string& good) {
+Ledger::Purchase Ledger::buyUpgrade(UpgradeLadder::ThingId thing) {
+    const char* key = UpgradeLadder::thing(thing).key;
+    const UpgradeLadder::Good* good = UpgradeLadder::goodAt(thing, books_.upgrades.getUpgradeIndex(key));
+    if (!good) return Purchase::AtTheTop;
     // The good, the balance and the index in one unit: a crash leaves the purchase whole or not
     // made, never paid for and not granted.
     engine::Transaction purchase(books_.save);
-    if (!books_.store.buyItem(good)) return Purchase::Refused;
+    if (!books_.store.buyItem(good->itemId)) return Purchase::Refused;
     // Raised at once: leaving the armoury or tapping again within the next moment must neither
     // lose the upgrade nor sell the same level twice.
     books_.upgrades.upgrade(key);
     return purchase.commit() ? Purchase::Bought : Purchase::NotKept;
+}
+
+bool Ledger::canAfford(UpgradeLadder::ThingId thing) {
+    const UpgradeLadder::Thing& t = UpgradeLadder::thing(thing);
+    const std::optional<int> price = books_.ladder.priceAt(thing, books_.upgrades.getUpgradeIndex(t.key));
+    return price && books_.store.getItem(t.currency) >= *price;
 }
 
 void Ledger::restartCampaign() {
@@ -88,14 +101,14 @@ void Ledger::celebrateConquest(int world) {
     engine::Transaction unit(books_.save);
     books_.store.setDecision(StoreEngine::worldCompletedShown(world), true);
     const std::string id = conquestAchievementId(world);
-    if (!id.empty()) books_.store.unlockAchievement(id);
+    if (!id.empty()) books_.achievements.unlockAchievement(id);
     // Two of the four kingdoms beaten: halfway through the campaign.
-    if (world == 3) books_.store.unlockAchievement(config.beninExtraAchievementId());
+    if (world == 3) books_.achievements.unlockAchievement(config.beninExtraAchievementId());
     if (!unit.commit()) engine::log("Ledger: the conquest of world %d could not be kept", world - 1);
 }
 
 void Ledger::bookPowerUpPick(const std::string& achievementId) {
-    books_.store.incrementAchievement(achievementId, 1);
+    books_.achievements.incrementAchievement(achievementId, 1);
 }
 
 void Ledger::bookTutorialGiven() {

@@ -3,6 +3,8 @@
 #include <string>
 
 #include "common/Tuning.h"
+#include "economy/AchievementBook.h"
+#include "economy/UpgradeLadder.h"
 
 namespace engine {
 class Database;
@@ -42,6 +44,8 @@ public:
         StoreEngine& store;
         GameManager::Entities& upgrades;
         LevelManager& levels;
+        const UpgradeLadder& ladder;
+        AchievementBook& achievements;
         const GameConfig& config;
     };
     explicit Ledger(Books books, Payouts payouts = Tuning::current().payouts);
@@ -67,12 +71,15 @@ public:
     int killCoins(float enemyWeight) const;
 
     enum class Purchase {
-        Bought,   // paid, the good granted and the index raised
-        Refused,  // the balance does not cover it (or the store refused it): nothing changed
-        NotKept,  // paid and raised for this run, but the save could not keep it
+        Bought,    // paid, the good granted and the index raised
+        Refused,   // the balance does not cover it (or the store refused it): nothing changed
+        NotKept,   // paid and raised for this run, but the save could not keep it
+        AtTheTop,  // the thing has no level left to buy: nothing changed
     };
-    // Buys `good`, the next level of the thing whose upgrade index is kept under `key`.
-    Purchase buyUpgrade(const std::string& key, const std::string& good);
+    // Buys the next level of the thing, at the ladder's price.
+    Purchase buyUpgrade(UpgradeLadder::ThingId thing);
+    // Whether the balance pays for the thing's next level now.
+    bool canAfford(UpgradeLadder::ThingId thing);
 
     // The campaign starts over: every level's completion cleared, and the end of the campaign noted
     // as shown.

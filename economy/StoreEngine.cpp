@@ -2,10 +2,8 @@
 
 #include <climits>
 
-#include "common/GameConfig.h"
 #include "engine/base/Log.h"
 #include "engine/storage/SettingsStore.h"
-#include "online/GPGSManager.h"
 #include "services/store/StoreService.h"
 
 namespace {
@@ -18,9 +16,8 @@ bool succeeded(const store::StoreError& error) {
 }
 }  // namespace
 
-StoreEngine::StoreEngine(store::StoreService& service, engine::SettingsStore& settings,
-                         const GameConfig& config)
-    : service_(service), settings_(settings), config_(config) {
+StoreEngine::StoreEngine(store::StoreService& service, engine::SettingsStore& settings)
+    : service_(service), settings_(settings) {
     engine::log("creating a StoreEngine singleton class");
 }
 
@@ -71,31 +68,4 @@ int StoreEngine::getCount(const std::string& key) {
 
 void StoreEngine::setCount(const std::string& key, int value) {
     settings_.setIntegerForKey(key, value);
-}
-
-void StoreEngine::unlockAchievement(const std::string& achievementId) {
-    GPGSManager::UnlockAchievement(achievementId.c_str());
-}
-
-void StoreEngine::incrementAchievement(const std::string& achievementId, int steps) {
-    if (steps < 0) {
-        engine::log("StoreEngine: refusing %d steps for achievement %s", steps, achievementId.c_str());
-        return;
-    }
-    GPGSManager::IncrementAchievement(achievementId.c_str(), static_cast<unsigned>(steps));
-}
-
-void StoreEngine::showAchievements() {
-    GPGSManager::ShowAchievements();
-}
-
-void StoreEngine::showLeaderBoard(const std::string& /*leaderboardId*/) {
-    GPGSManager::ShowLeaderboard();
-}
-
-void StoreEngine::incrementEnemyKill() {
-    incrementAchievement(config_.killAchievementId1(), 1);
-    incrementAchievement(config_.killAchievementId2(), 1);
-    incrementAchievement(config_.killAchievementId3(), 1);
-    incrementAchievement(config_.killAchievementId4(), 1);
 }

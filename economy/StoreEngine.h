@@ -2,7 +2,6 @@
 
 #include <string>
 
-class GameConfig;
 namespace engine {
 class SettingsStore;
 }
@@ -10,13 +9,13 @@ namespace store {
 class StoreService;
 }
 
-// The one door to the store's balances and purchases, the small persisted flags and counters of
-// the settings store, and the game-services achievements. A failed store call is logged and
-// answered with false; the caller decides what the player sees.
+// The one door to the store's balances and purchases and to the small persisted flags and counters
+// of the settings store (the achievements are the game's own: core/GameAchievements). A failed
+// store call is logged and answered with false; the caller decides what the player sees.
 class StoreEngine {
 public:
     // Logs its creation, as the game always has: "creating a StoreEngine singleton class".
-    StoreEngine(store::StoreService& service, engine::SettingsStore& settings, const GameConfig& config);
+    StoreEngine(store::StoreService& service, engine::SettingsStore& settings);
     virtual ~StoreEngine();
     StoreEngine(const StoreEngine&) = delete;
     StoreEngine& operator=(const StoreEngine&) = delete;
@@ -34,14 +33,6 @@ public:
     int getCount(const std::string& key);
     void setCount(const std::string& key, int value);
 
-    // --- game services ----------------------------------------------------------------------------
-    void unlockAchievement(const std::string& achievementId);
-    void incrementAchievement(const std::string& achievementId, int steps);
-    void showAchievements();
-    void showLeaderBoard(const std::string& leaderboardId);
-    // One shot kill steps all four kill achievements, in order.
-    void incrementEnemyKill();
-
     // Set once the player has been through the first battle's tutorial.
     static constexpr const char* kNotNewUser = "not_new_user";
     // Every arrow kill of every battle, added up at the end of each.
@@ -57,5 +48,4 @@ public:
 private:
     store::StoreService& service_;
     engine::SettingsStore& settings_;
-    const GameConfig& config_;
 };

@@ -14,18 +14,25 @@
 
 #include "ProfileServer.h"
 #include "ProfileStore.h"
+#include "SqliteDatabase.h"
 
 namespace {
+profile_server::SqliteDatabase* gDb = nullptr;
 profile_server::ProfileStore* gStore = nullptr;
 profile_server::ProfileServer* gServer = nullptr;
 int gPort = -1;
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    gStore = new profile_server::ProfileStore();
     std::string error;
-    if (!gStore->open(":memory:", error)) std::abort();
-    gServer = new profile_server::ProfileServer(*gStore, {});
+    gDb = profile_server::SqliteDatabase::open(":memory:", 0, error).release();
+    if (!gDb) std::abort();
+    gStore = new profile_server::ProfileStore(*gDb);
+    if (!gStore->prepare(error)) std::abort();
+    profile_server::ProfileServer::Options options;
+    options.creationsPerMinute = 0;  // the fuzzer is one address sending very many
+    options.loginsPerMinute = 0;
+    gServer = new profile_server::ProfileServer(*gStore, options);
     gPort = gServer->bind("127.0.0.1", 0);
     if (gPort <= 0) std::abort();
     std::thread([] { gServer->listen(); }).detach();

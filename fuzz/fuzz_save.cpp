@@ -13,6 +13,7 @@
 #include "core/Game.h"
 #include "economy/GameManager.h"
 #include "economy/KobarAssets.h"
+#include "economy/UpgradeLadder.h"
 #include "engine/base/Log.h"
 #include "engine/storage/Database.h"
 #include "engine/storage/SettingsStore.h"
@@ -50,8 +51,6 @@ void put(FuzzedDataProvider& in, const char* sql, const std::string& key, bool w
     sqlite3_finalize(s);
 }
 
-const char* const kIndexKeys[] = {"arrow", "spear", "sling", "fireball", "ice", "sango", "wall", "lightning"};
-
 // The game's owners of the save, over the process's connection.
 Game* gGame = nullptr;
 
@@ -62,15 +61,15 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     gGame = new Game(engine::Database::getInstance());
     engine::Database::getInstance().open(":memory:");
     gGame->storeService().initialize();
-    gGame->storeService().initialize(KobarAssets::create());
+    gGame->storeService().initialize(KobarAssets::create(gGame->ladder()));
     gGame->levelService().initialize(KobarLevelAssets::createInitialWorld());
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     FuzzedDataProvider in(data, size);
-    for (const char* key : kIndexKeys)
-        put(in, "INSERT OR REPLACE INTO settings (key, kind, value) VALUES (?1, ?2, ?3)", key, true);
+    for (const UpgradeLadder::Thing& thing : UpgradeLadder::kThings)
+        put(in, "INSERT OR REPLACE INTO settings (key, kind, value) VALUES (?1, ?2, ?3)", thing.key, true);
     put(in, "INSERT OR REPLACE INTO settings (key, kind, value) VALUES (?1, ?2, ?3)", "present_weapon", true);
     for (const char* item : {"coins", "gold", "Arrow_2"})
         put(in, "INSERT OR REPLACE INTO store_balances (item_id, balance) VALUES (?1, ?2)", item, false);
@@ -79,9 +78,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     auto& settings = gGame->settings();
     auto* entities = &gGame->upgrades();
-    for (const char* key : kIndexKeys) {
-        const int index = entities->getUpgradeIndex(key);
-        if (index < 10 || index > 80 || index % 10 != 0) __builtin_trap();
+    for (const UpgradeLadder::Thing& thing : UpgradeLadder::kThings) {
+        const char* key = thing.key;
+        if (UpgradeLadder::levelAt(entities->getUpgradeIndex(key)) == 0) __builtin_trap();
         settings.getBoolForKey(key);
         settings.getFloatForKey(key);
         settings.getStringForKey(key);

@@ -8,6 +8,7 @@
 #include "economy/Currency.h"
 #include "economy/GameManager.h"
 #include "economy/StoreEngine.h"
+#include "economy/UpgradeLadder.h"
 #include "engine/base/Log.h"
 #include "engine/scene/Director.h"
 #include "engine/text/StringFormat.h"
@@ -117,12 +118,8 @@ void GameHUD::journalBattle(bool won) {
     e.goldAfter = store->getItem(currency::kGold);
     e.powerUps = powerUpsUsed_;
     e.shots = b ? b->getShotsFired() : 0;
-    e.arrow = entities->getUpgradeIndex("arrow");
-    e.wall = entities->getUpgradeIndex("wall");
-    e.ice = entities->getUpgradeIndex(entities->getPowerUpString(ICE));
-    e.idol = entities->getUpgradeIndex(entities->getPowerUpString(IDOL));
-    e.fireball = entities->getUpgradeIndex(entities->getPowerUpString(FIREBALL));
-    e.lightning = entities->getUpgradeIndex(entities->getPowerUpString(LIGHTNING));
+    for (const UpgradeLadder::Thing& thing : UpgradeLadder::kThings)
+        if (thing.inBattle) e.addUpgrade(thing.name, entities->getUpgradeIndex(thing.key));
     game_.journal().record(e);
 }
 

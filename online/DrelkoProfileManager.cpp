@@ -14,6 +14,7 @@
 #include "engine/platform/FacebookPlugin.h"
 #include "engine/scene/Director.h"
 #include "engine/storage/SettingsStore.h"
+#include "online/ServerSecret.h"
 #include "online/UserProfile.h"
 
 namespace bounded_json = engine::bounded_json;
@@ -105,6 +106,7 @@ DrelkoProfileManager::DrelkoProfileManager(Setup setup)
         offlineReason_ = "the game id is not 24 lowercase hexadecimal digits";
     if (!setup_.userProfile || !setup_.settings || !setup_.http)
         offlineReason_ = "the manager is not wired up";
+    if (setup_.settings) secret_ = std::make_unique<ServerSecret>(*setup_.settings, b);
     if (!offlineReason_.empty()) {
         engine::log("drelko profile manager: profile server \"%s\" with game id \"%s\" not used: %s",
                     b.c_str(), g.c_str(), offlineReason_.c_str());
@@ -112,6 +114,10 @@ DrelkoProfileManager::DrelkoProfileManager(Setup setup)
 }
 
 DrelkoProfileManager::~DrelkoProfileManager() = default;
+
+std::string DrelkoProfileManager::serverSecret() const {
+    return secret_ ? secret_->get() : std::string();
+}
 
 engine::FacebookPlugin* DrelkoProfileManager::facebook() const {
     return setup_.facebook ? setup_.facebook : engine::FacebookPlugin::getInstance();
@@ -144,6 +150,8 @@ void DrelkoProfileManager::send(Method method, const std::string& url, const std
     request.url = url;
     request.body = body;
     request.tag = tag;
+    // The account's secret rides beside the forms, to the server that issued it only.
+    if (secret_) request.headers = secret_->headers();
     // The protocol has no redirects; following one could hand the user id to another host.
     request.followRedirects = false;
     engine::HttpClient* client = setup_.http;
@@ -270,6 +278,16 @@ void DrelkoProfileManager::onHttpRequestCompleted(engine::HttpClient*, const eng
     if (!response->succeeded) {
         engine::log("drelko profile manager: %s %s failed: %s", engine::toString(response->method),
                     response->tag.c_str(), response->errorText.c_str());
+        // The server knows no account of this device's: the stored id is of no use, and keeping it
+        // would only be refused at every launch. A new one is made, as on a first launch.
+        // Once a run: a server that refuses even the account it just made gets no second one.
+        if (response->tag == loginAddress_ && response->responseCode == 401 && _userProfile &&
+            !remadeAccount_) {
+            remadeAccount_ = true;
+            engine::log("drelko profile manager: the server refused this device's account; making a new one");
+            _userProfile->setID("");
+            createAnonymousProfile();
+        }
         return;
     }
     const std::string& tag = response->tag;
@@ -296,10 +314,13 @@ void DrelkoProfileManager::handleAnonProfileResponse(const engine::HttpResponse&
         engine::log("drelko profile manager: user creation answer without a user id ignored");
         return;
     }
+    // The secret first: a crash between the two saves leaves no id without its secret.
+    if (secret_) secret_->take(answerText(doc, "secret"));
     _userProfile->setID(userId);
     if (!userName.empty()) _userProfile->setUserName(userName);
     _userProfile->saveData();
-    userLogin(false);
+    // False at launch; set only when a refused login made this new account, whose login then uploads.
+    userLogin(uploadScoreAfterLogin_);
 }
 
 void DrelkoProfileManager::handleProfileUpdate(const engine::HttpResponse& response) {
@@ -308,6 +329,7 @@ void DrelkoProfileManager::handleProfileUpdate(const engine::HttpResponse& respo
     if (bounded_json::member(doc, "newUserId")) {
         const std::string newUserId = answerText(doc, "newUserId");
         if (newUserId.empty()) return;
+        if (secret_) secret_->take(answerText(doc, "secret"));
         _userProfile->setID(newUserId);
         _userProfile->saveData();
         userLogin(true);
@@ -320,6 +342,8 @@ void DrelkoProfileManager::handleUserLogin(const engine::HttpResponse& response)
     rapidjson::Document doc;
     if (!parseAnswer(doc, response) || !accepted(doc)) return;
     engine::log("Login successful");
+    // An account made before the server issued secrets takes its first at its first login.
+    if (secret_) secret_->take(answerText(doc, "secret"));
     if (uploadScoreAfterLogin_) updateScore(setup_.settings->getIntegerForKey(kHighScoreKey, 0));
     uploadScoreAfterLogin_ = false;
 }
@@ -334,10 +358,4 @@ void DrelkoProfileManager::handleFetchLeaderboard(const engine::HttpResponse& re
     rapidjson::Document doc;
     if (!parseAnswer(doc, response)) return;
     events()->dispatchCustomEvent(kLeaderboardFetchedEvent, &doc);
-}
-
-bool DrelkoProfileManager::recordVictoryPayout(int coins, engine::SettingsStore& settings) {
-    if (coins <= settings.getIntegerForKey(kHighScoreKey, 0)) return false;
-    settings.setIntegerForKey(kHighScoreKey, coins);
-    return true;
 }

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "common/HighScore.h"
 #include "engine/platform/JavaBridge.h"
 
 namespace engine {
@@ -14,6 +15,7 @@ class SettingsStore;
 struct HttpResponse;
 }  // namespace engine
 
+class ServerSecret;
 class UserProfile;
 
 // The player's identity on the maker's profile and score server: user creation or login at every
@@ -57,12 +59,9 @@ public:
     // The completion of every request; `response` may be null.
     void onHttpRequestCompleted(engine::HttpClient* client, const engine::HttpResponse* response);
 
-    // "HScore" is the best victory payout so far (the coins a won battle pays): the score that a
-    // login with upload sends. Raises it when `coins` beats it; true when it did. The HUD calls this
-    // when a victory pays; it needs no manager and sends nothing.
-    static bool recordVictoryPayout(int coins, engine::SettingsStore& settings);
-
     bool uploadScoreAfterLogin() const { return uploadScoreAfterLogin_; }
+    // The secret this server issued for the player's account, or empty.
+    std::string serverSecret() const;
     // False when the configured address or game id cannot be used; nothing is sent then.
     bool isOnline() const { return offlineReason_.empty(); }
     const std::string& userCreationAddress() const { return userCreationAddress_; }
@@ -70,7 +69,8 @@ public:
     const std::string& loginAddress() const { return loginAddress_; }
     const std::string& scoreAddress() const { return scoreAddress_; }
 
-    static constexpr const char* kHighScoreKey = "HScore";
+    // The score a login with upload sends: the best victory payout (common/HighScore.h).
+    static constexpr const char* kHighScoreKey = ::kHighScoreKey;
     static constexpr const char* kScoresUploadedEvent = "SCORES_UPLOADED_EVENT";
     static constexpr const char* kLeaderboardFetchedEvent = "LEADERBOARD_FETCHED_EVENT";
     // A text taken from an answer beyond this is no id, name or address of ours: it reads as empty.
@@ -96,6 +96,8 @@ private:
     std::string profileAddress_;
     std::string loginAddress_;
     std::string scoreAddress_;
+    std::unique_ptr<ServerSecret> secret_;
+    bool remadeAccount_ = false;
     // Completions still in flight when a manager goes away (tests) find this expired and do nothing.
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };

@@ -1,13 +1,11 @@
 #include "scenes/Market.h"
 
-#include <iterator>
-#include <string_view>
+#include <optional>
 
 #include "common/Util.h"
 #include "core/Game.h"
 #include "economy/Currency.h"
 #include "economy/GameManager.h"
-#include "economy/KobarAssets.h"
 #include "economy/Ledger.h"
 #include "economy/StoreEngine.h"
 #include "engine/audio/AudioEngine.h"
@@ -29,80 +27,28 @@ using engine::ui::Button;
 using engine::ui::Helper;
 using engine::ui::Text;
 
-// Up to a thing's last purchase the cost text is the catalogue price of the good bought at that
-// index; after it, the label keeps showing the last price.
+// The cards, in the order of ThingId.
 const Market::Thing Market::kThings[kThingCount] = {
-    {"weaponspage",
-     "spearbg",
-     "SpearUpgradeLvl",
-     "SpearCost",
-     "spear",
-     {"Spear_2", "Spear_3", "Spear_4", "Spear_5", nullptr, nullptr},
-     {"200", "300", "400", "500", "500", nullptr, nullptr}},
-    {"weaponspage",
-     "arrowbg",
-     "ArrowUpgradeLvl",
-     "ArrowCost",
-     "arrow",
-     {"Arrow_2", "Arrow_3", "Arrow_4", "Arrow_5", "Arrow_6", "Arrow_7"},
-     {"4000", "8000", "10000", "12000", "15000", "20000", "20000"}},
-    {"weaponspage",
-     "slingbg",
-     "SlingUpgradeLvl",
-     "SlingCost",
-     "sling",
-     {"Sling_2", "Sling_3", "Sling_4", "Sling_5", nullptr, nullptr},
-     {"200", "300", "400", "500", "500", nullptr, nullptr}},
-    {"magicpage",
-     "firebg",
-     "UPGRADEN0",
-     "FireScore",
-     "fireball",
-     {"fireball_2", "fireball_3", "fireball_4", "fireball_5", nullptr, nullptr},
-     {"15", "20", "25", "40", "40", nullptr, nullptr}},
-    {"magicpage",
-     "icebg",
-     "UPGRADEN0",
-     "IceScore",
-     "ice",
-     {"ice_2", "ice_3", "ice_4", "ice_5", nullptr, nullptr},
-     {"15", "20", "25", "40", "40", nullptr, nullptr}},
-    {"magicpage",
-     "idolbg",
-     "UPGRADEN0",
-     "IdolScore",
-     "sango",
-     {"idol_2", "idol_3", "idol_4", "idol_5", nullptr, nullptr},
-     {"15", "20", "25", "40", "40", nullptr, nullptr}},
-    {"wallpage",
-     "wallbg",
-     "UPGRADEN0",
-     "WallScore",
-     "wall",
-     {"wall2", "wall3", "wall4", "wall5", nullptr, nullptr},
-     {"50", "100", "150", "200", "200", nullptr, nullptr}},
+    {"weaponspage", "spearbg", "SpearUpgradeLvl", "SpearCost", UpgradeLadder::kSpear},
+    {"weaponspage", "arrowbg", "ArrowUpgradeLvl", "ArrowCost", UpgradeLadder::kArrow},
+    {"weaponspage", "slingbg", "SlingUpgradeLvl", "SlingCost", UpgradeLadder::kSling},
+    {"magicpage", "firebg", "UPGRADEN0", "FireScore", UpgradeLadder::kFireball},
+    {"magicpage", "icebg", "UPGRADEN0", "IceScore", UpgradeLadder::kIce},
+    {"magicpage", "idolbg", "UPGRADEN0", "IdolScore", UpgradeLadder::kIdol},
+    {"wallpage", "wallbg", "UPGRADEN0", "WallScore", UpgradeLadder::kWall},
 };
 
 namespace {
-// The first upgrade index is the first row of the tables, each step of the index one row further;
-// an index between the steps has no row.
-int rowOf(int index, std::size_t rows) {
-    using GameManager::Entities;
-    if (index < Entities::kFirstIndex || index % Entities::kIndexStep != 0) return -1;
-    int row = (index - Entities::kFirstIndex) / Entities::kIndexStep;
-    return static_cast<std::size_t>(row) < rows ? row : -1;
-}
 constexpr const char* kUpdateCurrenciesTimer = "updateCurrencies";
+
+const char* keyOf(Market::ThingId id) {
+    return UpgradeLadder::thing(Market::kThings[id].ladder).key;
+}
 }  // namespace
 
-const char* Market::goodAt(ThingId id, int index) {
-    int row = rowOf(index, std::size(kThings[id].goods));
-    return row < 0 ? nullptr : kThings[id].goods[row];
-}
-
-const char* Market::costAt(ThingId id, int index) {
-    int row = rowOf(index, std::size(kThings[id].costs));
-    return row < 0 ? nullptr : kThings[id].costs[row];
+std::string Market::costTextAt(ThingId id, int index) {
+    const std::optional<int> price = game().ladder().shownPriceAt(kThings[id].ladder, index);
+    return price ? formatString("%d", *price) : std::string();
 }
 
 Scene* Market::createScene(Game& game, int parent) {
@@ -138,7 +84,6 @@ bool Market::init() {
     static constexpr Upgrade kHandlers[kThingCount] = {
         &Market::upgradeSpear, &Market::upgradeArrow, &Market::upgradeSling, &Market::upgradeFire,
         &Market::upgradeIce,   &Market::upgradeIdol,  &Market::upgradeWall};
-    auto* entities = &game().upgrades();
     for (int i = 0; i < kThingCount; ++i) {
         const Thing& thing = kThings[i];
         Node* page = menus_ ? Helper::seekNodeByName(menus_, thing.page) : nullptr;
@@ -147,13 +92,10 @@ bool Market::init() {
             log("store.csb has no panel %s", thing.panel);
             continue;
         }
-        const int index = entities->getUpgradeIndex(thing.key);
         Node* levelBox = Helper::seekNodeByName(panel, "+1rock");
         labels_[i].level = levelBox ? Helper::seekByName<Text>(levelBox, thing.levelLabel) : nullptr;
-        if (labels_[i].level) labels_[i].level->setString(formatString("+%d", index));
         labels_[i].cost = Helper::seekByName<Text>(panel, thing.costLabel);
-        if (const char* cost = costAt(static_cast<ThingId>(i), index); cost && labels_[i].cost)
-            labels_[i].cost->setString(cost);
+        showLevel(static_cast<ThingId>(i));
         Upgrade handler = kHandlers[i];
         wireButton(panel, "UPGRADEBTN",
                    [this, handler](Ref* s, TouchEventType t) { (this->*handler)(s, t); });
@@ -236,23 +178,30 @@ void Market::wall(Ref* sender, TouchEventType type) {
 
 void Market::upgrade(ThingId id, TouchEventType type) {
     if (type != TouchEventType::ENDED) return;
-    const Thing& thing = kThings[id];
-    const int index = game().upgrades().getUpgradeIndex(thing.key);
-    const char* good = goodAt(id, index);
-    if (!good) return;
-    switch (game().ledger().buyUpgrade(thing.key, good)) {
+    const UpgradeLadder::ThingId thing = kThings[id].ladder;
+    const UpgradeLadder::Good* good =
+        UpgradeLadder::goodAt(thing, game().upgrades().getUpgradeIndex(keyOf(id)));
+    switch (game().ledger().buyUpgrade(thing)) {
+        case Ledger::Purchase::AtTheTop: return;
         case Ledger::Purchase::Refused: notifyFail(); return;
-        case Ledger::Purchase::Bought: log("Market: bought %s", good); break;
-        case Ledger::Purchase::NotKept: log("Market: the purchase of %s could not be kept", good); break;
+        case Ledger::Purchase::Bought: log("Market: bought %s", good->itemId); break;
+        case Ledger::Purchase::NotKept:
+            log("Market: the purchase of %s could not be kept", good->itemId);
+            break;
     }
     scheduleOnce([this, id](float) { showUpgraded(id); }, kContinuationDelay,
                  formatString("upgraded%u", ++purchases_));
 }
 
-void Market::showUpgraded(ThingId id) {
-    const int index = game().upgrades().getUpgradeIndex(kThings[id].key);
+void Market::showLevel(ThingId id) {
+    const int index = game().upgrades().getUpgradeIndex(keyOf(id));
     if (labels_[id].level) labels_[id].level->setString(formatString("+%d", index));
-    if (const char* cost = costAt(id, index); cost && labels_[id].cost) labels_[id].cost->setString(cost);
+    const std::string cost = costTextAt(id, index);
+    if (!cost.empty() && labels_[id].cost) labels_[id].cost->setString(cost);
+}
+
+void Market::showUpgraded(ThingId id) {
+    showLevel(id);
     notifySuccess();
 }
 
@@ -270,12 +219,7 @@ void Market::notifyFail() {
 // --- playing by itself -------------------------------------------------------------------------------------
 
 bool Market::isAffordable(Game& game, ThingId id) {
-    const char* good = goodAt(id, game.upgrades().getUpgradeIndex(kThings[id].key));
-    if (!good) return false;
-    for (const auto& row : KobarAssets::kGoods)
-        if (std::string_view(row.itemId) == good)
-            return game.store().getItem(row.currencyItemId) >= row.price;
-    return false;
+    return game.ledger().canAfford(kThings[id].ladder);
 }
 
 bool Market::anyUpgradeAffordable(Game& game) {

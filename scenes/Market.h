@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "economy/UpgradeLadder.h"
 #include "scenes/DrelkoScene.h"
 
 namespace engine {
@@ -20,17 +21,13 @@ enum PARENT_SCENE { MENU_SCENE = 0, LANDING_SCENE = 1, GAME_SCENE = 2 };
 // level, the price of its next level and a button that buys it; and both balances, kept up to date.
 class Market : public DrelkoScene {
 public:
-    // One upgradable thing: where its widgets are in "store.csb" and its index key.
+    // One card: where its widgets are in "store.csb" and the thing of the ladder it sells.
     struct Thing {
         const char* page;
         const char* panel;
         const char* levelLabel;
         const char* costLabel;
-        const char* key;
-        // Goods bought at index 10, 20, ... (null where there is none) and the cost label's text at
-        // each index (null where the label keeps its text).
-        const char* goods[6];
-        const char* costs[7];
+        UpgradeLadder::ThingId ladder;
     };
     enum ThingId { kSpear, kArrow, kSling, kFireball, kIce, kIdol, kWall, kThingCount };
     static const Thing kThings[kThingCount];
@@ -86,9 +83,8 @@ public:
     engine::ui::Text* getCostLabel(ThingId id) const { return labels_[id].cost; }
     bool isListeningForBalances() const { return balanceListener_ != nullptr; }
 
-    // The good bought at an index, or null; the cost text shown at an index, or null.
-    static const char* goodAt(ThingId id, int index);
-    static const char* costAt(ThingId id, int index);
+    // The text the card's price shows at an index ("4000"); empty where the card keeps its text.
+    std::string costTextAt(ThingId id, int index);
 
     // Whether the next level of something the battle uses (arrow, wall, fireball, ice, idol) can be
     // paid for now.
@@ -110,6 +106,7 @@ protected:
 private:
     void upgrade(ThingId id, TouchEventType type);
     void showUpgraded(ThingId id);
+    void showLevel(ThingId id);
     void selectTab(int page, engine::Ref* sender);
     void listenForBalances();
     void stopListeningForBalances();

@@ -79,7 +79,7 @@ void MenuScene::StartCallback(Ref*, TouchEventType type) {
 
 void MenuScene::LeaderCallback(Ref*, TouchEventType type) {
     if (type != TouchEventType::ENDED) return;
-    game().store().showAchievements();
+    game().achievements().showAchievements();
 }
 
 void MenuScene::StoreCallback(Ref*, TouchEventType type) {

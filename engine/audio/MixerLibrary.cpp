@@ -17,11 +17,11 @@ const MixerLibrary* mixerLibrary() {
             return nullptr;
         }
         bool complete = true;
-#define KOBAR_MIXER_BIND(name)                                                                     \
-    functions.name = reinterpret_cast<decltype(functions.name)>(file.symbol("Mix_" #name));        \
-    if (!functions.name) {                                                                         \
-        log("audio: %s has no Mix_%s", file.file().c_str(), #name);                                \
-        complete = false;                                                                          \
+#define KOBAR_MIXER_BIND(name)                                                              \
+    functions.name = reinterpret_cast<decltype(functions.name)>(file.symbol("Mix_" #name)); \
+    if (!functions.name) {                                                                  \
+        log("audio: %s has no Mix_%s", file.file().c_str(), #name);                         \
+        complete = false;                                                                   \
     }
         KOBAR_MIXER_FUNCTIONS(KOBAR_MIXER_BIND)
 #undef KOBAR_MIXER_BIND

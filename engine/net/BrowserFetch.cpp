@@ -12,7 +12,8 @@
 extern "C" {
 // engine/platform/web/browser_fetch.js
 void browserFetchStart(int id, const char* method, const char* url, const char* body, int bodyLength,
-                       const char* contentType, int followRedirects, int timeoutMs, int maxBytes);
+                       const char* contentType, const char* headers, int followRedirects, int timeoutMs,
+                       int maxBytes);
 }
 #endif
 
@@ -50,10 +51,18 @@ void BrowserFetch::start(HttpRequest request, std::chrono::milliseconds totalTim
     Pending& p = pendingRequests();
     const int id = p.nextId++;
     const bool post = request.method == HttpMethod::Post;
+    // One line each; a line with a break in it is dropped, as the desktop's client refuses it.
+    std::string headers;
+    for (const std::string& h : request.headers) {
+        if (h.find_first_of("\r\n") != std::string::npos) continue;
+        headers += h;
+        headers += '\n';
+    }
     browserFetchStart(id, toString(request.method), request.url.c_str(), post ? request.body.data() : "",
                       post ? static_cast<int>(request.body.size()) : 0,
-                      post ? request.contentType.c_str() : "", request.followRedirects ? 1 : 0,
-                      static_cast<int>(totalTimeout.count()), static_cast<int>(maxBytes));
+                      post ? request.contentType.c_str() : "", headers.c_str(),
+                      request.followRedirects ? 1 : 0, static_cast<int>(totalTimeout.count()),
+                      static_cast<int>(maxBytes));
     p.requests.emplace(id, std::move(request));
 #else
     (void)totalTimeout;

@@ -18,11 +18,11 @@ const CurlLibrary* curlLibrary() {
             return nullptr;
         }
         bool complete = true;
-#define KOBAR_CURL_BIND(name)                                                                      \
-    functions.name = reinterpret_cast<decltype(functions.name)>(file.symbol("curl_" #name));       \
-    if (!functions.name) {                                                                         \
-        log("http: %s has no curl_%s", file.file().c_str(), #name);                                \
-        complete = false;                                                                          \
+#define KOBAR_CURL_BIND(name)                                                                \
+    functions.name = reinterpret_cast<decltype(functions.name)>(file.symbol("curl_" #name)); \
+    if (!functions.name) {                                                                   \
+        log("http: %s has no curl_%s", file.file().c_str(), #name);                          \
+        complete = false;                                                                    \
     }
         KOBAR_CURL_FUNCTIONS(KOBAR_CURL_BIND)
 #undef KOBAR_CURL_BIND

@@ -228,9 +228,11 @@ std::unique_ptr<HttpClient::Transfer> HttpClient::begin(Job job) {
     auto t = std::make_unique<Transfer>();
     t->request = std::move(job.request);
     t->easy = curl().easy_init();
-    if (!t->easy || hasLineBreak(t->request.contentType)) {
+    bool badHeader = false;
+    for (const std::string& h : t->request.headers) badHeader = badHeader || h.empty() || hasLineBreak(h);
+    if (!t->easy || hasLineBreak(t->request.contentType) || badHeader) {
         HttpResponse failed = responseFor(t->request);
-        failed.errorText = t->easy ? "bad content type" : "curl_easy_init failed";
+        failed.errorText = !t->easy ? "curl_easy_init failed" : badHeader ? "bad header" : "bad content type";
         deliver(std::move(t->request.callback), std::move(failed));
         return nullptr;
     }
@@ -276,10 +278,11 @@ std::unique_ptr<HttpClient::Transfer> HttpClient::begin(Job job) {
         }
         // Small bodies: waiting a second for "100 Continue" would only slow every post.
         t->headers = curl().slist_append(t->headers, "Expect:");
-        curl().easy_setopt(e, CURLOPT_HTTPHEADER, t->headers);
     } else {
         curl().easy_setopt(e, CURLOPT_HTTPGET, 1L);
     }
+    for (const std::string& h : t->request.headers) t->headers = curl().slist_append(t->headers, h.c_str());
+    if (t->headers) curl().easy_setopt(e, CURLOPT_HTTPHEADER, t->headers);
     return t;
 }
 

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace engine {
 
@@ -21,6 +22,8 @@ struct HttpRequest {
     // Sent as the body of a POST, as it stands (see FormEncoding.h to build a form).
     std::string body;
     std::string contentType = "application/x-www-form-urlencoded";
+    // More header lines ("Name: value"), sent with either method; one with a line break is refused.
+    std::vector<std::string> headers;
     // Given back in the response, so one handler can tell its answers apart.
     std::string tag;
     // Off for an exchange whose answer must come from the address asked: a redirect could carry

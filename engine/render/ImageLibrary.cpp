@@ -17,11 +17,11 @@ const ImageLibrary* imageLibrary() {
             return nullptr;
         }
         bool complete = true;
-#define KOBAR_IMAGE_BIND(name)                                                                     \
-    functions.name = reinterpret_cast<decltype(functions.name)>(file.symbol("IMG_" #name));        \
-    if (!functions.name) {                                                                         \
-        log("engine: %s has no IMG_%s", file.file().c_str(), #name);                               \
-        complete = false;                                                                          \
+#define KOBAR_IMAGE_BIND(name)                                                              \
+    functions.name = reinterpret_cast<decltype(functions.name)>(file.symbol("IMG_" #name)); \
+    if (!functions.name) {                                                                  \
+        log("engine: %s has no IMG_%s", file.file().c_str(), #name);                        \
+        complete = false;                                                                   \
     }
         KOBAR_IMAGE_FUNCTIONS(KOBAR_IMAGE_BIND)
 #undef KOBAR_IMAGE_BIND

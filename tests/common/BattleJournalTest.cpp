@@ -78,8 +78,8 @@ TEST(BattleJournalTest, EachBattleIsOneJsonLineAndTheStopOneMore) {
     e.goldAfter = 3;
     e.powerUps = 4;
     e.shots = 321;
-    e.arrow = 30;
-    e.lightning = 10;
+    e.addUpgrade("arrow", 30);
+    e.addUpgrade("lightning", 10);
     j.record(e);
     j.record(battle(4, 1, false));
     j.close();
@@ -89,10 +89,10 @@ TEST(BattleJournalTest, EachBattleIsOneJsonLineAndTheStopOneMore) {
         "{\"world\":3,\"level\":10,\"won\":true,\"frames\":7201,\"wall\":62.5,\"progress\":100.0,"
         "\"coinsBefore\":10,\"coinsAfter\":1010,\"goldBefore\":0,\"goldAfter\":3,\"powerUps\":4,\"shots\":"
         "321,"
-        "\"upgrades\":{\"arrow\":30,\"wall\":0,\"ice\":0,\"idol\":0,\"fireball\":0,\"lightning\":10}}\n"
+        "\"upgrades\":{\"arrow\":30,\"lightning\":10}}\n"
         "{\"world\":4,\"level\":1,\"won\":false,\"frames\":0,\"wall\":0.0,\"progress\":0.0,"
         "\"coinsBefore\":0,\"coinsAfter\":0,\"goldBefore\":0,\"goldAfter\":0,\"powerUps\":0,\"shots\":0,"
-        "\"upgrades\":{\"arrow\":0,\"wall\":0,\"ice\":0,\"idol\":0,\"fireball\":0,\"lightning\":0}}\n"
+        "\"upgrades\":{}}\n"
         "{\"stop\":\"battle limit\"}\n");
     EXPECT_FALSE(j.open(dir.file("no/such/folder/battles.jsonl")));
 }

@@ -21,7 +21,7 @@ struct GoodSpot {
 }  // namespace
 
 TEST(KobarAssets, HoldsTwoCurrenciesThirtySevenGoodsAndOneCategory) {
-    engine::RefPtr<KobarAssets> assets = KobarAssets::create();
+    engine::RefPtr<KobarAssets> assets = KobarAssets::create(UpgradeLadder());
     ASSERT_TRUE(assets);
     EXPECT_EQ(assets->getVersion(), 0);
 
@@ -81,7 +81,7 @@ TEST(KobarAssets, HoldsTwoCurrenciesThirtySevenGoodsAndOneCategory) {
 }
 
 TEST(KobarAssets, TheListsLiveAsLongAsTheCatalogue) {
-    engine::RefPtr<KobarAssets> assets = KobarAssets::create();
+    engine::RefPtr<KobarAssets> assets = KobarAssets::create(UpgradeLadder());
     engine::RefPtr<store::SingleUseGood> wall = assets->getGoods().back();
     engine::AutoreleasePool::getInstance().clear();
     // Held by the list and by us; the pool's reference is gone.

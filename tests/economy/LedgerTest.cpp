@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "app/StorePlugin.h"
 #include "common/GameConfig.h"
@@ -13,6 +14,7 @@
 #include "engine/storage/SettingsStore.h"
 #include "engine/storage/Transaction.h"
 #include "engine/testing/Harness.h"
+#include "online/GPGSManager.h"
 #include "progression/LevelManager.h"
 #include "services/levels/Level.h"
 #include "services/levels/LevelService.h"
@@ -45,7 +47,13 @@ protected:
 }  // namespace
 
 TEST_F(LedgerTest, AKillPaysTwiceItsWeightAndStepsEveryKillAchievement) {
+    std::vector<std::string> stepped;
+    GPGSManager::setCallHook([&](const GPGSManager::Call& c) { stepped.push_back(c.id); });
     EXPECT_EQ(ledger_.bookKill(1), 2);
+    GPGSManager::setCallHook({});
+    const std::vector<std::string> inOrder = {config().killAchievementId1(), config().killAchievementId2(),
+                                              config().killAchievementId3(), config().killAchievementId4()};
+    EXPECT_EQ(stepped, inOrder);
     EXPECT_EQ(ledger_.bookKill(2.5f), 5);
     EXPECT_EQ(ledger_.bookKill(0.4f), 0) << "a fraction of a coin is not paid";
     EXPECT_EQ(balance(currency::kCoins), 7);
@@ -116,15 +124,23 @@ TEST_F(LedgerTest, TheEndCountsTheKillsAndCompletesTheLevelOnlyWhenWon) {
 
 TEST_F(LedgerTest, APurchasePaysGrantsAndRaisesTogetherOrNotAtAll) {
     h_.game().store().giveItem(currency::kCoins, 5000);
-    EXPECT_EQ(ledger_.buyUpgrade("arrow", "Arrow_2"), Ledger::Purchase::Bought);
+    EXPECT_EQ(ledger_.buyUpgrade(UpgradeLadder::kArrow), Ledger::Purchase::Bought);
     EXPECT_EQ(balance(currency::kCoins), 1000);
     EXPECT_EQ(balance("Arrow_2"), 1);
     EXPECT_EQ(h_.game().upgrades().getUpgradeIndex("arrow"), 20);
 
-    EXPECT_EQ(ledger_.buyUpgrade("arrow", "Arrow_3"), Ledger::Purchase::Refused);
+    EXPECT_FALSE(ledger_.canAfford(UpgradeLadder::kArrow));
+    EXPECT_EQ(ledger_.buyUpgrade(UpgradeLadder::kArrow), Ledger::Purchase::Refused);
     EXPECT_EQ(balance(currency::kCoins), 1000);
     EXPECT_EQ(balance("Arrow_3"), 0);
     EXPECT_EQ(h_.game().upgrades().getUpgradeIndex("arrow"), 20);
+
+    // At the top there is nothing to buy, whatever the purse holds.
+    h_.game().store().giveItem(currency::kCoins, 100000);
+    for (int i = 0; i < 6; ++i) h_.game().upgrades().upgrade("arrow");
+    EXPECT_FALSE(ledger_.canAfford(UpgradeLadder::kArrow));
+    EXPECT_EQ(ledger_.buyUpgrade(UpgradeLadder::kArrow), Ledger::Purchase::AtTheTop);
+    EXPECT_EQ(balance(currency::kCoins), 101000);
 }
 
 TEST_F(LedgerTest, TheRestartClearsEveryLevelAndNotesTheEndOfTheCampaignAsShown) {

@@ -11,26 +11,23 @@
 #include "engine/scene/Director.h"
 #include "engine/storage/SettingsStore.h"
 #include "engine/testing/Harness.h"
-#include "online/GPGSManager.h"
 #include "services/store/StoreService.h"
 #include "support/GameHarness.h"
 
 namespace {
 
-// A fresh data folder with the game's catalogue in the store, and every game-services call recorded.
+// A fresh data folder with the game's catalogue in the store.
 class Facade : public ::testing::Test {
 protected:
     void SetUp() override {
         initStore();
         h_.game().store();  // its one-time creation line is not what these tests look at
         h_.log().clear();
-        GPGSManager::setCallHook([this](const GPGSManager::Call& c) { calls_.push_back(c); });
     }
-    void TearDown() override { GPGSManager::setCallHook({}); }
     void initStore() {
         auto& service = h_.game().storeService();
         service.initialize();
-        service.initialize(KobarAssets::create());
+        service.initialize(KobarAssets::create(h_.game().ladder()));
     }
     // The app relaunched: a new connection on the same file, the catalogue handed over again.
     void relaunch() {
@@ -40,7 +37,6 @@ protected:
     StoreEngine& store() { return h_.game().store(); }
 
     GameHarness h_;
-    std::vector<GPGSManager::Call> calls_;
 };
 
 // The index of the line, or -1.
@@ -150,33 +146,4 @@ TEST_F(Facade, CountsAndDecisions) {
     EXPECT_EQ(store().getCount("HScore"), 40);
     store().setDecision("world_2_completed_shown", true);
     EXPECT_TRUE(store().getDecision("world_2_completed_shown"));
-}
-
-TEST_F(Facade, AKillStepsTheFourKillAchievementsOnceEachInOrder) {
-    const GameConfig& config = h_.game().config();
-    store().incrementEnemyKill();
-    ASSERT_EQ(calls_.size(), 4u);
-    const std::string expected[] = {config.killAchievementId1(), config.killAchievementId2(),
-                                    config.killAchievementId3(), config.killAchievementId4()};
-    for (std::size_t i = 0; i < 4; ++i) {
-        EXPECT_EQ(calls_[i].operation, "IncrementAchievement");
-        EXPECT_EQ(calls_[i].id, expected[i]);
-        EXPECT_EQ(calls_[i].steps, 1u);
-    }
-    EXPECT_FALSE(expected[0].empty());
-    EXPECT_NE(expected[0], expected[3]);
-}
-
-TEST_F(Facade, GameServiceCallsAreForwarded) {
-    store().unlockAchievement("nri");
-    store().incrementAchievement("ice", 3);
-    store().showAchievements();
-    store().showLeaderBoard("board");
-    ASSERT_EQ(calls_.size(), 4u);
-    EXPECT_EQ(calls_[0].operation, "UnlockAchievement");
-    EXPECT_EQ(calls_[0].id, "nri");
-    EXPECT_EQ(calls_[1].steps, 3u);
-    EXPECT_EQ(calls_[2].operation, "ShowAchievements");
-    EXPECT_EQ(calls_[3].operation, "ShowLeaderboard");
-    EXPECT_EQ(calls_[3].id, "");  // the board's id is not passed on
 }

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "common/HighScore.h"
 #include "engine/base/MainThreadQueue.h"
 #include "engine/event/EventDispatcher.h"
 #include "engine/net/HttpClient.h"
@@ -182,7 +183,7 @@ TEST_F(ProfileManagerTest, AnAcceptedLoginUploadsTheBestVictoryPayoutOnlyWhenAsk
     run();
     EXPECT_EQ(sent_.size(), 1u);
 
-    DrelkoProfileManager::recordVictoryPayout(300, h_.game().settings());
+    recordHighScore(300, h_.game().settings());
     m.userLogin(true);
     run();
     ASSERT_EQ(sent_.size(), 3u);
@@ -190,21 +191,6 @@ TEST_F(ProfileManagerTest, AnAcceptedLoginUploadsTheBestVictoryPayoutOnlyWhenAsk
     EXPECT_EQ(sent_[2].body, "score=300");
     EXPECT_FALSE(m.uploadScoreAfterLogin());
     EXPECT_EQ(h_.log().count("Login successful"), 2);
-}
-
-TEST_F(ProfileManagerTest, HighScoreIsTheBestVictoryPayout) {
-    engine::SettingsStore& settings = h_.game().settings();
-    EXPECT_EQ(settings.getIntegerForKey("HScore", 0), 0);
-    struct Step {
-        int coins;
-        bool raised;
-        int after;
-    };
-    for (const Step& s : {Step{275, true, 275}, Step{250, false, 275}, Step{275, false, 275},
-                          Step{1300, true, 1300}, Step{-5, false, 1300}}) {
-        EXPECT_EQ(DrelkoProfileManager::recordVictoryPayout(s.coins, settings), s.raised) << s.coins;
-        EXPECT_EQ(settings.getIntegerForKey("HScore", 0), s.after) << s.coins;
-    }
 }
 
 struct BadConfig {
@@ -242,6 +228,93 @@ TEST_F(ProfileManagerTest, LoopbackMayUsePlainHttp) {
     for (const char* base : {"http://127.0.0.1:1/", "http://localhost/", "http://[::1]:8765/x/"}) {
         EXPECT_TRUE(make(base).isOnline()) << base;
     }
+}
+
+}  // namespace
+
+namespace {
+
+const std::string kSecretA(64, 'a');
+const std::string kSecretB(64, 'b');
+
+TEST_F(ProfileManagerTest, TheSecretTheServerIssuedRidesOnlyToThatServer) {
+    DrelkoProfileManager& m = make();
+    answers_[m.userCreationAddress()] =
+        R"({"status":"success","userId":"aaaaaaaaaaaaaaaaaaaaaaaa","userName":"A","secret":")" + kSecretA +
+        R"("})";
+    answers_[m.loginAddress()] = R"({"status":"success"})";
+    m.init();
+    run();
+    ASSERT_EQ(sent_.size(), 2u);
+    EXPECT_TRUE(sent_[0].headers.empty());
+    EXPECT_EQ(sent_[1].headers, (std::vector<std::string>{"Authorization: Bearer " + kSecretA}));
+
+    // The configuration now names another server: the secret stays in the save, unsent.
+    sent_.clear();
+    DrelkoProfileManager& other = make("https://other.example.org/");
+    EXPECT_EQ(other.serverSecret(), "");
+    other.userLogin(false);
+    ASSERT_EQ(sent_.size(), 1u);
+    EXPECT_TRUE(sent_[0].headers.empty());
+    // Back to the first: it is sent again.
+    sent_.clear();
+    make().userLogin(false);
+    ASSERT_EQ(sent_.size(), 1u);
+    EXPECT_EQ(sent_[0].headers, (std::vector<std::string>{"Authorization: Bearer " + kSecretA}));
+}
+
+TEST_F(ProfileManagerTest, ASwitchToAnotherAccountTakesItsSecretAndAnAnswerCannotForgeAHeader) {
+    DrelkoProfileManager& m = make();
+    const struct {
+        std::string answer;
+        std::string secretAfter;
+    } cases[] = {
+        // A text that is no secret of ours changes nothing: it never reaches a header.
+        {R"({"status":"success","newUserId":"cccccccccccccccccccccccc","secret":"x\r\nX-Evil: 1"})", ""},
+        {R"({"status":"success","newUserId":"dddddddddddddddddddddddd","secret":")" + kSecretB + R"("})",
+         kSecretB},
+        // Refused answers and answers without a new user keep the secret as it is.
+        {R"({"status":"error","newUserId":"eeeeeeeeeeeeeeeeeeeeeeee","secret":")" + kSecretA + R"("})",
+         kSecretB},
+        {R"({"status":"success","secret":")" + kSecretA + R"("})", kSecretB},
+    };
+    for (const auto& c : cases) {
+        answers_[m.profileAddress()] = c.answer;
+        m.updateDrelkoProfile();
+        run();
+        EXPECT_EQ(m.serverSecret(), c.secretAfter) << c.answer;
+    }
+    EXPECT_EQ(profile_.getID(), "dddddddddddddddddddddddd");
+    for (const engine::HttpRequest& r : sent_) {
+        for (const std::string& h : r.headers) EXPECT_EQ(h.find('\n'), std::string::npos);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ProfileManagerTest, ARefusedLoginMakesOneNewAccountARunNotOneEachTime) {
+    DrelkoProfileManager& m = make();
+    // A server that refuses every login, even the account it just made.
+    int creations = 0;
+    http_.setResponder([&](const engine::HttpRequest& r) -> std::optional<engine::HttpResponse> {
+        sent_.push_back(r);
+        engine::HttpResponse answer;
+        answer.succeeded = r.url != m.loginAddress();
+        answer.responseCode = answer.succeeded ? 200 : 401;
+        if (r.url == m.userCreationAddress()) {
+            ++creations;
+            answer.body = R"({"status":"success","userId":"aaaaaaaaaaaaaaaaaaaaaaaa","userName":"A"})";
+        }
+        return answer;
+    });
+    profile_.setID("ffffffffffffffffffffffff");
+    m.init();
+    run();
+    run();
+    EXPECT_EQ(creations, 1);
+    EXPECT_EQ(profile_.getID(), "aaaaaaaaaaaaaaaaaaaaaaaa");
 }
 
 }  // namespace

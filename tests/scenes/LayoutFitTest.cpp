@@ -76,7 +76,6 @@ TEST_F(LayoutFit, TheArmourysLabelsFitTheirCards) {
     auto* pages = ui::Helper::seekByName<ui::PageView>(root, "menus");
     ASSERT_NE(pages, nullptr);
     for (int i = 0; i < Market::kThingCount; ++i) {
-        auto id = static_cast<Market::ThingId>(i);
         const Market::Thing& thing = Market::kThings[i];
         SCOPED_TRACE(thing.panel);
         Node* page = node(pages, thing.page);
@@ -91,8 +90,9 @@ TEST_F(LayoutFit, TheArmourysLabelsFitTheirCards) {
         ASSERT_NE(cost, nullptr);
         level->setString("+80");
         EXPECT_TRUE(fits(level, panel, kBorder, "level"));
-        for (int index = 10; index <= 70; index += 10)
-            if (const char* c = Market::costAt(id, index)) {
+        for (int index = 10; index <= 80; index += 10)
+            if (std::optional<int> price = h_.game().ladder().shownPriceAt(thing.ladder, index)) {
+                const std::string c = std::to_string(*price);
                 cost->setString(c);
                 EXPECT_TRUE(fits(cost, panel, kBorder, c));
             }

@@ -33,10 +33,9 @@ protected:
 };
 
 TEST_F(MenuPanels, TheAchievementsButtonListsEveryAchievementWithItsProgress) {
-    StoreEngine* store = &h_.game().store();
-    for (int i = 0; i < 4; ++i) store->incrementAchievement(config_.iceAchievementId(), 1);
-    for (int i = 0; i < 12; ++i) store->incrementEnemyKill();
-    store->unlockAchievement(config_.nriDefeatedAchievementId());
+    for (int i = 0; i < 4; ++i) h_.game().achievements().incrementAchievement(config_.iceAchievementId(), 1);
+    for (int i = 0; i < 12; ++i) h_.game().ledger().bookKill(1);
+    h_.game().achievements().unlockAchievement(config_.nriDefeatedAchievementId());
     start("menu");
     ASSERT_TRUE(tap("LeaderBoardBtn"));
     auto* list = panel<AchievementsPanel>();
@@ -157,11 +156,11 @@ TEST_F(MenuPanels, AnUnlockIsAnnouncedOnceWithItsNameAndAFanfareOverWhateverShow
     AchievementToast* toast = AchievementToast::current();
     ASSERT_NE(toast, nullptr);
     EXPECT_FALSE(toast->isShowing());
-    StoreEngine* store = &h_.game().store();
     // The landing page of 3-1 unlocks two at once: they are told one after the other.
-    store->unlockAchievement(config_.beninDefeatedAchievementId());
-    store->unlockAchievement(config_.beninExtraAchievementId());
-    store->unlockAchievement(config_.beninDefeatedAchievementId());  // already unlocked: nothing
+    h_.game().achievements().unlockAchievement(config_.beninDefeatedAchievementId());
+    h_.game().achievements().unlockAchievement(config_.beninExtraAchievementId());
+    h_.game().achievements().unlockAchievement(
+        config_.beninDefeatedAchievementId());  // already unlocked: nothing
     EXPECT_TRUE(toast->isShowing());
     EXPECT_EQ(toast->getTitle(), "Benin Defeated");
     EXPECT_EQ(toast->queued(), 1);
@@ -181,9 +180,9 @@ TEST_F(MenuPanels, AnUnlockIsAnnouncedOnceWithItsNameAndAFanfareOverWhateverShow
     EXPECT_EQ(fanfares(), 2);
 
     // Steps that reach the total unlock, and announce, on the step that reaches it.
-    for (int i = 0; i < 9; ++i) store->incrementEnemyKill();
+    for (int i = 0; i < 9; ++i) h_.game().ledger().bookKill(1);
     EXPECT_FALSE(toast->isShowing());
-    store->incrementEnemyKill();
+    h_.game().ledger().bookKill(1);
     EXPECT_EQ(toast->getTitle(), "First Arrows");
 }
 

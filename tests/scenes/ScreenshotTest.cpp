@@ -82,10 +82,9 @@ TEST_F(Screenshots, Congratulations) {
 TEST_F(Screenshots, ThePanelsOfTheMainMenu) {
     if (!std::getenv("KOBAR_SHOTS")) GTEST_SKIP() << "set KOBAR_SHOTS to a folder to write them";
     const GameConfig& config = h_.game().config();
-    StoreEngine* store = &h_.game().store();
-    for (int i = 0; i < 4; ++i) store->incrementAchievement(config.iceAchievementId(), 1);
-    for (int i = 0; i < 37; ++i) store->incrementEnemyKill();
-    store->unlockAchievement(config.nriDefeatedAchievementId());
+    for (int i = 0; i < 4; ++i) h_.game().achievements().incrementAchievement(config.iceAchievementId(), 1);
+    for (int i = 0; i < 37; ++i) h_.game().ledger().bookKill(1);
+    h_.game().achievements().unlockAchievement(config.nriDefeatedAchievementId());
     start("menu");
     h_.seconds(2 * AchievementToast::kShowSeconds + 0.5f);  // the notices of those unlocks are over
     tap("LeaderBoardBtn");
@@ -97,7 +96,7 @@ TEST_F(Screenshots, ThePanelsOfTheMainMenu) {
     h_.seconds(0.5f);
     shot("settings", 1280, 720);
     back();
-    store->unlockAchievement(config.beninDefeatedAchievementId());
+    h_.game().achievements().unlockAchievement(config.beninDefeatedAchievementId());
     h_.seconds(0.5f);
     shot("achievement_unlocked", 1280, 720);
 }

@@ -1,68 +1,69 @@
 #include "ProfileServer.h"
 
-#include <httplib.h>
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
-#include <exception>
 #include <functional>
 #include <optional>
 
 #include "FormBody.h"
+#include "Secret.h"
 
 namespace profile_server {
 namespace {
 
 using Writer = rapidjson::Writer<rapidjson::StringBuffer>;
 
-constexpr std::size_t kMaxBodyBytes = 64 * 1024;
 constexpr long long kMaxLeaderboardPage = 100;
 constexpr long long kMaxOffset = 1'000'000'000;
 
-void key(Writer& w, const char* name) {
-    w.Key(name);
-}
 void text(Writer& w, const std::string& s) {
     w.String(s.data(), static_cast<rapidjson::SizeType>(s.size()));
 }
 
 // Every answer is one JSON object beginning with its "status"; `fill` adds the rest.
-void answer(httplib::Response& res, int httpStatus, const char* status,
-            const std::function<void(Writer&)>& fill) {
+void answer(HttpResponse& res, int httpStatus, const char* status, const std::function<void(Writer&)>& fill) {
     rapidjson::StringBuffer buffer;
     Writer w(buffer);
     w.StartObject();
-    key(w, "status");
+    w.Key("status");
     w.String(status);
     if (fill) fill(w);
     w.EndObject();
     res.status = httpStatus;
-    res.set_content(buffer.GetString(), buffer.GetSize(), "application/json");
+    res.contentType = "application/json";
+    res.body.assign(buffer.GetString(), buffer.GetSize());
 }
 
-void success(httplib::Response& res, const std::function<void(Writer&)>& fill) {
+void success(HttpResponse& res, const std::function<void(Writer&)>& fill) {
     answer(res, 200, "success", fill);
 }
 
-void failure(httplib::Response& res, int httpStatus, const std::string& message) {
+void failure(HttpResponse& res, int httpStatus, const std::string& message) {
     answer(res, httpStatus, "error", [&](Writer& w) {
-        key(w, "message");
+        w.Key("message");
         text(w, message);
     });
 }
 
-void storeFailure(httplib::Response& res, StoreError error, const ProfileStore& store) {
+void retryAfter(HttpResponse& res, int seconds) {
+    res.headers.emplace_back("Retry-After", std::to_string(seconds));
+}
+
+void storeFailure(HttpResponse& res, StoreError error, const ProfileStore& store) {
     switch (error) {
-        case StoreError::UnknownUser: failure(res, 404, "unknown user"); return;
+        case StoreError::NotYours:
+            // The same answer for an unknown user and for someone else's: ids cannot be told apart.
+            failure(res, 401, "not your account: send the secret this server issued for it");
+            return;
         case StoreError::WrongGame: failure(res, 400, "user belongs to another game"); return;
         case StoreError::UserLimit:
             failure(res, 503, "user limit reached: this server takes no new users");
             return;
-        case StoreError::NotLoggedIn:
-            failure(res, 409, "no recent login from this address for this game: log in first or send userId");
-            return;
+        case StoreError::BadCursor: failure(res, 400, "bad cursor: use a page's \"next\" as it is"); return;
         case StoreError::None:
         case StoreError::Database: break;
     }
@@ -71,9 +72,9 @@ void storeFailure(httplib::Response& res, StoreError error, const ProfileStore& 
 }
 
 // The body as a form, or a 4xx already written.
-std::optional<FormBody> readForm(const httplib::Request& req, httplib::Response& res) {
-    const std::string type = req.get_header_value("Content-Type");
-    if (!type.empty() && type.rfind("application/x-www-form-urlencoded", 0) != 0) {
+std::optional<FormBody> readForm(const HttpRequest& req, HttpResponse& res) {
+    const std::string* type = req.header("content-type");
+    if (type && !type->empty() && type->rfind("application/x-www-form-urlencoded", 0) != 0) {
         failure(res, 415, "expected an application/x-www-form-urlencoded body");
         return std::nullopt;
     }
@@ -84,34 +85,23 @@ std::optional<FormBody> readForm(const httplib::Request& req, httplib::Response&
 }
 
 // A required form field, or a 400 already written.
-const std::string* required(const FormBody& form, const char* name, httplib::Response& res) {
+const std::string* required(const FormBody& form, const char* name, HttpResponse& res) {
     const std::string* value = form.find(name);
     if (!value) failure(res, 400, std::string("missing field: ") + name);
     return value;
 }
 
-// The game id from the address, or a 400 already written.
-std::optional<std::string> gameFromPath(const httplib::Request& req, httplib::Response& res) {
-    std::string gameId = req.matches.size() >= 2 ? req.matches[1].str() : std::string();
-    if (!isHexId(gameId)) {
-        failure(res, 400, "bad game id: expected 24 lowercase hexadecimal digits");
-        return std::nullopt;
-    }
-    return gameId;
+bool checkGame(const std::string& gameId, HttpResponse& res) {
+    if (isHexId(gameId)) return true;
+    failure(res, 400, "bad game id: expected 24 lowercase hexadecimal digits");
+    return false;
 }
 
-// The user a request acted for, for its log line; the logger runs on the handler's thread right after it.
-thread_local std::string tRequestUser;
-
-std::optional<long long> queryNumber(const httplib::Request& req, httplib::Response& res, const char* name,
+std::optional<long long> queryNumber(const FormBody& query, HttpResponse& res, const char* name,
                                      long long fallback, long long min, long long max) {
-    const std::size_t count = req.get_param_value_count(name);
-    if (count == 0) return fallback;
-    if (count > 1) {
-        failure(res, 400, std::string("repeated field: ") + name);
-        return std::nullopt;
-    }
-    std::optional<long long> n = parseInteger(req.get_param_value(name), min, max);
+    const std::string* value = query.find(name);
+    if (!value) return fallback;
+    std::optional<long long> n = parseInteger(*value, min, max);
     if (!n) {
         failure(res, 400,
                 "bad number: " + std::string(name) + " must be a whole number from " + std::to_string(min) +
@@ -120,58 +110,70 @@ std::optional<long long> queryNumber(const httplib::Request& req, httplib::Respo
     return n;
 }
 
+// The secret a request carries ("Authorization: Bearer SECRET"): none, or its hash. A header that
+// holds no secret of ours is an error (401 written), never a request without one.
+struct Credential {
+    bool given = false;
+    std::string hash;
+};
+std::optional<Credential> credentialOf(const HttpRequest& req, HttpResponse& res) {
+    const std::string* header = req.header("authorization");
+    if (!header) return Credential{};
+    const std::string& h = *header;
+    constexpr std::string_view kScheme = "bearer ";
+    std::string scheme = h.substr(0, kScheme.size());
+    std::transform(scheme.begin(), scheme.end(), scheme.begin(),
+                   [](unsigned char c) { return std::tolower(c); });
+    const std::string secret = h.size() > kScheme.size() ? h.substr(kScheme.size()) : std::string();
+    if (scheme != kScheme || !isSecretForm(secret)) {
+        failure(res, 401, "not your account: send the secret this server issued for it");
+        return std::nullopt;
+    }
+    return Credential{true, secretHash(secret)};
+}
+
+void userMembers(Writer& w, const UserRecord& user) {
+    w.Key("userId");
+    text(w, user.id);
+    w.Key("userName");
+    text(w, user.userName);
+    w.Key("publicId");
+    text(w, user.publicId);
+}
+
 }  // namespace
 
 ProfileServer::ProfileServer(ProfileStore& store, Options options)
-    : store_(store), options_(options), http_(std::make_unique<httplib::Server>()) {
-    // Wrapped in httplib::Server::Handler: a bare lambda or bind is ambiguous between Post overloads.
-    auto route = [this](void (ProfileServer::*member)(const httplib::Request&, httplib::Response&)) {
-        return httplib::Server::Handler([this, member](const httplib::Request& req, httplib::Response& res) {
-            (this->*member)(req, res);
-        });
-    };
-    http_->set_payload_max_length(kMaxBodyBytes);
-    // Idle keep-alive connections hold up stop() until they time out: keep that short.
-    http_->set_keep_alive_timeout(1);
-    http_->Post(R"(/apps/user/login)", route(&ProfileServer::login));
-    http_->Post(R"(/apps/user)", route(&ProfileServer::updateProfile));
-    http_->Post(R"(/apps/([^/]+)/user)", route(&ProfileServer::createUser));
-    http_->Post(R"(/apps/score/([^/]+))", route(&ProfileServer::uploadScore));
-    http_->Get(R"(/apps/score/([^/]+))", route(&ProfileServer::leaderboard));
-
-    // Answers the library makes itself (no route, body too large) get our JSON shape too.
-    http_->set_error_handler(httplib::Server::HandlerWithResponse([](const httplib::Request&,
-                                                                     httplib::Response& res) {
-        if (!res.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
-        const int status = res.status;
-        failure(res, status, status == 404 ? "not found" : status == 413 ? "body too large" : "bad request");
-        return httplib::Server::HandlerResponse::Handled;
-    }));
-    http_->set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
-        failure(res, 500, "internal error");
-    });
-    http_->set_pre_routing_handler([](const httplib::Request&, httplib::Response&) {
-        tRequestUser.clear();
-        return httplib::Server::HandlerResponse::Unhandled;
-    });
-    http_->set_logger([](const httplib::Request& req, const httplib::Response& res) {
-        if (tRequestUser.empty()) {
+    : store_(store),
+      options_(std::move(options)),
+      creations_(options_.creationsPerMinute),
+      logins_(options_.loginsPerMinute) {
+    auto logger = [](const HttpRequest& req, const HttpResponse& res) {
+        if (res.logNote.empty()) {
             std::fprintf(stderr, "%s %s %d\n", req.method.c_str(), req.path.c_str(), res.status);
         } else {
-            std::fprintf(stderr, "%s %s %d user=%s\n", req.method.c_str(), req.path.c_str(), res.status,
-                         tRequestUser.c_str());
+            std::fprintf(stderr, "%s %s %d %s\n", req.method.c_str(), req.path.c_str(), res.status,
+                         res.logNote.c_str());
         }
-        tRequestUser.clear();
-    });
+    };
+    auto errors = [](int status, const std::string& message) {
+        HttpResponse res;
+        failure(res, status, message);
+        return res;
+    };
+    http_ = std::make_unique<HttpServer>(
+        options_.limits, [this](const HttpRequest& req, HttpResponse& res) { handle(req, res); }, logger,
+        errors);
 }
 
+ProfileServer::~ProfileServer() = default;
+
 int ProfileServer::bind(const std::string& address, int port) {
-    if (port == 0) return http_->bind_to_any_port(address);
-    return http_->bind_to_port(address, port) ? port : -1;
+    return http_->bind(address, port);
 }
 
 bool ProfileServer::listen() {
-    return http_->listen_after_bind();
+    return http_->run();
 }
 
 void ProfileServer::stop() {
@@ -179,66 +181,108 @@ void ProfileServer::stop() {
 }
 
 bool ProfileServer::isRunning() const {
-    return http_->is_running();
+    return http_->isRunning();
 }
 
-ProfileServer::~ProfileServer() = default;
+std::string ProfileServer::clientOf(const HttpRequest& req) const {
+    const auto& proxies = options_.trustedProxies;
+    if (std::find(proxies.begin(), proxies.end(), req.peer) != proxies.end()) {
+        if (const std::string* real = req.header("x-real-ip")) {
+            if (!real->empty() && real->size() <= 45) return *real;
+        }
+    }
+    return req.peer;
+}
 
-void ProfileServer::createUser(const httplib::Request& req, httplib::Response& res) {
-    const std::optional<std::string> gameId = gameFromPath(req, res);
-    if (!gameId) return;
+bool ProfileServer::withinRate(RateLimiter& limiter, const HttpRequest& req, HttpResponse& res,
+                               const char* what) {
+    int wait = 0;
+    if (limiter.allow(clientOf(req), wait)) return true;
+    failure(
+        res, 429,
+        std::string("too many ") + what + " from this address: try again in " + std::to_string(wait) + " s");
+    retryAfter(res, wait);
+    return false;
+}
+
+void ProfileServer::handle(const HttpRequest& req, HttpResponse& res) {
+    const std::string& path = req.path;
+    const bool post = req.method == "POST";
+    constexpr std::string_view kApps = "/apps/";
+    constexpr std::string_view kScore = "/apps/score/";
+    if (post && path == "/apps/user/login") return login(req, res);
+    if (post && path == "/apps/user") return updateProfile(req, res);
+    if (path.rfind(kScore, 0) == 0 && path.find('/', kScore.size()) == std::string::npos) {
+        const std::string gameId = path.substr(kScore.size());
+        if (post) return uploadScore(req, res, gameId);
+        if (req.method == "GET") return leaderboard(req, res, gameId);
+    }
+    if (post && path.rfind(kApps, 0) == 0 && path.size() > kApps.size() + 5 &&
+        path.compare(path.size() - 5, 5, "/user") == 0) {
+        const std::string gameId = path.substr(kApps.size(), path.size() - kApps.size() - 5);
+        if (!gameId.empty() && gameId.find('/') == std::string::npos) return createUser(req, res, gameId);
+    }
+    failure(res, 404, "not found");
+}
+
+void ProfileServer::createUser(const HttpRequest& req, HttpResponse& res, const std::string& gameId) {
+    if (!checkGame(gameId, res)) return;
     std::optional<FormBody> form = readForm(req, res);
     if (!form) return;
     const std::string* bodyGame = required(*form, "gameId", res);
     if (!bodyGame) return;
-    if (*bodyGame != *gameId) {
+    if (*bodyGame != gameId) {
         failure(res, 400, "gameId does not match the address");
         return;
     }
+    if (!withinRate(creations_, req, res, "new users")) return;
+    const std::string secret = newSecret();
     StoreError error = StoreError::None;
-    std::optional<UserRecord> user = store_.createUser(*gameId, error);
+    std::optional<UserRecord> user = store_.createUser(gameId, secretHash(secret), error);
     if (!user) {
         storeFailure(res, error, store_);
         return;
     }
-    tRequestUser = user->id;
+    res.logNote = "user=" + user->id;
     success(res, [&](Writer& w) {
-        key(w, "userId");
-        text(w, user->id);
-        key(w, "userName");
-        text(w, user->userName);
+        userMembers(w, *user);
+        w.Key("secret");
+        text(w, secret);
     });
 }
 
-void ProfileServer::login(const httplib::Request& req, httplib::Response& res) {
+void ProfileServer::login(const HttpRequest& req, HttpResponse& res) {
     std::optional<FormBody> form = readForm(req, res);
     if (!form) return;
     const std::string* userId = required(*form, "userId", res);
     if (!userId) return;
+    std::optional<Credential> credential = credentialOf(req, res);
+    if (!credential) return;
+    if (!withinRate(logins_, req, res, "logins")) return;
+    const std::string claim = newSecret();
+    bool claimed = false;
     StoreError error = StoreError::None;
-    std::optional<UserRecord> user = store_.login(*userId, req.remote_addr, error);
+    std::optional<UserRecord> user = store_.login(*userId, credential->given ? &credential->hash : nullptr,
+                                                  secretHash(claim), claimed, error);
     if (!user) {
         storeFailure(res, error, store_);
         return;
     }
-    tRequestUser = user->id;
+    res.logNote = "user=" + user->id;
     success(res, [&](Writer& w) {
-        key(w, "userId");
-        text(w, user->id);
-        key(w, "userName");
-        text(w, user->userName);
+        userMembers(w, *user);
+        if (claimed) {
+            w.Key("secret");
+            text(w, claim);
+        }
     });
 }
 
-void ProfileServer::updateProfile(const httplib::Request& req, httplib::Response& res) {
+void ProfileServer::updateProfile(const HttpRequest& req, HttpResponse& res) {
     std::optional<FormBody> form = readForm(req, res);
     if (!form) return;
     const std::string* gameId = required(*form, "gameId", res);
-    if (!gameId) return;
-    if (!isHexId(*gameId)) {
-        failure(res, 400, "bad game id: expected 24 lowercase hexadecimal digits");
-        return;
-    }
+    if (!gameId || !checkGame(*gameId, res)) return;
     // A Facebook sign-in sends fb_id and fb_token, a Google Play one gp_id and gp_token.
     const bool facebook = form->has("fb_id");
     if (!facebook && !form->has("gp_id")) {
@@ -251,8 +295,47 @@ void ProfileServer::updateProfile(const httplib::Request& req, httplib::Response
         failure(res, 400, std::string("empty field: ") + idField);
         return;
     }
-    // The token is taken on trust: this server is for local play and tests, not the internet.
-    if (!required(*form, facebook ? "fb_token" : "gp_token", res)) return;
+    const std::string* token = required(*form, facebook ? "fb_token" : "gp_token", res);
+    if (!token) return;
+    std::optional<Credential> credential = credentialOf(req, res);
+    if (!credential) return;
+    if (!withinRate(logins_, req, res, "sign-ins")) return;
+
+    StoreError error = StoreError::None;
+    std::optional<UserRecord> current;
+    if (credential->given) {
+        current = store_.userForSecret(credential->hash, error);
+        if (!current) {
+            storeFailure(res, error, store_);
+            return;
+        }
+        if (current->gameId != *gameId) {
+            failure(res, 400, "user belongs to another game");
+            return;
+        }
+    }
+
+    // Only the provider can say whose a token is; without its word the id proves nothing.
+    std::string verifiedId;
+    if (ProviderVerifier* verifier = facebook ? options_.facebook : options_.google) {
+        const ProviderVerifier::Result verdict = verifier->verify(*token);
+        if (verdict.verdict == ProviderVerifier::Verdict::Unavailable) {
+            failure(res, 503, "the sign-in provider did not answer: try again shortly");
+            retryAfter(res, 5);
+            return;
+        }
+        if (verdict.verdict == ProviderVerifier::Verdict::Verified) {
+            if (verdict.providerId != *identityId) {
+                failure(res, 403, std::string("the token is not for this ") + idField);
+                return;
+            }
+            verifiedId = *identityId;
+        }
+    }
+    if (verifiedId.empty() && !current) {
+        failure(res, 401, "an unverified sign-in finds no account: send the secret of yours");
+        return;
+    }
 
     auto optionalField = [&](const char* name) -> std::optional<std::string> {
         const std::string* v = form->find(name);
@@ -267,43 +350,38 @@ void ProfileServer::updateProfile(const httplib::Request& req, httplib::Response
     details.gender = optionalField("gender");
     details.location = optionalField("location");
 
-    // The caller's user: the one it names, else the one that last logged in from its address. The
-    // game's own form names none, so the login it made at launch tells.
-    StoreError error = StoreError::None;
-    std::optional<std::string> current;
-    if (const std::string* given = form->find("userId")) {
-        current = *given;
-    } else {
-        current = store_.scoreUserFor(*gameId, req.remote_addr, options_.loginWindowSeconds, error);
-        if (!current && error == StoreError::Database) {
-            storeFailure(res, error, store_);
-            return;
-        }
-    }
-    LinkOutcome outcome = LinkOutcome::OtherUser;
-    std::optional<UserRecord> user =
-        store_.linkIdentity(*gameId, facebook ? IdentityKind::Facebook : IdentityKind::GooglePlay,
-                            *identityId, details, current ? &*current : nullptr, outcome, error);
+    const std::string secret = newSecret();
+    LinkOutcome outcome = LinkOutcome::BoundToCurrent;
+    std::optional<UserRecord> user = store_.linkIdentity(
+        *gameId, facebook ? IdentityKind::Facebook : IdentityKind::GooglePlay, verifiedId, *identityId,
+        details, current ? &*current : nullptr, secretHash(secret), outcome, error);
     if (!user) {
         storeFailure(res, error, store_);
         return;
     }
-    tRequestUser = user->id;
+    res.logNote = "user=" + user->id;
     // "newUserId" tells the caller which user to be from now on: none when the sign-in was just bound
     // to its user (log in again, to upload), empty when it was that user's already (nothing to do).
     success(res, [&](Writer& w) {
         if (outcome != LinkOutcome::BoundToCurrent) {
-            key(w, "newUserId");
+            w.Key("newUserId");
             text(w, outcome == LinkOutcome::AlreadyCurrent ? std::string() : user->id);
         }
-        key(w, "userName");
+        if (outcome == LinkOutcome::OtherUser) {
+            w.Key("secret");
+            text(w, secret);
+        }
+        w.Key("userName");
         text(w, user->userName);
+        w.Key("publicId");
+        text(w, user->publicId);
+        w.Key("verified");
+        w.Bool(!verifiedId.empty());
     });
 }
 
-void ProfileServer::uploadScore(const httplib::Request& req, httplib::Response& res) {
-    const std::optional<std::string> gameId = gameFromPath(req, res);
-    if (!gameId) return;
+void ProfileServer::uploadScore(const HttpRequest& req, HttpResponse& res, const std::string& gameId) {
+    if (!checkGame(gameId, res)) return;
     std::optional<FormBody> form = readForm(req, res);
     if (!form) return;
     const std::string* scoreText = required(*form, "score", res);
@@ -313,71 +391,83 @@ void ProfileServer::uploadScore(const httplib::Request& req, httplib::Response& 
         failure(res, 400, "bad number: score must be a whole number from 0 to " + std::to_string(INT_MAX));
         return;
     }
-    StoreError error = StoreError::None;
-    std::string userId;
-    if (const std::string* given = form->find("userId")) {
-        userId = *given;
-    } else {
-        // The score form names no user: it is the one who just logged in from the same address.
-        std::optional<std::string> recent =
-            store_.scoreUserFor(*gameId, req.remote_addr, options_.loginWindowSeconds, error);
-        if (!recent) {
-            storeFailure(res, error, store_);
-            return;
-        }
-        userId = *recent;
+    std::optional<Credential> credential = credentialOf(req, res);
+    if (!credential) return;
+    if (!credential->given) {
+        failure(res, 401, "a score needs the secret of its account");
+        return;
     }
-    std::optional<long long> best = store_.recordScore(*gameId, userId, *score, error);
+    StoreError error = StoreError::None;
+    std::optional<UserRecord> user = store_.userForSecret(credential->hash, error);
+    if (!user) {
+        storeFailure(res, error, store_);
+        return;
+    }
+    if (user->gameId != gameId) {
+        failure(res, 400, "user belongs to another game");
+        return;
+    }
+    std::optional<long long> best = store_.recordScore(*user, *score, error);
     if (!best) {
         storeFailure(res, error, store_);
         return;
     }
-    tRequestUser = userId;
+    res.logNote = "user=" + user->id;
     success(res, [&](Writer& w) {
-        key(w, "userId");
-        text(w, userId);
-        key(w, "bestScore");
+        w.Key("userId");
+        text(w, user->id);
+        w.Key("bestScore");
         w.Int64(*best);
     });
 }
 
-void ProfileServer::leaderboard(const httplib::Request& req, httplib::Response& res) {
-    const std::optional<std::string> gameId = gameFromPath(req, res);
-    if (!gameId) return;
-    const std::optional<long long> offset = queryNumber(req, res, "offset", 0, 0, kMaxOffset);
+void ProfileServer::leaderboard(const HttpRequest& req, HttpResponse& res, const std::string& gameId) {
+    if (!checkGame(gameId, res)) return;
+    std::string error;
+    std::optional<FormBody> query = FormBody::parse(req.query, error);
+    if (!query) {
+        failure(res, 400, error);
+        return;
+    }
+    const std::optional<long long> offset = queryNumber(*query, res, "offset", 0, 0, kMaxOffset);
     if (!offset) return;
-    const std::optional<long long> limit = queryNumber(req, res, "limit", 10, 1, kMaxLeaderboardPage);
+    const std::optional<long long> limit = queryNumber(*query, res, "limit", 10, 1, kMaxLeaderboardPage);
     if (!limit) return;
-    StoreError error = StoreError::None;
-    std::optional<LeaderboardPage> page = store_.leaderboard(*gameId, *offset, *limit, error);
+    const std::string* after = query->find("after");
+    StoreError storeError = StoreError::None;
+    std::optional<LeaderboardPage> page = store_.leaderboard(gameId, *offset, *limit, after, storeError);
     if (!page) {
-        storeFailure(res, error, store_);
+        storeFailure(res, storeError, store_);
         return;
     }
     success(res, [&](Writer& w) {
-        key(w, "gameId");
-        text(w, *gameId);
-        key(w, "offset");
-        w.Int64(*offset);
-        key(w, "limit");
+        w.Key("gameId");
+        text(w, gameId);
+        w.Key("offset");
+        w.Int64(page->entries.empty() ? *offset : page->entries.front().rank - 1);
+        w.Key("limit");
         w.Int64(*limit);
-        key(w, "total");
+        w.Key("total");
         w.Int64(page->total);
-        key(w, "scores");
+        w.Key("scores");
         w.StartArray();
         for (const LeaderboardEntry& e : page->entries) {
             w.StartObject();
-            key(w, "rank");
+            w.Key("rank");
             w.Int64(e.rank);
-            key(w, "userId");
-            text(w, e.userId);
-            key(w, "userName");
+            w.Key("publicId");
+            text(w, e.publicId);
+            w.Key("userName");
             text(w, e.userName);
-            key(w, "score");
+            w.Key("score");
             w.Int64(e.score);
             w.EndObject();
         }
         w.EndArray();
+        if (!page->next.empty()) {
+            w.Key("next");
+            text(w, page->next);
+        }
     });
 }
 

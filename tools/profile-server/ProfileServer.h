@@ -2,25 +2,31 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "HttpServer.h"
 #include "ProfileStore.h"
-
-// cpp-httplib stays inside ProfileServer.cpp: it is the slowest header we have to compile.
-namespace httplib {
-class Server;
-struct Request;
-struct Response;
-}  // namespace httplib
+#include "ProviderVerifier.h"
+#include "RateLimiter.h"
 
 namespace profile_server {
 
-// The profile and score protocol over HTTP: form posts in, JSON objects out, every answer with a
-// "status" member ("success", else "error" with a "message").
+// The profile and score protocol: form posts in, JSON objects out, every answer with a "status"
+// member ("success", else "error" with a "message"). A client acts for an account only through
+// the secret the server issued for it ("Authorization: Bearer SECRET"); the handlers keep nothing
+// between requests, so several processes can serve one database.
 class ProfileServer {
 public:
     struct Options {
-        // How long a login lets scores from the same address count for that user.
-        long long loginWindowSeconds = 600;
+        // Per client address; 0: no limit.
+        double creationsPerMinute = 30;
+        double loginsPerMinute = 120;
+        // Connections from these addresses (a reverse proxy) name the client in X-Real-IP.
+        std::vector<std::string> trustedProxies;
+        // Null: that provider's ids are kept as unverified data and find no account.
+        ProviderVerifier* facebook = nullptr;
+        ProviderVerifier* google = nullptr;
+        HttpServer::Limits limits;
     };
 
     ProfileServer(ProfileStore& store, Options options);
@@ -33,16 +39,23 @@ public:
     void stop();
     bool isRunning() const;
 
+    // One request, as the HTTP layer hands it over.
+    void handle(const HttpRequest& req, HttpResponse& res);
+
 private:
-    void createUser(const httplib::Request& req, httplib::Response& res);
-    void login(const httplib::Request& req, httplib::Response& res);
-    void updateProfile(const httplib::Request& req, httplib::Response& res);
-    void uploadScore(const httplib::Request& req, httplib::Response& res);
-    void leaderboard(const httplib::Request& req, httplib::Response& res);
+    void createUser(const HttpRequest& req, HttpResponse& res, const std::string& gameId);
+    void login(const HttpRequest& req, HttpResponse& res);
+    void updateProfile(const HttpRequest& req, HttpResponse& res);
+    void uploadScore(const HttpRequest& req, HttpResponse& res, const std::string& gameId);
+    void leaderboard(const HttpRequest& req, HttpResponse& res, const std::string& gameId);
+    std::string clientOf(const HttpRequest& req) const;
+    bool withinRate(RateLimiter& limiter, const HttpRequest& req, HttpResponse& res, const char* what);
 
     ProfileStore& store_;
     Options options_;
-    std::unique_ptr<httplib::Server> http_;
+    RateLimiter creations_;
+    RateLimiter logins_;
+    std::unique_ptr<HttpServer> http_;
 };
 
 }  // namespace profile_server

@@ -1,14 +1,19 @@
 #include "ProfileStore.h"
 
+#include <sys/random.h>
+
+#include <charconv>
 #include <ctime>
 #include <utility>
 
 namespace profile_server {
 namespace {
 
+// One schema for both databases (BIGINT is an integer to SQLite too).
 constexpr const char* kSchema = R"sql(
 CREATE TABLE IF NOT EXISTS users (
     id TEXT PRIMARY KEY,
+    public_id TEXT NOT NULL,
     game_id TEXT NOT NULL,
     user_name TEXT NOT NULL,
     first_name TEXT NOT NULL DEFAULT '',
@@ -19,447 +24,639 @@ CREATE TABLE IF NOT EXISTS users (
     location TEXT NOT NULL DEFAULT '',
     fb_id TEXT,
     gp_id TEXT,
-    created_at INTEGER NOT NULL,
-    last_login_at INTEGER
+    fb_claim TEXT,
+    gp_claim TEXT,
+    legacy INTEGER NOT NULL DEFAULT 0,
+    created_at BIGINT NOT NULL,
+    last_login_at BIGINT
 );
+CREATE UNIQUE INDEX IF NOT EXISTS users_public_id ON users (public_id);
 CREATE UNIQUE INDEX IF NOT EXISTS users_fb_id ON users (game_id, fb_id) WHERE fb_id IS NOT NULL;
 CREATE UNIQUE INDEX IF NOT EXISTS users_gp_id ON users (game_id, gp_id) WHERE gp_id IS NOT NULL;
+CREATE TABLE IF NOT EXISTS sessions (
+    secret_hash TEXT PRIMARY KEY,
+    user_id TEXT NOT NULL REFERENCES users (id),
+    created_at BIGINT NOT NULL
+);
+CREATE INDEX IF NOT EXISTS sessions_user ON sessions (user_id);
 CREATE TABLE IF NOT EXISTS scores (
     game_id TEXT NOT NULL,
     user_id TEXT NOT NULL REFERENCES users (id),
-    score INTEGER NOT NULL,
-    achieved_at INTEGER NOT NULL,
+    public_id TEXT NOT NULL,
+    score BIGINT NOT NULL,
+    neg_score BIGINT NOT NULL,
+    achieved_at BIGINT NOT NULL,
     PRIMARY KEY (game_id, user_id)
 );
-CREATE INDEX IF NOT EXISTS scores_rank ON scores (game_id, score DESC, achieved_at, user_id);
-CREATE TABLE IF NOT EXISTS logins (
-    address TEXT NOT NULL,
-    game_id TEXT NOT NULL,
-    user_id TEXT NOT NULL REFERENCES users (id),
-    at INTEGER NOT NULL,
-    PRIMARY KEY (address, game_id)
+CREATE INDEX IF NOT EXISTS scores_board ON scores (game_id, neg_score, achieved_at, public_id, user_id, score);
+CREATE TABLE IF NOT EXISTS games (
+    game_id TEXT PRIMARY KEY,
+    players BIGINT NOT NULL
 );
+CREATE TABLE IF NOT EXISTS counters (
+    name TEXT PRIMARY KEY,
+    value BIGINT NOT NULL
+);
+INSERT INTO counters (name, value) SELECT 'users', COUNT(*) FROM users WHERE true ON CONFLICT (name) DO NOTHING;
 )sql";
+
+// A file of the server before secrets: logins by address, ids published on the board, sign-ins
+// taken on trust. Its users keep their ids and scores; their sign-ins become unverified data, and
+// each takes a secret at its first login.
+constexpr const char* kLegacyMigration = R"sql(
+BEGIN IMMEDIATE;
+ALTER TABLE users ADD COLUMN public_id TEXT;
+ALTER TABLE users ADD COLUMN fb_claim TEXT;
+ALTER TABLE users ADD COLUMN gp_claim TEXT;
+ALTER TABLE users ADD COLUMN legacy INTEGER NOT NULL DEFAULT 0;
+UPDATE users SET public_id = lower(hex(randomblob(12))), fb_claim = fb_id, gp_claim = gp_id,
+                 fb_id = NULL, gp_id = NULL, legacy = 1;
+ALTER TABLE scores ADD COLUMN public_id TEXT NOT NULL DEFAULT '';
+ALTER TABLE scores ADD COLUMN neg_score INTEGER NOT NULL DEFAULT 0;
+UPDATE scores SET neg_score = -score, public_id = (SELECT public_id FROM users WHERE users.id = scores.user_id);
+DROP INDEX IF EXISTS scores_rank;
+DROP TABLE IF EXISTS logins;
+CREATE TABLE games (game_id TEXT PRIMARY KEY, players BIGINT NOT NULL);
+INSERT INTO games (game_id, players) SELECT game_id, COUNT(*) FROM scores GROUP BY game_id;
+COMMIT;
+)sql";
+
+// The board's order: best score first; equal scores, whoever got there first; then the public id.
+constexpr const char* kPageFromStart =
+    "SELECT s.public_id, u.user_name, s.score, s.neg_score, s.achieved_at FROM "
+    "(SELECT user_id, public_id, score, neg_score, achieved_at FROM scores WHERE game_id = $1 "
+    "ORDER BY neg_score, achieved_at, public_id LIMIT $2 OFFSET $3) s "
+    "JOIN users u ON u.id = s.user_id ORDER BY s.neg_score, s.achieved_at, s.public_id";
+constexpr const char* kPageAfterKey =
+    "SELECT s.public_id, u.user_name, s.score, s.neg_score, s.achieved_at FROM "
+    "(SELECT user_id, public_id, score, neg_score, achieved_at FROM scores WHERE game_id = $1 "
+    "AND (neg_score, achieved_at, public_id) > ($4, $5, $6) "
+    "ORDER BY neg_score, achieved_at, public_id LIMIT $2 OFFSET $3) s "
+    "JOIN users u ON u.id = s.user_id ORDER BY s.neg_score, s.achieved_at, s.public_id";
+constexpr const char* kRankMarks =
+    "SELECT neg_score, achieved_at, public_id FROM (SELECT neg_score, achieved_at, public_id, "
+    "row_number() OVER (ORDER BY neg_score, achieved_at, public_id) AS n FROM scores WHERE game_id = $1) "
+    "ranked WHERE n % 512 = 0 ORDER BY n";
+static_assert(ProfileStore::kRankStride == 512, "kRankMarks spells the stride out");
 
 long long now() {
     return static_cast<long long>(std::time(nullptr));
 }
 
+UserRecord userFrom(const SqlResult& r, std::size_t row = 0) {
+    return UserRecord{r.text(row, 0), r.text(row, 1), r.text(row, 2), r.text(row, 3), r.integer(row, 4)};
+}
+
+std::optional<long long> wholeNumber(std::string_view text) {
+    long long value = 0;
+    if (text.empty()) return std::nullopt;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return value;
+}
+
 }  // namespace
 
-// A prepared statement that finalises itself; binds are 1-based like SQLite's.
-class ProfileStore::Statement {
-public:
-    Statement(sqlite3* db, const char* sql) {
-        ok_ = sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr) == SQLITE_OK;
-    }
-    ~Statement() { sqlite3_finalize(stmt_); }
-    Statement(const Statement&) = delete;
-    Statement& operator=(const Statement&) = delete;
-
-    bool ok() const { return ok_; }
-    void bind(int i, const std::string& text) {
-        ok_ = ok_ && sqlite3_bind_text(stmt_, i, text.data(), static_cast<int>(text.size()),
-                                       SQLITE_TRANSIENT) == SQLITE_OK;
-    }
-    void bind(int i, const std::optional<std::string>& text) {
-        if (text) {
-            bind(i, *text);
-        } else {
-            ok_ = ok_ && sqlite3_bind_null(stmt_, i) == SQLITE_OK;
-        }
-    }
-    void bind(int i, long long value) { ok_ = ok_ && sqlite3_bind_int64(stmt_, i, value) == SQLITE_OK; }
-
-    // SQLITE_ROW or SQLITE_DONE when all is well; anything else is an error.
-    int step() { return ok_ ? sqlite3_step(stmt_) : SQLITE_ERROR; }
-    bool run() { return step() == SQLITE_DONE; }
-
-    std::string text(int column) const {
-        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
-        return p ? std::string(p, static_cast<std::size_t>(sqlite3_column_bytes(stmt_, column)))
-                 : std::string();
-    }
-    long long integer(int column) const { return sqlite3_column_int64(stmt_, column); }
-
-private:
-    sqlite3_stmt* stmt_ = nullptr;
-    bool ok_ = false;
-};
-
-// BEGIN IMMEDIATE ... COMMIT, rolled back unless committed.
-class ProfileStore::Transaction {
-public:
-    explicit Transaction(sqlite3* db) : db_(db) {
-        Statement begin(db_, "BEGIN IMMEDIATE");
-        open_ = begin.run();
-    }
-    ~Transaction() {
-        if (open_) {
-            Statement rollback(db_, "ROLLBACK");
-            rollback.run();
-        }
-    }
-    Transaction(const Transaction&) = delete;
-    Transaction& operator=(const Transaction&) = delete;
-
-    bool ok() const { return open_; }
-    bool commit() {
-        Statement commit(db_, "COMMIT");
-        if (!commit.run()) return false;
-        open_ = false;
-        return true;
-    }
-
-private:
-    sqlite3* db_;
-    bool open_ = false;
-};
-
-ProfileStore::~ProfileStore() {
-    if (db_) sqlite3_close_v2(db_);
-}
-
-void ProfileStore::noteErrorLocked() {
-    lastError_ = db_ ? sqlite3_errmsg(db_) : "no database";
-}
-
-bool ProfileStore::open(const std::string& path, std::string& error) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    const int rc = sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-    if (rc != SQLITE_OK) {
-        error = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
-        sqlite3_close_v2(db_);
-        db_ = nullptr;
-        return false;
-    }
-    sqlite3_busy_timeout(db_, 2000);
-    for (const char* pragma : {"PRAGMA journal_mode = WAL", "PRAGMA foreign_keys = ON"}) {
-        Statement s(db_, pragma);
-        const int step = s.step();
-        if (step != SQLITE_ROW && step != SQLITE_DONE) {
-            error = sqlite3_errmsg(db_);
-            return false;
-        }
-    }
-    // The schema is several statements: prepare and run them one by one.
-    const char* sql = kSchema;
-    while (sql && *sql) {
-        sqlite3_stmt* stmt = nullptr;
-        const char* tail = nullptr;
-        if (sqlite3_prepare_v2(db_, sql, -1, &stmt, &tail) != SQLITE_OK) {
-            error = sqlite3_errmsg(db_);
-            return false;
-        }
-        if (stmt) {
-            const int step = sqlite3_step(stmt);
-            sqlite3_finalize(stmt);
-            if (step != SQLITE_DONE) {
-                error = sqlite3_errmsg(db_);
-                return false;
-            }
-        }
-        sql = tail;
-    }
-    return true;
-}
-
-std::string ProfileStore::newIdLocked() {
+std::string newHexId() {
     static constexpr char kHex[] = "0123456789abcdef";
+    unsigned char bytes[12];
+    std::size_t got = 0;
+    while (got < sizeof bytes) {
+        const ssize_t n = getrandom(bytes + got, sizeof bytes - got, 0);
+        if (n > 0) got += static_cast<std::size_t>(n);
+    }
     std::string id;
-    for (int word = 0; word < 3; ++word) {
-        auto bits = static_cast<unsigned>(random_());
-        for (int nibble = 0; nibble < 8; ++nibble) {
-            id += kHex[bits & 0xF];
-            bits >>= 4;
-        }
+    for (unsigned char b : bytes) {
+        id += kHex[b >> 4];
+        id += kHex[b & 0xF];
     }
     return id;
 }
 
-std::optional<UserRecord> ProfileStore::findUserLocked(const std::string& userId, bool& failed) {
-    failed = false;
-    Statement s(db_, "SELECT id, game_id, user_name FROM users WHERE id = ?1");
-    s.bind(1, userId);
-    const int step = s.step();
-    if (step == SQLITE_ROW) return UserRecord{s.text(0), s.text(1), s.text(2)};
-    if (step != SQLITE_DONE) {
-        failed = true;
-        noteErrorLocked();
+void ProfileStore::note(const SqlResult& r) {
+    std::lock_guard<std::mutex> lock(errorMutex_);
+    lastError_ = r.error.empty() ? "unexpected result" : r.error;
+}
+
+std::string ProfileStore::lastDatabaseError() const {
+    std::lock_guard<std::mutex> lock(errorMutex_);
+    return lastError_;
+}
+
+bool ProfileStore::migrateLegacy(SqlSession& s, std::string& error) {
+    const SqlResult users = s.run("SELECT name FROM pragma_table_info('users')");
+    if (!users.ok()) {
+        error = users.error;
+        return false;
     }
+    bool hasUsers = false, hasPublicId = false;
+    for (std::size_t i = 0; i < users.rows.size(); ++i) {
+        hasUsers = true;
+        if (users.text(i, 0) == "public_id") hasPublicId = true;
+    }
+    if (!hasUsers || hasPublicId) return true;
+    const SqlResult r = s.runScript(kLegacyMigration);
+    if (!r.ok()) {
+        s.rollback();
+        error = "bringing an older file up to date: " + r.error;
+        return false;
+    }
+    return true;
+}
+
+bool ProfileStore::prepare(std::string& error) {
+    SqlLease s = db_.write();
+    if (db_.dialect() == SqlDatabase::Dialect::SQLite) {
+        if (!migrateLegacy(*s, error)) return false;
+    } else {
+        // Several processes may start at once on a fresh database: one makes the tables.
+        const SqlResult lock = s->run("SELECT pg_advisory_lock(7251)");
+        if (!lock.ok()) {
+            error = lock.error;
+            return false;
+        }
+    }
+    const SqlResult r = s->runScript(kSchema);
+    if (db_.dialect() == SqlDatabase::Dialect::PostgreSQL) s->run("SELECT pg_advisory_unlock(7251)");
+    if (!r.ok()) {
+        error = r.error;
+        return false;
+    }
+    return true;
+}
+
+std::optional<UserRecord> ProfileStore::findUser(SqlSession& s, const std::string& column,
+                                                 const std::string& value, bool& failed) {
+    failed = false;
+    SqlResult r;
+    if (column == "id") {
+        r = s.run("SELECT id, public_id, game_id, user_name, last_login_at FROM users WHERE id = $1",
+                  {value});
+    } else {
+        r = s.run(
+            "SELECT u.id, u.public_id, u.game_id, u.user_name, u.last_login_at FROM sessions s "
+            "JOIN users u ON u.id = s.user_id "
+            "WHERE s.secret_hash = $1",
+            {value});
+    }
+    if (!r.ok()) {
+        failed = true;
+        note(r);
+        return std::nullopt;
+    }
+    if (r.empty()) return std::nullopt;
+    return userFrom(r);
+}
+
+std::optional<UserRecord> ProfileStore::insertUser(SqlSession& s, const std::string& gameId,
+                                                   const std::string& userName, bool countHere,
+                                                   StoreError& error) {
+    error = StoreError::Database;
+    // 96 random bits each: a clash is all but impossible, and a retry costs nothing.
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        UserRecord user{newHexId(), newHexId(), gameId, userName};
+        if (user.userName.empty()) user.userName = "Guest" + user.id.substr(0, 6);
+        const SqlResult r = s.run(
+            "INSERT INTO users (id, public_id, game_id, user_name, created_at) VALUES ($1, $2, $3, $4, $5) "
+            "ON CONFLICT DO NOTHING",
+            {user.id, user.publicId, user.gameId, user.userName, now()});
+        if (!r.ok()) {
+            note(r);
+            return std::nullopt;
+        }
+        if (r.changes == 1 && !countHere) {
+            error = StoreError::None;
+            return user;
+        }
+        if (r.changes == 1) {
+            // The kept count, last: its row is locked only from here to the commit.
+            const SqlResult counted = s.run(
+                "UPDATE counters SET value = value + 1 WHERE name = 'users' AND value < $1", {maxUsers_});
+            if (!counted.ok()) {
+                note(counted);
+                return std::nullopt;
+            }
+            if (counted.changes != 1) {
+                error = StoreError::UserLimit;
+                return std::nullopt;
+            }
+            error = StoreError::None;
+            return user;
+        }
+    }
+    SqlResult clash;
+    clash.error = "no free user id after four tries";
+    note(clash);
     return std::nullopt;
 }
 
-std::optional<UserRecord> ProfileStore::insertUserLocked(const std::string& gameId,
-                                                         const std::string& userName, StoreError& error) {
-    {
-        Statement count(db_, "SELECT COUNT(*) FROM users");
-        if (count.step() != SQLITE_ROW) {
-            noteErrorLocked();
+std::optional<UserRecord> ProfileStore::createUser(const std::string& gameId, const std::string& secretHash,
+                                                   StoreError& error) {
+    // On PostgreSQL the count's row would make every creation wait for the one before it to reach
+    // the disk: the place is taken first, in a commit of its own that need not wait for the disk (a
+    // crash of the database can leave the count a few short, never the users), and given back if
+    // the creation fails.
+    const bool reserved = db_.dialect() == SqlDatabase::Dialect::PostgreSQL;
+    if (reserved && !reserveUser(error)) return std::nullopt;
+    std::optional<UserRecord> user = createUserCounted(gameId, secretHash, !reserved, error);
+    if (!user && reserved) releaseUser();
+    return user;
+}
+
+bool ProfileStore::reserveUser(StoreError& error) {
+    SqlLease s = db_.write();
+    SqlTransaction tx(*s);
+    error = StoreError::Database;
+    if (!tx.ok()) return false;
+    const SqlResult lax = s->run("SET LOCAL synchronous_commit = off");
+    const SqlResult counted =
+        s->run("UPDATE counters SET value = value + 1 WHERE name = 'users' AND value < $1", {maxUsers_});
+    if (!lax.ok() || !counted.ok()) {
+        note(lax.ok() ? counted : lax);
+        return false;
+    }
+    if (counted.changes != 1) {
+        error = StoreError::UserLimit;
+        return false;
+    }
+    if (!tx.commit()) return false;
+    error = StoreError::None;
+    return true;
+}
+
+void ProfileStore::releaseUser() {
+    SqlLease s = db_.write();
+    s->run("UPDATE counters SET value = value - 1 WHERE name = 'users' AND value > 0");
+}
+
+std::optional<UserRecord> ProfileStore::createUserCounted(const std::string& gameId,
+                                                          const std::string& secretHash, bool countHere,
+                                                          StoreError& error) {
+    SqlLease s = db_.write();
+    SqlTransaction tx(*s);
+    error = StoreError::Database;
+    if (!tx.ok()) {
+        SqlResult r;
+        r.error = "cannot begin a transaction";
+        note(r);
+        return std::nullopt;
+    }
+    std::optional<UserRecord> user = insertUser(*s, gameId, "", countHere, error);
+    if (!user) return std::nullopt;
+    const SqlResult session =
+        s->run("INSERT INTO sessions (secret_hash, user_id, created_at) VALUES ($1, $2, $3)",
+               {secretHash, user->id, now()});
+    if (!session.ok()) {
+        note(session);
+        error = StoreError::Database;
+        return std::nullopt;
+    }
+    if (!tx.commit()) {
+        SqlResult r;
+        r.error = "commit failed";
+        note(r);
+        error = StoreError::Database;
+        return std::nullopt;
+    }
+    return user;
+}
+
+std::optional<UserRecord> ProfileStore::userForSecret(const std::string& secretHash, StoreError& error) {
+    SqlLease s = db_.read();
+    bool failed = false;
+    std::optional<UserRecord> user = findUser(*s, "secret", secretHash, failed);
+    error = failed ? StoreError::Database : user ? StoreError::None : StoreError::NotYours;
+    return user;
+}
+
+std::optional<UserRecord> ProfileStore::login(const std::string& userId, const std::string* secretHash,
+                                              const std::string& claimHash, bool& claimed,
+                                              StoreError& error) {
+    claimed = false;
+    const long long at = now();
+    if (secretHash) {
+        std::optional<UserRecord> user = userForSecret(*secretHash, error);
+        if (!user) return std::nullopt;
+        if (user->id != userId) {
+            error = StoreError::NotYours;
+            return std::nullopt;
+        }
+        // The last login is kept to the hour: a login then costs no write most of the time.
+        if (user->lastLoginAt >= at - 3600) {
+            error = StoreError::None;
+            return user;
+        }
+        SqlLease w = db_.write();
+        const SqlResult touched = w->run(
+            "UPDATE users SET last_login_at = $1 WHERE id = $2 AND (last_login_at IS NULL OR last_login_at < "
+            "$3)",
+            {at, user->id, at - 3600});
+        if (!touched.ok()) {
+            note(touched);
             error = StoreError::Database;
             return std::nullopt;
         }
-        if (count.integer(0) >= maxUsers_) {
-            error = StoreError::UserLimit;
-            return std::nullopt;
-        }
+        error = StoreError::None;
+        return user;
     }
-    // 96 random bits: a clash is all but impossible, but a retry costs nothing.
-    for (int attempt = 0; attempt < 4; ++attempt) {
-        UserRecord user{newIdLocked(), gameId, userName};
-        if (user.userName.empty()) user.userName = "Guest" + user.id.substr(0, 6);
-        Statement s(db_, "INSERT INTO users (id, game_id, user_name, created_at) VALUES (?1, ?2, ?3, ?4)");
-        s.bind(1, user.id);
-        s.bind(2, user.gameId);
-        s.bind(3, user.userName);
-        s.bind(4, now());
-        if (s.run()) return user;
-        if (sqlite3_extended_errcode(db_) != SQLITE_CONSTRAINT_PRIMARYKEY) break;
-    }
-    noteErrorLocked();
+    SqlLease s = db_.write();
+    SqlTransaction tx(*s);
     error = StoreError::Database;
-    return std::nullopt;
-}
-
-std::optional<UserRecord> ProfileStore::createUser(const std::string& gameId, StoreError& error) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    error = StoreError::None;
-    return insertUserLocked(gameId, "", error);
-}
-
-std::optional<UserRecord> ProfileStore::login(const std::string& userId, const std::string& address,
-                                              StoreError& error) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    error = StoreError::Database;
-    Transaction tx(db_);
-    if (!tx.ok()) {
-        noteErrorLocked();
+    if (!tx.ok()) return std::nullopt;
+    const SqlResult taken =
+        s->run("UPDATE users SET legacy = 0, last_login_at = $2 WHERE id = $1 AND legacy = 1", {userId, at});
+    if (!taken.ok()) {
+        note(taken);
         return std::nullopt;
     }
+    if (taken.changes != 1) {
+        error = StoreError::NotYours;
+        return std::nullopt;
+    }
+    const SqlResult session =
+        s->run("INSERT INTO sessions (secret_hash, user_id, created_at) VALUES ($1, $2, $3)",
+               {claimHash, userId, at});
     bool failed = false;
-    std::optional<UserRecord> user = findUserLocked(userId, failed);
-    if (!user) {
-        if (!failed) error = StoreError::UnknownUser;
+    std::optional<UserRecord> user = findUser(*s, "id", userId, failed);
+    if (!session.ok() || !user || !tx.commit()) {
+        if (!session.ok()) note(session);
         return std::nullopt;
     }
-    const long long at = now();
-    Statement touch(db_, "UPDATE users SET last_login_at = ?1 WHERE id = ?2");
-    touch.bind(1, at);
-    touch.bind(2, user->id);
-    Statement remember(
-        db_,
-        "INSERT INTO logins (address, game_id, user_id, at) VALUES (?1, ?2, ?3, ?4) "
-        "ON CONFLICT (address, game_id) DO UPDATE SET user_id = excluded.user_id, at = excluded.at");
-    remember.bind(1, address);
-    remember.bind(2, user->gameId);
-    remember.bind(3, user->id);
-    remember.bind(4, at);
-    if (!touch.run() || !remember.run() || !tx.commit()) {
-        noteErrorLocked();
-        return std::nullopt;
-    }
+    claimed = true;
     error = StoreError::None;
     return user;
 }
 
 std::optional<UserRecord> ProfileStore::linkIdentity(const std::string& gameId, IdentityKind kind,
-                                                     const std::string& identityId,
-                                                     const ProfileDetails& details,
-                                                     const std::string* currentUserId, LinkOutcome& outcome,
+                                                     const std::string& verifiedId,
+                                                     const std::string& claimedId,
+                                                     const ProfileDetails& details, const UserRecord* current,
+                                                     const std::string& newSecretHash, LinkOutcome& outcome,
                                                      StoreError& error) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    error = StoreError::Database;
-    Transaction tx(db_);
-    if (!tx.ok()) {
-        noteErrorLocked();
-        return std::nullopt;
-    }
     const bool facebook = kind == IdentityKind::Facebook;
+    SqlLease s = db_.write();
+    SqlTransaction tx(*s);
+    error = StoreError::Database;
+    if (!tx.ok()) return std::nullopt;
     std::string userId;
-    {
-        Statement s(db_, facebook ? "SELECT id FROM users WHERE game_id = ?1 AND fb_id = ?2"
-                                  : "SELECT id FROM users WHERE game_id = ?1 AND gp_id = ?2");
-        s.bind(1, gameId);
-        s.bind(2, identityId);
-        const int step = s.step();
-        if (step == SQLITE_ROW) {
-            userId = s.text(0);
-        } else if (step != SQLITE_DONE) {
-            noteErrorLocked();
+    outcome = LinkOutcome::BoundToCurrent;
+    if (verifiedId.empty()) {
+        // Unverified: data on the caller's own account, never a way to find one.
+        if (!current) {
+            error = StoreError::NotYours;
             return std::nullopt;
         }
-    }
-    outcome = LinkOutcome::OtherUser;
-    if (!userId.empty() && currentUserId && userId == *currentUserId) outcome = LinkOutcome::AlreadyCurrent;
-    if (userId.empty() && currentUserId) {
-        bool failed = false;
-        std::optional<UserRecord> claimed = findUserLocked(*currentUserId, failed);
-        if (failed) return std::nullopt;
-        if (!claimed) {
-            error = StoreError::UnknownUser;
+        const SqlResult r = s->run(facebook ? "UPDATE users SET fb_claim = $1 WHERE id = $2"
+                                            : "UPDATE users SET gp_claim = $1 WHERE id = $2",
+                                   {claimedId, current->id});
+        if (!r.ok()) {
+            note(r);
             return std::nullopt;
         }
-        if (claimed->gameId != gameId) {
-            error = StoreError::WrongGame;
+        userId = current->id;
+    } else {
+        const SqlResult found = s->run(facebook ? "SELECT id FROM users WHERE game_id = $1 AND fb_id = $2"
+                                                : "SELECT id FROM users WHERE game_id = $1 AND gp_id = $2",
+                                       {gameId, verifiedId});
+        if (!found.ok()) {
+            note(found);
             return std::nullopt;
         }
-        // Only a user without a sign-in of this kind takes it over; else the sign-in gets its own user.
-        Statement bind(db_, facebook ? "UPDATE users SET fb_id = ?1 WHERE id = ?2 AND fb_id IS NULL"
-                                     : "UPDATE users SET gp_id = ?1 WHERE id = ?2 AND gp_id IS NULL");
-        bind.bind(1, identityId);
-        bind.bind(2, claimed->id);
-        if (!bind.run()) {
-            noteErrorLocked();
-            return std::nullopt;
+        if (!found.empty()) {
+            userId = found.text(0, 0);
+            outcome =
+                (current && current->id == userId) ? LinkOutcome::AlreadyCurrent : LinkOutcome::OtherUser;
+        } else if (current) {
+            // Only an account without a sign-in of this kind takes it; else the sign-in gets its own.
+            const SqlResult bound =
+                s->run(facebook ? "UPDATE users SET fb_id = $1 WHERE id = $2 AND fb_id IS NULL"
+                                : "UPDATE users SET gp_id = $1 WHERE id = $2 AND gp_id IS NULL",
+                       {verifiedId, current->id});
+            if (!bound.ok()) {
+                note(bound);
+                return std::nullopt;
+            }
+            if (bound.changes == 1) userId = current->id;
         }
-        if (sqlite3_changes(db_) == 1) {
-            userId = claimed->id;
-            outcome = LinkOutcome::BoundToCurrent;
-        }
-    }
-    if (userId.empty()) {
-        std::optional<UserRecord> fresh = insertUserLocked(gameId, details.userName.value_or(""), error);
-        if (!fresh) return std::nullopt;
-        Statement bind(db_, facebook ? "UPDATE users SET fb_id = ?1 WHERE id = ?2"
-                                     : "UPDATE users SET gp_id = ?1 WHERE id = ?2");
-        bind.bind(1, identityId);
-        bind.bind(2, fresh->id);
-        if (!bind.run()) {
-            noteErrorLocked();
+        if (userId.empty()) {
+            std::optional<UserRecord> fresh =
+                insertUser(*s, gameId, details.userName.value_or(""), true, error);
+            if (!fresh) return std::nullopt;
             error = StoreError::Database;
-            return std::nullopt;
+            const SqlResult bound = s->run(facebook ? "UPDATE users SET fb_id = $1 WHERE id = $2"
+                                                    : "UPDATE users SET gp_id = $1 WHERE id = $2",
+                                           {verifiedId, fresh->id});
+            if (!bound.ok()) {
+                note(bound);
+                return std::nullopt;
+            }
+            userId = fresh->id;
+            outcome = LinkOutcome::OtherUser;
         }
-        userId = fresh->id;
+        if (outcome == LinkOutcome::OtherUser) {
+            const SqlResult session =
+                s->run("INSERT INTO sessions (secret_hash, user_id, created_at) VALUES ($1, $2, $3)",
+                       {newSecretHash, userId, now()});
+            if (!session.ok()) {
+                note(session);
+                return std::nullopt;
+            }
+        }
     }
     // An empty user name would leave the player nameless on the board: keep the old one then.
     std::optional<std::string> userName = details.userName;
     if (userName && userName->empty()) userName.reset();
-    Statement update(
-        db_,
-        "UPDATE users SET first_name = COALESCE(?1, first_name), last_name = COALESCE(?2, last_name), "
-        "email = COALESCE(?3, email), picture = COALESCE(?4, picture), "
-        "user_name = COALESCE(?5, user_name), gender = COALESCE(?6, gender), "
-        "location = COALESCE(?7, location) WHERE id = ?8");
-    update.bind(1, details.firstName);
-    update.bind(2, details.lastName);
-    update.bind(3, details.email);
-    update.bind(4, details.picture);
-    update.bind(5, userName);
-    update.bind(6, details.gender);
-    update.bind(7, details.location);
-    update.bind(8, userId);
-    if (!update.run()) {
-        noteErrorLocked();
-        error = StoreError::Database;
+    const SqlResult updated = s->run(
+        "UPDATE users SET first_name = COALESCE($1, first_name), last_name = COALESCE($2, last_name), "
+        "email = COALESCE($3, email), picture = COALESCE($4, picture), user_name = COALESCE($5, user_name), "
+        "gender = COALESCE($6, gender), location = COALESCE($7, location) WHERE id = $8",
+        {details.firstName, details.lastName, details.email, details.picture, userName, details.gender,
+         details.location, userId});
+    if (!updated.ok()) {
+        note(updated);
         return std::nullopt;
     }
     bool failed = false;
-    std::optional<UserRecord> user = findUserLocked(userId, failed);
+    std::optional<UserRecord> user = findUser(*s, "id", userId, failed);
     if (!user || !tx.commit()) {
-        noteErrorLocked();
-        error = StoreError::Database;
+        SqlResult r;
+        r.error = "commit failed";
+        if (!failed) note(r);
         return std::nullopt;
     }
     error = StoreError::None;
     return user;
 }
 
-std::optional<long long> ProfileStore::recordScore(const std::string& gameId, const std::string& userId,
-                                                   long long score, StoreError& error) {
-    std::lock_guard<std::mutex> lock(mutex_);
+std::optional<long long> ProfileStore::recordScore(const UserRecord& user, long long score,
+                                                   StoreError& error) {
+    SqlLease s = db_.write();
+    SqlTransaction tx(*s);
     error = StoreError::Database;
-    Transaction tx(db_);
-    if (!tx.ok()) {
-        noteErrorLocked();
+    if (!tx.ok()) return std::nullopt;
+    const long long at = now();
+    const SqlResult inserted = s->run(
+        "INSERT INTO scores (game_id, user_id, public_id, score, neg_score, achieved_at) "
+        "VALUES ($1, $2, $3, $4, $5, $6) ON CONFLICT (game_id, user_id) DO NOTHING",
+        {user.gameId, user.id, user.publicId, score, -score, at});
+    if (!inserted.ok()) {
+        note(inserted);
         return std::nullopt;
     }
-    bool failed = false;
-    std::optional<UserRecord> user = findUserLocked(userId, failed);
-    if (failed) return std::nullopt;
-    if (!user) {
-        error = StoreError::UnknownUser;
+    SqlResult next;
+    if (inserted.changes == 1) {
+        // The board's size is kept, not counted: a page never counts the table.
+        next = s->run(
+            "INSERT INTO games (game_id, players) VALUES ($1, 1) "
+            "ON CONFLICT (game_id) DO UPDATE SET players = games.players + 1",
+            {user.gameId});
+    } else {
+        next = s->run(
+            "UPDATE scores SET score = $3, neg_score = $4, achieved_at = $5 "
+            "WHERE game_id = $1 AND user_id = $2 AND score < $3",
+            {user.gameId, user.id, score, -score, at});
+    }
+    const SqlResult best =
+        s->run("SELECT score FROM scores WHERE game_id = $1 AND user_id = $2", {user.gameId, user.id});
+    if (!next.ok() || !best.ok() || best.empty()) {
+        note(next.ok() ? best : next);
         return std::nullopt;
     }
-    if (user->gameId != gameId) {
-        error = StoreError::WrongGame;
-        return std::nullopt;
-    }
-    Statement upsert(db_,
-                     "INSERT INTO scores (game_id, user_id, score, achieved_at) VALUES (?1, ?2, ?3, ?4) "
-                     "ON CONFLICT (game_id, user_id) DO UPDATE SET score = excluded.score, "
-                     "achieved_at = excluded.achieved_at WHERE excluded.score > scores.score");
-    upsert.bind(1, gameId);
-    upsert.bind(2, userId);
-    upsert.bind(3, score);
-    upsert.bind(4, now());
-    Statement best(db_, "SELECT score FROM scores WHERE game_id = ?1 AND user_id = ?2");
-    best.bind(1, gameId);
-    best.bind(2, userId);
-    if (!upsert.run() || best.step() != SQLITE_ROW) {
-        noteErrorLocked();
-        return std::nullopt;
-    }
-    const long long result = best.integer(0);
+    const long long result = best.integer(0, 0);
     if (!tx.commit()) {
-        noteErrorLocked();
+        SqlResult r;
+        r.error = "commit failed";
+        note(r);
         return std::nullopt;
     }
     error = StoreError::None;
     return result;
 }
 
-std::optional<std::string> ProfileStore::scoreUserFor(const std::string& gameId, const std::string& address,
-                                                      long long windowSeconds, StoreError& error) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    Statement s(db_, "SELECT user_id, at FROM logins WHERE address = ?1 AND game_id = ?2");
-    s.bind(1, address);
-    s.bind(2, gameId);
-    const int step = s.step();
-    if (step == SQLITE_ROW) {
-        if (now() - s.integer(1) < windowSeconds) {
-            error = StoreError::None;
-            return s.text(0);
-        }
-        error = StoreError::NotLoggedIn;
-        return std::nullopt;
+std::shared_ptr<const ProfileStore::RankMarks> ProfileStore::buildRankMarks(const std::string& gameId) {
+    const auto started = std::chrono::steady_clock::now();
+    SqlLease s = db_.readMayLag();
+    const SqlResult r = s->run(kRankMarks, {gameId});
+    if (!r.ok()) {
+        note(r);
+        return nullptr;
     }
-    if (step == SQLITE_DONE) {
-        error = StoreError::NotLoggedIn;
+    auto marks = std::make_shared<RankMarks>();
+    marks->keys.reserve(r.rows.size());
+    for (std::size_t i = 0; i < r.rows.size(); ++i) {
+        marks->keys.push_back(RankKey{r.integer(i, 0), r.integer(i, 1), r.text(i, 2)});
+    }
+    marks->builtAt = std::chrono::steady_clock::now();
+    marks->buildTime = marks->builtAt - started;
+    return marks;
+}
+
+std::shared_ptr<const ProfileStore::RankMarks> ProfileStore::rankMarks(const std::string& gameId) {
+    std::shared_ptr<const RankMarks> current;
+    std::shared_ptr<std::mutex> building;
+    {
+        std::lock_guard<std::mutex> lock(marksMutex_);
+        auto found = marks_.find(gameId);
+        if (found != marks_.end()) current = found->second;
+        auto& b = building_[gameId];
+        if (!b) b = std::make_shared<std::mutex>();
+        building = b;
+    }
+    // Marks older than this are made again; a board that takes long to mark is marked less often.
+    const auto now = std::chrono::steady_clock::now();
+    const bool stale =
+        current && now - current->builtAt > std::max<std::chrono::steady_clock::duration>(
+                                                std::chrono::seconds(10), current->buildTime * 20);
+    if (current && !stale) return current;
+    std::unique_lock<std::mutex> guard(*building, std::defer_lock);
+    if (current) {
+        // Someone is making them again already: the old ones serve meanwhile.
+        if (!guard.try_lock()) return current;
     } else {
-        noteErrorLocked();
-        error = StoreError::Database;
+        guard.lock();
+        std::lock_guard<std::mutex> lock(marksMutex_);
+        auto found = marks_.find(gameId);
+        if (found != marks_.end()) return found->second;
     }
-    return std::nullopt;
+    std::shared_ptr<const RankMarks> fresh = buildRankMarks(gameId);
+    if (!fresh) return current;
+    std::lock_guard<std::mutex> lock(marksMutex_);
+    marks_[gameId] = fresh;
+    return fresh;
 }
 
 std::optional<LeaderboardPage> ProfileStore::leaderboard(const std::string& gameId, long long offset,
-                                                         long long limit, StoreError& error) {
-    std::lock_guard<std::mutex> lock(mutex_);
+                                                         long long limit, const std::string* cursor,
+                                                         StoreError& error) {
     error = StoreError::Database;
     LeaderboardPage page;
-    Statement count(db_, "SELECT COUNT(*) FROM scores WHERE game_id = ?1");
-    count.bind(1, gameId);
-    if (count.step() != SQLITE_ROW) {
-        noteErrorLocked();
-        return std::nullopt;
-    }
-    page.total = count.integer(0);
-    // Equal scores: whoever got there first ranks higher; the id only makes the order total.
-    Statement rows(db_,
-                   "SELECT s.user_id, u.user_name, s.score FROM scores s JOIN users u ON u.id = s.user_id "
-                   "WHERE s.game_id = ?1 ORDER BY s.score DESC, s.achieved_at ASC, s.user_id ASC "
-                   "LIMIT ?2 OFFSET ?3");
-    rows.bind(1, gameId);
-    rows.bind(2, limit);
-    rows.bind(3, offset);
-    int step = SQLITE_ROW;
+    std::optional<RankKey> after;
+    long long skip = offset;
     long long rank = offset;
-    while ((step = rows.step()) == SQLITE_ROW) {
-        page.entries.push_back(LeaderboardEntry{++rank, rows.text(0), rows.text(1), rows.integer(2)});
+    if (cursor) {
+        // "rank.negScore.achievedAt.publicId", as a page's "next" gave it.
+        std::string_view c = *cursor;
+        std::vector<std::string_view> parts;
+        for (std::size_t at; (at = c.find('.')) != std::string_view::npos && parts.size() < 3;) {
+            parts.push_back(c.substr(0, at));
+            c.remove_prefix(at + 1);
+        }
+        parts.push_back(c);
+        std::optional<long long> r, n, a;
+        if (parts.size() == 4) {
+            r = wholeNumber(parts[0]);
+            n = wholeNumber(parts[1]);
+            a = wholeNumber(parts[2]);
+        }
+        if (!r || !n || !a || *r < 0 || parts[3].size() > 64) {
+            error = StoreError::BadCursor;
+            return std::nullopt;
+        }
+        after = RankKey{*n, *a, std::string(parts[3])};
+        skip = 0;
+        rank = *r;
     }
-    if (step != SQLITE_DONE) {
-        noteErrorLocked();
-        return std::nullopt;
+    {
+        // Handed back before the marks are made: making them takes a session of its own.
+        SqlLease s = db_.readMayLag();
+        const SqlResult total = s->run("SELECT players FROM games WHERE game_id = $1", {gameId});
+        if (!total.ok()) {
+            note(total);
+            return std::nullopt;
+        }
+        page.total = total.empty() ? 0 : total.integer(0, 0);
+    }
+    // Past the end there is nothing to mark: only boards as long as the offset are ever marked.
+    if (!cursor && offset >= page.total) skip = -1;
+    if (!cursor && skip >= kRankStride) {
+        std::shared_ptr<const RankMarks> marks = rankMarks(gameId);
+        if (!marks) return std::nullopt;
+        long long mark = offset / kRankStride;
+        if (mark > static_cast<long long>(marks->keys.size()))
+            mark = static_cast<long long>(marks->keys.size());
+        skip = offset - mark * kRankStride;
+        if (mark > 0) after = marks->keys[static_cast<std::size_t>(mark - 1)];
+        // Past the last mark by more than a few strides: past the end of the board as it was marked.
+        if (skip > 4 * kRankStride) skip = -1;
+    }
+    if (skip >= 0) {
+        SqlLease s = db_.readMayLag();
+        const SqlResult rows = after ? s->run(kPageAfterKey, {gameId, limit, skip, after->negScore,
+                                                              after->achievedAt, after->publicId})
+                                     : s->run(kPageFromStart, {gameId, limit, skip});
+        if (!rows.ok()) {
+            note(rows);
+            return std::nullopt;
+        }
+        for (std::size_t i = 0; i < rows.rows.size(); ++i) {
+            page.entries.push_back(
+                LeaderboardEntry{++rank, rows.text(i, 0), rows.text(i, 1), rows.integer(i, 2)});
+        }
+        if (static_cast<long long>(rows.rows.size()) == limit) {
+            const std::size_t last = rows.rows.size() - 1;
+            page.next = std::to_string(rank) + "." + rows.text(last, 3) + "." + rows.text(last, 4) + "." +
+                        rows.text(last, 0);
+        }
     }
     error = StoreError::None;
     return page;

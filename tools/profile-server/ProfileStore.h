@@ -1,22 +1,26 @@
 #pragma once
 
-#include <sqlite3.h>
-
+#include <chrono>
+#include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
-#include <random>
 #include <string>
 #include <vector>
+
+#include "SqlDatabase.h"
 
 namespace profile_server {
 
 // Why a store call gave no result; each maps to one answer of the protocol.
-enum class StoreError { None, UnknownUser, WrongGame, NotLoggedIn, UserLimit, Database };
+enum class StoreError { None, NotYours, WrongGame, UserLimit, BadCursor, Database };
 
 struct UserRecord {
-    std::string id;
+    std::string id;        // what the game calls its userId: never published
+    std::string publicId;  // what the leaderboard shows: it logs nobody in
     std::string gameId;
     std::string userName;
+    long long lastLoginAt = 0;  // seconds since the epoch; 0 for never
 };
 
 // The profile fields a profile update may carry; an absent one leaves the stored value alone.
@@ -24,19 +28,19 @@ struct ProfileDetails {
     std::optional<std::string> firstName, lastName, email, picture, userName, gender, location;
 };
 
-// Which sign-in a profile update comes from: each is its own column, unique per game.
+// Which sign-in a profile update comes from.
 enum class IdentityKind { Facebook, GooglePlay };
 
-// Where a profile update's sign-in landed, seen from the user the caller plays as now.
+// Where a verified sign-in landed, seen from the caller's account.
 enum class LinkOutcome {
-    BoundToCurrent,  // a sign-in new to the server, now bound to the caller's user
-    AlreadyCurrent,  // the sign-in was the caller's user's already
-    OtherUser,       // the sign-in is another user's (or a fresh one's): the caller switches to it
+    BoundToCurrent,  // new to the server, now bound to the caller's account (or kept as unverified data)
+    AlreadyCurrent,  // it was the caller's account's already
+    OtherUser,       // it is another account's (or a fresh one's): the caller switches to it
 };
 
 struct LeaderboardEntry {
     long long rank = 0;
-    std::string userId;
+    std::string publicId;
     std::string userName;
     long long score = 0;
 };
@@ -44,59 +48,88 @@ struct LeaderboardEntry {
 struct LeaderboardPage {
     long long total = 0;
     std::vector<LeaderboardEntry> entries;
+    // Where the next page starts ("after"), empty when this one reached the end.
+    std::string next;
 };
 
-// Users, best scores and recent logins in one SQLite file. One connection, one lock: the server's
-// handler threads take turns, and every change is its own transaction.
+// Users, their sessions (only the hash of each secret), best scores and the leaderboard, over either
+// database. Every change is one transaction; nothing is kept between calls but the leaderboard's
+// rank marks, so any number of server processes can share one database.
 class ProfileStore {
 public:
-    ProfileStore() = default;
-    ~ProfileStore();
-    ProfileStore(const ProfileStore&) = delete;
-    ProfileStore& operator=(const ProfileStore&) = delete;
+    explicit ProfileStore(SqlDatabase& db) : db_(db) {}
 
-    // Opens or creates the database and its tables; false with `error` set when it cannot.
-    bool open(const std::string& path, std::string& error);
-
-    std::optional<UserRecord> createUser(const std::string& gameId, StoreError& error);
-    // Records that `address` is now playing as this user (see scoreUserFor).
-    std::optional<UserRecord> login(const std::string& userId, const std::string& address, StoreError& error);
-    // The user bound to this sign-in, else `currentUserId` (the caller's user, when known) if it has no
-    // sign-in of this kind yet, else a new user; the details are stored on whichever it is.
-    std::optional<UserRecord> linkIdentity(const std::string& gameId, IdentityKind kind,
-                                           const std::string& identityId, const ProfileDetails& details,
-                                           const std::string* currentUserId, LinkOutcome& outcome,
-                                           StoreError& error);
-    // Keeps the best score per user and game; answers the best.
-    std::optional<long long> recordScore(const std::string& gameId, const std::string& userId,
-                                         long long score, StoreError& error);
-    // The user that last logged in from `address` for this game, less than `windowSeconds` ago.
-    std::optional<std::string> scoreUserFor(const std::string& gameId, const std::string& address,
-                                            long long windowSeconds, StoreError& error);
-    std::optional<LeaderboardPage> leaderboard(const std::string& gameId, long long offset, long long limit,
-                                               StoreError& error);
-
-    const std::string& lastDatabaseError() const { return lastError_; }
-
-    // No user is created beyond this many in the file (a runaway client cannot fill the disk).
+    // Makes or brings up to date the tables; false with `error` set.
+    bool prepare(std::string& error);
+    // No user is created beyond this many (a runaway client cannot fill the disk).
     void setMaxUsers(long long maxUsers) { maxUsers_ = maxUsers; }
 
+    // A new user of this game, acting through the secret whose hash is given.
+    std::optional<UserRecord> createUser(const std::string& gameId, const std::string& secretHash,
+                                         StoreError& error);
+    // The user a secret acts for; NotYours when it is nobody's.
+    std::optional<UserRecord> userForSecret(const std::string& secretHash, StoreError& error);
+    // A login: `userId` must be the user of `secretHash`. Without a secret only a user made before
+    // secrets existed, which has none yet, logs in: it takes `claimHash` as its first (`claimed`).
+    std::optional<UserRecord> login(const std::string& userId, const std::string* secretHash,
+                                    const std::string& claimHash, bool& claimed, StoreError& error);
+    // A profile update. A verified sign-in finds its account, else is bound to `current` when that has
+    // none of this kind, else gets a new account (`newSecretHash` is the session made for a switch).
+    // An unverified one (`verifiedId` empty) is kept as data on `current` and finds nothing.
+    std::optional<UserRecord> linkIdentity(const std::string& gameId, IdentityKind kind,
+                                           const std::string& verifiedId, const std::string& claimedId,
+                                           const ProfileDetails& details, const UserRecord* current,
+                                           const std::string& newSecretHash, LinkOutcome& outcome,
+                                           StoreError& error);
+    // Keeps the best score per user; answers the best.
+    std::optional<long long> recordScore(const UserRecord& user, long long score, StoreError& error);
+    // A page from `offset`, or after `cursor` (a page's "next") when one is given.
+    std::optional<LeaderboardPage> leaderboard(const std::string& gameId, long long offset, long long limit,
+                                               const std::string* cursor, StoreError& error);
+
+    // The last database error, for the log.
+    std::string lastDatabaseError() const;
+
+    // Every this-many rows of a board the store marks a key, so a deep page starts near its place.
+    static constexpr long long kRankStride = 512;
+
 private:
-    class Statement;
-    class Transaction;
+    struct RankKey {
+        long long negScore = 0;
+        long long achievedAt = 0;
+        std::string publicId;
+    };
+    struct RankMarks {
+        std::vector<RankKey> keys;  // keys[i]: the row at index (i + 1) * kRankStride - 1
+        std::chrono::steady_clock::time_point builtAt;
+        std::chrono::steady_clock::duration buildTime{};
+    };
+    std::shared_ptr<const RankMarks> rankMarks(const std::string& gameId);
+    std::shared_ptr<const RankMarks> buildRankMarks(const std::string& gameId);
+    bool migrateLegacy(SqlSession& s, std::string& error);
+    // `countHere`: the kept count is raised in this transaction (else a place was reserved already).
+    std::optional<UserRecord> insertUser(SqlSession& s, const std::string& gameId,
+                                         const std::string& userName, bool countHere, StoreError& error);
+    bool reserveUser(StoreError& error);
+    void releaseUser();
+    std::optional<UserRecord> createUserCounted(const std::string& gameId, const std::string& secretHash,
+                                                bool countHere, StoreError& error);
+    std::optional<UserRecord> findUser(SqlSession& s, const std::string& column, const std::string& value,
+                                       bool& failed);
+    void note(const SqlResult& r);
 
-    std::optional<UserRecord> findUserLocked(const std::string& userId, bool& failed);
-    std::optional<UserRecord> insertUserLocked(const std::string& gameId, const std::string& userName,
-                                               StoreError& error);
-    std::string newIdLocked();
-    void noteErrorLocked();
-
-    std::mutex mutex_;
-    sqlite3* db_ = nullptr;
-    // User ids are all a client shows to log in, so they come straight from the system's entropy.
-    std::random_device random_;
-    std::string lastError_;
+    SqlDatabase& db_;
     long long maxUsers_ = 1'000'000;
+
+    mutable std::mutex errorMutex_;
+    std::string lastError_;
+
+    std::mutex marksMutex_;
+    std::map<std::string, std::shared_ptr<const RankMarks>> marks_;
+    std::map<std::string, std::shared_ptr<std::mutex>> building_;
 };
+
+// 24 lowercase hexadecimal digits from the system's entropy: user, public and game ids.
+std::string newHexId();
 
 }  // namespace profile_server

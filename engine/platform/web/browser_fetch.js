@@ -2,14 +2,20 @@
 // cap on its size and a time-out on the whole exchange, then handed to browserFetchFinished.
 mergeInto(LibraryManager.library, {
   browserFetchStart__deps: ['$browserText', 'malloc', 'free', 'browserFetchFinished'],
-  browserFetchStart: function(id, method, url, body, bodyLength, contentType, followRedirects, timeoutMs,
-                              maxBytes) {
+  browserFetchStart: function(id, method, url, body, bodyLength, contentType, headerLines, followRedirects,
+                              timeoutMs, maxBytes) {
     method = UTF8ToString(method);
     url = UTF8ToString(url);
     contentType = UTF8ToString(contentType);
+    var headers = contentType ? {'Content-Type': contentType} : {};
+    // "Name: value" lines, one a line (an account's secret, for one).
+    UTF8ToString(headerLines).split('\n').forEach(function(line) {
+      var colon = line.indexOf(':');
+      if (colon > 0) headers[line.slice(0, colon).trim()] = line.slice(colon + 1).trim();
+    });
     var init = {
       method: method,
-      headers: contentType ? {'Content-Type': contentType} : {},
+      headers: headers,
       credentials: 'omit',
       cache: 'no-store',
       redirect: followRedirects ? 'follow' : 'error',

@@ -202,7 +202,7 @@ TEST(BattleAllocations, AFullFightAllocatesNothingFrameToFrame) {
     // The window's first kill also unlocks an achievement, whose notice then drops in over the fight.
     const std::string& marksman = game->config().killAchievementId3();
     auto& achievements = game->gameServices();
-    game->store().incrementAchievement(marksman, 499 - achievements.progress(marksman).steps);
+    game->achievements().incrementAchievement(marksman, 499 - achievements.progress(marksman).steps);
     ASSERT_FALSE(achievements.progress(marksman).unlocked);
     AchievementToast* notice = AchievementToast::current();
     ASSERT_NE(notice, nullptr);

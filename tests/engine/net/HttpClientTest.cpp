@@ -55,6 +55,10 @@ protected:
             for (const auto& [name, value] : form) out += name + "=" + value + "\n";
             res.set_content(out, "text/plain");
         });
+        server_.Get("/headers", [](const httplib::Request& req, httplib::Response& res) {
+            res.set_content(req.get_header_value("Authorization") + "|" + req.get_header_value("X-Other"),
+                            "text/plain");
+        });
         server_.Get("/missing", [](const httplib::Request&, httplib::Response& res) {
             res.status = 404;
             res.set_content("nope", "text/plain");
@@ -405,6 +409,26 @@ TEST(HttpClientInstanceTest, OneClientForTheProcess) {
     EXPECT_EQ(HttpClient::getInstance(), HttpClient::getInstance());
     EXPECT_EQ(HttpClient::getInstance()->getConnectTimeout(), HttpClient::kDefaultConnectTimeout);
     EXPECT_EQ(HttpClient::getInstance()->getTotalTimeout(), HttpClient::kDefaultTotalTimeout);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(HttpClientTest, ARequestsHeaderLinesGoWithItAndOneWithALineBreakIsRefused) {
+    HttpRequest plain = get("/headers");
+    plain.headers = {"Authorization: Bearer abc", "X-Other: 1"};
+    HttpResponse r = fetch(std::move(plain));
+    EXPECT_TRUE(r.succeeded) << r.errorText;
+    EXPECT_EQ(r.body, "Bearer abc|1");
+
+    // A header with a line break would smuggle another: the request is refused, nothing is sent.
+    HttpRequest forged = get("/headers");
+    forged.headers = {"Authorization: Bearer abc\r\nX-Other: 2"};
+    r = fetch(std::move(forged));
+    EXPECT_FALSE(r.succeeded);
+    EXPECT_EQ(r.responseCode, 0);
+    EXPECT_EQ(r.errorText, "bad header");
 }
 
 }  // namespace

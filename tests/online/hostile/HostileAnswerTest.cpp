@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/HighScore.h"
 #include "engine/base/MainThreadQueue.h"
 #include "engine/event/EventDispatcher.h"
 #include "engine/net/HttpClient.h"
@@ -202,7 +203,7 @@ TEST_P(HostileOtherAnswersTest, ProfileUpdateLoginScoreAndLeaderboardAnswersLike
             res.set_content(h.body(), "application/json");
         },
         kKnownUser);
-    DrelkoProfileManager::recordVictoryPayout(275, h_.game().settings());
+    recordHighScore(275, h_.game().settings());
     manager_->updateDrelkoProfile();
     manager_->userLogin(true);
     manager_->updateScore(5);

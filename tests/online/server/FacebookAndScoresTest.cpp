@@ -2,6 +2,7 @@
 #include <rapidjson/document.h>
 
 #include "ProfileExchangeFixture.h"
+#include "common/HighScore.h"
 #include "engine/event/EventDispatcher.h"
 #include "engine/scene/Director.h"
 #include "engine/storage/SettingsStore.h"
@@ -54,7 +55,7 @@ protected:
 };
 
 TEST_F(FacebookExchangeTest, SignInDetailsReachTheServerUnchangedAndTheBestPayoutIsUploaded) {
-    DrelkoProfileManager::recordVictoryPayout(1250, h_->game().settings());
+    recordHighScore(1250, h_->game().settings());
     fb_.setLoggedIn(true);
     fb_.setStandingGraphAnswer("/me", 0, details("fb-" + game_));
     fb_.setStandingGraphAnswer("/me/scores", 0, "true");
@@ -80,37 +81,40 @@ TEST_F(FacebookExchangeTest, SignInDetailsReachTheServerUnchangedAndTheBestPayou
     EXPECT_EQ(fb_.graphRequests()[1].method, engine::GraphMethod::Post);
     EXPECT_EQ(fb_.graphRequests()[1].params.at("score"), "1250");
 
-    // The server decoded every detail back to what Facebook said.
+    // The server decoded every detail back to what Facebook said. With no provider to check the
+    // game's placeholder token, the Facebook id is kept as unverified data only.
     Rows row = query(
-        "SELECT user_name, picture, first_name, last_name, email, gender, location, fb_id FROM users WHERE "
-        "id = ?1",
+        "SELECT user_name, picture, first_name, last_name, email, gender, location, fb_claim, fb_id FROM "
+        "users "
+        "WHERE id = ?1",
         {userId_});
     ASSERT_EQ(row.rows.size(), 1u);
     EXPECT_EQ(row.rows[0],
               (std::vector<std::string>{kName, kPicture, "Ada=1", "Lovelace & Co", "ada@example.org",
-                                        "female", "Lagos & Abuja", "fb-" + game_}));
+                                        "female", "Lagos & Abuja", "fb-" + game_, "NULL"}));
     Rows score = query("SELECT score FROM scores WHERE game_id = ?1 AND user_id = ?2", {game_, userId_});
     ASSERT_EQ(score.rows.size(), 1u);
     EXPECT_EQ(score.rows[0][0], "1250");
 }
 
-TEST_F(FacebookExchangeTest, AProfileUpdateAnsweredWithAnEmptyNewUserIdLogsNobodyIn) {
+TEST_F(FacebookExchangeTest, AnUnverifiedSignInAgainStaysThisPlayerAndItsSecretRidesEveryRequest) {
     fb_.setLoggedIn(true);
     fb_.setStandingGraphAnswer("/me", 0, details("fb2-" + game_));
     manager_->doAfterFBLogin();
     ASSERT_TRUE(pumpUntil([&] { return scoresUploaded_ == 1; }));
 
-    // Signing in again with the same account: the server answers "newUserId":"" (it is this user's already).
+    // The same sign-in again: still this player, who logs in and uploads again.
     sent_.clear();
-    const std::size_t updatesBefore = countInServerLog("POST /apps/user 200");
     manager_->doAfterFBLogin();
-    ASSERT_TRUE(pumpUntil([&] { return countInServerLog("POST /apps/user 200") == updatesBefore + 1; }));
-    pumpFor(300ms);
-    ASSERT_EQ(sent_.size(), 1u);
-    EXPECT_EQ(sent_[0].url, manager_->profileAddress());
+    ASSERT_TRUE(pumpUntil([&] { return scoresUploaded_ == 2; }));
+    ASSERT_EQ(sent_.size(), 3u);
     EXPECT_EQ(profile_->getID(), userId_);
-    EXPECT_EQ(scoresUploaded_, 1);
     EXPECT_FALSE(manager_->uploadScoreAfterLogin());
+    const std::string secret = manager_->serverSecret();
+    ASSERT_EQ(secret.size(), 64u);
+    for (const engine::HttpRequest& r : sent_) {
+        EXPECT_EQ(r.headers, (std::vector<std::string>{"Authorization: Bearer " + secret})) << r.url;
+    }
 }
 
 TEST_F(FacebookExchangeTest, UpdateScoreLoggedOutOfFacebookSendsOnlyTheServerRequest) {

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include "ProfileExchangeFixture.h"
+#include "common/HighScore.h"
 #include "engine/storage/SettingsStore.h"
 
 namespace {
@@ -37,14 +38,23 @@ TEST_F(ProfileExchangeTest, FirstLaunchCreatesAUserStoresItAndLogsInThenTheNextL
     EXPECT_EQ(userName, "Guest" + userId.substr(0, 6));
     EXPECT_TRUE(h_->log().contains("drelko profile manager: attempting anonymous profile creation"));
 
-    // What went out: the creation, then a login with the new id; no score.
+    // What went out: the creation, then a login with the new id, carrying the secret the creation
+    // was answered with; no score.
     ASSERT_EQ(sent_.size(), 2u);
     EXPECT_EQ(sent_[0].url, server_->baseUrl() + "apps/" + game_ + "/user");
     EXPECT_EQ(sent_[0].tag, sent_[0].url);
     EXPECT_EQ(sent_[0].body, "gameId=" + game_);
+    EXPECT_TRUE(sent_[0].headers.empty());  // nothing new before the server has issued a secret
     EXPECT_EQ(sent_[1].url, server_->baseUrl() + "apps/user/login");
     EXPECT_EQ(sent_[1].body, "userId=" + userId);
+    const std::string secret = manager_->serverSecret();
+    ASSERT_EQ(secret.size(), 64u);
+    EXPECT_EQ(sent_[1].headers, (std::vector<std::string>{"Authorization: Bearer " + secret}));
     EXPECT_FALSE(manager_->uploadScoreAfterLogin());
+    // Kept in the save beside the profile, bound to its server, and never in the log.
+    EXPECT_EQ(h_->game().settings().getStringForKey("ProfileServerSecret"),
+              R"({"server":")" + server_->baseUrl() + R"(","secret":")" + secret + R"("})");
+    EXPECT_FALSE(h_->log().containsSubstring(secret));
 
     // Stored as the one document, id and name filled in.
     EXPECT_EQ(
@@ -67,6 +77,7 @@ TEST_F(ProfileExchangeTest, FirstLaunchCreatesAUserStoresItAndLogsInThenTheNextL
     EXPECT_TRUE(h_->log().contains("drelko profile manager: attempting user login"));
     ASSERT_EQ(sent_.size(), 1u);
     EXPECT_EQ(sent_[0].body, "userId=" + userId);
+    EXPECT_EQ(sent_[0].headers, (std::vector<std::string>{"Authorization: Bearer " + secret}));
     EXPECT_EQ(profile_->getID(), userId);
     EXPECT_EQ(query("SELECT id FROM users WHERE game_id = ?1", {game_}).rows.size(), 1u);
 
@@ -109,27 +120,28 @@ TEST_F(ProfileExchangeTest, ARefusedUserCreationChangesNothingAndSendsNothingMor
     EXPECT_EQ(full.stop(), 0);
 }
 
-TEST_F(ProfileExchangeTest, AFailedLoginKeepsTheUploadFlagForTheNextAcceptedLogin) {
+TEST_F(ProfileExchangeTest, ALoginTheServerRefusesMakesANewAccountWhoseLoginUploadsTheScore) {
     launch();
     ASSERT_TRUE(pumpUntil([&] { return h_->log().contains("Login successful"); }));
-    const std::string userId = profile_->getID();
-    DrelkoProfileManager::recordVictoryPayout(575, h_->game().settings());
+    const std::string lostSecret = manager_->serverSecret();
+    recordHighScore(575, h_->game().settings());
 
-    profile_->setID("ffffffffffffffffffffffff");  // no such user: the server answers 404
-    manager_->userLogin(true);
-    ASSERT_TRUE(pumpUntil([&] { return h_->log().containsSubstring("HTTP status 404"); }));
-    EXPECT_TRUE(manager_->uploadScoreAfterLogin());
-    EXPECT_TRUE(sentTo(manager_->scoreAddress()).empty());
-
-    profile_->setID(userId);
+    // An id the server knows nothing of (its database was made anew, say): the login is refused.
+    profile_->setID("ffffffffffffffffffffffff");
     manager_->userLogin(true);
     ASSERT_TRUE(pumpUntil([&] { return h_->log().count("Login successful") == 2; }));
-    EXPECT_FALSE(manager_->uploadScoreAfterLogin());
+    EXPECT_TRUE(h_->log().containsSubstring("HTTP status 401"));
+    const std::string userId = profile_->getID();
+    EXPECT_TRUE(isHexId(userId)) << userId;
+    EXPECT_NE(userId, "ffffffffffffffffffffffff");
+    EXPECT_NE(manager_->serverSecret(), lostSecret);
+    // The flag that the refused login left set uploads the score with the new account's login.
     ASSERT_TRUE(
         pumpUntil([&] { return !query("SELECT 1 FROM scores WHERE user_id = ?1", {userId}).rows.empty(); }));
     Rows score = query("SELECT score FROM scores WHERE game_id = ?1 AND user_id = ?2", {game_, userId});
     ASSERT_EQ(score.rows.size(), 1u);
     EXPECT_EQ(score.rows[0][0], "575");
+    EXPECT_FALSE(manager_->uploadScoreAfterLogin());
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 #include "../../scenes/MenuFixture.h"
 #include "economy/Currency.h"
 #include "economy/GameManager.h"
-#include "economy/KobarAssets.h"
 #include "economy/StoreEngine.h"
 #include "engine/event/EventDispatcher.h"
 #include "engine/ui/PageView.h"
@@ -50,21 +49,29 @@ TEST_F(Armoury, AFreshInstallShowsLevelTenAndTheFirstPrices) {
     EXPECT_EQ(textOf("GoldScore"), "0");
 }
 
-// The cost texts are the catalogue's prices of the goods each index buys.
-TEST_F(Armoury, CostTextsAreTheCataloguePricesOfTheGoodsBought) {
-    for (int i = 0; i < Market::kThingCount; ++i) {
-        auto id = static_cast<Market::ThingId>(i);
-        for (int index = 10; index <= 70; index += 10) {
-            const char* good = Market::goodAt(id, index);
-            if (!good) continue;
-            SCOPED_TRACE(good);
-            int price = -1;
-            for (const auto& row : KobarAssets::kGoods)
-                if (std::string(row.itemId) == good) price = row.price;
-            ASSERT_NE(Market::costAt(id, index), nullptr);
-            EXPECT_EQ(std::to_string(price), Market::costAt(id, index));
-        }
-    }
+// The ladder's prices are the one source: set before the launch, they are what the catalogue
+// charges and what the cards show. Set after it, they are refused, as the catalogue is made by then.
+TEST_F(Armoury, TheLaddersPricesAreWhatTheCardsShowAndThePurchaseCharges) {
+    h_.game().setPrices(UpgradeLadder::kShippedPrices);
+    EXPECT_TRUE(h_.log().contains("Game: the prices come after the ladder was made; they are not used"));
+
+    h_.relaunch();
+    UpgradeLadder::Prices prices = UpgradeLadder::kShippedPrices;
+    prices[UpgradeLadder::kArrow][1] = 2000;  // the arrow's first upgrade
+    prices[UpgradeLadder::kWall][1] = 7;
+    h_.game().setPrices(prices);
+    initializeStorePlugin(h_.game());
+    registerGameScenes(h_.game());
+    ASSERT_TRUE(store().giveItem(currency::kCoins, 2000));
+    Market* m = open();
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->getCostLabel(Market::kArrow)->getString(), "2000");
+    EXPECT_EQ(m->getCostLabel(Market::kWall)->getString(), "7");
+    EXPECT_EQ(m->getCostLabel(Market::kSpear)->getString(), "200");
+    buy("arrowbg");
+    EXPECT_EQ(store().getItem(currency::kCoins), 0);
+    EXPECT_EQ(store().getItem("Arrow_2"), 1);
+    EXPECT_EQ(index("arrow"), 20);
 }
 
 TEST_F(Armoury, ExactlyEnoughCoinsBuyTheSpear) {

@@ -23,8 +23,8 @@ std::string line(int world, int level, bool won, int frames, float wall = 0, flo
     e.coinsAfter = coinsAfter;
     e.goldAfter = won ? 3 : 0;
     e.powerUps = 2;
-    e.arrow = arrow;
-    e.wall = e.ice = e.idol = e.fireball = e.lightning = 10;
+    e.addUpgrade("arrow", arrow);
+    for (const char* name : {"fireball", "ice", "idol", "wall", "lightning"}) e.addUpgrade(name, 10);
     return BattleJournal::toJson(e);
 }
 
