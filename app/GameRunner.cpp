@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -35,6 +36,7 @@
 #include "engine/scene/SceneScreenshot.h"
 #include "engine/storage/Database.h"
 #include "engine/testing/ScriptRunner.h"
+#include "engine/ui/FocusNavigator.h"
 
 using namespace engine;
 namespace fs = std::filesystem;
@@ -44,6 +46,17 @@ namespace {
 // What the game is called where the platform shows it or keeps its files.
 constexpr const char* kWindowTitle = "Kobar";
 constexpr const char* kDatabaseFileName = "kobar.db";
+
+// A line of the run's own on stdout or stderr, after what the log has gathered: the two keep
+// their order in one file.
+__attribute__((format(printf, 2, 3))) void say(std::FILE* to, const char* format, ...) {
+    flushLog();
+    va_list args;
+    va_start(args, format);
+    std::vfprintf(to, format, args);
+    va_end(args);
+    std::fflush(to);
+}
 constexpr const char* kStorageName = "kobar";  // the browser's store of the page's save
 
 }  // namespace
@@ -74,7 +87,7 @@ int runGame(const LaunchOptions& o) {
     // with nothing made, not even the data folder.
     const ResourceRoots resources = findResourceRoots();
     if (resources.roots.empty()) {
-        std::fprintf(stderr, "%s\n", resources.error.c_str());
+        say(stderr, "%s\n", resources.error.c_str());
         return 1;
     }
     FileUtils::getInstance().setSearchPaths(resources.roots);
@@ -89,7 +102,7 @@ int runGame(const LaunchOptions& o) {
         app.setConfigFile(ec ? o.configFile : config.string());
         std::string why;
         if (!app.loadConfig(&why)) {
-            std::fprintf(stderr, "--config \"%s\": %s\n", o.configFile.c_str(), why.c_str());
+            say(stderr, "--config \"%s\": %s\n", o.configFile.c_str(), why.c_str());
             return 2;
         }
     }
@@ -102,9 +115,9 @@ int runGame(const LaunchOptions& o) {
         std::optional<Tuning> tuning = TuningReader::read(ec ? o.tuningFile : path, why);
         if (!tuning) {
             if (o.tuningFile.empty())
-                std::fprintf(stderr, "the shipped tuning: %s\n", why.c_str());
+                say(stderr, "the shipped tuning: %s\n", why.c_str());
             else
-                std::fprintf(stderr, "--tuning \"%s\": %s\n", o.tuningFile.c_str(), why.c_str());
+                say(stderr, "--tuning \"%s\": %s\n", o.tuningFile.c_str(), why.c_str());
             return 2;
         }
         Tuning::use(*tuning);
@@ -113,7 +126,7 @@ int runGame(const LaunchOptions& o) {
     if (!o.scriptFile.empty()) {
         std::string error;
         if (!script.load(o.scriptFile, &error)) {
-            std::fprintf(stderr, "--script \"%s\": %s\n", o.scriptFile.c_str(), error.c_str());
+            say(stderr, "--script \"%s\": %s\n", o.scriptFile.c_str(), error.c_str());
             return 2;
         }
     }
@@ -131,8 +144,8 @@ int runGame(const LaunchOptions& o) {
     if (!o.headless) BrowserStorage::restore(kStorageName, FileUtils::getInstance().getWritablePath());
     Database::setDefaultFileName(kDatabaseFileName);
     if (!game.save().open(FileUtils::getInstance().getWritablePath() + kDatabaseFileName)) {
-        std::fprintf(stderr, "Cannot open the game database in %s\n",
-                     FileUtils::getInstance().getWritablePath().c_str());
+        say(stderr, "Cannot open the game database in %s\n",
+            FileUtils::getInstance().getWritablePath().c_str());
         return 1;
     }
 
@@ -162,7 +175,7 @@ int runGame(const LaunchOptions& o) {
         wo.fullscreen = o.fullscreen;
         window = std::make_unique<DesktopApp>();
         if (!window->open(wo)) {
-            std::fprintf(stderr, "%s\n", window->error().c_str());
+            say(stderr, "%s\n", window->error().c_str());
             return 1;
         }
         connectWindowEvents(*window, app);
@@ -178,7 +191,7 @@ int runGame(const LaunchOptions& o) {
     app.setStartLevel(o.startWorld, o.startLevel);
     BattleJournal& journal = game.journal();
     if (!o.battleLog.empty() && !journal.open(o.battleLog)) {
-        std::fprintf(stderr, "Cannot write the battle log %s\n", o.battleLog.c_str());
+        say(stderr, "Cannot write the battle log %s\n", o.battleLog.c_str());
         return 1;
     }
     journal.setBattleLimit(o.battles);
@@ -189,9 +202,11 @@ int runGame(const LaunchOptions& o) {
     if (!app.applicationDidFinishLaunching(o.startScene)) {
         std::string known;
         for (auto& n : game.scenes().names()) known += " " + n;
-        std::fprintf(stderr, "Unknown scene \"%s\"; known:%s\n", o.startScene.c_str(), known.c_str());
+        say(stderr, "Unknown scene \"%s\"; known:%s\n", o.startScene.c_str(), known.c_str());
         return 2;
     }
+    // The screens' buttons by the keyboard and a controller, as well as by touch.
+    ui::FocusNavigator::getInstance().install();
 
     std::uint64_t frame = 0;
     auto keepGoing = [&] {
@@ -226,14 +241,12 @@ int runGame(const LaunchOptions& o) {
         const GameStateHash hash = gameStateHash(game);
         if (!hash.battle)
             log("state hash: no battle is running; it covers the scene stack and the saved state");
-        std::printf("state hash: %s\n", hash.hex.c_str());
-        std::fflush(stdout);
+        say(stdout, "state hash: %s\n", hash.hex.c_str());
     }
     if (o.textureReport) {
         // What the run's memory is weighed against: every distinct picture it drew, decoded.
         Texture2D::Drawn drawn = Texture2D::drawnSoFar();
-        std::printf("textures drawn: %zu, decoded bytes: %zu\n", drawn.textures, drawn.bytes);
-        std::fflush(stdout);
+        say(stdout, "textures drawn: %zu, decoded bytes: %zu\n", drawn.textures, drawn.bytes);
     }
     AudioEngine::setInstance(nullptr);
     director->reset();

@@ -65,6 +65,8 @@ const Color3B kCharged{255, 255, 255};
 constexpr float kIndicatorScale = 4.0f;
 constexpr float kExplosionScale = 2.0f;
 constexpr int kEffectsZ = -5;
+constexpr int kSightZ = 4;  // over the field and its effects, under the flying cowries and dialogs
+constexpr const char* kSightPicture = "sight.png";
 constexpr float kFireballFall = 0.25f;  // from above the screen to the drop point
 constexpr float kExplosionAt = 0.25f;
 constexpr float kStrikeAt = 0.75f;
@@ -112,6 +114,8 @@ bool GameHUD::init() {
     if (!Layer::init()) return false;
 
     touchListener_ = EventListenerTouchOneByOne::createFor(this, true);
+    // Only the charged slots take touches: the buttons under the HUD stay within the focus's reach.
+    touchListener_->wouldClaim = [this](Vec2 world) { return slotTakingTouchAt(world) >= 0; };
     Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(
         touchListener_.get(), this);
     setKeyboardEnabled(true);
@@ -177,6 +181,9 @@ bool GameHUD::init() {
         if (b)
             b->addTouchEventListener([this](Ref* sender, TouchEventType type) { pauseToggle(sender, type); });
     if (resumeButton) resumeButton->setVisible(false);
+    // In the fight the keys and the controller aim the sight; Escape, or the controller's Start or
+    // B, pauses. Only the resume button takes the focus, while paused.
+    if (pauseButton) pauseButton->setFocusable(false);
 
     for (int i = 0; i < kSlotCount; ++i) {
         const std::size_t s = static_cast<std::size_t>(i);
@@ -188,6 +195,7 @@ bool GameHUD::init() {
             continue;
         }
         slots[s]->setColor(kUncharged);
+        slots[s]->setFocusable(false);  // picked by number or shoulder button, dragged to the sight
         if (i > 0) {
             // A locked slot says so plainly.
             if (Node* lock = slots[s]->getChildByName("lock"))
@@ -233,6 +241,19 @@ bool GameHUD::init() {
     }
     schedulePurse();
     soundName(kChargedSound);
+
+    // The keyboard's and the controller's finger on the field: it shoots where it aims, and drags a
+    // charged power-up from its slot to where it aims.
+    sight_ = ui::StickPointer::create();
+    sight_->setPicture(kSightPicture);
+    sight_->setArea(Rect{0, 0, Util::screenSize().width, fieldTop_});
+    sight_->dragSource = [this](int n) -> std::optional<Vec2> {
+        const int slot = n - 1;
+        if (slot < 0 || slot >= kSlotCount || !isCharged(slot) || !hudNode) return std::nullopt;
+        const Rect box = slotBox(slot);
+        return hudNode->convertToWorldSpace(Vec2{box.getMidX(), box.getMidY()});
+    };
+    addChild(sight_.get(), kSightZ);
     // Made once: the drop of a power-up is in the middle of the fight.
     fireballFall_ = MoveTo::create(kFireballFall, Vec2{});
     explosionShake_ = Shake::actionWithDuration(kExplosionShake, kShakeStrength);
@@ -353,12 +374,18 @@ void GameHUD::tick(float) {
     }
 }
 
-bool GameHUD::onTouchBegan(Touch* touch, Event*) {
+int GameHUD::slotTakingTouchAt(Vec2 world) const {
     DefenderMain* b = battle();
-    if (paused || (b && b->isGameOver()) || !hudNode) return false;
-    const Vec2 at = hudNode->convertToNodeSpace(touch->getLocation());
-    for (int i = 0; i < kSlotCount; ++i) {
-        if (!isCharged(i) || !slotBox(i).containsPoint(at)) continue;
+    if (paused || (b && b->isGameOver()) || !hudNode) return -1;
+    const Vec2 at = hudNode->convertToNodeSpace(world);
+    for (int i = 0; i < kSlotCount; ++i)
+        if (isCharged(i) && slotBox(i).containsPoint(at)) return i;
+    return -1;
+}
+
+bool GameHUD::onTouchBegan(Touch* touch, Event*) {
+    const int i = slotTakingTouchAt(touch->getLocation());
+    if (i >= 0) {
         const std::size_t s = static_cast<std::size_t>(i);
         dragging = true;
         // Recharging restarts at the pick, not at the release.

@@ -15,6 +15,7 @@
 #include "engine/scene/Layer.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/LoadingBar.h"
+#include "engine/ui/StickPointer.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Timeline.h"
 #include "engine/ui/Widget.h"
@@ -134,6 +135,8 @@ public:
     engine::Node* getTutorialLayer() const { return tutorialLayer.get(); }
     engine::ui::Timeline* getTutorialTimeline() const { return tutorialTimeline.get(); }
     engine::Sprite* getDragIndicator() const { return dragIndicator.get(); }
+    // The sight the keyboard and a controller aim and shoot with.
+    engine::ui::StickPointer* getSight() const { return sight_.get(); }
     engine::ParticleSystem* getFireballParticles() const { return fireballParticles.get(); }
     engine::ParticleSystem* getExplosionParticles() const { return explosionParticles.get(); }
     FlyingCoins* getFlyingCoins() const { return flyingCoins_.get(); }
@@ -146,6 +149,8 @@ public:
     engine::ui::Widget* getEndDialogNext() const { return endDialogNext_; }
     // The slot's touchable box, in the HUD node's space (which is the layer's and the scene's).
     engine::Rect slotBox(int slot) const;
+    // The charged slot a touch beginning there would pick (world space), or -1.
+    int slotTakingTouchAt(engine::Vec2 world) const;
     // Power-ups picked from the slots in this battle, and the battle's frames so far, pauses left out.
     int getPowerUpsUsed() const { return powerUpsUsed_; }
     int getBattleFrames() const { return battleFrames_; }
@@ -216,6 +221,7 @@ private:
     engine::Node* purseIcon_ = nullptr;
     float purseIconScale_ = 1;
     engine::RefPtr<FlyingCoins> flyingCoins_;
+    engine::RefPtr<engine::ui::StickPointer> sight_;
     engine::RefPtr<LightningStrike> lightning_;
     engine::RefPtr<engine::MoveTo> fireballFall_;
     engine::RefPtr<Shake> explosionShake_;

@@ -15,11 +15,13 @@ int addLogSink(LogSink sink);
 void removeLogSink(int id);
 void setLogToStderr(bool on);
 
-// Gathers stderr into large writes instead of one write per line, for runs that log a great deal
-// and that nobody watches line by line (headless tools). Lines still come out whole and in order;
-// they are written when the buffer fills, at flushLog(), at exit, and when the process is ended by
-// a signal that can be caught (a crash, an abort, SIGTERM, SIGINT). Nothing can save them from
-// SIGKILL. Does nothing when stderr is a terminal.
+// Gathers the log's lines into large writes to stderr instead of one write per line, for runs that
+// log a great deal and that nobody watches line by line (headless tools). Lines still come out
+// whole and in order, each write ending with a whole line; they are written when the buffer fills,
+// at flushLog(), at exit, and when the process is ended by a signal that can be caught (a crash,
+// an abort, SIGTERM, SIGINT, SIGHUP). Nothing can save them from SIGKILL. Whoever writes to stderr
+// or stdout besides the log calls flushLog() first, to keep the order. Does nothing when stderr is a
+// terminal.
 void bufferLogOutput();
 void flushLog();
 

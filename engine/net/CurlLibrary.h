@@ -9,12 +9,29 @@ namespace engine {
 // desktop: KOBAR_LAZY_CURL names its file), the first call of curlLibrary() opens it: a run that
 // sends nothing (offline, or a headless tool) never loads it and the many libraries it pulls in.
 // Elsewhere they are the linked functions themselves.
-#define KOBAR_CURL_FUNCTIONS(X)                                                                       \
-    X(global_init)                                                                                    \
-    X(global_cleanup) X(easy_init) X(easy_cleanup) X(easy_setopt) X(easy_getinfo) X(easy_strerror)    \
-        X(easy_escape) X(free) X(slist_append) X(slist_free_all) X(multi_init) X(multi_cleanup)       \
-            X(multi_setopt) X(multi_add_handle) X(multi_remove_handle) X(multi_perform) X(multi_poll) \
-                X(multi_wakeup) X(multi_info_read)
+// clang-format off
+#define KOBAR_CURL_FUNCTIONS(X) \
+    X(global_init) \
+    X(global_cleanup) \
+    X(easy_init) \
+    X(easy_cleanup) \
+    X(easy_setopt) \
+    X(easy_getinfo) \
+    X(easy_strerror) \
+    X(easy_escape) \
+    X(free) \
+    X(slist_append) \
+    X(slist_free_all) \
+    X(multi_init) \
+    X(multi_cleanup) \
+    X(multi_setopt) \
+    X(multi_add_handle) \
+    X(multi_remove_handle) \
+    X(multi_perform) \
+    X(multi_poll) \
+    X(multi_wakeup) \
+    X(multi_info_read)
+// clang-format on
 
 struct CurlLibrary {
 #define KOBAR_CURL_MEMBER(name) decltype(&::curl_##name) name = nullptr;

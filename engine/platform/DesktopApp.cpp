@@ -15,6 +15,7 @@
 #include "engine/event/EventDispatcher.h"
 #include "engine/platform/BrowserFrame.h"
 #include "engine/platform/BrowserStorage.h"
+#include "engine/platform/SdlInput.h"
 #include "engine/render/SdlRenderer.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scene/Director.h"
@@ -32,7 +33,32 @@ DesktopApp::~DesktopApp() {
     renderer_.reset();  // before the SDL renderer: it drops the textures made for it
     if (sdlRenderer_) SDL_DestroyRenderer(sdlRenderer_);
     if (window_) SDL_DestroyWindow(window_);
+    for (auto& [id, controller] : controllers_) SDL_GameControllerClose(controller);
+    if (controllersUp_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
     if (videoUp_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+void DesktopApp::openController(int deviceIndex) {
+    SDL_GameController* controller = SDL_GameControllerOpen(deviceIndex);
+    if (!controller) {
+        log("engine: cannot open controller %d (%s)", deviceIndex, SDL_GetError());
+        return;
+    }
+    const SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(controller));
+    if (controllers_.count(id)) {
+        SDL_GameControllerClose(controller);  // the one SDL announced at start-up, seen again
+        return;
+    }
+    controllers_[id] = controller;
+    log("engine: controller %s",
+        SDL_GameControllerName(controller) ? SDL_GameControllerName(controller) : "(no name)");
+}
+
+void DesktopApp::closeController(int instanceId) {
+    auto it = controllers_.find(instanceId);
+    if (it == controllers_.end()) return;
+    SDL_GameControllerClose(it->second);
+    controllers_.erase(it);
 }
 
 bool DesktopApp::parseWindowSize(const std::string& text, int& width, int& height) {
@@ -105,6 +131,12 @@ bool DesktopApp::open(const DesktopOptions& options) {
         return false;
     }
     videoUp_ = true;
+    // Controllers come and go as SDL announces them; without the subsystem the game plays on with
+    // the mouse and the keyboard.
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0)
+        controllersUp_ = true;
+    else
+        log("engine: no game controllers (%s)", SDL_GetError());
     // With no display SDL falls back to drivers that show nothing; a window there is no window.
     // Only someone who names such a driver (the tests) gets one.
     const char* driver = SDL_GetCurrentVideoDriver();
@@ -330,16 +362,36 @@ void DesktopApp::handleEvent(const SDL_Event& e) {
         }
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
+            // A held key repeats where the engine wants it to (the focus), not at the system's rate.
             if (e.key.repeat) break;
-            const SDL_Scancode sc = e.key.keysym.scancode;
-            EventKeyboard::KeyCode code = EventKeyboard::KeyCode::KEY_NONE;
-            if (sc == SDL_SCANCODE_ESCAPE || sc == SDL_SCANCODE_AC_BACK)
-                code = EventKeyboard::KeyCode::KEY_ESCAPE;
-            if (sc == SDL_SCANCODE_BACKSPACE) code = EventKeyboard::KeyCode::KEY_BACKSPACE;
+            const EventKeyboard::KeyCode code = keyFor(e.key.keysym.scancode);
             if (code != EventKeyboard::KeyCode::KEY_NONE)
                 dispatcher->dispatchKey(code, e.type == SDL_KEYDOWN);
             break;
         }
+        case SDL_MOUSEWHEEL: {
+            if (e.wheel.which == SDL_TOUCH_MOUSEID) break;
+            int mx = 0, my = 0;
+            SDL_GetMouseState(&mx, &my);
+            const float flip = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f;
+            dispatcher->dispatchScroll(
+                Director::getInstance()->convertToDesign(static_cast<float>(mx), static_cast<float>(my)),
+                flip * e.wheel.preciseX, flip * e.wheel.preciseY);
+            break;
+        }
+        case SDL_CONTROLLERDEVICEADDED: openController(e.cdevice.which); break;
+        case SDL_CONTROLLERDEVICEREMOVED: closeController(e.cdevice.which); break;
+        case SDL_CONTROLLERBUTTONDOWN:
+        case SDL_CONTROLLERBUTTONUP:
+            if (auto button = controllerButtonFor(e.cbutton.button))
+                dispatcher->dispatchControllerButton(e.cbutton.which, *button,
+                                                     e.type == SDL_CONTROLLERBUTTONDOWN);
+            break;
+        case SDL_CONTROLLERAXISMOTION:
+            if (auto axis = controllerAxisFor(e.caxis.axis))
+                dispatcher->dispatchControllerAxis(e.caxis.which, *axis,
+                                                   controllerAxisValue(*axis, e.caxis.value));
+            break;
         case SDL_RENDER_TARGETS_RESET:
         case SDL_RENDER_DEVICE_RESET:
             // Every GPU copy is gone with the device; the kept pixels make them again on next use.

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -11,6 +12,8 @@
 #include "engine/event/Touch.h"
 
 struct SDL_Window;
+struct _SDL_GameController;
+typedef struct _SDL_GameController SDL_GameController;
 struct SDL_Renderer;
 union SDL_Event;
 
@@ -90,6 +93,8 @@ private:
     void touchMove(long long source, float windowX, float windowY);
     void touchEnd(long long source, float windowX, float windowY, bool cancelled);
     void updateFrameSize();
+    void openController(int deviceIndex);
+    void closeController(int instanceId);
     // Until the step due at `due` (performance counter ticks) may run.
     void waitForStep(std::uint64_t due, std::uint64_t interval, double frequency);
 
@@ -102,6 +107,8 @@ private:
     SDL_Renderer* sdlRenderer_ = nullptr;
     std::unique_ptr<SdlRenderer> renderer_;
     bool videoUp_ = false;
+    bool controllersUp_ = false;
+    std::map<int, SDL_GameController*> controllers_;  // by SDL's instance id
     bool quit_ = false;
     bool background_ = false;
     bool pausedBeforeBackground_ = false;

@@ -55,6 +55,7 @@ public:
     void draw(Renderer* renderer, const AffineTransform& world) override;
 
 protected:
+    bool defaultFocusable() const override { return true; }
     void onPressStateChangedToNormal() override { look_ = Look::Normal; }
     void onPressStateChangedToPressed() override { look_ = Look::Pressed; }
     void onPressStateChangedToDisabled() override { look_ = Look::Disabled; }

@@ -98,14 +98,18 @@ TEST_F(CommandLineTest, ScriptDumpsAreJsonLinesAndABadLineIsNamed) {
 // server: a profile server on the default port (the game's, beside the tests) changes nothing.
 TEST_F(CommandLineTest, AHeadlessBattleReplaysToTheCommittedStateHash) {
     std::vector<std::string> hashes;
+    // The second run's log shares the file with its stdout, as a tool's often does: the hash line
+    // must come out whole among the log's lines.
     for (const char* data : {"a", "b"}) {
-        Outcome r = game.run(std::string(kReplayArgs) + " --state-hash --data-dir " + path(data), {}, false);
+        const bool joined = std::string(data) == "b";
+        Outcome r = game.run(std::string(kReplayArgs) + " --state-hash --data-dir " + path(data), {}, joined);
         ASSERT_EQ(r.status, 0) << r.output;
         std::vector<std::string> lines;
         std::istringstream out(r.output);
         for (std::string line; std::getline(out, line);)
             if (line.rfind("state hash: ", 0) == 0) lines.push_back(line.substr(12));
-        ASSERT_EQ(lines.size(), 1u) << "want one \"state hash: HEX\" line on stdout, got:\n" << r.output;
+        ASSERT_EQ(lines.size(), 1u) << "want one \"state hash: HEX\" line on stdout, got at the end:\n"
+                                    << r.output.substr(r.output.size() > 3000 ? r.output.size() - 3000 : 0);
         hashes.push_back(lines.front());
     }
     EXPECT_EQ(hashes[0], hashes[1]) << "the same battle played twice went two ways";
