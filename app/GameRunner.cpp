@@ -37,6 +37,7 @@
 #include "engine/storage/Database.h"
 #include "engine/testing/ScriptRunner.h"
 #include "engine/ui/FocusNavigator.h"
+#include "selfplay/SelfPlayer.h"
 
 using namespace engine;
 namespace fs = std::filesystem;
@@ -183,11 +184,10 @@ int runGame(const LaunchOptions& o) {
     }
     AudioEngine::setInstance(audio.get());
 
-    GameOptions& options = game.options();
-    options.autoplay = o.autoplay;
-    options.campaign = o.campaign;
-    options.player = o.player;
-    options.playerSeed = o.seed;
+    // The game plays itself from outside, through touches, when asked to.
+    std::unique_ptr<SelfPlayer> selfPlayer;
+    if (o.autoplay)
+        selfPlayer = std::make_unique<SelfPlayer>(game, SelfPlayOptions{o.campaign, o.player, o.seed});
     app.setStartLevel(o.startWorld, o.startLevel);
     BattleJournal& journal = game.journal();
     if (!o.battleLog.empty() && !journal.open(o.battleLog)) {

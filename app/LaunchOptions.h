@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "common/PlayerSkill.h"
+#include "selfplay/PlayerSkill.h"
 
 // What the command line asks for.
 struct LaunchOptions {

@@ -1,6 +1,5 @@
 #include "battle/DefenderMain.h"
 
-#include "battle/AutoPlayer.h"
 #include "battle/BattleHud.h"
 #include "common/Tuning.h"
 #include "common/Util.h"
@@ -117,6 +116,11 @@ void DefenderMain::initializeDefender(float) {
     if (!bow) bow = Sprite::create();
     bow->setPosition(Weapon::bowPoint());
     bow->setScale(0.5f);
+    // The arrows leave from the bow's point at the left edge, and the bow turns about it; its
+    // picture stands out along the line of the shot, clear of the edge and of the wall, where
+    // the loading banner shows it.
+    if (const float width = bow->getContentSize().width; width > 0)
+        bow->setAnchorPoint({0.5f - kBowStandsOff / (width * bow->getScaleX()), 0.5f});
     addChild(bow.get());
     bowTurn_ = RotateTo::create(0.1f, 0);
 
@@ -140,11 +144,7 @@ void DefenderMain::initializeDefender(float) {
     scheduleUpdate();
     scheduleOnce([this](float dt) { removeLoading(dt); }, 4.0f, "removeLoading");
 
-    // A simulated person plays from the HUD, with touches; the perfect self-player from here.
-    if (game_.options().autoplay && game_.options().player.perfect) {
-        autoPlayer_ = std::make_unique<AutoPlayer>(*this);
-        schedule([this](float) { autoPlayer_->step(); }, "autoplay");
-    }
+    if (Autopilot* autopilot = game_.autopilot()) autopilot->battleArmed(*this);
 }
 
 void DefenderMain::reserveForTheFight() {

@@ -14,8 +14,6 @@
 #include "engine/scene/Scene.h"
 #include "engine/skeleton/SkeletonAnimation.h"
 
-class AutoPlayer;
-
 // The battle layer: the wall, the enemies, the bow and its arrows live here, and it runs the
 // battle. It arms the defender once the scene has come in, turns touches into shots and, once a
 // frame, steps the enemies, hits them with the arrows, pays for kills and decides when the battle
@@ -26,6 +24,8 @@ public:
     static constexpr int kTapCadenceFrames = 14;  // a tap fires only once more frames than this passed
     static constexpr float kDragShotSeconds = 0.5f;
     static constexpr float kAimX = 2020;
+    // How far from its point the bow's picture stands, along the shot: the loading banner's place.
+    static constexpr float kBowStandsOff = 160;
     // Out of the field: past this x, below 0 or above this y.
     static constexpr float kFieldRight = 2000;
     static constexpr float kFieldTop = 1150;
@@ -122,5 +122,4 @@ private:
     engine::RefPtr<engine::RotateTo> bowTurn_;
     engine::RefPtr<engine::Sequence> ghostFade_;
     std::vector<Enemy*> inRange_;
-    std::unique_ptr<AutoPlayer> autoPlayer_;
 };

@@ -10,9 +10,15 @@
 // each kill achievement still counting (one upsert each). N of the four count, their totals put out
 // of reach for the run: 4 as in a new player's first ten kills, 1 as from the 500th kill to the
 // 2000th, 0 once all four are complete (no achievement row is written, as before they were saved).
+// BM_KillStretch books 3000 kills in a row, a long battle's worth, timing each: the slowest kill
+// is the one whose commit fell on a checkpoint and waited for the disk (none should). BM_BattleEnd
+// is a victory's booking after a battle of 100 kills: its unit, then the checkpoint that folds the
+// battle into the file and syncs it. The save is on the temporary folder's disk.
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -200,6 +206,44 @@ void BM_KillBooking(benchmark::State& state) {
     for (auto _ : state) ledger.bookKill(1);
 }
 BENCHMARK(BM_KillBooking)->Arg(4)->Arg(1)->Arg(0);
+
+void BM_KillStretch(benchmark::State& state) {
+    Ledger& ledger = Battlefield::get().game().ledger();
+    using Clock = std::chrono::steady_clock;
+    constexpr int kKills = 3000;
+    double worst = 0, total = 0;
+    int slow = 0;
+    engine::Database::getInstance().checkpoint();  // as the battle before it ended
+    for (auto _ : state) {
+        for (int i = 0; i < kKills; ++i) {
+            const auto start = Clock::now();
+            ledger.bookKill(1);
+            const double us = std::chrono::duration<double, std::micro>(Clock::now() - start).count();
+            worst = std::max(worst, us);
+            total += us;
+            slow += us > 1000;
+        }
+        state.PauseTiming();
+        engine::Database::getInstance().checkpoint();  // the battle's end, between stretches
+        state.ResumeTiming();
+    }
+    const double kills = static_cast<double>(state.iterations()) * kKills;
+    state.counters["mean_us"] = total / kills;
+    state.counters["worst_us"] = worst;
+    state.counters["over_1ms"] = slow;
+}
+BENCHMARK(BM_KillStretch)->Iterations(5)->Unit(benchmark::kMillisecond);
+
+void BM_BattleEnd(benchmark::State& state) {
+    Ledger& ledger = Battlefield::get().game().ledger();
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (int i = 0; i < 100; ++i) ledger.bookKill(1);
+        state.ResumeTiming();
+        ledger.endBattle({true, 100, nullptr, 11, 50});
+    }
+}
+BENCHMARK(BM_BattleEnd)->Iterations(50)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

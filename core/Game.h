@@ -5,8 +5,8 @@
 
 #include "common/BattleJournal.h"
 #include "common/GameConfig.h"
-#include "common/GameOptions.h"
 #include "common/SceneFactory.h"
+#include "core/Autopilot.h"
 #include "core/GameAchievements.h"
 #include "economy/Ledger.h"
 #include "economy/UpgradeLadder.h"
@@ -56,8 +56,9 @@ public:
     const GameConfig& config() const { return config_; }
     // Reads another configuration (GameConfig::load); the achievements follow its ids.
     bool loadConfig(const std::string& path, std::string* error = nullptr);
-    GameOptions& options() { return options_; }
-    const GameOptions& options() const { return options_; }
+    // What plays the game when it plays itself; null while a person plays.
+    Autopilot* autopilot() const { return autopilot_; }
+    void setAutopilot(Autopilot* autopilot) { autopilot_ = autopilot; }
     BattleJournal& journal() { return journal_; }
     SceneFactory& scenes() { return scenes_; }
 
@@ -87,7 +88,7 @@ private:
     engine::LocalGameServices gameServices_;
     GameAchievements achievements_;
     GameConfig config_;
-    GameOptions options_;
+    Autopilot* autopilot_ = nullptr;
     BattleJournal journal_;
     SceneFactory scenes_;
     UpgradeLadder::Prices prices_ = UpgradeLadder::kShippedPrices;

@@ -6,6 +6,7 @@
 #include "economy/GameManager.h"
 #include "economy/StoreEngine.h"
 #include "engine/base/Log.h"
+#include "engine/storage/Database.h"
 #include "engine/storage/Transaction.h"
 #include "progression/LevelManager.h"
 #include "services/levels/Level.h"
@@ -55,6 +56,8 @@ VictoryPayout Ledger::endBattle(const BattleEnd& end) {
         recordHighScore(paid.coins, books_.settings);
     }
     if (!unit.commit()) engine::log("Ledger: the end of the battle could not be kept");
+    // On the disk for good: a power cut from now on costs at most the next battle.
+    books_.save.checkpoint();
     return paid;
 }
 
@@ -69,7 +72,9 @@ Ledger::Purchase Ledger::buyUpgrade(UpgradeLadder::ThingId thing) {
     // Raised at once: leaving the armoury or tapping again within the next moment must neither
     // lose the upgrade nor sell the same level twice.
     books_.upgrades.upgrade(key);
-    return purchase.commit() ? Purchase::Bought : Purchase::NotKept;
+    const Purchase made = purchase.commit() ? Purchase::Bought : Purchase::NotKept;
+    books_.save.checkpoint();
+    return made;
 }
 
 bool Ledger::canAfford(UpgradeLadder::ThingId thing) {
@@ -83,6 +88,7 @@ void Ledger::restartCampaign() {
     books_.levels.resetGameLevels();
     books_.store.setDecision(StoreEngine::worldCompletedShown(LevelManager::kAllCompletedWorld), true);
     if (!restart.commit()) engine::log("Ledger: the restart of the campaign could not be kept");
+    books_.save.checkpoint();
 }
 
 std::string Ledger::conquestAchievementId(int world) const {
@@ -105,6 +111,7 @@ void Ledger::celebrateConquest(int world) {
     // Two of the four kingdoms beaten: halfway through the campaign.
     if (world == 3) books_.achievements.unlockAchievement(config.beninExtraAchievementId());
     if (!unit.commit()) engine::log("Ledger: the conquest of world %d could not be kept", world - 1);
+    books_.save.checkpoint();
 }
 
 void Ledger::bookPowerUpPick(const std::string& achievementId) {

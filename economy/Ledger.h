@@ -34,7 +34,9 @@ using Payouts = Tuning::Payouts;
 // Books every game event the save records, each as one unit of the save (all of it or none), with
 // the rules that decide its amounts. The battle, the HUD and the scenes only call it: none of them
 // opens a transaction or adds to a balance itself. A failed write is logged here; the player plays
-// on with what the save could keep.
+// on with what the save could keep. Every event outside a battle, and a battle's end, is followed
+// by a checkpoint (the journal folded into the file and synced), so a power cut costs at most the
+// battle in progress; a kill's booking never waits for the disk.
 class Ledger {
 public:
     // What it books into: the save (each event one unit of it) and the game's books kept there.

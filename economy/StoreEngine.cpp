@@ -1,7 +1,5 @@
 #include "economy/StoreEngine.h"
 
-#include <climits>
-
 #include "engine/base/Log.h"
 #include "engine/storage/SettingsStore.h"
 #include "services/store/StoreService.h"
@@ -55,11 +53,9 @@ bool StoreEngine::getDecision(const std::string& key) {
 }
 
 void StoreEngine::addCount(const std::string& key, int amount) {
-    long long sum = static_cast<long long>(settings_.getIntegerForKey(key, 0)) + amount;
-    // A counter that overflowed would turn negative; it stops at the ends instead.
-    if (sum > INT_MAX) sum = INT_MAX;
-    if (sum < INT_MIN) sum = INT_MIN;
-    settings_.setIntegerForKey(key, static_cast<int>(sum));
+    // Added in the save, not read, added and written back: a count can never go back. It stops at
+    // the ends of the int range rather than wrap.
+    settings_.addToInteger(key, amount);
 }
 
 int StoreEngine::getCount(const std::string& key) {

@@ -8,6 +8,6 @@ set(_server ${CMAKE_SOURCE_DIR}/tools/profile-server)
 target_sources(${name} PRIVATE ${_server}/FormBody.cpp ${_server}/HttpMessage.cpp ${_server}/HttpServer.cpp
                ${_server}/PostgresDatabase.cpp ${_server}/ProfileServer.cpp ${_server}/ProfileStore.cpp
                ${_server}/ProviderVerifier.cpp ${_server}/RateLimiter.cpp ${_server}/Secret.cpp
-               ${_server}/SqlDatabase.cpp ${_server}/SqliteDatabase.cpp)
+               ${_server}/SqlDatabase.cpp ${_server}/SqliteDatabase.cpp ${_server}/Leaderboard.cpp)
 target_include_directories(${name} PRIVATE ${_server})
 target_link_libraries(${name} PRIVATE PkgConfig::LIBPQ OpenSSL::Crypto)

@@ -6,7 +6,6 @@
 #include "battle/Shake.h"
 #include "common/BattleJournal.h"
 #include "common/GameConfig.h"
-#include "common/SkillDice.h"
 #include "common/Tuning.h"
 #include "common/Util.h"
 #include "core/Game.h"
@@ -23,9 +22,7 @@
 #include "engine/ui/Helper.h"
 #include "engine/ui/LayoutLoader.h"
 #include "hud/FlyingCoins.h"
-#include "hud/HudAutoPlayer.h"
 #include "hud/LightningStrike.h"
-#include "hud/SimulatedPlayer.h"
 #include "progression/LevelManager.h"
 #include "services/store/StoreService.h"
 
@@ -264,17 +261,7 @@ bool GameHUD::init() {
 
     srand48(static_cast<long>(Clock::nowSeconds()));
 
-    const GameOptions& options = game_.options();
-    if (options.autoplay && options.player.perfect) {
-        autoPlayer_ = std::make_unique<HudAutoPlayer>(*this);
-        schedule([this](float) { autoPlayer_->step(); }, "autoplay");
-    } else if (options.autoplay) {
-        // Each battle of a run has its own stream, all of them from the run's seed.
-        const auto battle = static_cast<std::uint64_t>(game_.journal().battles());
-        simulatedPlayer_ = std::make_unique<SimulatedPlayer>(*this, options.player,
-                                                             SkillDice::mix(options.playerSeed, battle));
-        schedule([this](float) { simulatedPlayer_->step(); }, "autoplay");
-    }
+    if (Autopilot* autopilot = game_.autopilot()) autopilot->hudMade(*this);
     return true;
 }
 
@@ -388,11 +375,12 @@ bool GameHUD::onTouchBegan(Touch* touch, Event*) {
     if (i >= 0) {
         const std::size_t s = static_cast<std::size_t>(i);
         dragging = true;
-        // Recharging restarts at the pick, not at the release.
+        // Recharging restarts at the pick, not at the release; a drop that cannot act gives the
+        // charge back.
+        pickedSlot_ = i;
+        chargeAtPick_ = counters[s];
         counters[s] = 0;
-        ++powerUpsUsed_;
         selectedPowerUp = kSlots[s].powerUp;
-        if (kSlots[s].achievement) game_.ledger().bookPowerUpPick((game_.config().*kSlots[s].achievement)());
         dragIndicator->setPosition(touch->getLocation());
         dragIndicator->setVisible(true);
         return true;
@@ -413,6 +401,17 @@ void GameHUD::onTouchEnded(Touch* touch, Event*) {
     dragIndicator->setVisible(false);
 
     const Vec2 point = touch->getLocation();
+    const std::size_t picked = static_cast<std::size_t>(pickedSlot_);
+    if (!canActAt(point)) {
+        // Off the field or on the top bar it would strike nothing: the power-up goes back to its
+        // slot, still charged.
+        log("GameHUD: the power-up was dropped where it cannot act; back in its slot");
+        counters[picked] += chargeAtPick_;
+        return;
+    }
+    ++powerUpsUsed_;
+    if (kSlots[picked].achievement)
+        game_.ledger().bookPowerUpPick((game_.config().*kSlots[picked].achievement)());
     DefenderMain* b = battle();
     switch (selectedPowerUp) {
         case FIREBALL:
@@ -437,6 +436,11 @@ void GameHUD::onTouchEnded(Touch* touch, Event*) {
             if (b) b->firePowerUp(point, selectedPowerUp);
             break;
     }
+}
+
+bool GameHUD::canActAt(Vec2 point) const {
+    const Size screen = Util::screenSize();
+    return point.x >= 0 && point.x <= screen.width && point.y >= 0 && point.y < fieldTop_;
 }
 
 void GameHUD::onTouchCancelled(Touch* touch, Event* event) {

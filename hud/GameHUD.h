@@ -24,9 +24,7 @@ class DefenderMain;
 class FlyingCoins;
 class Game;
 class GameConfig;
-class HudAutoPlayer;
 class LightningStrike;
-class SimulatedPlayer;
 class Shake;
 
 namespace engine {
@@ -80,6 +78,8 @@ public:
     void onTouchMoved(engine::Touch* touch, engine::Event* event);
     void onTouchEnded(engine::Touch* touch, engine::Event* event);
     void onTouchCancelled(engine::Touch* touch, engine::Event* event);
+    // Whether a power-up released there reaches the field: on the screen and under the top bar.
+    bool canActAt(engine::Vec2 point) const;
     void callExplosion(float dt);
     void callFirePowerUp(float dt);
     void setWallPercentage(float percent) override;
@@ -154,7 +154,6 @@ public:
     // Power-ups picked from the slots in this battle, and the battle's frames so far, pauses left out.
     int getPowerUpsUsed() const { return powerUpsUsed_; }
     int getBattleFrames() const { return battleFrames_; }
-    SimulatedPlayer* getSimulatedPlayer() const { return simulatedPlayer_.get(); }
     Game& game() const { return game_; }
 
 private:
@@ -230,9 +229,9 @@ private:
     engine::ui::Widget* endDialogNext_ = nullptr;
     bool bridgeRegistered_ = false;
     float fieldTop_ = 0;
-    std::unique_ptr<HudAutoPlayer> autoPlayer_;
-    std::unique_ptr<SimulatedPlayer> simulatedPlayer_;
     int powerUpsUsed_ = 0;
+    int pickedSlot_ = 0;
+    float chargeAtPick_ = 0;
     int battleFrames_ = 0;
     int coinsAtStart_ = 0;
     int goldAtStart_ = 0;

@@ -88,7 +88,7 @@ void GameHUD::breach() {
 }
 
 void GameHUD::journalBattle(bool won) {
-    if (!game_.options().autoplay) return;
+    if (!game_.autopilot()) return;
     DefenderMain* b = battle();
     StoreEngine* store = &game_.store();
     GameManager::Entities* entities = &game_.upgrades();

@@ -26,8 +26,8 @@ constexpr Vec2 kSeat{59, 59};
 constexpr Vec2 kBadge{98, 26};
 constexpr float kTextX = 132;
 constexpr float kProgressX = 700;
-const Color3B kTitleUnlocked{154, 58, 32};
-const Color3B kTitleLocked{96, 84, 72};
+const Color3B kTitleUnlocked{122, 38, 18};
+const Color3B kTitleLocked{58, 50, 44};
 const Color3B kInk{74, 26, 12};
 const Color3B kGrey{128, 128, 128};
 

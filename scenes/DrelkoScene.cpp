@@ -19,6 +19,7 @@
 #include "engine/ui/LayoutLoader.h"
 #include "online/DrelkoProfileManager.h"
 #include "online/GPGSManager.h"
+#include "scenes/MenuPanel.h"
 #include "scenes/PlainPicture.h"
 
 using namespace engine;
@@ -26,7 +27,8 @@ using engine::ui::Button;
 
 namespace {
 constexpr const char* kCreditsTimer = "tick";  // rolls the credits a step every frame
-}
+constexpr int kNotificationTag = 0x4e4f54;     // the panel's slide, so a new message replaces it
+}  // namespace
 
 // Headings first, each followed by its entries; blank lines keep the sections apart as they scroll.
 const char* const DrelkoScene::kCreditsText =
@@ -145,7 +147,8 @@ bool DrelkoScene::init() {
     creditsText_->setColor(Color3B(255, 255, 255));
     creditsText_->setScale(1.0f);
     creditsText_->setAnchorPoint({0.5f, 1.0f});
-    creditsText_->setPosition(s.width / 1.5f, 0);
+    // Centred on the sheet, which covers the whole screen.
+    creditsText_->setPosition(creditsOverlay_->getContentSize().width * 0.5f, 0);
     creditsOverlay_->addChild(creditsText_, 1);
     creditsShown_ = false;
 
@@ -210,24 +213,36 @@ void DrelkoScene::removeHomeButton() {
 
 // --- notifications ------------------------------------------------------------------------------------
 
+void DrelkoScene::setNotificationSize(float scale) {
+    notificationPanel_->setScale(scale, 0.5f * scale);
+}
+
 void DrelkoScene::showNotification(const std::string& text, NotificationLook look) {
     const Size s = Util::screenSize();
     notificationText_->setString(text);
     const bool confirmation = look == NotificationLook::Confirmation;
-    notificationText_->setColor(confirmation ? kConfirmationColour : Color3B::red());
+    notificationText_->setColor(confirmation ? kConfirmationColour : kNoticeColour);
     notificationTick_->setVisible(confirmation);
     notificationPanel_->setVisible(true);
     const float panelHeight = notificationPanel_->getContentSize().height;
-    notificationPanel_->runAction(Sequence::create({
+    // One message at a time: a new one takes the place of the last, so the panel always comes to
+    // rest at the same place, however quickly messages follow each other.
+    notificationPanel_->stopActionByTag(kNotificationTag);
+    Action* slide = Sequence::create({
         MoveTo::create(1.0f, notificationRest_),
         DelayTime::create(4.0f),
         MoveTo::create(1.0f, {s.width * 0.5f, -panelHeight * 0.5f}),
-    }));
+    });
+    slide->setTag(kNotificationTag);
+    notificationPanel_->runAction(slide);
     dimOverlay_->setCascadeOpacityEnabled(true);
     dimOverlay_->setVisible(true);
     // Darkens the scene behind the message, but only half-way: fading in all the way would
     // black out the whole scene, balances included, for seconds after every purchase.
-    dimOverlay_->runAction(Sequence::create({FadeTo::create(2.0f, kDimPeak), FadeOut::create(2.0f)}));
+    dimOverlay_->stopActionByTag(kNotificationTag);
+    Action* dim = Sequence::create({FadeTo::create(2.0f, kDimPeak), FadeOut::create(2.0f)});
+    dim->setTag(kNotificationTag);
+    dimOverlay_->runAction(dim);
 }
 
 // --- credits --------------------------------------------------------------------------------------------
@@ -235,13 +250,21 @@ void DrelkoScene::showNotification(const std::string& text, NotificationLook loo
 void DrelkoScene::showCredits() {
     if (creditsShown_) return;
     creditsShown_ = true;
+    // Once a roll: the roll itself is the sign that the credits are up.
+    log("SHOW CREDITS");
     creditsText_->setPositionY(0);
     creditsOverlay_->setVisible(true);
+    // The credits roll over the scene alone: a panel they were opened from waits out of sight.
+    for (Node* child : getChildren())
+        if (auto* panel = dynamic_cast<MenuPanel*>(child);
+            panel && panel->isVisible() && !panel->isClosed()) {
+            panel->setVisible(false);
+            underCredits_.emplace_back(panel);
+        }
     schedule([this](float dt) { tick(dt); }, kCreditsTimer);
 }
 
 void DrelkoScene::tick(float) {
-    log("SHOW CREDITS");
     if (!creditsShown_) return;
     float y = creditsText_->getPositionY() + kCreditsStep;
     if (y > Util::screenSize().height + creditsText_->getContentSize().height + 5) y = 0;
@@ -253,6 +276,11 @@ void DrelkoScene::exitCredits(Ref*, TouchEventType type) {
     creditsOverlay_->setVisible(false);
     creditsShown_ = false;
     unschedule(kCreditsTimer);
+    for (const RefPtr<Node>& panel : underCredits_) {
+        auto* p = dynamic_cast<MenuPanel*>(panel.get());
+        if (p && !p->isClosed() && p->getParent() == this) p->setVisible(true);
+    }
+    underCredits_.clear();
 }
 
 // --- leaving ----------------------------------------------------------------------------------------------
@@ -266,7 +294,7 @@ void DrelkoScene::onEnterTransitionDidFinish() {
     Layer::onEnterTransitionDidFinish();
     // The scene on screen tells the player about the save, at once or when it first appears.
     SaveNotice::present(this, [this](const std::string& text) { showNotification(text); });
-    if (game_.options().autoplay) scheduleOnce([this](float) { autoplay(); }, kAutoplayPause, "autoplay");
+    if (Autopilot* autopilot = game_.autopilot()) autopilot->sceneEntered(*this);
 }
 
 void DrelkoScene::onExit() {
@@ -274,10 +302,17 @@ void DrelkoScene::onExit() {
     Layer::onExit();
 }
 
+bool DrelkoScene::isBackKey(EventKeyboard::KeyCode code) {
+    return code == EventKeyboard::KeyCode::KEY_BACK || code == EventKeyboard::KeyCode::KEY_BACKSPACE;
+}
+
 void DrelkoScene::onKeyReleased(EventKeyboard::KeyCode code, Event*) {
     log("Key press detected: %d", static_cast<int>(code));
-    if (code == EventKeyboard::KeyCode::KEY_BACK || code == EventKeyboard::KeyCode::KEY_BACKSPACE)
-        Director::getInstance()->popScene();
+    if (!isBackKey(code)) return;
+    // Back closes what lies over the scene, however it was opened, before it leaves the scene.
+    if (creditsShown_) return exitCredits(this, TouchEventType::ENDED);
+    if (closeTopmost()) return;
+    Director::getInstance()->popScene();
 }
 
 // --- the modal touch blocker -------------------------------------------------------------------------------

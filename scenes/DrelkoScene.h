@@ -3,7 +3,9 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
+#include "engine/base/RefPtr.h"
 #include "engine/event/EventKeyboard.h"
 #include "engine/platform/JavaBridge.h"
 #include "engine/scene/Layer.h"
@@ -53,8 +55,12 @@ public:
     void exitCredits(engine::Ref* sender, TouchEventType type);
     void gotoRoot(engine::Ref* sender, TouchEventType type);
     void tick(float dt);
+    // Back closes the credits, or what the scene has open over it (closeTopmost), and only then
+    // leaves the scene.
     void onKeyReleased(engine::EventKeyboard::KeyCode code, engine::Event* event) override;
-    // When the game plays itself, the scene takes its next step a moment after it has come in.
+    // The phone's Back: Escape or Backspace on the desktop.
+    static bool isBackKey(engine::EventKeyboard::KeyCode code);
+    // When the game plays itself, its player is told the scene has come in.
     void onEnterTransitionDidFinish() override;
     void onExit() override;
 
@@ -78,14 +84,14 @@ public:
 
     static const char* const kCreditsText;
     static constexpr const char* kFont = "defenderfont.fnt";
-    static constexpr int kBaseZ = 1;          // dim overlay
-    static constexpr int kNotificationZ = 2;  // notification panel
-    static constexpr int kOverlayZ = 10;      // credits, home button
-    static constexpr float kCreditsStep = 2;  // units a frame
-    static constexpr float kAutoplayPause = 0.6f;
+    static constexpr int kBaseZ = 1;                 // dim overlay
+    static constexpr int kNotificationZ = 2;         // notification panel
+    static constexpr int kOverlayZ = 10;             // credits, home button
+    static constexpr float kCreditsStep = 2;         // units a frame
     static constexpr std::uint8_t kDimOpacity = 30;  // the dim overlay at rest
-    static constexpr std::uint8_t kDimPeak = 128;    // and at the height of a notification
-    static constexpr engine::Color3B kConfirmationColour{46, 125, 50};
+    static constexpr std::uint8_t kDimPeak = 48;     // and at the height of a notification
+    static constexpr engine::Color3B kConfirmationColour{27, 94, 32};
+    static constexpr engine::Color3B kNoticeColour{255, 0, 0};
 
     // A new scene holding the layer as its only child; null when there is no layer (its init failed).
     static engine::Scene* sceneWith(engine::Layer* layer);
@@ -99,14 +105,17 @@ protected:
 
     // Claims every touch that reaches the layer, so nothing behind it gets one.
     void installTouchBlocker();
-    // The scene's step when the game plays itself (--autoplay); none by default.
-    virtual void autoplay() {}
+    // Closes the popup the scene has open over its content, if any, and says whether it did: the
+    // Back key closes that before it leaves the scene. None by default.
+    virtual bool closeTopmost() { return false; }
 
     // Hides and disables the home button, for the scenes that have nowhere to go home to.
     void removeHomeButton();
     // Where the notification panel stops to be read (the middle of the screen unless the scene
     // says otherwise, so that it covers nothing the message is about).
     void setNotificationRest(engine::Vec2 at) { notificationRest_ = at; }
+    // The notification panel's size, 1 as built; its text and tick keep their places on it.
+    void setNotificationSize(float scale);
 
 private:
     Game& game_;
@@ -119,5 +128,7 @@ private:
     engine::Label* creditsText_ = nullptr;
     engine::ui::Button* homeButton_ = nullptr;
     bool creditsShown_ = false;
+    // Panels hidden while the credits roll over them, shown again when the credits close.
+    std::vector<engine::RefPtr<engine::Node>> underCredits_;
     std::string groupName_;
 };

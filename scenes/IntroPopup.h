@@ -14,10 +14,6 @@ public:
     void playButtonCall(engine::Ref* sender, TouchEventType type);
     void backButtonCall(engine::Ref* sender, TouchEventType type);
 
-protected:
-    void autoplay() override { playButtonCall(this, TouchEventType::ENDED); }
-
-public:
     static constexpr const char* kIntroStory =
         "In medieval Niger area, the\nVivirorav have become the most\nprosperous in the land, but with\n"
         "prosperity comes envy. Enemies\nhave decided to conquer your\nkingdom. Can you defend it?";

@@ -1,6 +1,6 @@
 #include "scenes/LandingPage.h"
 
-#include "battle/DefenderMain.h"
+#include "common/SceneFactory.h"
 #include "core/Game.h"
 #include "economy/GameManager.h"
 #include "economy/Ledger.h"
@@ -135,19 +135,16 @@ void LandingPage::showCongratulations(int world) {
     congratulations_->runAction(layer.timeline);
 }
 
-void LandingPage::autoplay() {
-    if (game().options().player.buysUpgrades && Market::anyUpgradeAffordable(game())) {
-        upgradeCallback(this, TouchEventType::ENDED);
-        return;
-    }
-    if (autoplayStartedABattle_ && !game().options().campaign) return;
-    autoplayStartedABattle_ = true;
-    playCallBack(this, TouchEventType::ENDED);
+bool LandingPage::closeTopmost() {
+    if (!congratulations_ || !congratulations_->isVisible()) return false;
+    congratulations_->setVisible(false);
+    return true;
 }
 
 void LandingPage::playCallBack(Ref*, TouchEventType type) {
     if (type != TouchEventType::ENDED) return;
-    Scene* battle = DefenderMain::createScene(game());
+    // The battle sits a storey below, with the HUD beside this page: it is reached by name.
+    Scene* battle = game().scenes().create(scene_names::kBattle);
     if (!battle) {
         log("No battle scene to start");
         return;

@@ -49,13 +49,11 @@ public:
         "pay tribute to the Kobar kingdom.\n\nyou can start over!!!";
 
 protected:
-    // Into the armoury while an upgrade is affordable (for a player who buys upgrades), then into the battle:
-    // the first one always, the ones after it only for a whole campaign.
-    void autoplay() override;
+    // Back puts the congratulations away before it leaves the page.
+    bool closeTopmost() override;
 
 private:
     void showUpgradeLevels();
 
-    static inline bool autoplayStartedABattle_ = false;
     engine::Node* congratulations_ = nullptr;
 };

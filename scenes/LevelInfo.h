@@ -15,10 +15,6 @@ public:
     void playButtonCall(engine::Ref* sender, TouchEventType type);
     void backButtonCall(engine::Ref* sender, TouchEventType type);
 
-protected:
-    void autoplay() override { playButtonCall(this, TouchEventType::ENDED); }
-
-public:
     static constexpr float kStoryLineX = 421;
     static constexpr float kStoryLineY = 672;
     static constexpr float kTransitionSeconds = 0.5f;

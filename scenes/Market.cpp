@@ -70,14 +70,16 @@ bool Market::init() {
     Node* root = createNode();
     if (!root) return false;
     addChild(root, 0);
-    // Low over the foot of the cards: a purchase's new level and price, and the balances, stay in
-    // sight while the message is read.
+    // Under the cards, whole on the screen: a purchase's new level and price, the buttons and the
+    // balances stay in sight while the message is read.
+    setNotificationSize(kNotificationSize);
     setNotificationRest({Util::screenSize().width * 0.5f, kNotificationRestY});
 
     menus_ = Helper::seekByName<ui::PageView>(root, "menus");
     magicTab_ = wireButton(root, "magic_btn", [this](Ref* s, TouchEventType t) { magic(s, t); });
     weaponTab_ = wireButton(root, "WEAPONSBTN", [this](Ref* s, TouchEventType t) { weapon(s, t); });
-    if (weaponTab_) weaponTab_->setColor(Color3B::red());
+    highlightButton();
+    markSelected(weaponTab_);
     wallTab_ = wireButton(root, "WALL", [this](Ref* s, TouchEventType t) { wall(s, t); });
 
     using Upgrade = void (Market::*)(Ref*, TouchEventType);
@@ -155,13 +157,24 @@ void Market::onCurrencyBalanceChanged(EventCustom*) {
 
 void Market::highlightButton() {
     for (Button* tab : {weaponTab_, magicTab_, wallTab_})
-        if (tab) tab->setColor(Color3B(255, 255, 255));
+        if (tab) {
+            tab->setColor(Color3B(255, 255, 255));
+            tab->setTitleTinted(false);
+            tab->setTitleColor(kTabTitle);
+        }
 }
 
 void Market::selectTab(int page, Ref* sender) {
     if (menus_) menus_->scrollToPage(page);
     highlightButton();
-    if (auto* tab = dynamic_cast<Node*>(sender)) tab->setColor(Color3B::red());
+    markSelected(dynamic_cast<Button*>(sender));
+}
+
+void Market::markSelected(Button* tab) {
+    if (!tab) return;
+    // Red, with a light title that can be read on the red.
+    tab->setColor(Color3B::red());
+    tab->setTitleColor(kSelectedTabTitle);
 }
 
 void Market::weapon(Ref* sender, TouchEventType type) {
@@ -214,30 +227,6 @@ void Market::notifySuccess() {
 void Market::notifyFail() {
     showNotification(kNoFunds);
     scheduleOnce([this](float dt) { updateCurrencies(dt); }, kContinuationDelay, kUpdateCurrenciesTimer);
-}
-
-// --- playing by itself -------------------------------------------------------------------------------------
-
-bool Market::isAffordable(Game& game, ThingId id) {
-    return game.ledger().canAfford(kThings[id].ladder);
-}
-
-bool Market::anyUpgradeAffordable(Game& game) {
-    for (ThingId id : kAutoplayOrder)
-        if (isAffordable(game, id)) return true;
-    return false;
-}
-
-void Market::autoplay() {
-    for (bool bought = true; bought;) {
-        bought = false;
-        for (ThingId id : kAutoplayOrder) {
-            if (!isAffordable(game(), id)) continue;
-            upgrade(id, TouchEventType::ENDED);
-            bought = true;
-        }
-    }
-    scheduleOnce([this](float) { backCallback(this, TouchEventType::ENDED); }, 1.0f, "autoplayBack");
 }
 
 // --- leaving ---------------------------------------------------------------------------------------------

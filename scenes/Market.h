@@ -86,28 +86,21 @@ public:
     // The text the card's price shows at an index ("4000"); empty where the card keeps its text.
     std::string costTextAt(ThingId id, int index);
 
-    // Whether the next level of something the battle uses (arrow, wall, fireball, ice, idol) can be
-    // paid for now.
-    static bool isAffordable(Game& game, ThingId id);
-    static bool anyUpgradeAffordable(Game& game);
-    // What the game buys when it plays itself, most useful first.
-    static constexpr ThingId kAutoplayOrder[] = {kArrow, kWall, kFireball, kIce, kIdol};
-
     static constexpr float kContinuationDelay = 0.25f;
     static constexpr const char* kPurchased = "Item purchased";
-    static constexpr float kNotificationRestY = 110;
+    static constexpr float kNotificationRestY = 96;
+    static constexpr float kNotificationSize = 0.75f;
+    static constexpr engine::Color3B kTabTitle{74, 26, 12};
+    static constexpr engine::Color3B kSelectedTabTitle{255, 244, 224};
     static constexpr const char* kPurchaseSound = "sound/purchase.aac";
     static constexpr const char* kNoFunds = "You do not have \n sufficient funds \n to buy this item";
-
-protected:
-    // Buys whatever it can afford, then leaves.
-    void autoplay() override;
 
 private:
     void upgrade(ThingId id, TouchEventType type);
     void showUpgraded(ThingId id);
     void showLevel(ThingId id);
     void selectTab(int page, engine::Ref* sender);
+    void markSelected(engine::ui::Button* tab);
     void listenForBalances();
     void stopListeningForBalances();
 

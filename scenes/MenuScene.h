@@ -33,9 +33,6 @@ public:
     static constexpr float kTransitionSeconds = 0.5f;
     static constexpr const char* kMusic = "sound/deep_forest.aac";
 
-protected:
-    void autoplay() override { StartCallback(this, TouchEventType::ENDED); }
-
 private:
     // Shows the button of the stored sound state (on is that state) and sets the volumes to match.
     void applySound(bool on);

@@ -99,10 +99,6 @@ void WorldSelect::onEnterTransitionDidFinish() {
     runAction(later);
 }
 
-void WorldSelect::autoplay() {
-    if (game().store().getDecision(StoreEngine::kNotNewUser)) worldCallback(this, TouchEventType::ENDED);
-}
-
 // A second that had not run out when the player left starts again at the next arrival: kept, it
 // would push a second intro on top of the first, or push one over the scene just opened.
 void WorldSelect::onExitTransitionDidStart() {

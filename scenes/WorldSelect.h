@@ -24,10 +24,6 @@ public:
     void onExitTransitionDidStart() override;
     void onExit() override;
 
-protected:
-    // A new player is taken on by the intro; anyone else goes on with the present kingdom.
-    void autoplay() override;
-
 private:
     // Works out the present level and opens only its kingdom's button.
     void showPresentKingdom();

@@ -31,7 +31,8 @@ public:
     enum class Kind { ButtonPressed, ButtonReleased, AxisMoved };
 
     EventController(int controller, Button b, bool pressed)
-        : EventController(controller, pressed ? Kind::ButtonPressed : Kind::ButtonReleased, b, Axis::LeftX, 0) {}
+        : EventController(controller, pressed ? Kind::ButtonPressed : Kind::ButtonReleased, b, Axis::LeftX,
+                          0) {}
     EventController(int controller, Axis a, float value)
         : EventController(controller, Kind::AxisMoved, Button::Other, a, value) {}
 
@@ -43,7 +44,12 @@ public:
 
 private:
     EventController(int controller, Kind kind, Button b, Axis a, float value)
-        : Event(Type::Controller), controller_(controller), kind_(kind), button_(b), axis_(a), value_(value) {}
+        : Event(Type::Controller),
+          controller_(controller),
+          kind_(kind),
+          button_(b),
+          axis_(a),
+          value_(value) {}
 
     int controller_;
     Kind kind_;

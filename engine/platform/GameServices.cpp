@@ -84,39 +84,40 @@ bool LocalGameServices::store(std::string_view id, long long addSteps, bool unlo
     auto it = entries_.find(id);
     if (it == entries_.end()) it = entries_.emplace(std::string(id), Entry{}).first;
     Entry& e = it->second;
-    // The save is read only when what is known of it may be out of date.
-    if (!e.known || e.generation != db_.generation()) {
-        bool found = false;
-        e.known = read(id, e.saved, found);
-        if (!e.known) return false;
-        e.generation = db_.generation();
-    }
-    // Once unlocked, nothing more changes.
-    if (e.saved.unlocked) return false;
-    Progress next = e.saved;
+    // Once unlocked, nothing more changes: an achievement known complete costs no write, as long as
+    // the save is as this game last saw it.
+    if (e.known && e.generation == db_.generation() && e.saved.unlocked) return false;
     const long long total = e.total;
-    if (unlock) {
-        next.unlocked = true;
-        if (total > 0) next.steps = e.total;
-    } else {
-        const long long most = total > 0 ? total : INT_MAX;
-        next.steps = static_cast<int>(std::min(next.steps + addSteps, most));
-        next.unlocked = total > 0 && next.steps >= total;
-    }
-    Statement s(db_,
-                "INSERT INTO achievements (id, steps, unlocked) VALUES (?1, ?2, ?3) "
-                "ON CONFLICT (id) DO UPDATE SET steps = excluded.steps, unlocked = excluded.unlocked");
+    // The steps are added in the save to what it holds now, not to what this game last read: steps
+    // written by anyone else in between are kept. A stored count no game could have written counts
+    // as the nearest one it could (as read() reads it); a row already unlocked is left alone.
+    Statement s(
+        db_,
+        "INSERT INTO achievements (id, steps, unlocked) "
+        "VALUES (?1, CASE WHEN ?4 AND ?5 > 0 THEN ?5 ELSE min(?2, ?3) END, ?4 OR (?5 > 0 AND ?2 >= ?5)) "
+        "ON CONFLICT (id) DO UPDATE SET "
+        "steps = CASE WHEN ?4 AND ?5 > 0 THEN ?5 "
+        "ELSE min(max(0, min(CAST(steps AS INTEGER), 2147483647)) + ?2, ?3) END, "
+        "unlocked = ?4 OR (?5 > 0 AND max(0, min(CAST(steps AS INTEGER), 2147483647)) + ?2 >= ?5) "
+        "WHERE unlocked = 0 RETURNING steps, unlocked");
     s.bindText(1, id);
-    s.bindInt(2, next.steps);
-    s.bindInt(3, next.unlocked ? 1 : 0);
-    if (!s.run()) {
+    s.bindInt64(2, unlock ? 0 : addSteps);
+    s.bindInt64(3, total > 0 ? total : INT_MAX);
+    s.bindInt(4, unlock ? 1 : 0);
+    s.bindInt64(5, total);
+    const bool changed = s.step();
+    Progress next{changed ? s.columnInt(0) : e.saved.steps, changed ? s.columnInt(1) != 0 : true};
+    if (changed) s.run();
+    if (!s.ok()) {
         e.known = false;
         return false;
     }
     e.saved = next;
+    e.known = true;
     // Taken after the write: a write carried over into the copy in memory left it holding `next` too.
     e.generation = db_.generation();
-    return next.unlocked;
+    // No row came back: it was unlocked already, by an earlier run or another writer.
+    return changed && next.unlocked;
 }
 
 void LocalGameServices::unlockAchievement(std::string_view id) {

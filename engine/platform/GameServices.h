@@ -31,9 +31,10 @@ public:
 // their own, and the list is whatever view the game installs. How many steps unlock an achievement
 // is the account's knowledge on the phone; here the game defines it.
 //
-// The table is written only through this class. What it last read or wrote of each achievement is
-// kept in memory while the database stays as it left it (Database::generation()), so a kill steps
-// each achievement with one write and an achievement already complete costs nothing.
+// Steps are added in the save itself (steps = steps + n, up to the total), one write each, so steps
+// another writer made in between are never written over. That an achievement is complete is kept
+// in memory while the database stays as this game left it (Database::generation()), so an
+// achievement already complete costs a kill nothing.
 class LocalGameServices : public GameServices {
 public:
     struct Progress {

@@ -2,14 +2,19 @@
 
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cctype>
+#include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
-#include <tuple>
+#include <thread>
 
 #include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
+#include "engine/storage/FileWatch.h"
+#include "engine/storage/Salvage.h"
 #include "engine/storage/Statement.h"
 #include "engine/storage/Transaction.h"
 
@@ -21,11 +26,15 @@ namespace {
 constexpr const char* kInMemory = ":memory:";
 // The side files SQLite keeps next to a WAL database; they move with it.
 constexpr const char* kSideSuffixes[] = {"-wal", "-shm"};
-// Enough for the largest unit the game makes (the campaign restart) without growing.
-constexpr std::size_t kUnitLogReserve = 16 * 1024;
 // A save held by another program is waited for this long before the game plays on without it;
 // short, since the wait may fall within a frame.
 constexpr int kBusyWaitMs = 500;
+// How often an open is tried before a fault is taken as lasting, and the pauses between: a read or
+// a lock that failed once usually works at once the next time.
+constexpr int kOpenAttempts = 3;
+constexpr int kRetryPauseMs[kOpenAttempts] = {0, 20, 100};
+// A journal shorter than its header holds no frames.
+constexpr std::uintmax_t kJournalHeaderBytes = 32;
 
 bool isPlainIdentifier(const std::string& s) {
     if (s.empty() || !(std::isalpha(static_cast<unsigned char>(s[0])) || s[0] == '_')) return false;
@@ -37,6 +46,10 @@ bool isPlainIdentifier(const std::string& s) {
 bool exists(const std::string& p) {
     std::error_code ec;
     return fs::exists(p, ec);
+}
+
+void pause(int ms) {
+    if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
 // SQLite's integrity report runs over many lines; the log gets one.
@@ -52,7 +65,8 @@ std::string oneLine(const std::string& text) {
     return out;
 }
 
-std::string describe(int resultCode) {
+// What a result code says, when the system's own error is not known.
+std::string describeCode(int resultCode) {
     switch (resultCode & 0xff) {
         case SQLITE_FULL: return "the storage is full";
         case SQLITE_READONLY: return "the save file is read-only";
@@ -65,19 +79,15 @@ std::string describe(int resultCode) {
     }
 }
 
-using ColumnRow = std::tuple<int, std::string, std::string, int, std::string, int>;
-
-// The unit record: for each statement its text and its parameters, as plain bytes.
-template <class T>
-void put(std::string& log, const T& value) {
-    log.append(reinterpret_cast<const char*>(&value), sizeof value);
+std::string lowerFirst(std::string text) {
+    if (!text.empty()) text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
+    return text;
 }
-template <class T>
-bool take(const std::string& log, std::size_t& at, T& value) {
-    if (at + sizeof value > log.size()) return false;
-    std::memcpy(&value, log.data() + at, sizeof value);
-    at += sizeof value;
-    return true;
+
+bool journalHasFrames(const std::string& path) {
+    std::error_code ec;
+    const std::uintmax_t size = fs::file_size(path + "-wal", ec);
+    return !ec && size > kJournalHeaderBytes;
 }
 
 }  // namespace
@@ -88,9 +98,7 @@ Database& Database::getInstance() {
     return *instance;
 }
 
-Database::Database() {
-    unitLog_.reserve(kUnitLogReserve);
-}
+Database::Database() = default;
 
 Database::~Database() {
     close();
@@ -112,6 +120,42 @@ bool Database::isPassingFault(int resultCode) {
     }
 }
 
+int Database::classify(int resultCode, std::uint64_t watchSerial) {
+    const int primary = resultCode & 0xff;
+    // SQLite reports a read the disk failed (EIO) as a malformed file; the file may be perfectly sound.
+    if ((primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB) && FileWatch::readFailedSince(watchSerial))
+        return SQLITE_IOERR_READ;
+    return resultCode;
+}
+
+std::string Database::reasonFor(int resultCode, std::uint64_t watchSerial) {
+    using Op = FileWatch::Operation;
+    const FileWatch::Failure f = FileWatch::failureSince(watchSerial);
+    // A missing file is how SQLite looks for side files; it says nothing the result code does not.
+    if (f.serial == 0 || f.errorNumber == 0 || f.errorNumber == ENOENT) return describeCode(resultCode);
+    switch (f.errorNumber) {
+        case ENOSPC:
+        case EDQUOT: return "the storage is full";
+        case EROFS: return "the storage is read-only";
+        case EACCES:
+        case EPERM:
+            return f.operation == Op::Open ? "the save file cannot be opened (permission denied)"
+                                           : "the storage does not allow it (permission denied)";
+        case ENOMEM: return "the system is out of memory";
+        case EMFILE:
+        case ENFILE: return "too many files are open";
+        case EIO:
+            switch (f.operation) {
+                case Op::Read: return "the storage could not be read (an input/output error)";
+                case Op::Write:
+                case Op::Truncate: return "the storage could not be written (an input/output error)";
+                case Op::Sync: return "the storage could not keep what was written (an input/output error)";
+                default: return "the storage failed (an input/output error)";
+            }
+        default: return "the storage failed (" + lowerFirst(std::strerror(f.errorNumber)) + ")";
+    }
+}
+
 bool Database::open(const std::string& path) {
     close();
     if (path.empty() || path == kInMemory) return openInMemory();
@@ -130,6 +174,7 @@ bool Database::openDefault() {
 
 void Database::close() {
     if (db_) closeHandle();
+    lock_.release();
     mode_ = Mode::Closed;
     path_.clear();
     transactionDepth_ = 0;
@@ -137,6 +182,7 @@ void Database::close() {
     problem_.clear();
     mayWriteBack_ = false;
     lastWriteBackError_.clear();
+    journalFrames_ = 0;
     endUnit();
 }
 
@@ -221,9 +267,25 @@ bool Database::run(const char* sql) {
     return s.run();
 }
 
+int Database::openConnection(const std::string& name, sqlite3** db, int flags) {
+    // Files go through the watch, so a failure is known by its real cause.
+    const bool file = name != kInMemory;
+    return sqlite3_open_v2(name.c_str(), db, flags, file ? FileWatch::vfsName() : nullptr);
+}
+
 void Database::configure(sqlite3* db) {
     sqlite3_busy_timeout(db, kBusyWaitMs);
     sqlite3_extended_result_codes(db, 1);
+    // In place of SQLite's checkpoint every 1000 pages, which would fall on whatever commit crossed
+    // the mark (a kill's booking) and sync there: the journal's length is only noted, and the game
+    // checkpoints at the moments it chooses.
+    sqlite3_wal_hook(
+        db,
+        [](void* self, sqlite3*, const char*, int frames) {
+            static_cast<Database*>(self)->journalFrames_ = frames;
+            return SQLITE_OK;
+        },
+        this);
     sqlite3_commit_hook(db, &Database::onCommit, this);
 }
 
@@ -254,6 +316,19 @@ bool Database::openInMemory() {
 
 bool Database::openFile(const std::string& path) {
     path_ = path;
+    switch (lock_.take(path)) {
+        case SaveLock::State::Held: break;
+        case SaveLock::State::HeldElsewhere:
+            // Two games writing one save would undo each other's progress: this one reads it and
+            // keeps what it plays in memory.
+            log("storage: %s is in use by another copy of the game; this run reads it and saves nothing",
+                path.c_str());
+            detach(kInUseReason, true, false);
+            return db_ != nullptr;
+        case SaveLock::State::Unavailable:
+            log("storage: %s; saving without a lock", lock_.problem().c_str());
+            break;
+    }
     opening_ = true;
     Verdict v = openAndCheck(path);
     opening_ = false;
@@ -272,56 +347,81 @@ bool Database::openFile(const std::string& path) {
     return false;
 }
 
-Database::Verdict Database::verdictOf(const Statement& failed, const char* what) const {
-    const int rc = failed.errorCode();
+Database::Verdict Database::verdictOf(const Statement& failed, const char* what,
+                                      std::uint64_t watchSerial) const {
+    const int rc = classify(failed.errorCode(), watchSerial);
     std::string why = failed.errorMessage().empty() ? what : failed.errorMessage();
-    if (isPassingFault(rc)) return {Verdict::Fault, describe(rc)};
+    if (isPassingFault(rc)) return {Verdict::Fault, reasonFor(rc, watchSerial)};
     return {Verdict::Damaged, why};
 }
 
 Database::Verdict Database::openAndCheck(const std::string& path) {
+    Verdict v;
+    for (int attempt = 0; attempt < kOpenAttempts; ++attempt) {
+        pause(kRetryPauseMs[attempt]);
+        v = openAndCheckOnce(path);
+        // A file that is not there to be read, or one held by another program (whose wait is
+        // already spent), will not change in a moment; damage and other faults may be the disk's
+        // passing trouble, and only a clean second read shows damage.
+        const bool again =
+            v.kind == Verdict::Damaged ||
+            (v.kind == Verdict::Fault && v.why != describeCode(SQLITE_BUSY) && !fs::is_directory(path));
+        if (!again) break;
+        if (attempt + 1 < kOpenAttempts)
+            log("storage: %s: %s; reading it again", path.c_str(), oneLine(v.why).c_str());
+    }
+    return v;
+}
+
+Database::Verdict Database::openAndCheckOnce(const std::string& path) {
     std::error_code ec;
     if (fs::is_directory(path, ec)) return {Verdict::Fault, "a folder stands where the save file belongs"};
-    int rc = sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    const std::uint64_t watch = FileWatch::serial();
+    int rc = openConnection(path, &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
     if (rc != SQLITE_OK) {
         // A file that cannot even be opened says nothing about its contents.
-        std::string why =
-            rc == SQLITE_CANTOPEN && !exists(path) ? "the save folder cannot be written" : describe(rc);
+        std::string why = rc == SQLITE_CANTOPEN && !exists(path) ? "the save folder cannot be written"
+                                                                 : reasonFor(rc, watch);
         closeHandle();
         return {Verdict::Fault, why};
     }
     configure(db_);
-    Verdict v = checkFile();
+    Verdict v = checkFile(watch);
     if (v.kind != Verdict::Ok) closeHandle();
     return v;
 }
 
-Database::Verdict Database::checkFile() {
+Database::Verdict Database::checkFile(std::uint64_t watch) {
     // Only reads until the file is known to be ours and current: a stranger's file, or a newer
     // version's, is kept exactly as it was. integrity_check, not quick_check: only it sees a
     // damaged index.
     {
         Statement s(*this, "PRAGMA integrity_check");
-        if (!s.step()) return verdictOf(s, "integrity check failed");
+        if (!s.step()) return verdictOf(s, "integrity check failed", watch);
         std::string verdict = s.columnText(0);
-        if (verdict != "ok") return {Verdict::Damaged, "integrity check: " + verdict};
+        if (verdict != "ok") {
+            // A page the disk failed to read looks malformed to SQLite: a fault, not damage.
+            if (FileWatch::readFailedSince(watch))
+                return {Verdict::Fault, reasonFor(SQLITE_IOERR_READ, watch)};
+            return {Verdict::Damaged, "integrity check: " + verdict};
+        }
     }
     int appId = 0;
     int version = 0;
     int tables = 0;
     {
         Statement s(*this, "PRAGMA application_id");
-        if (!s.step()) return verdictOf(s, "no application id");
+        if (!s.step()) return verdictOf(s, "no application id", watch);
         appId = s.columnInt(0);
     }
     {
         Statement s(*this, "PRAGMA user_version");
-        if (!s.step()) return verdictOf(s, "no version");
+        if (!s.step()) return verdictOf(s, "no version", watch);
         version = s.columnInt(0);
     }
     {
         Statement s(*this, "SELECT count(*) FROM sqlite_master WHERE type='table'");
-        if (!s.step()) return verdictOf(s, "cannot list its tables");
+        if (!s.step()) return verdictOf(s, "cannot list its tables", watch);
         tables = s.columnInt(0);
     }
     if (appId == 0 && tables > 0) return {Verdict::Foreign, "it holds another program's tables"};
@@ -329,19 +429,23 @@ Database::Verdict Database::checkFile() {
     if (version > kSchemaVersion)
         return {Verdict::Newer, "version " + std::to_string(version) + ", this game knows up to " +
                                     std::to_string(kSchemaVersion)};
-    for (const TableSpec& table : tables_) {
+    for (TableSpec& table : tables_) {
         TableCheck c = checkTable(table, false);
         if (c == TableCheck::Differs)
             return {Verdict::Newer, "its table " + table.name + " has other columns"};
-        if (c == TableCheck::Failed) return {Verdict::Damaged, "cannot read its table " + table.name};
+        if (c == TableCheck::Failed) {
+            if (isPassingFault(classify(lastFailure_, watch)))
+                return {Verdict::Fault, reasonFor(lastFailure_, watch)};
+            return {Verdict::Damaged, "cannot read its table " + table.name};
+        }
     }
 
     {
         Statement s(*this, "PRAGMA journal_mode=WAL");
-        if (!s.step()) return verdictOf(s, "no journal mode");
+        if (!s.step()) return verdictOf(s, "no journal mode", watch);
         // A read-only file answers with the mode it has and cannot change.
         if (s.columnText(0) != "wal")
-            return {Verdict::Fault, sqlite3_db_readonly(db_, "main") == 1 ? describe(SQLITE_READONLY)
+            return {Verdict::Fault, sqlite3_db_readonly(db_, "main") == 1 ? describeCode(SQLITE_READONLY)
                                                                           : "cannot use a WAL journal"};
     }
     // NORMAL under WAL loses nothing when the process dies; only a power cut can undo the commits
@@ -349,18 +453,53 @@ Database::Verdict Database::checkFile() {
     // kill's coins.
     {
         Statement s(*this, "PRAGMA synchronous=NORMAL");
-        if (!s.run()) return verdictOf(s, "cannot set the sync mode");
+        if (!s.run()) return verdictOf(s, "cannot set the sync mode", watch);
     }
     std::string why;
     int rc = 0;
     if (!createTables(&why, &rc)) {
-        if (isPassingFault(rc)) return {Verdict::Fault, describe(rc)};
+        rc = classify(rc, watch);
+        if (isPassingFault(rc)) return {Verdict::Fault, reasonFor(rc, watch)};
         return {Verdict::Damaged, why};
     }
     return {};
 }
 
-Database::TableCheck Database::checkTable(const TableSpec& table, bool createMissing) {
+bool Database::expectedColumns(TableSpec& table) {
+    if (table.expectedKnown) return true;
+    // A table made from our definition on a private connection, read column by column: nothing of
+    // this touches the save, or swaps its connection half-way.
+    sqlite3* probe = nullptr;
+    bool made = false;
+    if (sqlite3_open_v2(kInMemory, &probe, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) ==
+        SQLITE_OK) {
+        const std::string create = "CREATE TABLE probe " + table.columns;
+        sqlite3_stmt* s = nullptr;
+        if (sqlite3_exec(probe, create.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK &&
+            sqlite3_prepare_v2(probe,
+                               "SELECT cid, name, type, \"notnull\", ifnull(dflt_value, ''), pk "
+                               "FROM pragma_table_info('probe')",
+                               -1, &s, nullptr) == SQLITE_OK) {
+            table.expected.clear();
+            while (sqlite3_step(s) == SQLITE_ROW) {
+                auto text = [s](int c) {
+                    const unsigned char* t = sqlite3_column_text(s, c);
+                    return t ? std::string(reinterpret_cast<const char*>(t)) : std::string();
+                };
+                table.expected.emplace_back(sqlite3_column_int(s, 0), text(1), text(2),
+                                            sqlite3_column_int(s, 3), text(4), sqlite3_column_int(s, 5));
+            }
+            made = true;
+        }
+        sqlite3_finalize(s);
+    }
+    sqlite3_close(probe);
+    table.expectedKnown = made;
+    if (!made) log("storage: the definition of table %s does not make a table", table.name.c_str());
+    return made;
+}
+
+Database::TableCheck Database::checkTable(TableSpec& table, bool createMissing) {
     if (!isPlainIdentifier(table.name)) {
         log("storage: refusing table name \"%s\"", table.name.c_str());
         return TableCheck::Failed;
@@ -377,24 +516,20 @@ Database::TableCheck Database::checkTable(const TableSpec& table, bool createMis
         std::string sql = "CREATE TABLE " + table.name + " " + table.columns;
         return run(sql.c_str()) ? TableCheck::Created : TableCheck::Failed;
     }
-    // Compare the stored table with one made from our definition, column by column.
-    std::string probe = "CREATE TEMP TABLE engine_schema_probe " + table.columns;
-    if (!run(probe.c_str())) return TableCheck::Failed;
-    auto columnsOf = [this](const std::string& name, const char* schema) {
-        std::vector<ColumnRow> rows;
+    if (!expectedColumns(table)) return TableCheck::Failed;
+    // The stored table against one made from our definition, column by column.
+    std::vector<ColumnRow> stored;
+    {
         Statement s(*this,
                     "SELECT cid, name, type, \"notnull\", ifnull(dflt_value, ''), pk "
-                    "FROM pragma_table_info(?1, ?2)");
-        s.bindText(1, name);
-        s.bindText(2, schema);
+                    "FROM pragma_table_info(?1, 'main')");
+        s.bindText(1, table.name);
         while (s.step())
-            rows.emplace_back(s.columnInt(0), s.columnText(1), s.columnText(2), s.columnInt(3),
-                              s.columnText(4), s.columnInt(5));
-        return rows;
-    };
-    bool same = columnsOf(table.name, "main") == columnsOf("engine_schema_probe", "temp");
-    run("DROP TABLE temp.engine_schema_probe");
-    return same ? TableCheck::Matches : TableCheck::Differs;
+            stored.emplace_back(s.columnInt(0), s.columnText(1), s.columnText(2), s.columnInt(3),
+                                s.columnText(4), s.columnInt(5));
+        if (!s.ok()) return TableCheck::Failed;
+    }
+    return stored == table.expected ? TableCheck::Matches : TableCheck::Differs;
 }
 
 bool Database::createTables(std::string* why, int* resultCode) {
@@ -419,7 +554,7 @@ bool Database::createTables(std::string* why, int* resultCode) {
     // A fresh file is marked as ours, so a later open can tell it from a stranger's database.
     std::string mark = "PRAGMA application_id=" + std::to_string(kApplicationId);
     if (appId != kApplicationId && !run(mark.c_str())) return failed("cannot mark the file");
-    for (const TableSpec& table : tables_) {
+    for (TableSpec& table : tables_) {
         TableCheck c = checkTable(table, true);
         if (c == TableCheck::Differs) {
             *why = "its table " + table.name + " has other columns";
@@ -465,6 +600,8 @@ void Database::moveAsideAndReopen(const std::string& reason) {
         openInMemory();
         return;
     }
+    std::vector<std::string> ours;
+    for (const TableSpec& t : tables_) ours.push_back(t.name);
 
     std::string aside = brokenName(path);
     std::error_code ec;
@@ -475,7 +612,9 @@ void Database::moveAsideAndReopen(const std::string& reason) {
         log("storage: %s cannot be read (%s) and cannot be moved aside (%s)", path.c_str(), why.c_str(),
             ec.message().c_str());
         detach("the save is damaged and its folder cannot be written", false, false);
-        std::string kept = salvage(path);
+        ++ownWork_;
+        std::string kept = salvageInto(*this, path, ours);
+        --ownWork_;
         log("storage: read from the damaged save into memory: %s", kept.c_str());
         return;
     }
@@ -496,105 +635,12 @@ void Database::moveAsideAndReopen(const std::string& reason) {
         log("storage: cannot start a fresh %s (%s)", path.c_str(), v.why.c_str());
         detach(v.why, false, v.kind == Verdict::Fault);
     }
-    std::string kept = salvage(aside);
+    ++ownWork_;
+    std::string kept = salvageInto(*this, aside, ours);
+    --ownWork_;
     log("storage: salvaged from %s: %s", aside.c_str(), kept.c_str());
     notify("Your save was damaged. What could be read was kept: " + kept + ".");
-}
-
-std::string Database::salvage(const std::string& from) {
-    // Read from a copy, so the kept file stays byte for byte as it was found (opening a WAL file
-    // may write to it). Without room for a copy, the file is read as it stands, without its WAL.
-    const std::string scratch = from + ".salvage";
-    std::error_code ec;
-    bool copied = fs::copy_file(from, scratch, fs::copy_options::overwrite_existing, ec);
-    if (copied && exists(from + "-wal"))
-        fs::copy_file(from + "-wal", scratch + "-wal", fs::copy_options::overwrite_existing, ec);
-    sqlite3* src = nullptr;
-    int rc = copied ? sqlite3_open_v2(scratch.c_str(), &src, SQLITE_OPEN_READWRITE, nullptr)
-                    : sqlite3_open_v2(("file:" + from + "?immutable=1").c_str(), &src,
-                                      SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
-    std::string report;
-    auto cleanUp = [&] {
-        if (src) sqlite3_close_v2(src);
-        if (copied)
-            for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(scratch + suffix, ec);
-    };
-    if (rc != SQLITE_OK) {
-        cleanUp();
-        return "nothing (it cannot be opened at all)";
-    }
-    sqlite3_extended_result_codes(src, 1);
-
-    Transaction t(*this);
-    for (const TableSpec& table : tables_) {
-        // The columns of our table, read one row at a time by rowid, so a bad page loses only the
-        // rows on it: after a failed read the scan jumps ahead and tries again.
-        std::vector<std::string> columns;
-        {
-            Statement s(*this, "SELECT name FROM pragma_table_info(?1)");
-            s.bindText(1, table.name);
-            while (s.step()) columns.push_back(s.columnText(0));
-        }
-        if (columns.empty()) continue;
-        std::string list, marks;
-        for (std::size_t i = 0; i < columns.size(); ++i) {
-            list += (i ? ", \"" : "\"") + columns[i] + "\"";
-            marks += i ? ", ?" : "?";
-        }
-        const std::string select =
-            "SELECT rowid, " + list + " FROM \"" + table.name + "\" WHERE rowid > ?1 ORDER BY rowid LIMIT 1";
-        const std::string insert =
-            "INSERT OR REPLACE INTO " + table.name + " (" + list + ") VALUES (" + marks + ")";
-        sqlite3_stmt* read = nullptr;
-        if (sqlite3_prepare_v2(src, select.c_str(), -1, &read, nullptr) != SQLITE_OK) {
-            report += (report.empty() ? "" : "; ") + table.name + " lost";
-            sqlite3_finalize(read);
-            continue;
-        }
-        int kept = 0;
-        int failures = 0;
-        bool gaps = false;
-        sqlite3_int64 after = INT64_MIN;
-        for (int guard = 0; guard < 1000000 && failures < 64; ++guard) {
-            sqlite3_reset(read);
-            sqlite3_bind_int64(read, 1, after);
-            int step = sqlite3_step(read);
-            if (step == SQLITE_DONE) break;
-            if (step != SQLITE_ROW) {
-                // Past the damage: try the rowids after it, further each time.
-                gaps = true;
-                ++failures;
-                after = after == INT64_MIN ? 0 : after + (sqlite3_int64{1} << std::min(failures, 40));
-                continue;
-            }
-            after = sqlite3_column_int64(read, 0);
-            Statement w(*this, insert.c_str());
-            if (!w.ok()) break;
-            for (std::size_t i = 0; i < columns.size(); ++i) {
-                const int col = static_cast<int>(i) + 1;
-                const int idx = col;
-                switch (sqlite3_column_type(read, col)) {
-                    case SQLITE_INTEGER: w.bindInt64(idx, sqlite3_column_int64(read, col)); break;
-                    case SQLITE_FLOAT: w.bindDouble(idx, sqlite3_column_double(read, col)); break;
-                    case SQLITE_NULL: w.bindNull(idx); break;
-                    default: {
-                        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(read, col));
-                        // A view of the row: valid until `read` steps again, after this write.
-                        w.bindText(idx, text ? std::string_view(text, static_cast<std::size_t>(
-                                                                          sqlite3_column_bytes(read, col)))
-                                             : std::string_view());
-                    }
-                }
-            }
-            if (w.run()) ++kept;
-        }
-        sqlite3_finalize(read);
-        report += (report.empty() ? "" : "; ") + table.name + " " + std::to_string(kept) + " rows" +
-                  (gaps ? " (some unreadable rows lost)" : "");
-    }
-    t.commit();
-    cleanUp();
-    return report.empty() ? "nothing" : report;
+    afterUnit();
 }
 
 // --- playing on in memory --------------------------------------------------------------------------
@@ -605,7 +651,7 @@ Database::Fingerprint Database::fingerprintOf(const std::string& path) {
     return {true, st.st_ino};
 }
 
-int Database::loadCopy(sqlite3* memory) {
+Database::Copy Database::loadCopy(sqlite3* memory) {
     auto copyFrom = [memory](sqlite3* from) {
         sqlite3_backup* b = sqlite3_backup_init(memory, "main", from, "main");
         const bool done = b && sqlite3_backup_step(b, -1) == SQLITE_DONE;
@@ -614,26 +660,43 @@ int Database::loadCopy(sqlite3* memory) {
     };
     if (db_) {
         if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-        if (copyFrom(db_)) return 2;
+        if (copyFrom(db_)) return Copy::Whole;
+        // A connection whose locks went wrong may never read again; a fresh one starts clean once
+        // this one is gone (connections of one process share their locks' bookkeeping).
+        closeHandle();
     }
     std::error_code ec;
-    if (!exists(path_) || fs::is_directory(path_, ec)) return 0;
+    if (!exists(path_) || fs::is_directory(path_, ec)) return Copy::Nothing;
     auto tryOpen = [&](const std::string& name, int flags) {
         sqlite3* reader = nullptr;
         bool done = false;
-        if (sqlite3_open_v2(name.c_str(), &reader, flags, nullptr) == SQLITE_OK) {
+        if (openConnection(name, &reader, flags) == SQLITE_OK) {
             sqlite3_busy_timeout(reader, kBusyWaitMs);
             done = copyFrom(reader);
         }
         sqlite3_close(reader);
         return done;
     };
-    if (tryOpen(path_, SQLITE_OPEN_READONLY)) return 2;
-    // Where even reading needs a journal file that cannot be made (a read-only folder): the main
-    // file alone, which is all of it when there is no journal beside it.
-    if (tryOpen("file:" + path_ + "?immutable=1", SQLITE_OPEN_READONLY | SQLITE_OPEN_URI))
-        return exists(path_ + "-wal") ? 1 : 2;
-    return 0;
+    for (int attempt = 0; attempt < kOpenAttempts; ++attempt) {
+        pause(kRetryPauseMs[attempt]);
+        if (tryOpen(path_, SQLITE_OPEN_READONLY) || tryOpen(path_, SQLITE_OPEN_READWRITE)) return Copy::Whole;
+    }
+    const std::string immutable = "file:" + path_ + "?immutable=1";
+    // Without a journal the main file is all of it, even where nothing beside it can be made.
+    if (!journalHasFrames(path_))
+        return tryOpen(immutable, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI) ? Copy::Whole : Copy::Nothing;
+    // Reading a journal needs a -shm beside it; where none can be made (a read-only folder), the file
+    // and its journal are read from a copy in a scratch folder.
+    const fs::path scratch = fs::temp_directory_path(ec) / ("engine-save-" + std::to_string(::getpid()));
+    if (!ec && fs::create_directories(scratch, ec)) {
+        const fs::path copy = scratch / "save";
+        fs::copy_file(path_, copy, ec);
+        if (!ec) fs::copy_file(path_ + "-wal", copy.string() + "-wal", ec);
+        const bool done = !ec && tryOpen(copy.string(), SQLITE_OPEN_READWRITE);
+        fs::remove_all(scratch, ec);
+        if (done) return Copy::Whole;
+    }
+    return tryOpen(immutable, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI) ? Copy::WithoutJournal : Copy::Nothing;
 }
 
 void Database::detach(const std::string& why, bool load, bool mayWriteBack) {
@@ -647,23 +710,28 @@ void Database::detach(const std::string& why, bool load, bool mayWriteBack) {
         return;
     }
     sqlite3_extended_result_codes(memory, 1);
-    const int loaded = load ? loadCopy(memory) : 0;
-    if (load && loaded == 0 && exists(path_))
+    const Copy loaded = load ? loadCopy(memory) : Copy::Nothing;
+    std::string told = why;
+    if (load && loaded == Copy::Nothing && exists(path_))
         log("storage: cannot read %s either; this run starts from nothing and leaves the file alone",
             path_.c_str());
-    if (loaded == 1) log("storage: read %s without its journal; the file is left as it is", path_.c_str());
+    if (loaded == Copy::WithoutJournal) {
+        log("storage: read %s without its journal; the file is left as it is", path_.c_str());
+        told += "; the latest progress could not be read and is kept in the file";
+    }
     closeHandle();
     db_ = memory;
     mode_ = Mode::Detached;
+    journalFrames_ = 0;
     // Writing the copy back is safe only when it holds everything the file held (or there was
     // nothing there to lose).
     loadedFrom_ = fingerprintOf(path_);
-    mayWriteBack_ = mayWriteBack && (loaded == 2 || !loadedFrom_.exists);
+    mayWriteBack_ = mayWriteBack && (loaded == Copy::Whole || !loadedFrom_.exists);
     opening_ = true;
     std::string ignored;
     createTables(&ignored);
     opening_ = false;
-    raiseProblem(why);
+    raiseProblem(told);
 }
 
 void Database::raiseProblem(const std::string& why) {
@@ -675,6 +743,8 @@ void Database::raiseProblem(const std::string& why) {
 }
 
 void Database::notify(const std::string& notice) {
+    // What the player reads is in the log too, word for word.
+    log("storage: the player is told: %s", notice.c_str());
     if (noticeHandler_)
         noticeHandler_(notice);
     else
@@ -690,8 +760,21 @@ void Database::setNoticeHandler(NoticeHandler handler) {
 }
 
 void Database::afterUnit() {
-    if (mode_ != Mode::Detached || !mayWriteBack_ || transactionDepth_ > 0 || opening_) return;
+    // Never inside a unit, an open or the database's own work: the connection must not change under
+    // the steps of any of them.
+    if (transactionDepth_ > 0 || opening_ || ownWork_ > 0) return;
+    if (mode_ == Mode::File) {
+        foldLongJournal();
+        return;
+    }
+    if (mode_ != Mode::Detached || !mayWriteBack_) return;
     writeBack();
+}
+
+void Database::foldLongJournal() {
+    if (journalFrames_ < kJournalFramesWithoutCheckpoint) return;
+    log("storage: the journal of %s holds %d pages; folding it into the file", path_.c_str(), journalFrames_);
+    checkpoint();
 }
 
 bool Database::writeBack() {
@@ -703,7 +786,8 @@ bool Database::writeBack() {
     }
     sqlite3* file = nullptr;
     std::string error;
-    int rc = sqlite3_open_v2(path_.c_str(), &file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    const std::uint64_t watch = FileWatch::serial();
+    int rc = openConnection(path_, &file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
     if (rc == SQLITE_OK) {
         sqlite3_extended_result_codes(file, 1);
         // No waiting here: this runs after a kill's booking, within a frame.
@@ -722,7 +806,7 @@ bool Database::writeBack() {
         }
     }
     if (rc != SQLITE_OK) {
-        error = describe(rc);
+        error = reasonFor(rc, watch);
         if (file) sqlite3_close(file);
         // A file our own failed attempt created is still the one the copy belongs to.
         loadedFrom_ = fingerprintOf(path_);
@@ -747,112 +831,64 @@ bool Database::writeBack() {
 // --- the record of the open unit -------------------------------------------------------------------
 
 void Database::beginUnit() {
-    unitLog_.clear();
-    logIncomplete_ = false;
-    recording_ = mode_ == Mode::File;
+    unit_.begin(mode_ == Mode::File);
 }
 
 void Database::endUnit() {
-    recording_ = false;
-    unitLog_.clear();
+    unit_.end();
 }
 
 bool Database::recordStatement(const Statement& s, const char* sql) {
-    if (!recording_ || !sql) return false;
+    if (!unit_.recording() || !sql) return false;
     // Reads change nothing; replaying them is not needed.
     if (sqlite3_stmt_readonly(s.stmt_) && std::strncmp(sql, "SELECT", 6) == 0) return false;
-    if (!s.keptAll_) logIncomplete_ = true;
-    const std::uint32_t length = static_cast<std::uint32_t>(std::strlen(sql));
-    put(unitLog_, length);
-    unitLog_.append(sql, length);
-    const unsigned char count =
-        static_cast<unsigned char>(std::min(sqlite3_bind_parameter_count(s.stmt_), Statement::kKeptBindings));
-    put(unitLog_, count);
-    for (unsigned char i = 0; i < count; ++i) {
-        const Statement::Binding& b = s.bindings_[i];
-        put(unitLog_, static_cast<unsigned char>(b.type));
-        if (b.type == Statement::Binding::Int) put(unitLog_, b.i);
-        if (b.type == Statement::Binding::Double) put(unitLog_, b.d);
-        if (b.type == Statement::Binding::Text) {
-            put(unitLog_, static_cast<std::uint32_t>(b.text.size()));
-            unitLog_.append(b.text.data(), b.text.size());
-        }
-    }
+    unit_.add(sql, sqlite3_bind_parameter_count(s.stmt_), s.bindings_.data(), s.keptAll_);
     return true;
 }
 
-bool Database::replayUnit(bool skipLast) {
-    // Offsets of the entries first, so the last one can be left for its statement to run itself.
-    std::vector<std::size_t> starts;
-    for (std::size_t at = 0; at < unitLog_.size();) {
-        starts.push_back(at);
-        std::uint32_t length = 0;
-        unsigned char count = 0;
-        if (!take(unitLog_, at, length)) return false;
-        at += length;
-        if (!take(unitLog_, at, count)) return false;
-        for (unsigned char i = 0; i < count; ++i) {
-            unsigned char type = 0;
-            if (!take(unitLog_, at, type)) return false;
-            if (type == Statement::Binding::Int || type == Statement::Binding::Double) at += 8;
-            if (type == Statement::Binding::Text) {
-                std::uint32_t n = 0;
-                if (!take(unitLog_, at, n)) return false;
-                at += n;
-            }
+bool Database::reconnect() {
+    // The old connection goes first: while any connection of this process has the file open, a
+    // new one shares its lock bookkeeping, and a lock whose release failed would stay taken.
+    closeHandle();
+    sqlite3* fresh = nullptr;
+    if (openConnection(path_, &fresh, SQLITE_OPEN_READWRITE) == SQLITE_OK) {
+        configure(fresh);
+        if (sqlite3_exec(fresh, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr) == SQLITE_OK) {
+            db_ = fresh;
+            return true;
         }
     }
-    const std::size_t entries = starts.size() - (skipLast && !starts.empty() ? 1 : 0);
-    for (std::size_t e = 0; e < entries; ++e) {
-        std::size_t at = starts[e];
-        std::uint32_t length = 0;
-        unsigned char count = 0;
-        take(unitLog_, at, length);
-        sqlite3_stmt* stmt = nullptr;
-        if (sqlite3_prepare_v2(db_, unitLog_.data() + at, static_cast<int>(length), &stmt, nullptr) !=
-            SQLITE_OK)
-            return false;
-        at += length;
-        take(unitLog_, at, count);
-        for (int i = 1; i <= count; ++i) {
-            unsigned char type = 0;
-            take(unitLog_, at, type);
-            if (type == Statement::Binding::Int) {
-                std::int64_t v = 0;
-                take(unitLog_, at, v);
-                sqlite3_bind_int64(stmt, i, v);
-            } else if (type == Statement::Binding::Double) {
-                double v = 0;
-                take(unitLog_, at, v);
-                sqlite3_bind_double(stmt, i, v);
-            } else if (type == Statement::Binding::Text) {
-                std::uint32_t n = 0;
-                take(unitLog_, at, n);
-                sqlite3_bind_text(stmt, i, unitLog_.data() + at, static_cast<int>(n), SQLITE_TRANSIENT);
-                at += n;
-            }
-        }
-        int rc = SQLITE_ROW;
-        while (rc == SQLITE_ROW) rc = sqlite3_step(stmt);
-        sqlite3_finalize(stmt);
-        if (rc != SQLITE_DONE) return false;
-    }
-    return true;
+    sqlite3_close(fresh);
+    return false;
 }
 
-bool Database::failOver(int resultCode, bool failedIsRecorded) {
+bool Database::failOver(int resultCode, bool failedIsRecorded, std::uint64_t watchSerial, int attempt) {
     if (mode_ != Mode::File || opening_) return false;
-    const bool inUnit = recording_;
-    if (inUnit && logIncomplete_) {
+    const bool inUnit = unit_.recording();
+    const std::string why = reasonFor(resultCode, watchSerial);
+    const int primary = resultCode & 0xff;
+    // Once more on the file first, on a fresh connection (one whose lock failed may keep failing):
+    // a write, read or lock that failed once usually works the next time, and then nothing is lost
+    // and nobody need be told. Another program's lock has had its wait already.
+    if (attempt == 0 && primary != SQLITE_BUSY && primary != SQLITE_LOCKED &&
+        !(inUnit && unit_.incomplete())) {
+        log("storage: %s on %s; trying it again", why.c_str(), path_.c_str());
+        if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        if (reconnect()) {
+            if (!inUnit || unit_.replay(db_, failedIsRecorded)) return true;
+            log("storage: the change under way could not be made again on %s", path_.c_str());
+        }
+    }
+    if (inUnit && unit_.incomplete()) {
         // The unit cannot be carried over: it fails as it would have, later ones go to memory.
-        detach(describe(resultCode), true, true);
+        detach(why, true, true);
         return false;
     }
-    detach(describe(resultCode), true, true);
+    detach(why, true, true);
     if (mode_ != Mode::Detached) return false;
     if (!inUnit) return true;
-    const bool replayed = replayUnit(failedIsRecorded);
-    recording_ = false;
+    const bool replayed = unit_.replay(db_, failedIsRecorded);
+    unit_.begin(false);
     if (!replayed) log("storage: the change under way could not be carried into memory");
     return replayed;
 }
@@ -860,19 +896,25 @@ bool Database::failOver(int resultCode, bool failedIsRecorded) {
 // --- the rest --------------------------------------------------------------------------------------
 
 bool Database::ensureTable(const std::string& name, const std::string& columns) {
-    bool known = false;
+    TableSpec* spec = nullptr;
     for (TableSpec& t : tables_) {
-        if (t.name == name) {
-            t.columns = columns;
-            known = true;
-        }
+        if (t.name == name) spec = &t;
     }
-    if (!known) tables_.push_back({name, columns});
+    if (!spec) spec = &tables_.emplace_back(TableSpec{name, columns, {}, false});
+    if (spec->columns != columns) *spec = TableSpec{name, columns, {}, false};
     // Not open yet: the table is made when the connection opens, at whatever path it is given.
     if (!db_) return true;
     recoverIfDamaged();
     if (!db_) return false;
-    TableCheck c = checkTable({name, columns}, true);
+    TableCheck c = TableCheck::Failed;
+    ++ownWork_;
+    {
+        // A unit of its own, so a fault while making the table carries it into the copy whole.
+        Transaction t(*this);
+        c = checkTable(*spec, true);
+        if (c == TableCheck::Created || c == TableCheck::Matches) t.commit();
+    }
+    --ownWork_;
     if (c == TableCheck::Differs) {
         if (mode_ == Mode::File) {
             // Our own table with columns we do not know: a newer game wrote it. Never touched.
@@ -883,29 +925,49 @@ bool Database::ensureTable(const std::string& name, const std::string& columns) 
         }
         return false;
     }
+    // Only now, with the check done, may a copy in memory try the file again.
+    afterUnit();
     return c != TableCheck::Failed;
 }
 
 void Database::checkpoint() {
-    if (!db_) return;
-    if (mode_ == Mode::Detached && mayWriteBack_ && transactionDepth_ == 0) writeBack();
+    if (!db_ || transactionDepth_ > 0 || ownWork_ > 0) return;
+    if (mode_ == Mode::Detached && mayWriteBack_) writeBack();
     if (mode_ != Mode::File) return;
     // TRUNCATE: everything into the main file, synced, and the journal emptied.
+    const std::uint64_t watch = FileWatch::serial();
     int rc = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
-    if (rc != SQLITE_OK) log("storage: checkpoint of %s failed (%s)", path_.c_str(), sqlite3_errstr(rc));
+    if (rc != SQLITE_OK) {
+        log("storage: checkpoint of %s failed (%s); what is committed stays in its journal", path_.c_str(),
+            reasonFor(rc, watch).c_str());
+        return;
+    }
+    journalFrames_ = 0;
+    // The first commit into an emptied journal writes its header and syncs it. Made here, by a
+    // write that changes nothing, that sync falls with this checkpoint's, not on the next commit
+    // (a kill's, perhaps).
+    const std::string mark = "PRAGMA user_version=" + std::to_string(kSchemaVersion);
+    sqlite3_exec(db_, mark.c_str(), nullptr, nullptr, nullptr);
 }
 
-void Database::noteResult(int resultCode) {
+void Database::noteResult(int resultCode, std::uint64_t watchSerial) {
     lastFailure_ = resultCode;
+    lastFailureSerial_ = watchSerial;
     ++generation_;
     if (opening_) return;  // the open itself decides what to do with the file
-    int primary = resultCode & 0xff;
+    const int primary = classify(resultCode, watchSerial) & 0xff;
     if ((primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB) && mode_ == Mode::File) damaged_ = true;
 }
 
 void Database::recoverIfDamaged() {
-    if (!damaged_ || transactionDepth_ > 0 || opening_) return;
-    moveAsideAndReopen("it was found damaged while in use");
+    if (!damaged_ || transactionDepth_ > 0 || opening_ || ownWork_ > 0) return;
+    damaged_ = false;
+    // The file said it is damaged while in use; it is moved aside only if a fresh, clean read agrees.
+    log("storage: %s answered that it is damaged; checking it again", path_.c_str());
+    const std::string path = path_;
+    closeHandle();
+    endUnit();
+    openFile(path);
 }
 
 }  // namespace engine

@@ -7,7 +7,11 @@
 #include <ctime>
 #include <functional>
 #include <string>
+#include <tuple>
 #include <vector>
+
+#include "engine/storage/SaveLock.h"
+#include "engine/storage/UnitRecord.h"
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -20,17 +24,20 @@ class Statement;
 // own tables in it. WAL journal, prepared statements only; a unit of change is a Transaction.
 //
 // What can go wrong with the file is told apart (docs/persistence.md has the whole story):
-// - A passing fault (full disk, read-only file or folder, busy, I/O error) is never damage. The file
-//   is left exactly as it is; the game plays on in a copy in memory that holds what the file held
-//   plus every change since, and writes that copy back after each later unit of change (and at the
-//   next launch the file is simply opened again). A unit that meets the fault half-way is carried
-//   over into the copy whole, so the caller never sees the fault.
-// - A damaged file (not a database, or failing integrity_check) is moved aside to
-//   "<name>.broken-<n>" (never deleted), and every row that can still be read from it is carried
-//   into a fresh one.
+// - A passing fault (full disk, read-only file or folder, busy, an I/O error, reading included) is
+//   never damage. What met it is tried again on the file first; when that fails too, the file is
+//   left exactly as it is and the game plays on in a copy in memory, taken through SQLite with its
+//   journal, that holds what the file held plus every change since; the copy is written back after
+//   each later unit of change (and at the next launch the file is simply opened again). A unit that
+//   meets the fault half-way is carried over whole, so the caller never sees the fault.
+// - A damaged file (not a database, or failing integrity_check on a read the disk did not fail,
+//   twice) is moved aside to "<name>.broken-<n>" (never deleted), and every row of every table that
+//   can still be read from it is carried into a fresh one.
 // - A save from a newer version (a higher user_version, or our tables with columns we do not know)
 //   is never changed: it is read into memory and this run saves nothing.
-// Each of these tells the player once, through the notice handler.
+// - A save another copy of the game has open (its SaveLock) is read into memory and this run saves
+//   nothing, so two games never write over each other's progress.
+// Each of these tells the player once, through the notice handler, and the log says it too.
 //
 // Owners prepare their statements per call rather than keeping them, so the connection can be
 // swapped (a damaged file replaced, a copy in memory taken over) without anyone noticing. The
@@ -78,14 +85,19 @@ public:
     sqlite3* handle();
 
     // Makes what has been committed survive a power cut: retries a save that could not be written,
-    // then folds the journal into the main file and syncs it. For the app going to the background
-    // and for exit.
+    // then folds the journal into the main file and syncs it. After a battle's end and a purchase,
+    // when the app goes to the background, and at exit; never within a unit.
     void checkpoint();
 
-    // Statement reports its step errors here: a corrupt file found while running is moved aside at
-    // the next transaction boundary.
-    void noteResult(int resultCode);
-    // Moves a file found damaged aside; only between transactions. Statement and Transaction call it.
+    // Statement reports its step errors here, with FileWatch's serial from before the step: a file
+    // found corrupt on a read the disk did not fail is checked again at the next transaction
+    // boundary, and moved aside if a second read agrees.
+    void noteResult(int resultCode, std::uint64_t watchSerial);
+    // A step's result as the database sees it: "malformed" after a read the disk failed is an I/O
+    // error, a passing fault.
+    static int classify(int resultCode, std::uint64_t watchSerial);
+    // Checks a file found damaged again and moves it aside if it is; only between transactions.
+    // Statement and Transaction call it.
     void recoverIfDamaged();
     int transactionDepth() const { return transactionDepth_; }
     // Moves on whenever the tables may hold other than what this connection's successful statements
@@ -105,6 +117,9 @@ public:
     static std::string brokenName(const std::string& path);
     // Result codes that say nothing about the file itself: it is full, read-only, busy, out of reach.
     static bool isPassingFault(int resultCode);
+    // What a failure means to the player ("the storage is full"), from the system's error behind it
+    // when FileWatch saw one after `watchSerial`, else from SQLite's result code.
+    static std::string reasonFor(int resultCode, std::uint64_t watchSerial);
 
     // The application id written into every database of ours ('KOBR').
     static constexpr int kApplicationId = 0x4B4F4252;
@@ -114,6 +129,11 @@ public:
 
     // How many prepared statements the connection keeps for reuse.
     static constexpr int kCachedStatements = 32;
+    // The journal is folded into the file at the checkpoints the game asks for; only a journal this
+    // long (frames of a page) is folded without being asked, after the unit that made it so.
+    static constexpr int kJournalFramesWithoutCheckpoint = 20000;
+    // What the player is told when another copy of the game has the save.
+    static constexpr const char* kInUseReason = "the save is in use by another copy of the game";
 
 private:
     friend class Transaction;
@@ -140,28 +160,35 @@ private:
         bool inUse = false;
     };
 
+    using ColumnRow = std::tuple<int, std::string, std::string, int, std::string, int>;
     struct TableSpec {
         std::string name;
         std::string columns;
+        // What pragma table_info says of a table made from `columns`, worked out on a connection
+        // of its own, so checking a table never writes to the save.
+        std::vector<ColumnRow> expected;
+        bool expectedKnown = false;
     };
     enum class TableCheck { Created, Matches, Differs, Failed };
 
     bool openFile(const std::string& path);
+    // Opens and checks, trying again when a passing fault or a read the disk failed got in the way.
     Verdict openAndCheck(const std::string& path);
-    Verdict checkFile();
-    Verdict verdictOf(const Statement& failed, const char* what) const;
-    TableCheck checkTable(const TableSpec& table, bool createMissing);
+    Verdict openAndCheckOnce(const std::string& path);
+    Verdict checkFile(std::uint64_t watchSerial);
+    Verdict verdictOf(const Statement& failed, const char* what, std::uint64_t watchSerial) const;
+    TableCheck checkTable(TableSpec& table, bool createMissing);
+    static bool expectedColumns(TableSpec& table);
     // Creates what is missing and brings an older file up to kSchemaVersion, in one transaction.
     bool createTables(std::string* why, int* resultCode = nullptr);
     void configure(sqlite3* db);
+    static int openConnection(const std::string& name, sqlite3** db, int flags);
     static int onCommit(void* self);
     bool openInMemory();
     bool run(const char* sql);
 
     // --- damaged files ---
     void moveAsideAndReopen(const std::string& why);
-    // Carries every readable row of our tables from the file at `from` into the open connection.
-    std::string salvage(const std::string& from);
 
     // --- playing on in memory ---
     // Takes a copy of the file (when `load`) into memory and continues there; `mayWriteBack` says
@@ -171,19 +198,27 @@ private:
     void afterUnit();
     bool writeBack();
     static Fingerprint fingerprintOf(const std::string& path);
-    // Copies the file into `memory`: 2 all of it, 1 without its journal, 0 nothing.
-    int loadCopy(sqlite3* memory);
+    enum class Copy { Nothing, Whole, WithoutJournal };
+    // Copies the save into `memory` through SQLite, its journal included; lets go of the
+    // connection held (a fresh one reads when it cannot). WithoutJournal only when no connection
+    // at all can read the journal: never written back.
+    Copy loadCopy(sqlite3* memory);
     void raiseProblem(const std::string& why);
+    // After a unit in the file: folds a journal grown long without a checkpoint.
+    void foldLongJournal();
 
     // --- the record of the open unit, replayed into the copy if the file fails half-way ---
     void beginUnit();
     void endUnit();
     // Statement's side: appends one statement with its bindings; false when it cannot be kept.
     bool recordStatement(const Statement& s, const char* sql);
-    // The file failed under `failed` (rc): moves to the copy in memory and replays what the unit had
-    // done before. True when the statement may now run again on the new connection.
-    bool failOver(int resultCode, bool failedIsRecorded);
-    bool replayUnit(bool skipLast);
+    // The file failed under a statement (rc, with FileWatch's serial from before its step). The
+    // first attempt undoes the unit on the file and replays it there; the second moves to the copy
+    // in memory and replays it into that. True when the statement may now run again.
+    bool failOver(int resultCode, bool failedIsRecorded, std::uint64_t watchSerial, int attempt);
+    // A fresh connection to the file in place of the one held; false (and the old one kept) when
+    // none can be made.
+    bool reconnect();
 
     // Statement's side of the table: a prepared statement for sql (reused when one is kept and
     // free), its slot in the table or -1 for one prepared just for this use; SQLite's result code.
@@ -204,7 +239,13 @@ private:
     int transactionDepth_ = 0;
     bool damaged_ = false;
     bool opening_ = false;
-    int lastFailure_ = 0;  // result code of the last statement that failed
+    // While the database's own work (a table's check, a salvage) runs, no write-back or checkpoint
+    // may swap the connection under it.
+    int ownWork_ = 0;
+    int journalFrames_ = 0;  // in the journal after the last commit
+    SaveLock lock_;
+    int lastFailure_ = 0;                  // result code of the last statement that failed
+    std::uint64_t lastFailureSerial_ = 0;  // FileWatch's serial from before that statement's step
     std::uint64_t generation_ = 1;
     std::uint64_t commits_ = 0;
 
@@ -216,10 +257,7 @@ private:
     NoticeHandler noticeHandler_;
     std::vector<std::string> pendingNotices_;
 
-    // The open unit's statements, as bytes (reserved once, so a kill's booking allocates nothing).
-    std::string unitLog_;
-    bool recording_ = false;
-    bool logIncomplete_ = false;
+    UnitRecord unit_;
 
     std::array<CachedStatement, kCachedStatements> cache_{};
     std::uint64_t useClock_ = 0;

@@ -11,6 +11,7 @@
 #include "engine/base/Log.h"
 #include "engine/storage/Database.h"
 #include "engine/storage/Statement.h"
+#include "engine/storage/Transaction.h"
 
 namespace engine {
 namespace {
@@ -157,6 +158,33 @@ void SettingsStore::setFloatForKey(const std::string& key, float value) {
 }
 void SettingsStore::setStringForKey(const std::string& key, const std::string& value) {
     write(key, Kind::String, 0, 0, &value);
+}
+
+void SettingsStore::addToInteger(const std::string& key, int amount) {
+    // Inside the caller's unit when it has one (a battle's end), else a unit of its own.
+    Transaction t(db_, Transaction::Nesting::Join);
+    {
+        // The sum is made in the save from what it holds now, so nothing written in between is lost.
+        Statement s(db_,
+                    "INSERT INTO settings (key, kind, value) VALUES (?1, 1, ?2) "
+                    "ON CONFLICT (key) DO UPDATE SET kind = 1, "
+                    "value = max(-2147483648, min(2147483647, value + excluded.value)) "
+                    "WHERE typeof(value) = 'integer' AND kind IN (0, 1) RETURNING value");
+        s.bindText(1, key);
+        s.bindInt(2, amount);
+        const bool added = s.step();
+        if (added) s.run();  // to its end, so the change is whole before the commit
+        if (!s.ok()) return;
+        if (added) {
+            t.commit();
+            return;
+        }
+    }
+    // The save holds the count in another form (text, a fraction, another kind): it counts as the
+    // reads make it out, with their log line, and the sum is written in the same unit.
+    const long long sum = static_cast<long long>(getIntegerForKey(key, 0)) + amount;
+    setIntegerForKey(key, static_cast<int>(std::clamp<long long>(sum, INT_MIN, INT_MAX)));
+    t.commit();
 }
 
 bool SettingsStore::hasKey(const std::string& key) {

@@ -30,6 +30,12 @@ public:
     void setFloatForKey(const std::string& key, float value);
     void setStringForKey(const std::string& key, const std::string& value);
 
+    // Adds to an int setting in the save itself (value = value + amount), never from a value read
+    // before: a count written by anyone else in between is kept. Missing counts as 0; the sum stops
+    // at the ends of the int range; a value stored as text or a fraction counts as the whole
+    // number it says, anything else as 0.
+    void addToInteger(const std::string& key, int amount);
+
     bool hasKey(const std::string& key);
     void removeKey(const std::string& key);
 

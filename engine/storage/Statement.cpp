@@ -4,6 +4,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/storage/Database.h"
+#include "engine/storage/FileWatch.h"
 
 namespace engine {
 
@@ -30,9 +31,11 @@ void Statement::fail(int resultCode, const char* what, const char* sql) {
     failed_ = true;
     hasRow_ = false;
     errorCode_ = resultCode;
-    sqlite3* handle = stmt_ ? sqlite3_db_handle(stmt_) : db_.handle();
-    error_ = handle ? sqlite3_errmsg(handle) : sqlite3_errstr(resultCode);
-    db_.noteResult(resultCode);
+    // The connection as it is: asking for a handle could open one.
+    sqlite3* handle = stmt_ ? sqlite3_db_handle(stmt_) : db_.db_;
+    error_ =
+        handle && sqlite3_errcode(handle) != SQLITE_OK ? sqlite3_errmsg(handle) : sqlite3_errstr(resultCode);
+    db_.noteResult(resultCode, watchSerial_);
     if (stmt_) sql = sqlite3_sql(stmt_);
     if (!db_.isOpening()) log("storage: %s failed (%s): %s", what, error_.c_str(), sql ? sql : "");
 }
@@ -125,32 +128,44 @@ bool Statement::step() {
         wrote_ = wrote_ || !sqlite3_stmt_readonly(stmt_);
         recorded_ = db_.recordStatement(*this, sqlite3_sql(stmt_));
     }
+    watchSerial_ = FileWatch::serial();
     int rc = sqlite3_step(stmt_);
-    if (rc == SQLITE_ROW) {
-        hasRow_ = true;
-        return true;
-    }
-    hasRow_ = false;
-    if (rc != SQLITE_DONE && first && keptAll_ && Database::isPassingFault(rc) && !db_.isOpening()) {
-        // The file cannot take it right now: the database moves to its copy in memory, replays
-        // the unit so far, and this statement runs there instead. The caller never notices.
+    for (int attempt = 0;; ++attempt) {
+        if (rc == SQLITE_ROW) {
+            hasRow_ = true;
+            return true;
+        }
+        hasRow_ = false;
+        if (rc == SQLITE_DONE) return false;
+        rc = Database::classify(rc, watchSerial_);
+        if (!first || !keptAll_ || attempt >= 2 || !Database::isPassingFault(rc) || db_.isOpening()) break;
+        // The file cannot take it right now: the database tries it on the file once more, then
+        // moves to its copy in memory, replaying the unit so far, and this statement runs there.
+        // The caller never notices.
         const std::string text = sqlite3_sql(stmt_);
         const char* key = db_.keyOf(slot_);
-        if (db_.failOver(rc, recorded_)) {
-            db_.releaseStatement(stmt_, slot_);
-            if (prepareAgain(key, text)) {
-                rc = sqlite3_step(stmt_);
-                if (rc == SQLITE_ROW) {
-                    hasRow_ = true;
-                    return true;
-                }
-            } else {
-                rc = stmt_ ? SQLITE_ERROR : SQLITE_CANTOPEN;
-            }
+        const std::string message = sqlite3_errmsg(sqlite3_db_handle(stmt_));
+        // Let go first, so nothing of ours keeps the failed connection from closing.
+        letGo();
+        if (!db_.failOver(rc, recorded_, watchSerial_, attempt) || !prepareAgain(key, text)) {
+            failed_ = true;
+            errorCode_ = rc;
+            error_ = message;
+            db_.noteResult(rc, watchSerial_);
+            if (!db_.isOpening()) log("storage: step failed (%s): %s", message.c_str(), text.c_str());
+            return false;
         }
+        watchSerial_ = FileWatch::serial();
+        rc = sqlite3_step(stmt_);
     }
-    if (rc != SQLITE_DONE) fail(rc, "step");
+    fail(rc, "step");
     return false;
+}
+
+void Statement::letGo() {
+    db_.releaseStatement(stmt_, slot_);
+    stmt_ = nullptr;
+    slot_ = -1;
 }
 
 bool Statement::run() {

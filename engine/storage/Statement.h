@@ -70,6 +70,8 @@ private:
 
     // sql: the text, while nothing is prepared yet to tell it.
     void fail(int resultCode, const char* what, const char* sql = nullptr);
+    // The statement as it stands: released to the connection for a retry elsewhere.
+    void letGo();
     bool hasRow() const { return stmt_ != nullptr && hasRow_; }
     void keep(int index, Binding::Type type, std::int64_t i, double d, const std::string_view* text);
     // Prepares the same text on the connection the database now has and binds it again.
@@ -80,6 +82,7 @@ private:
     int slot_ = -1;  // in the connection's table of kept statements; -1 for one of its own
     std::string error_;
     int errorCode_ = 0;
+    std::uint64_t watchSerial_ = 0;  // FileWatch's serial from before the last step
     bool failed_ = false;
     bool hasRow_ = false;
     bool stepped_ = false;   // since the last bind or reset

@@ -149,10 +149,16 @@ void Button::draw(Renderer* renderer, const AffineTransform& world) {
     drawOwn(picture, renderer, w, tint);
     if (title_) {
         const Color3B c = titleColor_;
-        drawOwn(title_.get(), renderer, w,
-                Color3B{static_cast<std::uint8_t>(c.r * tint.r / 255),
-                        static_cast<std::uint8_t>(c.g * tint.g / 255),
-                        static_cast<std::uint8_t>(c.b * tint.b / 255)});
+        const Color3B shade{static_cast<std::uint8_t>(c.r * tint.r / 255),
+                            static_cast<std::uint8_t>(c.g * tint.g / 255),
+                            static_cast<std::uint8_t>(c.b * tint.b / 255)};
+        if (titleTinted_) {
+            drawOwn(title_.get(), renderer, w, shade);
+        } else {
+            title_->setColor(shade);
+            title_->setOpacity(getDisplayedOpacity());
+            title_->visit(renderer, w);
+        }
     }
 }
 

@@ -36,6 +36,10 @@ public:
     const std::string& getTitleFontName() const { return titleFont_; }
     void setTitleColor(Color3B color);
     Color3B getTitleColor() const { return titleColor_; }
+    // Whether the button's own colour tints its title too (it does by default); a button coloured
+    // to stand out keeps a title that can still be read on it.
+    void setTitleTinted(bool tinted) { titleTinted_ = tinted; }
+    bool isTitleTinted() const { return titleTinted_; }
     void setTitleScale(float scale);
     float getTitleScale() const { return titleScale_; }
     Label* getTitleLabel() const { return title_.get(); }
@@ -71,6 +75,7 @@ private:
     Color3B titleColor_ = Color3B::white();
     float titleScale_ = 1;
     bool pressedAction_ = false;
+    bool titleTinted_ = true;
     float zoomScale_ = 0.1f;
     Look look_ = Look::Normal;
 };

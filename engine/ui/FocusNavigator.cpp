@@ -67,8 +67,9 @@ void FocusNavigator::install() {
 void FocusNavigator::uninstall() {
     Director* director = Director::getInstance();
     EventDispatcher* dispatcher = director->getEventDispatcher();
-    for (EventListener* l : {static_cast<EventListener*>(keys_.get()), static_cast<EventListener*>(pad_.get()),
-                             static_cast<EventListener*>(touches_.get())})
+    for (EventListener* l :
+         {static_cast<EventListener*>(keys_.get()), static_cast<EventListener*>(pad_.get()),
+          static_cast<EventListener*>(touches_.get())})
         if (l) dispatcher->removeEventListener(l);
     if (ring_) director->removeOverlay(ring_);
     director->getScheduler()->unscheduleUpdate(this);
@@ -131,7 +132,8 @@ Widget* FocusNavigator::focused() {
     return nullptr;
 }
 
-int FocusNavigator::nextInDirection(const Rect& from, const std::vector<Rect>& candidates, Direction direction) {
+int FocusNavigator::nextInDirection(const Rect& from, const std::vector<Rect>& candidates,
+                                    Direction direction) {
     const Vec2 c = centre(from);
     const bool vertical = direction == Direction::Up || direction == Direction::Down;
     int best = -1;
@@ -242,8 +244,12 @@ void FocusNavigator::onKey(Key code, bool pressed, Event* event) {
     bool used = false;
     switch (code) {
         case Key::KEY_UP_ARROW: used = pressed ? hold(Direction::Up) : (release(Direction::Up), false); break;
-        case Key::KEY_DOWN_ARROW: used = pressed ? hold(Direction::Down) : (release(Direction::Down), false); break;
-        case Key::KEY_LEFT_ARROW: used = pressed ? hold(Direction::Left) : (release(Direction::Left), false); break;
+        case Key::KEY_DOWN_ARROW:
+            used = pressed ? hold(Direction::Down) : (release(Direction::Down), false);
+            break;
+        case Key::KEY_LEFT_ARROW:
+            used = pressed ? hold(Direction::Left) : (release(Direction::Left), false);
+            break;
         case Key::KEY_RIGHT_ARROW:
             used = pressed ? hold(Direction::Right) : (release(Direction::Right), false);
             break;
@@ -271,9 +277,15 @@ void FocusNavigator::onButton(Button button, bool pressed, Event* event) {
     bool used = false;
     switch (button) {
         case Button::DpadUp: used = pressed ? hold(Direction::Up) : (release(Direction::Up), false); break;
-        case Button::DpadDown: used = pressed ? hold(Direction::Down) : (release(Direction::Down), false); break;
-        case Button::DpadLeft: used = pressed ? hold(Direction::Left) : (release(Direction::Left), false); break;
-        case Button::DpadRight: used = pressed ? hold(Direction::Right) : (release(Direction::Right), false); break;
+        case Button::DpadDown:
+            used = pressed ? hold(Direction::Down) : (release(Direction::Down), false);
+            break;
+        case Button::DpadLeft:
+            used = pressed ? hold(Direction::Left) : (release(Direction::Left), false);
+            break;
+        case Button::DpadRight:
+            used = pressed ? hold(Direction::Right) : (release(Direction::Right), false);
+            break;
         case Button::A: used = pressed && (showing_ ? press() : move(Direction::Up)); break;
         case Button::B:
         case Button::Start:

@@ -26,7 +26,9 @@ void FocusRing::surround(const Rect& box) {
     auto frame = [&](int first, float out, float thick) {
         const float x0 = box.origin.x - out, y0 = box.origin.y - out;
         const float w = box.size.width + 2 * out, h = box.size.height + 2 * out;
-        const Rect r[4] = {{x0, y0, w, thick}, {x0, y0 + h - thick, w, thick}, {x0, y0, thick, h},
+        const Rect r[4] = {{x0, y0, w, thick},
+                           {x0, y0 + h - thick, w, thick},
+                           {x0, y0, thick, h},
                            {x0 + w - thick, y0, thick, h}};
         for (int i = 0; i < 4; ++i) {
             bars_[first + i]->setPosition(r[i].origin);

@@ -75,8 +75,9 @@ void StickPointer::onExit() {
         dispatch(Code::CANCELLED, t);
     }
     EventDispatcher* dispatcher = Director::getInstance()->getEventDispatcher();
-    for (EventListener* l : {static_cast<EventListener*>(keys_.get()), static_cast<EventListener*>(pad_.get()),
-                             static_cast<EventListener*>(touches_.get())})
+    for (EventListener* l :
+         {static_cast<EventListener*>(keys_.get()), static_cast<EventListener*>(pad_.get()),
+          static_cast<EventListener*>(touches_.get())})
         if (l) dispatcher->removeEventListener(l);
     keys_.reset();
     pad_.reset();
@@ -235,7 +236,8 @@ void StickPointer::update(float dt) {
         dragFor_ += dt;
         const float t = std::min(1.0f, dragFor_ / kDragSeconds);
         const Vec2 to = getTouchPoint();
-        touch_->setTouchInfo(0, {dragFrom_.x + (to.x - dragFrom_.x) * t, dragFrom_.y + (to.y - dragFrom_.y) * t});
+        touch_->setTouchInfo(
+            0, {dragFrom_.x + (to.x - dragFrom_.x) * t, dragFrom_.y + (to.y - dragFrom_.y) * t});
         dispatch(Code::MOVED, touch_);
         if (t >= 1) {
             dragging_ = false;

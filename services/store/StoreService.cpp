@@ -124,13 +124,16 @@ bool StoreService::readBalance(const std::string& itemId, long long& balance, St
     return true;
 }
 
-bool StoreService::writeBalance(const std::string& itemId, long long balance, StoreError* error) {
-    // An upsert, so a row lost with a damaged file comes back with its first change.
+bool StoreService::addToBalance(const std::string& itemId, long long delta, StoreError* error) {
+    // An upsert, so a row lost with a damaged file comes back with its first change. The stored
+    // value counts as readBalance() reads it: a fraction by its whole part, text as 0, clamped.
     engine::Statement s(db_,
                         "INSERT INTO store_balances (item_id, balance) VALUES (?1, ?2) "
-                        "ON CONFLICT (item_id) DO UPDATE SET balance = excluded.balance");
+                        "ON CONFLICT (item_id) DO UPDATE SET balance = max(0, min(2147483647, "
+                        "CASE typeof(balance) WHEN 'integer' THEN balance "
+                        "WHEN 'real' THEN CAST(balance AS INTEGER) ELSE 0 END)) + excluded.balance");
     s.bindText(1, itemId);
-    s.bindInt64(2, balance);
+    s.bindInt64(2, delta);
     if (!s.run()) {
         report(error, StoreError::Code::StorageFailed, "cannot store the balance of " + itemId);
         return false;
@@ -170,7 +173,7 @@ void StoreService::change(const std::string& itemId, long long delta, StoreError
                    "a balance of " + itemId + " above " + std::to_string(INT_MAX) + " cannot be kept");
             return;
         }
-        if (!writeBalance(itemId, next, error)) return;
+        if (!addToBalance(itemId, delta, error)) return;
         if (!t.commit()) {
             report(error, StoreError::Code::StorageFailed, "cannot commit a change of " + itemId);
             return;
@@ -226,7 +229,7 @@ void StoreService::buyItem(const std::string& itemId, StoreError* error) {
             return;
         }
         // Both rows change inside one transaction: a crash between them leaves neither changed.
-        if (!writeBalance(currency, funds - price, error) || !writeBalance(itemId, owned + 1, error)) return;
+        if (!addToBalance(currency, -price, error) || !addToBalance(itemId, 1, error)) return;
         if (!t.commit()) {
             report(error, StoreError::Code::StorageFailed, "cannot commit the purchase of " + itemId);
             return;

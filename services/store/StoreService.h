@@ -64,7 +64,9 @@ private:
 
     const Item* find(const std::string& itemId, StoreError* error) const;
     bool readBalance(const std::string& itemId, long long& balance, StoreError* error);
-    bool writeBalance(const std::string& itemId, long long balance, StoreError* error);
+    // Adds `delta` to the balance in the save itself (balance = balance + delta), from the value it
+    // holds read as readBalance() reads it; the caller has checked the sum inside the same unit.
+    bool addToBalance(const std::string& itemId, long long delta, StoreError* error);
     void change(const std::string& itemId, long long delta, StoreError* error);
     void notifyCurrency(const std::string& itemId, int balance, int delta);
 

@@ -90,7 +90,8 @@ protected:
         const Enemy* nearest = nullptr;
         for (const Enemy* e : battle_->getEnemies()) {
             const int s = e->getState();
-            if (s != Enemy::MOVING && s != Enemy::ATTACKING && s != Enemy::FREEZE && s != Enemy::BEWITCHED) continue;
+            if (s != Enemy::MOVING && s != Enemy::ATTACKING && s != Enemy::FREEZE && s != Enemy::BEWITCHED)
+                continue;
             if (!nearest || e->getPositionX() < nearest->getPositionX()) nearest = e;
         }
         if (!nearest) return std::nullopt;
@@ -152,11 +153,12 @@ TEST_F(PadAndKeys, ABattleWonWithTheKeyboardAlone) {
     engine::ui::FocusNavigator::getInstance().install();
     // Held arrows, as a player holds them: down while far off, let go when close.
     bool held[4] = {};  // left, right, down, up
-    const SDL_Scancode arrows[4] = {SDL_SCANCODE_LEFT, SDL_SCANCODE_RIGHT, SDL_SCANCODE_DOWN, SDL_SCANCODE_UP};
+    const SDL_Scancode arrows[4] = {SDL_SCANCODE_LEFT, SDL_SCANCODE_RIGHT, SDL_SCANCODE_DOWN,
+                                    SDL_SCANCODE_UP};
     bool space = false;
     playToTheEnd(
         [&](float dx, float dy, bool fire) {
-            const bool want[4] = {dx < -20, dx > 20, dy < -20, dy > 20};
+            const bool want[4] = {dx<-20, dx> 20, dy<-20, dy> 20};
             for (int i = 0; i < 4; ++i)
                 if (want[i] != held[i]) key(arrows[i], held[i] = want[i]);
             if (fire != space) key(SDL_SCANCODE_SPACE, space = fire);
@@ -198,8 +200,8 @@ TEST_F(PadAndKeys, TheMenusWorkedByTheKeysAndTheController) {
     } cases[] = {
         {"keyboard", [&] { keyTap(SDL_SCANCODE_DOWN); }, [&] { keyTap(SDL_SCANCODE_RETURN); },
          [&] { keyTap(SDL_SCANCODE_ESCAPE); }},
-        {"controller", [&] { padTap(SDL_CONTROLLER_BUTTON_DPAD_DOWN); }, [&] { padTap(SDL_CONTROLLER_BUTTON_A); },
-         [&] { padTap(SDL_CONTROLLER_BUTTON_B); }},
+        {"controller", [&] { padTap(SDL_CONTROLLER_BUTTON_DPAD_DOWN); },
+         [&] { padTap(SDL_CONTROLLER_BUTTON_A); }, [&] { padTap(SDL_CONTROLLER_BUTTON_B); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

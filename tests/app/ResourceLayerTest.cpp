@@ -15,7 +15,6 @@
 
 #include "app/AppDelegate.h"
 #include "app/GameScenes.h"
-#include "common/GameOptions.h"
 #include "common/SceneFactory.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/audio/SdlAudioEngine.h"
@@ -26,6 +25,7 @@
 #include "engine/testing/Harness.h"
 #include "engine/testing/NodeDump.h"
 #include "engine/text/BitmapFont.h"
+#include "selfplay/SelfPlayOptions.h"
 #include "support/Files.h"
 #include "support/GameHarness.h"
 
@@ -101,7 +101,7 @@ Visit visit(const std::string& scene, bool fromMemory, const fs::path& out) {
             SkeletonDataCache::getInstance().clear();
             AppDelegate app(h.game());
             app.loadConfig();
-            h.game().options().autoplay = true;
+            h.playItself();
             registerGameScenes(h.game());
             if (app.applicationDidFinishLaunching(scene)) {
                 h.seconds(scene == scene_names::kBattle ? 30.0f : 4.0f);

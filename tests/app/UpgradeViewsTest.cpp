@@ -42,7 +42,7 @@ TEST_F(UpgradeViews, TheDumpAndTheJournalListTheLaddersThingsWithTheirIndices) {
 
     engine::TempFolder dir;
     ASSERT_TRUE(h_.game().journal().open(dir.file("battles.jsonl")));
-    h_.game().options().autoplay = true;  // the journal is the self-player's
+    h_.playItself();  // the journal is the self-player's
     start();
     battle_->gameOver(true);
     h_.game().journal().close();

@@ -9,7 +9,6 @@
 #include "app/GameScenes.h"
 #include "app/StorePlugin.h"
 #include "battle/DefenderMain.h"
-#include "common/GameOptions.h"
 #include "common/Util.h"
 #include "economy/Currency.h"
 #include "economy/StoreEngine.h"
@@ -19,6 +18,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/testing/Harness.h"
 #include "hud/GameHUD.h"
+#include "selfplay/SelfPlayOptions.h"
 #include "services/levels/LevelService.h"
 #include "support/GameHarness.h"
 

@@ -1,9 +1,9 @@
 #include "BattleFixture.h"
 #include "app/GameScenes.h"
-#include "battle/AutoPlayer.h"
 #include "common/SceneFactory.h"
 #include "engine/platform/AdsPlugin.h"
 #include "engine/storage/SettingsStore.h"
+#include "selfplay/AutoPlayer.h"
 
 using engine::Vec2;
 
@@ -55,7 +55,7 @@ TEST_F(BattleFlow, ArmingWaitsForTheEntranceThenSetsUpTheDefender) {
 }
 
 TEST_F(BattleFlow, LevelOneOneIsWonOneFrameAfterTheWeightIsMetAndTheFieldIsClear) {
-    h_.game().options().autoplay = true;
+    h_.playItself();
     start(1, 1);
     bool metAndClear = false;
     int framesAfter = -1;

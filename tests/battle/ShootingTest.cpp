@@ -44,6 +44,29 @@ TEST_F(Shooting, AnArrowFliesFromTheBowAlongTheTouchedLineToTheFarEdgeInOneSecon
     EXPECT_NEAR(battle_->getBow()->getRotation(), arrow->getRotation(), 1e-3);
 }
 
+// The bow's picture stands clear of the left edge, where the loading banner shows it, and turns
+// about the arrows' point, so every arrow leaves through its middle.
+TEST_F(Shooting, TheBowStandsClearOfTheEdgeAndTheArrowsLeaveThroughIt) {
+    start(1, 1, true, false);
+    engine::Sprite* bow = battle_->getBow();
+    auto middle = [bow] {
+        const engine::Size s = bow->getContentSize();
+        return bow->convertToWorldSpace({s.width * 0.5f, s.height * 0.5f});
+    };
+    EXPECT_EQ(bow->getPosition(), Vec2(0, kBowY)) << "the arrows' point";
+    EXPECT_NEAR(middle().x, 160, 0.5);
+    EXPECT_NEAR(middle().y, kBowY, 0.5);
+    EXPECT_GT(bow->getBoundingBox().getMinX(), 60) << "clear of the edge and the wall's shields";
+    for (Vec2 aim : {Vec2{1010, 1040}, Vec2{600, 100}}) {
+        h_.frames(20);
+        h_.tap(aim);
+        h_.frames(7);  // the bow's turn takes 0.1 s
+        const Vec2 m = middle();
+        const float along = (aim.y - kBowY) / aim.x;
+        EXPECT_NEAR(m.y, kBowY + along * m.x, 0.5) << "on the line of the shot to " << aim.x << "," << aim.y;
+    }
+}
+
 TEST_F(Shooting, DraggingFiresEveryHalfSecondAtTheLatestPointWithoutResettingTheTapCadence) {
     start(1, 1, true, false);
     h_.finger().down({900, 540});  // a tap-shot

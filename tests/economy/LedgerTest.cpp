@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <string>
 #include <vector>
@@ -173,4 +174,48 @@ TEST_F(LedgerTest, AConquestIsNotedAndUnlocksTheKingdomBeatenAndAtHalfwayTheExtr
         ledger_.celebrateConquest(world);
         EXPECT_FALSE(h_.game().store().getDecision(StoreEngine::worldCompletedShown(world))) << world;
     }
+}
+
+namespace {
+// What the main file alone holds, as a power cut would leave it if the journal were lost.
+std::string inMainFile(const char* sql) {
+    const std::string uri = "file:" + engine::Database::getInstance().path() + "?immutable=1";
+    sqlite3* db = nullptr;
+    std::string out;
+    if (sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* s = nullptr;
+        if (sqlite3_prepare_v2(db, sql, -1, &s, nullptr) == SQLITE_OK && sqlite3_step(s) == SQLITE_ROW &&
+            sqlite3_column_text(s, 0))
+            out = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+        sqlite3_finalize(s);
+    }
+    sqlite3_close(db);
+    return out;
+}
+}  // namespace
+
+// A battle's end and every event outside a battle are folded into the main file and synced before
+// the game goes on, so a power cut costs at most the battle in progress; a kill is committed (the
+// journal has it) but waits for the battle's end to reach the file.
+TEST_F(LedgerTest, ABattlesEndAndEveryEventOutsideABattleReachTheMainFileAtOnce) {
+    const char* coins = "SELECT ifnull((SELECT balance FROM store_balances WHERE item_id = 'coins'), 0)";
+    ledger_.bookKill(4);
+    EXPECT_EQ(balance(currency::kCoins), 8);
+    EXPECT_NE(inMainFile(coins), "8") << "a kill's booking does not wait for the disk";
+
+    levels::Level* first = levelAt(1, 1);
+    first->start();
+    ledger_.endBattle({true, 1, first, 11, 0});
+    EXPECT_EQ(inMainFile(coins), "283");
+    EXPECT_EQ(inMainFile("SELECT completed FROM level_completion WHERE world_id = 'worldA_ID_level1'"), "1");
+
+    h_.game().store().giveItem(currency::kCoins, 4000);
+    ASSERT_EQ(ledger_.buyUpgrade(UpgradeLadder::kArrow), Ledger::Purchase::Bought);
+    EXPECT_EQ(inMainFile("SELECT balance FROM store_balances WHERE item_id = 'Arrow_2'"), "1");
+
+    ledger_.celebrateConquest(2);
+    EXPECT_EQ(inMainFile("SELECT value FROM settings WHERE key = 'world_2_completed_shown'"), "1");
+
+    ledger_.restartCampaign();
+    EXPECT_EQ(inMainFile("SELECT count(*) FROM level_completion WHERE completed = 1"), "0");
 }

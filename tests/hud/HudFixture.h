@@ -11,7 +11,6 @@
 #include "battle/DefenderMain.h"
 #include "battle/Enemy.h"
 #include "common/GameConfig.h"
-#include "common/GameOptions.h"
 #include "common/Util.h"
 #include "economy/StoreEngine.h"
 #include "engine/audio/RecordingAudioEngine.h"
@@ -21,6 +20,7 @@
 #include "engine/testing/Harness.h"
 #include "hud/GameHUD.h"
 #include "online/GPGSManager.h"
+#include "selfplay/SelfPlayOptions.h"
 #include "services/levels/LevelService.h"
 #include "support/GameHarness.h"
 

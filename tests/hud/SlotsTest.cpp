@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "HudFixture.h"
 #include "battle/Shake.h"
 #include "economy/Currency.h"
@@ -81,14 +83,14 @@ TEST_F(Slots, TheIceSlotSoundsOnFrame899TurnsWhiteOn900AndCanBePickedFrom901) {
     EXPECT_EQ(effects("sound/powerupsoundfull.aac"), 1) << "the charge sound plays once";
 }
 
-TEST_F(Slots, APickRestartsTheCounterAtOnceStepsTheAchievementAndAPauseLeavesItAtZero) {
+TEST_F(Slots, APickRestartsTheCounterAtOnceAndAPauseLeavesItAtZero) {
     start();
     chargeTo(0, 901);
     const Vec2 at = slotCentre(0);
     h_.finger().down(at);
     ASSERT_TRUE(hud_->isDragging());
     EXPECT_EQ(hud_->getRechargeCounter(0), 0) << "recharging restarts at the pick, not the release";
-    EXPECT_EQ(achievementSteps(h_.game().config().iceAchievementId()), 1);
+    EXPECT_EQ(achievementSteps(h_.game().config().iceAchievementId()), 0) << "stepped when it is used";
     EXPECT_TRUE(hud_->getDragIndicator()->isVisible());
     EXPECT_EQ(hud_->getDragIndicator()->getPosition(), at);
     EXPECT_FLOAT_EQ(hud_->getDragIndicator()->getScale(), 4.0f);
@@ -156,6 +158,46 @@ TEST_F(Slots, LiftingOrLosingTheFingerAnywhereDropsTheIceThere) {
         EXPECT_EQ(far->getState(), Enemy::MOVING);
         EXPECT_TRUE(h_.log().contains("Touch Moved called"));
         EXPECT_EQ(h_.log().count("Touch Ended called"), 2);
+    }
+}
+
+// A power-up that would strike nothing goes back to its slot, charged, and counts as unused; one
+// dropped on the field is used, and steps the slot's achievement.
+TEST_F(Slots, APowerUpDroppedWhereItCannotActGoesBackToItsSlotCharged) {
+    struct Case {
+        const char* where;
+        Vec2 drop;
+        bool used;
+    } cases[] = {
+        {"on the top bar", {700, 1040}, false},   {"on the wall's bar, at the top edge", {480, 1080}, false},
+        {"off the left edge", {-30, 500}, false}, {"off the right edge", {1960, 500}, false},
+        {"below the screen", {900, -10}, false},  {"on the field, just under the top bar", {700, 900}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        engine::Director::getInstance()->reset();
+        start();
+        chargeTo(0, 950);
+        Enemy* under =
+            bringIn(0, {std::clamp(c.drop.x, 300.0f, 1800.0f), std::clamp(c.drop.y, 100.0f, 900.0f)});
+        const int steps = achievementSteps(h_.game().config().iceAchievementId());
+        h_.finger().down(slotCentre(0));
+        ASSERT_TRUE(hud_->isDragging());
+        h_.frames(20);
+        h_.finger().move(c.drop);
+        h_.finger().up(c.drop);
+        EXPECT_FALSE(hud_->isDragging());
+        EXPECT_EQ(hud_->getPowerUpsUsed(), c.used ? 1 : 0);
+        EXPECT_EQ(achievementSteps(h_.game().config().iceAchievementId()) - steps, c.used ? 1 : 0);
+        EXPECT_EQ(hud_->isCharged(0), !c.used);
+        if (c.used) continue;
+        EXPECT_EQ(under->getState(), Enemy::MOVING);
+        EXPECT_EQ(hud_->getRechargeCounter(0), 970) << "the charge it had, and the frames of the drag";
+        h_.frames(1);
+        EXPECT_EQ(hud_->getSlotWidget(0)->getColor(), (engine::Color3B{255, 255, 255}));
+        h_.finger().down(slotCentre(0));
+        EXPECT_TRUE(hud_->isDragging()) << "and can be picked again at once";
+        h_.finger().up({1200, 500});
     }
 }
 

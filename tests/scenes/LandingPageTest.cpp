@@ -130,6 +130,18 @@ TEST_F(Landing, CongratulationsByWorldAndOnlyOnce) {
     }
 }
 
+TEST_F(Landing, BackPutsTheCongratulationsAwayBeforeItLeavesThePage) {
+    completeLevels(10);
+    start("landing");
+    ASSERT_NE(page()->getCongratulations(), nullptr);
+    ASSERT_TRUE(page()->getCongratulations()->isVisible());
+    back();
+    EXPECT_FALSE(page()->getCongratulations()->isVisible());
+    EXPECT_FALSE(director()->hasEnded());
+    back();
+    EXPECT_TRUE(director()->hasEnded()) << "then Back leaves the page, here the only scene";
+}
+
 TEST_F(Landing, NoCongratulationsInWorldOneOrPastLevelOne) {
     for (int completed : {0, 11}) {
         SCOPED_TRACE(completed);

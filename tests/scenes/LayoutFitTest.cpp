@@ -104,7 +104,7 @@ TEST_F(LayoutFit, TheArmourysLabelsFitTheirCards) {
     // Seven-digit balances stay clear of the next icon and the title.
     text(root, "CowrieScore")->setString("9999999");
     text(root, "GoldScore")->setString("9999999");
-    EXPECT_LT(onScreen(text(root, "CowrieScore")).getMaxX(), onScreen(node(root, "gem_icon")).getMinX());
+    EXPECT_LT(onScreen(text(root, "CowrieScore")).getMaxX(), onScreen(node(root, "gold_icon")).getMinX());
     EXPECT_LT(onScreen(text(root, "GoldScore")).getMaxX(), onScreen(node(root, "title")).getMinX());
 }
 
@@ -138,14 +138,15 @@ TEST_F(LayoutFit, TheLandingPagesLabelsAndTheNotificationsFit) {
         base->getNotificationText()->setString(message);
         EXPECT_TRUE(fits(base->getNotificationText(), base->getNotificationPanel(), 30, message));
     }
-    // The credits, centred two thirds across, stay on the screen.
+    // The credits, centred, stay on the screen.
     Rect credits = onScreen(base->getCreditsText());
     EXPECT_GE(credits.getMinX(), 0);
     EXPECT_LE(credits.getMaxX(), 1920);
+    EXPECT_NEAR(credits.getMidX(), 960, 0.5);
 }
 
-// The armoury's notification, where it stops to be read, leaves the cards' levels and prices and
-// both balances in sight, and its text is on the screen.
+// The armoury's notification, where it stops to be read, is whole on the screen and leaves the
+// cards' levels, prices and buttons and both balances in sight.
 TEST_F(LayoutFit, TheArmourysNotificationCoversNoResultOfThePurchase) {
     h_.game().store().giveItem("coins", 50000);
     start("market");
@@ -157,7 +158,11 @@ TEST_F(LayoutFit, TheArmourysNotificationCoversNoResultOfThePurchase) {
         h_.seconds(1.5f);
         const Rect panel = onScreen(market->getNotificationPanel());
         EXPECT_NEAR(market->getNotificationPanel()->getPositionY(), Market::kNotificationRestY, 0.5);
+        EXPECT_GE(panel.getMinY(), 0);
+        EXPECT_GE(panel.getMinX(), 0);
+        EXPECT_LE(panel.getMaxX(), 1920);
         std::vector<Node*> results = {node(running(), "CowrieScore"), node(running(), "GoldScore")};
+        for (const char* card : {"spearbg", "arrowbg", "slingbg"}) results.push_back(buttonIn(card));
         for (int i = 0; i < 3; ++i) {  // the cards of the page in sight
             results.push_back(market->getLevelLabel(static_cast<Market::ThingId>(i)));
             results.push_back(market->getCostLabel(static_cast<Market::ThingId>(i)));

@@ -71,10 +71,17 @@ TEST_F(MenuPanels, TheAchievementsButtonListsEveryAchievementWithItsProgress) {
     EXPECT_EQ(menu()->getChildByName("menu_panel"), nullptr) << "gone from the scene";
 }
 
-// Back closes what is on top: the credits over the settings, then the settings, and only then the
-// menu's own Back quits the game.
+// Back closes what is on top, however it was opened: the credits from the info button, the credits
+// over the settings, then the settings, and only then the menu's own Back quits the game.
 TEST_F(MenuPanels, BackClosesTheTopmostThingFirst) {
     start("menu");
+    ASSERT_TRUE(tap("InfoBtn"));
+    ASSERT_TRUE(menu()->isCreditsShown());
+    back();
+    EXPECT_FALSE(menu()->isCreditsShown());
+    EXPECT_FALSE(menu()->getCreditsOverlay()->isVisible());
+    EXPECT_FALSE(director()->hasEnded());
+
     ASSERT_TRUE(tap("LeaderBoardBtn"));
     ASSERT_NE(panel<AchievementsPanel>(), nullptr);
     back();
@@ -86,9 +93,11 @@ TEST_F(MenuPanels, BackClosesTheTopmostThingFirst) {
     ASSERT_NE(settings, nullptr);
     ASSERT_TRUE(tap("credits_button"));
     EXPECT_TRUE(menu()->isCreditsShown());
+    EXPECT_FALSE(settings->isVisible()) << "the credits roll over the menu alone";
     back();
     EXPECT_FALSE(menu()->isCreditsShown());
     EXPECT_EQ(panel<SettingsPanel>(), settings);
+    EXPECT_TRUE(settings->isVisible()) << "and the settings come back under them";
     back();
     EXPECT_EQ(panel<SettingsPanel>(), nullptr);
     EXPECT_FALSE(director()->hasEnded());

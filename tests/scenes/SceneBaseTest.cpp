@@ -118,9 +118,14 @@ TEST_F(SceneBase, CreditsScrollTwoUnitsAFrameAndWrapAboveTheScreen) {
     menu->showCredits();  // a second call does not start a second scroll
     EXPECT_TRUE(menu->getCreditsOverlay()->isVisible());
     EXPECT_FLOAT_EQ(text->getPositionY(), 0);
+    // They roll over the whole screen, centred on it, and say so once.
+    const Rect sheet = menu->getCreditsOverlay()->getBoundingBox();
+    EXPECT_NEAR(sheet.getMinX(), 0, 0.5);
+    EXPECT_NEAR(sheet.getMaxX(), 1920, 0.5);
+    EXPECT_NEAR(text->convertToWorldSpace({text->getContentSize().width * 0.5f, 0}).x, 960, 0.5);
     h_.frames(10);
     EXPECT_FLOAT_EQ(text->getPositionY(), 20);
-    EXPECT_EQ(h_.log().count("SHOW CREDITS"), 10);
+    EXPECT_EQ(h_.log().count("SHOW CREDITS"), 1);
 
     // Just below the wrap: the next step goes over H + height + 5 and starts again from 0.
     const float limit = 1080 + text->getContentSize().height + 5;
@@ -140,13 +145,13 @@ TEST_F(SceneBase, CreditsScrollTwoUnitsAFrameAndWrapAboveTheScreen) {
     h_.frames(1);
     EXPECT_FALSE(menu->isCreditsShown());
     EXPECT_FALSE(menu->getCreditsOverlay()->isVisible());
-    const int lines = h_.log().count("SHOW CREDITS");
     h_.frames(5);
-    EXPECT_EQ(h_.log().count("SHOW CREDITS"), lines);  // no longer scheduled
+    EXPECT_EQ(h_.log().count("SHOW CREDITS"), 1);
     menu->showCredits();
     EXPECT_FLOAT_EQ(text->getPositionY(), 0);
     h_.frames(3);
     EXPECT_FLOAT_EQ(text->getPositionY(), 6);
+    EXPECT_EQ(h_.log().count("SHOW CREDITS"), 2);
 }
 
 TEST_F(SceneBase, CreditsNameTheSectionsTheFontAndItsLicence) {
@@ -166,25 +171,33 @@ TEST_F(SceneBase, CreditsNameTheSectionsTheFontAndItsLicence) {
     }
 }
 
-TEST_F(SceneBase, TwoNotificationsAtOnceRunBothSlidesAndShowTheSecondText) {
+// A second message takes the place of the first: the panel comes to rest where it always does, shows
+// the second text for the whole of its time and leaves.
+TEST_F(SceneBase, ASecondNotificationTakesThePlaceOfTheFirst) {
     start("menu");
     auto* menu = top<MenuScene>();
     Sprite* panel = menu->getNotificationPanel();
     const float h = panel->getContentSize().height;
     EXPECT_FLOAT_EQ(panel->getPositionY(), -h);  // waiting below the screen
     EXPECT_FALSE(panel->isVisible());
-    menu->showNotification("first");
-    h_.seconds(1.05f);
-    EXPECT_NEAR(panel->getPositionY(), 540, 1);
-    EXPECT_NEAR(panel->getPositionX(), 960, 0.01);
-    menu->showNotification("second");
-    EXPECT_EQ(menu->getNotificationText()->getString(), "second");
-    EXPECT_EQ(panel->getNumberOfRunningActions(), 2u);
-    EXPECT_TRUE(menu->getDimOverlay()->isVisible());
-    h_.seconds(7.5f);
-    EXPECT_EQ(panel->getNumberOfRunningActions(), 0u);
-    EXPECT_NEAR(panel->getPositionY(), -h * 0.5f, 1);
-    EXPECT_TRUE(panel->isVisible());
+    for (float gap : {1.05f, 0.3f, 5.5f}) {
+        SCOPED_TRACE(gap);
+        menu->showNotification("first");
+        h_.seconds(gap);
+        menu->showNotification("second");
+        EXPECT_EQ(menu->getNotificationText()->getString(), "second");
+        EXPECT_EQ(panel->getNumberOfRunningActions(), 1u);
+        EXPECT_TRUE(menu->getDimOverlay()->isVisible());
+        h_.seconds(1.05f);
+        EXPECT_NEAR(panel->getPositionY(), 540, 0.01);
+        EXPECT_NEAR(panel->getPositionX(), 960, 0.01);
+        h_.seconds(3.9f);
+        EXPECT_NEAR(panel->getPositionY(), 540, 0.01) << "the second stays its whole time";
+        h_.seconds(1.5f);
+        EXPECT_EQ(panel->getNumberOfRunningActions(), 0u);
+        EXPECT_NEAR(panel->getPositionY(), -h * 0.5f, 1);
+        EXPECT_TRUE(panel->isVisible());
+    }
 }
 
 TEST_F(SceneBase, TheDimOverlayCoversTheScreenAndFlashesBehindANotification) {

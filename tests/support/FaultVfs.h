@@ -1,13 +1,16 @@
 #pragma once
 
 // A SQLite file layer over the real one that can make the storage misbehave the way phones do:
-// refuse writes (full, I/O error), or open everything read-only (a read-only file or folder, for
-// tests that run as root, where file modes do not bind).
+// refuse writes (full, I/O error), fail reads or syncs, or open everything read-only (a read-only
+// file or folder, for tests that run as root, where file modes do not bind). A failure sets errno
+// as the system would, so the engine's watch over the layer can tell what happened.
 // Installed as the default layer for the whole test program; with every knob off it is the real one.
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstring>
+#include <string>
 
 namespace engine::test {
 
@@ -19,11 +22,28 @@ public:
     static inline bool readOnly = false;
     // New files cannot be made; those there can be written (a read-only folder).
     static inline bool noNewFiles = false;
+    // Only files whose path starts with this are made to misbehave; empty: every file.
+    static inline std::string under;
+    // How many reads fail next, as a disk's bad read does (EIO, which SQLite reports as a malformed
+    // file); -1: every read.
+    static inline int failReads = 0;
+    // Result code for every sync alone; 0 = none.
+    static inline int failSyncs = 0;
+    // errno for a failed write, truncate or sync; 0 leaves errno alone.
+    static inline int errorNumber = 0;
+    // No -shm can be mapped (SQLite makes it itself, past this layer's open, so a read-only folder
+    // is shown here).
+    static inline bool noShm = false;
 
     static void reset() {
         failWrites = 0;
         readOnly = false;
         noNewFiles = false;
+        under.clear();
+        failReads = 0;
+        failSyncs = 0;
+        errorNumber = 0;
+        noShm = false;
     }
 
     // Registers the layer once, as the default.
@@ -35,7 +55,7 @@ public:
             vfs_.szOsFile = static_cast<int>(sizeof(File)) + real_->szOsFile;
             vfs_.xOpen = open;
             vfs_.xDelete = [](sqlite3_vfs*, const char* name, int sync) {
-                if (readOnly || noNewFiles) return SQLITE_IOERR_DELETE;
+                if ((readOnly || noNewFiles) && isUnder(name)) return SQLITE_IOERR_DELETE;
                 return real_->xDelete(real_, name, sync);
             };
             vfs_.xAccess = [](sqlite3_vfs*, const char* name, int flags, int* out) {
@@ -54,16 +74,26 @@ private:
     struct File {
         sqlite3_file base;
         sqlite3_file* real;
+        bool watched;  // under `under` when it was opened
     };
     static sqlite3_file* real(sqlite3_file* f) { return reinterpret_cast<File*>(f)->real; }
+    static bool watched(sqlite3_file* f) { return reinterpret_cast<File*>(f)->watched; }
+    static bool isUnder(const char* name) {
+        return under.empty() || (name && std::strncmp(name, under.c_str(), under.size()) == 0);
+    }
+    static int failWith(int rc) {
+        if (errorNumber) errno = errorNumber;
+        return rc;
+    }
 
     static int open(sqlite3_vfs*, const char* name, sqlite3_file* file, int flags, int* outFlags) {
         File* f = reinterpret_cast<File*>(file);
         f->real = reinterpret_cast<sqlite3_file*>(f + 1);
         f->base.pMethods = nullptr;
+        f->watched = isUnder(name);
         struct stat st {};
-        if ((readOnly || noNewFiles) && name && ::stat(name, &st) != 0) return SQLITE_CANTOPEN;
-        if (readOnly && name)
+        if (f->watched && (readOnly || noNewFiles) && name && ::stat(name, &st) != 0) return SQLITE_CANTOPEN;
+        if (f->watched && readOnly && name)
             flags = (flags & ~(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE)) | SQLITE_OPEN_READONLY;
         int rc = real_->xOpen(real_, name, f->real, flags, outFlags);
         if (f->real->pMethods) f->base.pMethods = &methods();
@@ -76,18 +106,24 @@ private:
             io.iVersion = 3;
             io.xClose = [](sqlite3_file* f) { return real(f)->pMethods->xClose(real(f)); };
             io.xRead = [](sqlite3_file* f, void* buf, int n, sqlite3_int64 at) {
+                if (watched(f) && failReads != 0) {
+                    if (failReads > 0) --failReads;
+                    errno = EIO;
+                    return SQLITE_IOERR_CORRUPTFS;
+                }
                 return real(f)->pMethods->xRead(real(f), buf, n, at);
             };
             io.xWrite = [](sqlite3_file* f, const void* buf, int n, sqlite3_int64 at) {
-                if (failWrites) return failWrites;
+                if (watched(f) && failWrites) return failWith(failWrites);
                 return real(f)->pMethods->xWrite(real(f), buf, n, at);
             };
             io.xTruncate = [](sqlite3_file* f, sqlite3_int64 size) {
-                if (failWrites) return failWrites;
+                if (watched(f) && failWrites) return failWith(failWrites);
                 return real(f)->pMethods->xTruncate(real(f), size);
             };
             io.xSync = [](sqlite3_file* f, int flags) {
-                if (failWrites) return failWrites;
+                if (watched(f) && (failWrites || failSyncs))
+                    return failWith(failWrites ? failWrites : failSyncs);
                 return real(f)->pMethods->xSync(real(f), flags);
             };
             io.xFileSize = [](sqlite3_file* f, sqlite3_int64* size) {
@@ -108,6 +144,7 @@ private:
                 return real(f)->pMethods->xDeviceCharacteristics(real(f));
             };
             io.xShmMap = [](sqlite3_file* f, int page, int size, int extend, void volatile** out) {
+                if (watched(f) && noShm) return SQLITE_IOERR_SHMOPEN;
                 return real(f)->pMethods->xShmMap(real(f), page, size, extend, out);
             };
             io.xShmLock = [](sqlite3_file* f, int offset, int n, int flags) {

@@ -2,11 +2,13 @@
 
 #include <ctime>
 #include <memory>
+#include <utility>
 
 #include "core/Game.h"
 #include "engine/scene/Director.h"
 #include "engine/storage/Database.h"
 #include "engine/testing/Harness.h"
+#include "selfplay/SelfPlayer.h"
 
 // The harness with a whole game of its own over the harness's fresh save: what a test of the game
 // starts from, nothing shared with the test before it. The scenes (which hold the game) go before
@@ -17,14 +19,22 @@ public:
         : engine::Harness(epoch), game_(std::make_unique<Game>(engine::Database::getInstance())) {}
     ~GameHarness() {
         engine::Director::getInstance()->reset();
+        selfPlayer_.reset();
         game_.reset();
     }
 
     Game& game() { return *game_; }
+    // From now on the game plays itself (--autoplay), as the runner makes it.
+    SelfPlayer& playItself(SelfPlayOptions options = {}) {
+        selfPlayer_ = std::make_unique<SelfPlayer>(*game_, std::move(options));
+        return *selfPlayer_;
+    }
+    SelfPlayer* selfPlayer() const { return selfPlayer_.get(); }
     // As a relaunch: the scenes gone, the save closed and opened again, and a new game over it
     // (which knows nothing of the last one but what the save kept).
     void relaunch() {
         engine::Director::getInstance()->reset();
+        selfPlayer_.reset();
         game_.reset();
         reopenDatabase();
         game_ = std::make_unique<Game>(engine::Database::getInstance());
@@ -32,4 +42,5 @@ public:
 
 private:
     std::unique_ptr<Game> game_;
+    std::unique_ptr<SelfPlayer> selfPlayer_;
 };

@@ -2,7 +2,7 @@
 
 #include <regex>
 
-#include "common/SkillDice.h"
+#include "selfplay/SkillDice.h"
 
 namespace balance {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "common/PlayerSkill.h"
+#include "selfplay/PlayerSkill.h"
 
 namespace balance {
 

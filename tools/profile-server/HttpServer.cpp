@@ -400,6 +400,8 @@ void HttpServer::parse(Connection& c) {
     c.pending = HttpRequest();
     request.body = c.in.substr(c.headBytes, c.bodyBytes);
     c.in.erase(0, c.headBytes + c.bodyBytes);
+    // A kept connection waits with no buffer: a thousand idle ones hold almost nothing.
+    if (c.in.empty()) c.in.shrink_to_fit();
     c.headRead = false;
     c.requestStarted.reset();
     if (!c.in.empty()) c.requestStarted = Clock::now();

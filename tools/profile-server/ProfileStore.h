@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "Leaderboard.h"
 #include "SqlDatabase.h"
 
 namespace profile_server {
@@ -38,23 +39,9 @@ enum class LinkOutcome {
     OtherUser,       // it is another account's (or a fresh one's): the caller switches to it
 };
 
-struct LeaderboardEntry {
-    long long rank = 0;
-    std::string publicId;
-    std::string userName;
-    long long score = 0;
-};
-
-struct LeaderboardPage {
-    long long total = 0;
-    std::vector<LeaderboardEntry> entries;
-    // Where the next page starts ("after"), empty when this one reached the end.
-    std::string next;
-};
-
 // Users, their sessions (only the hash of each secret), best scores and the leaderboard, over either
 // database. Every change is one transaction; nothing is kept between calls but the leaderboard's
-// rank marks, so any number of server processes can share one database.
+// rank marks (a cache), so any number of server processes can share one database.
 class ProfileStore {
 public:
     explicit ProfileStore(SqlDatabase& db) : db_(db) {}
@@ -90,22 +77,7 @@ public:
     // The last database error, for the log.
     std::string lastDatabaseError() const;
 
-    // Every this-many rows of a board the store marks a key, so a deep page starts near its place.
-    static constexpr long long kRankStride = 512;
-
 private:
-    struct RankKey {
-        long long negScore = 0;
-        long long achievedAt = 0;
-        std::string publicId;
-    };
-    struct RankMarks {
-        std::vector<RankKey> keys;  // keys[i]: the row at index (i + 1) * kRankStride - 1
-        std::chrono::steady_clock::time_point builtAt;
-        std::chrono::steady_clock::duration buildTime{};
-    };
-    std::shared_ptr<const RankMarks> rankMarks(const std::string& gameId);
-    std::shared_ptr<const RankMarks> buildRankMarks(const std::string& gameId);
     bool migrateLegacy(SqlSession& s, std::string& error);
     // `countHere`: the kept count is raised in this transaction (else a place was reserved already).
     std::optional<UserRecord> insertUser(SqlSession& s, const std::string& gameId,
@@ -124,9 +96,7 @@ private:
     mutable std::mutex errorMutex_;
     std::string lastError_;
 
-    std::mutex marksMutex_;
-    std::map<std::string, std::shared_ptr<const RankMarks>> marks_;
-    std::map<std::string, std::shared_ptr<std::mutex>> building_;
+    Leaderboard board_{db_};
 };
 
 // 24 lowercase hexadecimal digits from the system's entropy: user, public and game ids.

@@ -18,6 +18,10 @@ public:
     // True when the client may go on; else `retryAfterSeconds` says when it may.
     bool allow(const std::string& client, int& retryAfterSeconds, Clock::time_point now = Clock::now());
 
+    // Whom a bucket is for: an IPv4 address, or an IPv6 address's /64 (one subscriber's network:
+    // its host part is the client's to choose, so it must not buy a fresh allowance).
+    static std::string clientKey(const std::string& address);
+
     // Clients remembered at most; past it the ones whose buckets are full again are forgotten.
     static constexpr std::size_t kMaxClients = 100'000;
 

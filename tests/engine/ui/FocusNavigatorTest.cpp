@@ -81,8 +81,9 @@ TEST_F(FocusNavigatorTest, TheFirstKeyShowsTheFocusNearTheMiddleAndTheNextMoveIt
     struct Step {
         Key key;
         const char* to;
-    } steps[] = {{Key::KEY_DOWN_ARROW, "armoury"}, {Key::KEY_DOWN_ARROW, "cup"},     {Key::KEY_DOWN_ARROW, "cup"},
-                 {Key::KEY_RIGHT_ARROW, "sound"},  {Key::KEY_UP_ARROW, "armoury"},   {Key::KEY_UP_ARROW, "start"},
+    } steps[] = {{Key::KEY_DOWN_ARROW, "armoury"}, {Key::KEY_DOWN_ARROW, "cup"},
+                 {Key::KEY_DOWN_ARROW, "cup"},     {Key::KEY_RIGHT_ARROW, "sound"},
+                 {Key::KEY_UP_ARROW, "armoury"},   {Key::KEY_UP_ARROW, "start"},
                  {Key::KEY_UP_ARROW, "start"},     {Key::KEY_LEFT_ARROW, "cup"}};
     for (const Step& s : steps) {
         key(s.key);

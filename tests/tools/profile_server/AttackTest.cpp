@@ -1,5 +1,6 @@
 // The server as the internet would try it: slow and idle crowds, bombs, guessing, stolen ids and
 // shared addresses. Each test has a server of its own with the limits it tries.
+#include <brotli/encode.h>
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>
 #include <stdlib.h>
@@ -230,18 +231,36 @@ std::string gzipOfZeros(std::size_t inflated) {
     return out;
 }
 
+// A brotli stream of `inflated` zero bytes.
+std::string brotliOfZeros(std::size_t inflated) {
+    const std::string zeros(inflated, '\0');
+    std::string out(BrotliEncoderMaxCompressedSize(inflated), '\0');
+    std::size_t size = out.size();
+    BrotliEncoderCompress(5, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC, zeros.size(),
+                          reinterpret_cast<const std::uint8_t*>(zeros.data()), &size,
+                          reinterpret_cast<std::uint8_t*>(out.data()));
+    out.resize(size);
+    return out;
+}
+
 TEST_F(AttackTest, CompressedBombsAndHugeBodiesLeaveTheServerSmall) {
     start(kNoRateLimits);
-    const std::string bomb = gzipOfZeros(60u << 20);  // 60 MiB of zeros in about 60 KiB
-    ASSERT_LT(bomb.size(), 64u * 1024) << "the bomb must fit under the body limit to try the inflating";
+    const std::string gzipBomb = gzipOfZeros(60u << 20);       // 60 MiB of zeros in about 60 KiB
+    const std::string brotliBomb = brotliOfZeros(200u << 20);  // 200 MiB of zeros in a few bytes
+    std::printf("bombs: gzip %zu bytes, brotli %zu bytes\n", gzipBomb.size(), brotliBomb.size());
+    ASSERT_LT(gzipBomb.size(), 64u * 1024) << "the bomb must fit under the body limit to try the inflating";
+    ASSERT_LT(brotliBomb.size(), 64u * 1024);
     const std::string login = url("apps/user/login");
-    for (const char* encoding : {"gzip", "br", "deflate", "gzip, br"}) {
+    const std::pair<const char*, const std::string*> bombs[] = {
+        {"gzip", &gzipBomb}, {"br", &brotliBomb}, {"deflate", &gzipBomb}, {"gzip, br", &gzipBomb}};
+    for (const auto& [encoding, bomb] : bombs) {
         for (int i = 0; i < 20; ++i) {
-            const HttpResult r = httpPost(login, bomb, "application/x-www-form-urlencoded",
+            const HttpResult r = httpPost(login, *bomb, "application/x-www-form-urlencoded",
                                           {std::string("Content-Encoding: ") + encoding});
             ASSERT_EQ(r.status, 415) << encoding << ": " << r.body;
         }
     }
+    const std::string& bomb = gzipBomb;
     // The same bytes unlabelled are only a malformed form.
     EXPECT_EQ(httpPost(login, bomb).status, 400);
     // A body past the limit is refused on its Content-Length, before it is read.

@@ -73,8 +73,8 @@ protected:
 };
 
 TEST_F(LeaderboardPagesTest, EveryOffsetHoldsTheRowsOfAPlainOffsetQuery) {
-    using profile_server::ProfileStore;
-    const long long stride = ProfileStore::kRankStride;
+    using profile_server::Leaderboard;
+    const long long stride = Leaderboard::kRankStride;
     for (long long offset : {0LL, 1LL, stride - 1, stride, stride + 1, 2 * stride - 3, 2 * stride, 2500LL,
                              2990LL, 2999LL, 3000LL, 5000LL}) {
         profile_server::StoreError error = profile_server::StoreError::None;

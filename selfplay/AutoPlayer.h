@@ -3,14 +3,15 @@
 #include <array>
 
 #include "engine/base/Geometry.h"
-#include "engine/event/Touch.h"
+#include "selfplay/Finger.h"
 
 class DefenderMain;
 class Enemy;
 
 // The battle playing itself, as a good player would: it taps, within the tap cadence, at the
 // enemy nearest the wall, leading the shot so the arrow meets it, and does not waste arrows on
-// an enemy that the arrows already on their way will kill. For demos and end-to-end runs.
+// an enemy that the arrows already on their way will kill. For demos and end-to-end runs. It only
+// reads the battle; it plays it by touches.
 class AutoPlayer {
 public:
     explicit AutoPlayer(DefenderMain& battle);
@@ -33,6 +34,6 @@ private:
         int damage = 0;
     };
     DefenderMain& battle_;
-    engine::Touch finger_;  // held here, never shared: the handlers only read where it is
+    Finger finger_;
     std::array<Shot, 16> shots_{};
 };

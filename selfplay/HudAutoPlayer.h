@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/base/Geometry.h"
-#include "engine/event/Touch.h"
+#include "selfplay/Finger.h"
 
 class Enemy;
 class Game;
@@ -10,7 +10,7 @@ class GameHUD;
 // The HUD's half of the battle playing itself: it drags each charged power-up onto the densest
 // group of enemies, dismisses the tutorial's panels once they have been seen, and, in a campaign
 // run, presses the button of the victory or breach dialog that leads on. Without a campaign it
-// leaves the dialog up, so a run can be read after one battle.
+// leaves the dialog up, so a run can be read after one battle. All of it by touches.
 class HudAutoPlayer {
 public:
     // Frames a tutorial panel or an end dialog stays up before it is answered.
@@ -23,7 +23,7 @@ public:
     // Frames from the release of a fireball to its strike.
     static constexpr int kFireballFrames = 45;
 
-    explicit HudAutoPlayer(GameHUD& hud);
+    HudAutoPlayer(GameHUD& hud, bool campaign);
     // Once a frame.
     void step();
 
@@ -48,7 +48,8 @@ private:
     int cachedRange(int slot);
 
     GameHUD& hud_;
-    engine::Touch finger_;
+    bool campaign_;
+    Finger finger_;
     int slot_ = -1;  // the slot being dragged, -1 when none
     int dragFrame_ = 0;
     engine::Vec2 from_;

@@ -1,4 +1,4 @@
-#include "hud/HudAutoPlayer.h"
+#include "selfplay/HudAutoPlayer.h"
 
 #include <algorithm>
 
@@ -7,6 +7,7 @@
 #include "common/Util.h"
 #include "core/Game.h"
 #include "economy/GameManager.h"
+#include "engine/ui/Helper.h"
 #include "hud/GameHUD.h"
 
 using namespace engine;
@@ -39,7 +40,7 @@ int HudAutoPlayer::cachedRange(int slot) {
     return range_[slot];
 }
 
-HudAutoPlayer::HudAutoPlayer(GameHUD& hud) : hud_(hud) {}
+HudAutoPlayer::HudAutoPlayer(GameHUD& hud, bool campaign) : hud_(hud), campaign_(campaign) {}
 
 HudAutoPlayer::Group HudAutoPlayer::densestGroup(int range) {
     Group best;
@@ -75,22 +76,22 @@ void HudAutoPlayer::step() {
     if (tutorial && tutorial->isVisible()) {
         if (++panelShown_ >= kPanelFrames) {
             panelShown_ = 0;
-            hud_.tutorialGotIt(nullptr, GameHUD::TouchEventType::ENDED);
+            finger_.tap(ui::Helper::seekWidgetByName(tutorial, "gotit_button"));
         }
         return;
     }
     panelShown_ = 0;
 
     if (Node* dialog = hud_.getEndDialog()) {
-        if (hud_.game().options().campaign && dialog->isVisible() && ++dialogShown_ == kDialogFrames)
-            hud_.next(hud_.getEndDialogNext(), GameHUD::TouchEventType::ENDED);
+        if (campaign_ && dialog->isVisible() && ++dialogShown_ == kDialogFrames)
+            finger_.tap(hud_.getEndDialogNext());
         return;
     }
 
     DefenderMain* b = battle();
     if (slot_ >= 0 && b && b->isGameOver()) {
         // The battle ended under the finger: let go where it is.
-        hud_.onTouchEnded(&finger_, nullptr);
+        finger_.up(finger_.location());
         slot_ = -1;
         target_ = nullptr;
     }
@@ -116,8 +117,11 @@ bool HudAutoPlayer::pickSlot() {
 
         const Rect box = hud_.slotBox(i);
         from_ = Vec2{box.getMidX(), box.getMidY()};
-        finger_.setTouchInfo(0, from_);
-        if (!hud_.onTouchBegan(&finger_, nullptr)) continue;
+        finger_.down(from_);
+        if (!hud_.isDragging()) {
+            finger_.up(from_);
+            continue;
+        }
         slot_ = i;
         dragFrame_ = 0;
         target_ = group.centre;
@@ -135,12 +139,12 @@ void HudAutoPlayer::moveDrag() {
     }
     const int landing = GameHUD::kSlots[slot_].powerUp == FIREBALL ? kFireballFrames : 0;
     const Vec2 to =
-        target_ ? dropPointFor(*target_, landing + (kDragFrames - dragFrame_)) : finger_.getLocation();
+        target_ ? dropPointFor(*target_, landing + (kDragFrames - dragFrame_)) : finger_.location();
     const float t = std::min(1.0f, static_cast<float>(dragFrame_) / kDragFrames);
-    finger_.setTouchInfo(0, Vec2{from_.x + (to.x - from_.x) * t, from_.y + (to.y - from_.y) * t});
-    hud_.onTouchMoved(&finger_, nullptr);
+    const Vec2 at{from_.x + (to.x - from_.x) * t, from_.y + (to.y - from_.y) * t};
+    finger_.move(at);
     if (dragFrame_ >= kDragFrames) {
-        hud_.onTouchEnded(&finger_, nullptr);
+        finger_.up(at);
         slot_ = -1;
         target_ = nullptr;
     }

@@ -1,4 +1,4 @@
-#include "common/PlayerSkill.h"
+#include "selfplay/PlayerSkill.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <vector>
 
-#include "common/PlayerSkill.h"
-#include "common/SkillDice.h"
+#include "selfplay/PlayerSkill.h"
+#include "selfplay/SkillDice.h"
 
 namespace {
 

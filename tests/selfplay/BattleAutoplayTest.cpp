@@ -3,12 +3,14 @@
 #include <regex>
 #include <sstream>
 
-#include "HudFixture.h"
 #include "economy/Currency.h"
+#include "engine/event/EventDispatcher.h"
+#include "engine/event/EventListener.h"
 #include "engine/ui/Helper.h"
 #include "engine/ui/Text.h"
-#include "hud/HudAutoPlayer.h"
+#include "hud/HudFixture.h"
 #include "scenes/LandingPage.h"
+#include "selfplay/HudAutoPlayer.h"
 #include "support/GameProcess.h"
 
 namespace {
@@ -26,12 +28,12 @@ int arrowKillCoins(const std::vector<std::string>& lines) {
 }
 }  // namespace
 
-class Autoplay : public HudTest {
+class BattleAutoplay : public HudTest {
 protected:
     // Plays the first battle of a new player by itself; the frame on which each tutorial panel
     // came up is noted.
     void playFirstBattle() {
-        h_.game().options().autoplay = true;
+        h_.playItself();
         start({.newPlayer = true, .waves = true});
         for (int frame = 8; frame < 20000 && !hud_->getEndDialog(); ++frame) {
             const bool shown = hud_->getTutorialLayer() && hud_->getTutorialLayer()->isVisible();
@@ -44,7 +46,7 @@ protected:
     bool panelUp_ = false;
 };
 
-TEST_F(Autoplay, TheFirstBattlePlaysItselfThroughTheTutorialToVictoryAndStaysOnTheDialog) {
+TEST_F(BattleAutoplay, TheFirstBattlePlaysItselfThroughTheTutorialToVictoryAndStaysOnTheDialog) {
     playFirstBattle();
     ASSERT_NE(hud_->getEndDialog(), nullptr);
     EXPECT_EQ(hud_->getEndDialog()->getName(), "Victory");
@@ -65,9 +67,8 @@ TEST_F(Autoplay, TheFirstBattlePlaysItselfThroughTheTutorialToVictoryAndStaysOnT
     EXPECT_EQ(Util::hudLayer(), hud_) << "without a campaign the dialog stays";
 }
 
-TEST_F(Autoplay, InACampaignItPressesTheButtonThatLeadsOn) {
-    h_.game().options().autoplay = true;
-    h_.game().options().campaign = true;
+TEST_F(BattleAutoplay, InACampaignItPressesTheButtonThatLeadsOn) {
+    h_.playItself({.campaign = true});
     start();
     battle_->gameOver(false);
     h_.frames(HudAutoPlayer::kDialogFrames - 1);
@@ -79,7 +80,27 @@ TEST_F(Autoplay, InACampaignItPressesTheButtonThatLeadsOn) {
     EXPECT_NE(dynamic_cast<LandingPage*>(running->getChildren().front()), nullptr);
 }
 
-TEST_F(Autoplay, TheDensestGroupIsTheEnemyWithTheMostEnemiesInReach) {
+// It plays by touches alone: while something takes every touch before the game does, the
+// battle it plays fires nothing and uses no power-up; once that is gone it plays.
+TEST_F(BattleAutoplay, ItPlaysOnlyByTouches) {
+    h_.playItself();
+    start({.level = 3, .waves = true});
+    auto* thief = engine::EventListenerTouchOneByOne::create();
+    thief->setSwallowTouches(true);
+    int stolen = 0;
+    thief->onTouchBegan = [&](engine::Touch*, engine::Event*) { return ++stolen > 0; };
+    auto* dispatcher = engine::Director::getInstance()->getEventDispatcher();
+    dispatcher->addEventListenerWithFixedPriority(thief, -1);
+    h_.seconds(20);
+    EXPECT_GT(stolen, 10);
+    EXPECT_EQ(battle_->getShotsFired(), 0);
+    EXPECT_EQ(hud_->getPowerUpsUsed(), 0);
+    dispatcher->removeEventListener(thief);
+    h_.seconds(10);
+    EXPECT_GT(battle_->getShotsFired(), 0);
+}
+
+TEST_F(BattleAutoplay, TheDensestGroupIsTheEnemyWithTheMostEnemiesInReach) {
     start({2, 1});
     using engine::Vec2;
     bringIn(0, {1500, 300});

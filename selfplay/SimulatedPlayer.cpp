@@ -1,9 +1,8 @@
-#include "hud/SimulatedPlayer.h"
+#include "selfplay/SimulatedPlayer.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "battle/AutoPlayer.h"
 #include "battle/DefenderMain.h"
 #include "battle/Enemy.h"
 #include "battle/Weapon.h"
@@ -14,7 +13,8 @@
 #include "engine/scene/Director.h"
 #include "engine/ui/Helper.h"
 #include "hud/GameHUD.h"
-#include "hud/HudAutoPlayer.h"
+#include "selfplay/AutoPlayer.h"
+#include "selfplay/HudAutoPlayer.h"
 
 using namespace engine;
 
@@ -28,33 +28,14 @@ DefenderMain* battle() {
 }
 }  // namespace
 
-SimulatedPlayer::SimulatedPlayer(GameHUD& hud, const PlayerSkill& skill, std::uint64_t seed)
-    : hud_(hud), skill_(skill), dice_(seed) {
+SimulatedPlayer::SimulatedPlayer(GameHUD& hud, const PlayerSkill& skill, std::uint64_t seed, bool campaign)
+    : hud_(hud), skill_(skill), dice_(seed), campaign_(campaign) {
     reactionFrames_ = static_cast<int>(std::lround(skill_.reactionSeconds * kFramesPerSecond));
 }
 
 bool SimulatedPlayer::waited(int& since, int frames) const {
     if (since < 0) since = frame_;
     return frame_ - since >= frames;
-}
-
-void SimulatedPlayer::touch(int phase, Vec2 p) {
-    finger_.setTouchInfo(0, p);
-    static constexpr EventTouch::EventCode kCodes[] = {
-        EventTouch::EventCode::BEGAN, EventTouch::EventCode::MOVED, EventTouch::EventCode::ENDED};
-    Director::getInstance()->getEventDispatcher()->dispatchTouch(kCodes[phase], &finger_);
-}
-
-void SimulatedPlayer::tap(Vec2 p) {
-    touch(0, p);
-    touch(2, p);
-}
-
-bool SimulatedPlayer::tapNode(Node* node) {
-    if (!node || !node->isVisible()) return false;
-    const Size s = node->getContentSize();
-    tap(node->convertToWorldSpace({s.width * 0.5f, s.height * 0.5f}));
-    return true;
 }
 
 double SimulatedPlayer::tapGap() {
@@ -69,14 +50,14 @@ void SimulatedPlayer::step() {
     const bool held = !b || b->isGameOver() || hud_.isPaused() || (tutorial && tutorial->isVisible());
     if (slot_ >= 0 && held) {
         // The battle ended or stopped under the finger: it lifts where it is.
-        touch(2, finger_.getLocation());
+        finger_.up(finger_.location());
         slot_ = -1;
     }
     // The tutorial's panels hold the battle until they are read and answered.
     if (tutorial && tutorial->isVisible()) {
         if (waited(panelSince_, kReadingFrames)) {
             panelSince_ = -1;
-            tapNode(ui::Helper::seekWidgetByName(tutorial, "gotit_button"));
+            finger_.tap(ui::Helper::seekWidgetByName(tutorial, "gotit_button"));
         }
         return;
     }
@@ -84,9 +65,8 @@ void SimulatedPlayer::step() {
 
     if (Node* dialog = hud_.getEndDialog()) {
         // One tap: the scene is on its way out after it.
-        if (hud_.game().options().campaign && !dialogAnswered_ && dialog->isVisible() &&
-            waited(dialogSince_, kReadingFrames))
-            dialogAnswered_ = tapNode(hud_.getEndDialogNext());
+        if (campaign_ && !dialogAnswered_ && dialog->isVisible() && waited(dialogSince_, kReadingFrames))
+            dialogAnswered_ = finger_.tap(hud_.getEndDialogNext());
         return;
     }
 
@@ -95,7 +75,7 @@ void SimulatedPlayer::step() {
         // A stray tap hit the pause button: the player sees the veil and resumes.
         if (waited(pausedSince_, reactionFrames_)) {
             pausedSince_ = -1;
-            tapNode(hud_.getResumeButton());
+            finger_.tap(hud_.getResumeButton());
         }
         return;
     }
@@ -147,7 +127,7 @@ void SimulatedPlayer::shoot(DefenderMain& b) {
     const Size screen = Util::screenSize();
     const float x = static_cast<float>(aim.x + skill_.aimNoise * dice_.normal());
     const float y = static_cast<float>(aim.y + skill_.aimNoise * dice_.normal());
-    tap({std::clamp(x, 0.0f, screen.width), std::clamp(y, 0.0f, screen.height)});
+    finger_.tap(Vec2{std::clamp(x, 0.0f, screen.width), std::clamp(y, 0.0f, screen.height)});
     ++taps_;
 }
 
@@ -170,9 +150,9 @@ bool SimulatedPlayer::startDrag() {
 
         const Rect box = hud_.slotBox(i);
         dragFrom_ = Vec2{box.getMidX(), box.getMidY()};
-        touch(0, dragFrom_);
+        finger_.down(dragFrom_);
         if (!hud_.isDragging()) {
-            touch(2, dragFrom_);
+            finger_.up(dragFrom_);
             continue;
         }
         slot_ = i;
@@ -190,7 +170,7 @@ void SimulatedPlayer::moveDrag() {
     ++dragFrame_;
     if (!HudAutoPlayer::reachable(dragTarget_))
         dragTarget_ = HudAutoPlayer::densestGroup(HudAutoPlayer::rangeOf(hud_.game(), slot_)).centre;
-    Vec2 to = finger_.getLocation();
+    Vec2 to = finger_.location();
     if (dragTarget_) {
         const int landing = GameHUD::kSlots[slot_].powerUp == FIREBALL ? HudAutoPlayer::kFireballFrames : 0;
         to = skill_.leads ? HudAutoPlayer::dropPointFor(*dragTarget_, landing + (kDragFrames - dragFrame_))
@@ -199,9 +179,9 @@ void SimulatedPlayer::moveDrag() {
     }
     const float t = std::min(1.0f, static_cast<float>(dragFrame_) / kDragFrames);
     const Vec2 at{dragFrom_.x + (to.x - dragFrom_.x) * t, dragFrom_.y + (to.y - dragFrom_.y) * t};
-    touch(1, at);
+    finger_.move(at);
     if (dragFrame_ >= kDragFrames) {
-        touch(2, at);
+        finger_.up(at);
         slot_ = -1;
         dragTarget_ = nullptr;
     }

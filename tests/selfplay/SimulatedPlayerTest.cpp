@@ -3,15 +3,15 @@
 #include <cmath>
 #include <vector>
 
-#include "HudFixture.h"
-#include "battle/AutoPlayer.h"
 #include "battle/Weapon.h"
 #include "common/BattleJournal.h"
-#include "common/PlayerSkill.h"
 #include "engine/event/EventDispatcher.h"
 #include "engine/event/EventListener.h"
 #include "engine/ui/Helper.h"
-#include "hud/SimulatedPlayer.h"
+#include "hud/HudFixture.h"
+#include "selfplay/AutoPlayer.h"
+#include "selfplay/PlayerSkill.h"
+#include "selfplay/SimulatedPlayer.h"
 
 namespace {
 
@@ -49,12 +49,10 @@ protected:
     // A battle played by a person of that skill; every touch that begins is noted before the battle
     // or the HUD sees it.
     void play(const PlayerSkill& skill, Options o = {}) {
-        h_.game().options().autoplay = true;
-        h_.game().options().player = skill;
-        h_.game().options().playerSeed = 42;
+        h_.playItself({.player = skill, .playerSeed = 42});
         // The player's stream is the seed's and the battle's number in the run: the first here.
         start(o);
-        ASSERT_NE(hud_->getSimulatedPlayer(), nullptr);
+        ASSERT_NE(h_.selfPlayer()->simulatedPlayer(), nullptr);
         battle_->getWall()->setLifeMeter(1e9f);
         auto* probe = engine::EventListenerTouchOneByOne::create();
         probe->onTouchBegan = [this](engine::Touch* t, engine::Event*) {
@@ -154,7 +152,7 @@ TEST_P(Reaction, ANewTargetIsFirstTappedAfterTheReactionTime) {
     {
         play(personWith("rate=4:jitter=0:noise=0:powerups=0:reaction=" + std::to_string(reaction)));
         const int delay = static_cast<int>(std::lround(reaction * 60));
-        EXPECT_EQ(hud_->getSimulatedPlayer()->reactionFrames(), delay);
+        EXPECT_EQ(h_.selfPlayer()->simulatedPlayer()->reactionFrames(), delay);
         watched_ = bringInTough(0, {1500, 400});
         run(delay + 30);
         ASSERT_FALSE(taps_.empty());

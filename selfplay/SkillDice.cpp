@@ -1,4 +1,4 @@
-#include "common/SkillDice.h"
+#include "selfplay/SkillDice.h"
 
 #include <cmath>
 

@@ -2,10 +2,10 @@
 
 #include <array>
 
-#include "common/PlayerSkill.h"
-#include "common/SkillDice.h"
 #include "engine/base/Geometry.h"
-#include "engine/event/Touch.h"
+#include "selfplay/Finger.h"
+#include "selfplay/PlayerSkill.h"
+#include "selfplay/SkillDice.h"
 
 class DefenderMain;
 class Enemy;
@@ -27,7 +27,8 @@ public:
     // A gap between two taps is never shorter than this share of the mean gap.
     static constexpr double kShortestGap = 0.2;
 
-    SimulatedPlayer(GameHUD& hud, const PlayerSkill& skill, std::uint64_t seed);
+    // `campaign`: it goes on from the end dialog to the next battle.
+    SimulatedPlayer(GameHUD& hud, const PlayerSkill& skill, std::uint64_t seed, bool campaign);
     // Once a frame.
     void step();
 
@@ -41,10 +42,6 @@ private:
     engine::Vec2 aimAt(const Enemy& enemy) const;
     bool startDrag();
     void moveDrag();
-    // A tap with the finger at a point, or at the middle of a node.
-    void tap(engine::Vec2 p);
-    bool tapNode(engine::Node* node);
-    void touch(int phase, engine::Vec2 p);
     double tapGap();
     // True once something has been on screen for `frames` since `since` was first set.
     bool waited(int& since, int frames) const;
@@ -52,7 +49,8 @@ private:
     GameHUD& hud_;
     PlayerSkill skill_;
     SkillDice dice_;
-    engine::Touch finger_;  // held here: the dispatcher only keeps its address while it is down
+    bool campaign_;
+    Finger finger_;
     int frame_ = 0;
     int reactionFrames_ = 0;
     int taps_ = 0;

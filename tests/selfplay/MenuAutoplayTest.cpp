@@ -1,9 +1,12 @@
-#include "MenuFixture.h"
-#include "common/GameOptions.h"
 #include "economy/Currency.h"
 #include "economy/GameManager.h"
 #include "economy/StoreEngine.h"
+#include "engine/event/EventDispatcher.h"
+#include "engine/event/EventListener.h"
 #include "scenes/LandingPage.h"
+#include "scenes/MenuFixture.h"
+#include "scenes/MenuScene.h"
+#include "selfplay/SelfPlayOptions.h"
 
 using namespace engine;
 
@@ -11,21 +14,15 @@ namespace {
 
 // --autoplay --campaign: the menus walk themselves into the battle, through the armoury while
 // an upgrade can be paid for.
-class Autoplay : public MenuTest {
+class MenuAutoplay : public MenuTest {
 protected:
     void SetUp() override {
         MenuTest::SetUp();
-        h_.game().options().autoplay = true;
-        h_.game().options().campaign = true;
-    }
-    void TearDown() override {
-        h_.game().options().autoplay = false;
-        h_.game().options().campaign = false;
-        MenuTest::TearDown();
+        h_.playItself({.campaign = true});
     }
 };
 
-TEST_F(Autoplay, FromTheMenuThroughTheIntroAndTheStoryIntoTheBattle) {
+TEST_F(MenuAutoplay, FromTheMenuThroughTheIntroAndTheStoryIntoTheBattle) {
     start("menu");
     h_.seconds(6.0f);
     ASSERT_NE(running(), nullptr);
@@ -33,7 +30,23 @@ TEST_F(Autoplay, FromTheMenuThroughTheIntroAndTheStoryIntoTheBattle) {
     EXPECT_EQ(h_.game().upgrades().getUpgradeIndex("arrow"), 10);
 }
 
-TEST_F(Autoplay, TheArmouryFirstWhenAnUpgradeIsAffordable) {
+// The menus too are walked by touches: with every touch taken before the game sees it, the menu
+// stays where it is.
+TEST_F(MenuAutoplay, TheMenusAreWalkedByTouches) {
+    auto* thief = engine::EventListenerTouchOneByOne::create();
+    thief->setSwallowTouches(true);
+    int stolen = 0;
+    thief->onTouchBegan = [&](engine::Touch*, engine::Event*) { return ++stolen > 0; };
+    director()->getEventDispatcher()->addEventListenerWithFixedPriority(thief, -1);
+    start("menu");
+    h_.seconds(6.0f);
+    EXPECT_EQ(depth(), 1u);
+    EXPECT_NE(top<MenuScene>(), nullptr);
+    EXPECT_EQ(stolen, 1) << "the start button's tap";
+    director()->getEventDispatcher()->removeEventListener(thief);
+}
+
+TEST_F(MenuAutoplay, TheArmouryFirstWhenAnUpgradeIsAffordable) {
     h_.game().store().giveItem(currency::kCoins, 4000);
     h_.game().store().giveItem(currency::kGold, 70);
     start("landing");

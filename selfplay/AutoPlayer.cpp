@@ -1,4 +1,4 @@
-#include "battle/AutoPlayer.h"
+#include "selfplay/AutoPlayer.h"
 
 #include <algorithm>
 
@@ -72,9 +72,7 @@ void AutoPlayer::step() {
 
     const Vec2 bow = Weapon::bowPoint();
     const Vec2 aim = leadPoint(bow, *target);
-    finger_.setTouchInfo(0, aim);
-    battle_.onTouchBegan(&finger_, nullptr);
-    battle_.onTouchEnded(&finger_, nullptr);
+    finger_.tap(aim);
 
     int damage = 0;
     for (Projectile* p : battle_.getProjectiles()) damage = p->getLifeSucker();

@@ -1,0 +1,120 @@
+#include "selfplay/SelfPlayer.h"
+
+#include <utility>
+
+#include "battle/DefenderMain.h"
+#include "core/Game.h"
+#include "economy/StoreEngine.h"
+#include "engine/ui/Helper.h"
+#include "hud/GameHUD.h"
+#include "scenes/IntroPopup.h"
+#include "scenes/LandingPage.h"
+#include "scenes/LevelInfo.h"
+#include "scenes/Market.h"
+#include "scenes/MenuScene.h"
+#include "scenes/WorldSelect.h"
+#include "selfplay/AutoPlayer.h"
+#include "selfplay/Finger.h"
+#include "selfplay/HudAutoPlayer.h"
+#include "selfplay/SimulatedPlayer.h"
+#include "selfplay/SkillDice.h"
+
+using namespace engine;
+
+namespace {
+// What it buys, most useful first: the things the battle uses.
+constexpr Market::ThingId kBuyingOrder[] = {Market::kArrow, Market::kWall, Market::kFireball, Market::kIce,
+                                            Market::kIdol};
+// The handler of each card's button, in the order of Market::ThingId.
+constexpr void (Market::*kCardButtons[])(Ref*, Market::TouchEventType) = {
+    &Market::upgradeSpear, &Market::upgradeArrow, &Market::upgradeSling, &Market::upgradeFire,
+    &Market::upgradeIce,   &Market::upgradeIdol,  &Market::upgradeWall};
+
+bool affordable(Game& game, Market::ThingId id) {
+    return game.ledger().canAfford(Market::kThings[id].ladder);
+}
+
+bool anyAffordable(Game& game) {
+    for (Market::ThingId id : kBuyingOrder)
+        if (affordable(game, id)) return true;
+    return false;
+}
+
+bool tapButton(Node& scene, const char* name) {
+    Finger finger;
+    return finger.tap(ui::Helper::seekWidgetByName(&scene, name));
+}
+}  // namespace
+
+SelfPlayer::SelfPlayer(Game& game, SelfPlayOptions options) : game_(game), options_(std::move(options)) {
+    game_.setAutopilot(this);
+}
+
+SelfPlayer::~SelfPlayer() {
+    if (game_.autopilot() == this) game_.setAutopilot(nullptr);
+}
+
+void SelfPlayer::battleArmed(Node& battle) {
+    auto* b = dynamic_cast<DefenderMain*>(&battle);
+    // A simulated person plays from the HUD; the perfect self-player shoots from here.
+    if (!b || !options_.player.perfect) return;
+    auto player = std::make_shared<AutoPlayer>(*b);
+    battle.schedule([player](float) { player->step(); }, "autoplay");
+}
+
+void SelfPlayer::hudMade(Node& hud) {
+    auto* h = dynamic_cast<GameHUD*>(&hud);
+    if (!h) return;
+    if (options_.player.perfect) {
+        auto player = std::make_shared<HudAutoPlayer>(*h, options_.campaign);
+        hud.schedule([player](float) { player->step(); }, "autoplay");
+        return;
+    }
+    // Each battle of a run has its own stream, all of them from the run's seed.
+    const auto battle = static_cast<std::uint64_t>(game_.journal().battles());
+    auto player = std::make_shared<SimulatedPlayer>(
+        *h, options_.player, SkillDice::mix(options_.playerSeed, battle), options_.campaign);
+    simulated_ = player;
+    hud.schedule([player](float) { player->step(); }, "autoplay");
+}
+
+void SelfPlayer::sceneEntered(Node& scene) {
+    scene.scheduleOnce([this, &scene](float) { playScene(scene); }, kScenePause, "autoplay");
+}
+
+void SelfPlayer::playScene(Node& scene) {
+    if (dynamic_cast<MenuScene*>(&scene)) {
+        tapButton(scene, "StartBtn");
+    } else if (dynamic_cast<WorldSelect*>(&scene)) {
+        // A new player is taken on by the intro; anyone else goes on with the present kingdom.
+        if (game_.store().getDecision(StoreEngine::kNotNewUser)) tapButton(scene, "playbtn");
+    } else if (dynamic_cast<LevelInfo*>(&scene) || dynamic_cast<IntroPopup*>(&scene)) {
+        tapButton(scene, "Playbtn");
+    } else if (dynamic_cast<LandingPage*>(&scene)) {
+        // Into the armoury while an upgrade is affordable (for a player who buys), then into the
+        // battle: the first one always, the ones after it only for a whole campaign.
+        if (options_.player.buysUpgrades && anyAffordable(game_)) {
+            tapButton(scene, "upgrade_button");
+            return;
+        }
+        if (startedABattle_ && !options_.campaign) return;
+        startedABattle_ = true;
+        tapButton(scene, "play_button");
+    } else if (dynamic_cast<Market*>(&scene)) {
+        playArmoury(scene);
+    }
+}
+
+void SelfPlayer::playArmoury(Node& scene) {
+    auto& market = static_cast<Market&>(scene);
+    // Round after round, each affordable thing one level up, until nothing more is affordable.
+    for (bool bought = true; bought;) {
+        bought = false;
+        for (Market::ThingId id : kBuyingOrder) {
+            if (!affordable(game_, id)) continue;
+            (market.*kCardButtons[id])(&market, Market::TouchEventType::ENDED);
+            bought = true;
+        }
+    }
+    scene.scheduleOnce([&scene](float) { tapButton(scene, "backbtn"); }, kArmouryStay, "autoplayBack");
+}

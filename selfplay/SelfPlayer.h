@@ -1,0 +1,48 @@
+#pragma once
+
+#include <memory>
+
+#include "core/Autopilot.h"
+#include "selfplay/SelfPlayOptions.h"
+
+class Game;
+class SimulatedPlayer;
+
+// The game playing itself (--autoplay): in each menu scene it presses the button that leads on
+// towards the next battle (into the armoury first while an upgrade is affordable, for a player
+// who buys), and in each battle the player of its options plays: the perfect self-player
+// (AutoPlayer with HudAutoPlayer) or a simulated person (SimulatedPlayer). It installs itself as
+// the game's autopilot for as long as it lives.
+//
+// Everything goes by touches, as a finger would, except the armoury's purchases: the cards of the
+// other tabs are out of reach of a touch until their page has scrolled in, so the player presses
+// their buttons' handlers instead, all in the one moment it decides, as it always has.
+class SelfPlayer final : public Autopilot {
+public:
+    SelfPlayer(Game& game, SelfPlayOptions options);
+    ~SelfPlayer();
+    SelfPlayer(const SelfPlayer&) = delete;
+    SelfPlayer& operator=(const SelfPlayer&) = delete;
+
+    void battleArmed(engine::Node& battle) override;
+    void hudMade(engine::Node& hud) override;
+    void sceneEntered(engine::Node& scene) override;
+
+    const SelfPlayOptions& options() const { return options_; }
+    // The simulated person of the battle under way, or null.
+    SimulatedPlayer* simulatedPlayer() const { return simulated_.lock().get(); }
+
+    // How long a menu scene shows before the player acts in it.
+    static constexpr float kScenePause = 0.6f;
+    // How long the armoury shows after the purchases before the player leaves it.
+    static constexpr float kArmouryStay = 1.0f;
+
+private:
+    void playScene(engine::Node& scene);
+    void playArmoury(engine::Node& market);
+
+    Game& game_;
+    SelfPlayOptions options_;
+    bool startedABattle_ = false;
+    std::weak_ptr<SimulatedPlayer> simulated_;
+};
