@@ -2,6 +2,10 @@
 
 #include <SDL.h>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -157,6 +161,11 @@ int runGame(const LaunchOptions& o) {
 
     if (o.headless) {
         Clock::useVirtualClock(o.epoch);
+#if defined(__GLIBC__)
+        // The save's statement journals take and give back some tens of kilobytes at every kill's
+        // booking; with no slack at the heap's top each one was a brk to grow it and one to trim it.
+        mallopt(M_TOP_PAD, 1 << 20);
+#endif
         // Silent, and cheap: nobody reads a headless run's calls, so none are kept.
         auto silent = std::make_unique<RecordingAudioEngine>();
         silent->setRecording(false);

@@ -116,9 +116,16 @@ double median(std::vector<double> v) {
     return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
-std::string freshDir(const char* tag) {
-    fs::path p =
-        fs::temp_directory_path() / ("footprint-" + std::string(tag) + "-" + std::to_string(getpid()));
+// Under TMPDIR when it is set, else in memory (/dev/shm) when the machine has it, as the balance
+// tool keeps its games' saves: on a disk the save's synced checkpoints (one at each battle's end
+// and purchase) take longer than the frames. freshDir("...", true) takes TMPDIR or /tmp alone.
+fs::path scratchRoot(bool disk = false) {
+    if (!disk && !std::getenv("TMPDIR") && fs::is_directory("/dev/shm")) return "/dev/shm";
+    return fs::temp_directory_path();
+}
+
+std::string freshDir(const char* tag, bool disk = false) {
+    fs::path p = scratchRoot(disk) / ("footprint-" + std::string(tag) + "-" + std::to_string(getpid()));
     fs::remove_all(p);
     fs::create_directories(p);
     return p.string();
@@ -204,25 +211,31 @@ void headless(const Options& o) {
     // names one on loopback, which may or may not be there).
     const fs::path config = fs::path(freshDir("headless-config")) / "offline.json";
     std::ofstream(config) << "{\"profileServerBaseUrl\": \"offline\"}\n";
-    std::vector<double> walls;
-    for (int i = 0; i < o.headlessRuns; ++i) {
-        const std::string data = freshDir("headless");
-        Outcome r = run({o.kobar, "--headless", "--autoplay", "--campaign", "--frames",
-                         std::to_string(kFrames), "--data-dir", data, "--config", config.string()});
-        fs::remove_all(data);
-        if (r.status != 0) {
-            std::fprintf(stderr, "headless run failed (%d)\n%s", r.status, r.output.c_str());
-            return;
-        }
-        walls.push_back(r.wallSeconds);
-    }
-    fs::remove_all(config.parent_path());
-    const double wall = median(walls), game = kFrames / 60.0;
+    const double game = kFrames / 60.0;
     std::printf("headless --autoplay --campaign, %d frames (%.0f s of play), offline, start-up included:\n",
                 kFrames, game);
-    std::printf("  wall %.3f s (median of %d, min %.3f, max %.3f): %.0fx real time\n", wall, o.headlessRuns,
-                *std::min_element(walls.begin(), walls.end()), *std::max_element(walls.begin(), walls.end()),
-                game / wall);
+    // The save where the tools keep theirs, and on the disk, where the syncs of its checkpoints show.
+    for (bool disk : {false, true}) {
+        if (disk && scratchRoot(false) == scratchRoot(true)) break;
+        std::vector<double> walls;
+        for (int i = 0; i < o.headlessRuns; ++i) {
+            const std::string data = freshDir("headless", disk);
+            Outcome r = run({o.kobar, "--headless", "--autoplay", "--campaign", "--frames",
+                             std::to_string(kFrames), "--data-dir", data, "--config", config.string()});
+            fs::remove_all(data);
+            if (r.status != 0) {
+                std::fprintf(stderr, "headless run failed (%d)\n%s", r.status, r.output.c_str());
+                return;
+            }
+            walls.push_back(r.wallSeconds);
+        }
+        const double wall = median(walls);
+        std::printf("  save in %-9s wall %.3f s (median of %d, min %.3f, max %.3f): %.0fx real time\n",
+                    scratchRoot(disk).c_str(), wall, o.headlessRuns,
+                    *std::min_element(walls.begin(), walls.end()),
+                    *std::max_element(walls.begin(), walls.end()), game / wall);
+    }
+    fs::remove_all(config.parent_path());
 }
 
 }  // namespace
