@@ -27,6 +27,7 @@
 #include "engine/audio/AudioEngine.h"
 #include "engine/audio/RecordingAudioEngine.h"
 #include "engine/audio/SdlAudioEngine.h"
+#include "engine/base/AutoreleasePool.h"
 #include "engine/base/Clock.h"
 #include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
@@ -100,6 +101,11 @@ int runGame(const LaunchOptions& o) {
     // the whole save at once.
     Game game(Database::getInstance());
     AppDelegate app(game);
+    // Whatever way the run ends, what waits in the autorelease pool goes before the game does: the
+    // catalogue and the campaign a launch hands to the services, say, when no frame ever ran.
+    struct DrainThePool {
+        ~DrainThePool() { AutoreleasePool::getInstance().clear(); }
+    } drainThePool;
     if (!o.configFile.empty()) {
         // Like --data-dir, a relative name is from the working folder, not among the resources.
         std::error_code ec;

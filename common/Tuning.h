@@ -3,8 +3,9 @@
 #include <array>
 #include <cstddef>
 
-// The numbers a designer tunes: the enemies, the waves, the levels' weights, the payouts and the
-// strengths of the wall, the arrows and the power-ups. They come from one file among the resources
+// The numbers a designer tunes: the enemies, the waves, the levels' weights, the payouts, the
+// prices and the strengths of the wall, the arrows and the power-ups. They come from one file among the
+// resources
 // ("tuning.json", or the one `--tuning FILE` names; TuningReader reads and checks it), so changing the
 // balance needs no build. The code keeps what goes with the art: pictures, skeletons, sizes, the shapes of
 // formations.
@@ -68,6 +69,28 @@ struct Tuning {
         int victoryGold = 0;
     };
     Payouts payouts;
+
+    // What the armoury's goods cost, thing by thing and level by level, in the thing's currency.
+    // Level 1 is where every player starts: it has a price in the store's catalogue, never charged.
+    // The file names each thing with its currency ("arrowInCoins"); the upgrade ladder, which holds
+    // the goods, checks at build time that it sells these things with as many levels.
+    struct PricedThing {
+        const char* name;  // as the upgrade ladder names it
+        const char* key;   // in the file
+        int levels;
+    };
+    static constexpr int kMostPriceLevels = 7;
+    static constexpr std::array<PricedThing, 7> kPricedThings = {{
+        {"sling", "slingInCoins", 5},
+        {"spear", "spearInCoins", 5},
+        {"arrow", "arrowInCoins", 7},
+        {"fireball", "fireballInGold", 5},
+        {"ice", "iceInGold", 5},
+        {"idol", "idolInGold", 5},
+        {"wall", "wallInGold", 5},
+    }};
+    // In kPricedThings' order, level 1 at [0]; 0 past a thing's levels.
+    std::array<std::array<int, kMostPriceLevels>, kPricedThings.size()> prices{};
 
     // The rung of an upgrade index, or -1 for a value off the ladder.
     static int rung(int upgradeIndex);

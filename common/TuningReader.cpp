@@ -44,6 +44,7 @@ constexpr Range kRecharge{"a number of frames", 1, 1e6};
 constexpr Range kLevelCode{"a level code (world x 10 + level)", 0, 100};
 constexpr Range kCoinsPer{"a number of coins", 0, 100000};
 constexpr Range kGold{"an amount of gold", 0, 100000};
+constexpr Range kPrice{"a price", 0, 10000000};
 
 std::string shown(const Value& v) {
     rapidjson::StringBuffer out;
@@ -278,6 +279,22 @@ void payouts(Reader& r, const Value& v, Tuning& t) {
     r.whole(v["victoryGold"], Reader::join(path, "victoryGold"), kGold, t.payouts.victoryGold);
 }
 
+void prices(Reader& r, const Value& v, Tuning& t) {
+    const std::string path = "prices";
+    std::vector<std::string> things;
+    for (const Tuning::PricedThing& p : Tuning::kPricedThings) things.push_back(p.key);
+    if (!r.object(v, path, things)) return;
+    for (std::size_t i = 0; i < Tuning::kPricedThings.size(); ++i) {
+        const Tuning::PricedThing& thing = Tuning::kPricedThings[i];
+        const std::string p = Reader::join(path, thing.key);
+        const std::vector<std::string> levels = numbered(thing.levels);
+        const Value& byLevel = v[thing.key];
+        if (!r.object(byLevel, p, levels)) return;
+        for (std::size_t l = 0; l < levels.size(); ++l)
+            r.whole(byLevel[levels[l].c_str()], Reader::join(p, levels[l]), kPrice, t.prices[i][l]);
+    }
+}
+
 }  // namespace
 
 std::optional<Tuning> TuningReader::parse(std::string_view text, std::string& error) {
@@ -301,7 +318,8 @@ std::optional<Tuning> TuningReader::parse(std::string_view text, std::string& er
     }
     Tuning t;
     Reader r(error);
-    if (!r.object(doc, "", {"enemies", "waves", "levelWeights", "wall", "arrows", "powerUps", "payouts"}))
+    if (!r.object(doc, "",
+                  {"enemies", "waves", "levelWeights", "wall", "arrows", "powerUps", "payouts", "prices"}))
         return std::nullopt;
     enemies(r, doc["enemies"], t);
     waves(r, doc["waves"], t);
@@ -313,6 +331,7 @@ std::optional<Tuning> TuningReader::parse(std::string_view text, std::string& er
                t.arrowDamage);
     powerUps(r, doc["powerUps"], t);
     payouts(r, doc["payouts"], t);
+    prices(r, doc["prices"], t);
     if (r.failed()) return std::nullopt;
     return t;
 }

@@ -27,7 +27,9 @@ bool Game::loadConfig(const std::string& path, std::string* error) {
 }
 
 const UpgradeLadder& Game::ladder() {
-    if (!ladder_) ladder_ = std::make_unique<UpgradeLadder>(prices_);
+    if (!ladder_)
+        ladder_ =
+            std::make_unique<UpgradeLadder>(prices_ ? *prices_ : UpgradeLadder::pricesOf(Tuning::current()));
     return *ladder_;
 }
 

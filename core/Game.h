@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "common/BattleJournal.h"
@@ -29,9 +30,9 @@ class UserProfile;
 
 // The game's rules core: everything the game keeps and decides, in one object that the runner
 // makes (a test makes its own) and hands to what needs it. It owns the store, the levels, the
-// settings, the achievements, the journal, the configuration, the scenes by name and the ledger,
-// all over one save. The scenes, the battle and the HUD take it at creation and reach nothing of
-// the game's state any other way.
+// settings, the achievements, the journal, the configuration, the scenes by name, the upgrade
+// ladder and the ledger, all over one save. The scenes, the battle and the HUD take it at creation
+// and reach nothing of the game's state any other way.
 //
 // The store facade, the level manager and the profile are made on first use, as they always were:
 // each logs its creation then.
@@ -65,8 +66,8 @@ public:
     // Every upgradable thing and its goods with their prices; made on first use (the launch makes
     // the store's catalogue from it) at the prices set by then.
     const UpgradeLadder& ladder();
-    // The prices the ladder is made with (the game's own unless this is called before its first
-    // use): where a tuning's prices go.
+    // The prices the ladder is made with (the tuning's in use at its first use, unless this is
+    // called before).
     void setPrices(const UpgradeLadder::Prices& prices);
 
     StoreEngine& store();
@@ -91,7 +92,7 @@ private:
     Autopilot* autopilot_ = nullptr;
     BattleJournal journal_;
     SceneFactory scenes_;
-    UpgradeLadder::Prices prices_ = UpgradeLadder::kShippedPrices;
+    std::optional<UpgradeLadder::Prices> prices_;
     std::unique_ptr<UpgradeLadder> ladder_;
 
     std::unique_ptr<StoreEngine> store_;

@@ -1,5 +1,42 @@
 #include "economy/UpgradeLadder.h"
 
+#include <string_view>
+
+namespace {
+
+// The tuning prices what the ladder sells, thing for thing, level for level, each in its currency.
+constexpr bool tuningPricesTheLadder() {
+    if (Tuning::kMostPriceLevels != UpgradeLadder::kMaxLevels) return false;
+    std::size_t sold = 0;
+    for (const UpgradeLadder::Thing& thing : UpgradeLadder::kThings) {
+        if (thing.levels == 0) continue;
+        bool priced = false;
+        for (const Tuning::PricedThing& p : Tuning::kPricedThings) {
+            if (std::string_view(p.name) != thing.name) continue;
+            const std::string_view key = p.key;
+            const std::string_view unit =
+                std::string_view(thing.currency) == currency::kCoins ? "InCoins" : "InGold";
+            priced = p.levels == thing.levels && key.size() > unit.size() &&
+                     key.substr(key.size() - unit.size()) == unit;
+        }
+        if (!priced) return false;
+        ++sold;
+    }
+    return sold == Tuning::kPricedThings.size();
+}
+static_assert(tuningPricesTheLadder(), "the tuning's prices and the ladder's goods must match");
+
+}  // namespace
+
+UpgradeLadder::Prices UpgradeLadder::pricesOf(const Tuning& tuning) {
+    Prices prices{};
+    for (std::size_t p = 0; p < Tuning::kPricedThings.size(); ++p)
+        for (std::size_t i = 0; i < kThings.size(); ++i)
+            if (std::string_view(kThings[i].name) == Tuning::kPricedThings[p].name)
+                prices[i] = tuning.prices[p];
+    return prices;
+}
+
 const UpgradeLadder::Thing* UpgradeLadder::byKey(std::string_view key) {
     for (const Thing& t : kThings)
         if (key == t.key) return &t;

@@ -119,19 +119,11 @@ public:
     // What each level costs, by thing (in kThings' order) and level (level 1 at [0]), in the
     // thing's currency. A plain table of numbers, so a tuning can fill it.
     using Prices = std::array<std::array<int, kMaxLevels>, kThingCount>;
-    // The game's own prices.
-    static constexpr Prices kShippedPrices = {{
-        {100, 200, 300, 400, 500},
-        {100, 200, 300, 400, 500},
-        {2000, 4000, 8000, 10000, 12000, 15000, 20000},
-        {10, 15, 20, 25, 40},
-        {10, 15, 20, 25, 40},
-        {10, 15, 20, 25, 40},
-        {50, 50, 100, 150, 200},
-        {},
-    }};
+    // The tuning's prices, laid out by thing.
+    static Prices pricesOf(const Tuning& tuning);
 
-    explicit UpgradeLadder(const Prices& prices = kShippedPrices) : prices_(prices) {}
+    // At the prices of the tuning in use unless given others.
+    explicit UpgradeLadder(const Prices& prices = pricesOf(Tuning::current())) : prices_(prices) {}
 
     static const Thing& thing(ThingId id) { return kThings[static_cast<std::size_t>(id)]; }
     // The thing whose index is kept under `key`, or null.

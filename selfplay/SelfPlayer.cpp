@@ -25,10 +25,20 @@ namespace {
 // What it buys, most useful first: the things the battle uses.
 constexpr Market::ThingId kBuyingOrder[] = {Market::kArrow, Market::kWall, Market::kFireball, Market::kIce,
                                             Market::kIdol};
-// The handler of each card's button, in the order of Market::ThingId.
-constexpr void (Market::*kCardButtons[])(Ref*, Market::TouchEventType) = {
-    &Market::upgradeSpear, &Market::upgradeArrow, &Market::upgradeSling, &Market::upgradeFire,
-    &Market::upgradeIce,   &Market::upgradeIdol,  &Market::upgradeWall};
+// What the card's button does when it is pressed.
+void pressCard(Market& m, Market::ThingId id) {
+    constexpr auto kPressed = Market::TouchEventType::ENDED;
+    switch (id) {
+        case Market::kSpear: m.upgradeSpear(&m, kPressed); break;
+        case Market::kArrow: m.upgradeArrow(&m, kPressed); break;
+        case Market::kSling: m.upgradeSling(&m, kPressed); break;
+        case Market::kFireball: m.upgradeFire(&m, kPressed); break;
+        case Market::kIce: m.upgradeIce(&m, kPressed); break;
+        case Market::kIdol: m.upgradeIdol(&m, kPressed); break;
+        case Market::kWall: m.upgradeWall(&m, kPressed); break;
+        case Market::kThingCount: break;
+    }
+}
 
 bool affordable(Game& game, Market::ThingId id) {
     return game.ledger().canAfford(Market::kThings[id].ladder);
@@ -112,7 +122,7 @@ void SelfPlayer::playArmoury(Node& scene) {
         bought = false;
         for (Market::ThingId id : kBuyingOrder) {
             if (!affordable(game_, id)) continue;
-            (market.*kCardButtons[id])(&market, Market::TouchEventType::ENDED);
+            pressCard(market, id);
             bought = true;
         }
     }

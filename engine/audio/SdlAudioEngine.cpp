@@ -19,7 +19,11 @@ SdlAudioEngine::SdlAudioEngine(std::function<void()> beforeOpen)
     // the player's first touch.
     openDevice();
 #else
-    worker_ = std::thread([this] { openDevice(); });
+    worker_ = std::thread([this] {
+        openDevice();
+        // SDL keeps an error text for each thread it did not make itself until told to let it go.
+        SDL_TLSCleanup();
+    });
 #endif
 }
 

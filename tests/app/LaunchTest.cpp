@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <vector>
 
 #include "app/AppDelegate.h"
@@ -150,11 +151,17 @@ TEST(LaunchTest, HeadlessDecodesNothingButWhatAScreenshotShows) {
     TempFolder dir;
     ASSERT_TRUE(h.screenshot(dir.file("poster.png")));
     EXPECT_GT(Texture2D::decodeCount(), start);
-    SDL_Surface* shot =
-        SDL_ConvertSurfaceFormat(IMG_Load(dir.file("poster.png").c_str()), SDL_PIXELFORMAT_RGBA32, 0);
-    SDL_Surface* picture =
-        SDL_ConvertSurfaceFormat(IMG_Load(FileUtils::getInstance().fullPathForFilename("poster.jpg").c_str()),
-                                 SDL_PIXELFORMAT_RGBA32, 0);
+    // Both pictures as RGBA, freed however the test ends.
+    using Surface = std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)>;
+    auto rgba = [](const std::string& path) {
+        Surface loaded(IMG_Load(path.c_str()), &SDL_FreeSurface);
+        return Surface(loaded ? SDL_ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_RGBA32, 0) : nullptr,
+                       &SDL_FreeSurface);
+    };
+    Surface shotPicture = rgba(dir.file("poster.png"));
+    Surface posterPicture = rgba(FileUtils::getInstance().fullPathForFilename("poster.jpg"));
+    SDL_Surface* shot = shotPicture.get();
+    SDL_Surface* picture = posterPicture.get();
     ASSERT_TRUE(shot && picture);
     ASSERT_EQ(shot->w, picture->w);
     ASSERT_EQ(shot->h, picture->h);
@@ -167,8 +174,6 @@ TEST(LaunchTest, HeadlessDecodesNothingButWhatAScreenshotShows) {
         }
     }
     EXPECT_LT(difference / samples, 6.0);
-    SDL_FreeSurface(shot);
-    SDL_FreeSurface(picture);
 }
 
 TEST(LaunchTest, BackgroundPausesAndForegroundResumes) {

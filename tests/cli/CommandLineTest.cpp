@@ -163,6 +163,30 @@ TEST_F(CommandLineTest, ATuningFileSetsWhatABattlePays) {
         << line;
 }
 
+// What the armoury charges is the tuning's: with the arrow's first upgrade at 2000 coins the game,
+// playing itself, buys it as soon as a battle leaves it 2000 coins (with the shipped 4000 it waits
+// for several more battles), and pays 2000 for it.
+TEST_F(CommandLineTest, ATuningFileSetsWhatTheArmouryCharges) {
+    engine::test::writeFile(path("cheap-arrow.json"), shippedTuningWith(R"("2": 4000,)", R"("2": 2000,)"));
+    Outcome r = game.run(
+        "--headless --start battle --autoplay --campaign --epoch 1767225600 --frames 30000 "
+        "--tuning cheap-arrow.json --battle-log " +
+        path("battles.jsonl"));
+    ASSERT_EQ(r.status, 0) << r.output;
+    std::istringstream lines(engine::test::readFile(path("battles.jsonl")));
+    const std::regex fields(R"re("coinsBefore":(\d+),"coinsAfter":(\d+).*"upgrades":\{"arrow":(\d+))re");
+    int coinsLeft = -1, arrow = 10, paid = -1;
+    for (std::string line; std::getline(lines, line);) {
+        std::smatch m;
+        ASSERT_TRUE(std::regex_search(line, m, fields)) << line;
+        if (std::stoi(m[3]) == 20 && arrow == 10) paid = coinsLeft - std::stoi(m[1]);
+        coinsLeft = std::stoi(m[2]);
+        arrow = std::stoi(m[3]);
+    }
+    EXPECT_EQ(arrow, 20) << "the arrow's first upgrade was never bought";
+    EXPECT_EQ(paid, 2000) << "coins between the battle before the purchase and the one after";
+}
+
 TEST_F(CommandLineTest, WithoutABattleTheHashCoversTheMenusAndTheSave) {
     Outcome r = game.run("--headless --frames 30 --state-hash");
     EXPECT_EQ(r.status, 0) << r.output;
@@ -252,6 +276,7 @@ TEST_F(CommandLineTest, ARelativeConfigIsReadFromTheWorkingFolder) {
 // Every bad value is named with its flag, exits non-zero and starts nothing: no data folder is made.
 TEST_F(CommandLineTest, BadValuesAreNamedAndNothingStarts) {
     engine::test::writeFile(path("broken.json"), "{\"profileServerBaseUrl\": ");
+    engine::test::writeFile(path("giveaway.json"), shippedTuningWith(R"("2": 4000,)", R"("2": -4000,)"));
     engine::test::writeFile(path("weak.json"),
                             shippedTuningWith(R"("1": {"life": 50,)", R"("1": {"life": -5,)"));
     struct Case {
@@ -281,6 +306,10 @@ TEST_F(CommandLineTest, BadValuesAreNamedAndNothingStarts) {
         {"--tuning broken.json", "--tuning \"broken.json\": not valid JSON"},
         {"--tuning weak.json",
          "--tuning \"weak.json\": enemies.1.life: -5 is out of range; a life is a number"},
+        {"--tuning giveaway.json",
+         "--tuning \"giveaway.json\": prices.arrowInCoins.2: -4000 is out of range; a price is a whole "
+         "number "
+         "from 0 to 10000000"},
         {"--script ''", "--script takes a file, not \"\""},
         {"--script missing.txt", "--script \"missing.txt\": cannot read it: No such file or directory"},
         {"--script .", "--script \".\": is a folder, not a script"},

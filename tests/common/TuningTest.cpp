@@ -59,6 +59,11 @@ TEST(TuningFile, TheShippedFileReadsWithTheNumbersTheGameWasMadeWith) {
     EXPECT_EQ(t->payouts.coinsPerLevelCode, 25);
     EXPECT_EQ(t->payouts.wallBonusPerLife, 0.5);
     EXPECT_EQ(t->payouts.victoryGold, 3);
+    EXPECT_EQ(t->prices[0][0], 100);    // the sling's first level
+    EXPECT_EQ(t->prices[2][1], 4000);   // the arrow's first upgrade
+    EXPECT_EQ(t->prices[2][6], 20000);  // and its last
+    EXPECT_EQ(t->prices[6][1], 50);     // the wall's first upgrade costs what its first level does
+    EXPECT_EQ(t->prices[0][5], 0);      // past the sling's five levels
 }
 
 TEST(TuningFile, AFaultIsRefusedNamingItsKey) {
@@ -99,6 +104,13 @@ TEST(TuningFile, AFaultIsRefusedNamingItsKey) {
         {R"("strikeDamage": 150,)", R"("strikeDamage": [150],)",
          "powerUps.strikeDamage: [150] is not a whole number"},
         {R"("wall": {)", R"("walls": {)", "walls is not a key of the tuning"},
+        {R"("arrowInCoins": {"1": 2000, "2": 4000,)", R"("arrowInCoins": {"1": 2000, "2": -4000,)",
+         "prices.arrowInCoins.2: -4000 is out of range; a price is a whole number from 0 to 10000000"},
+        {R"("5": 500},
+    "arrowInCoins")",
+         R"("5": 500, "6": 600},
+    "arrowInCoins")",
+         "prices.spearInCoins.6 is not a key of the tuning"},
         {R"("victoryGold": 3)", R"("victoryGold": -3)",
          "payouts.victoryGold: -3 is out of range; an amount of gold is a whole number from 0 to 100000"},
         {R"("freezeSeconds": 15,)", R"("freezeSeconds": 15,,)",

@@ -6,6 +6,7 @@
 #include "economy/KobarAssets.h"
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/RefPtr.h"
+#include "support/ShippedResources.h"  // the prices are the shipped tuning's
 
 namespace {
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "economy/UpgradeLadder.h"
+#include "support/ShippedResources.h"  // the prices are the shipped tuning's
 
 using L = UpgradeLadder;
 
@@ -34,7 +35,7 @@ TEST(UpgradeLadder, TheNextLevelIsSoldAtAnIndexAndTheLastPriceStaysAtTheTop) {
 }
 
 TEST(UpgradeLadder, OtherPricesChangeWhatEachLevelCostsAndNothingElse) {
-    L::Prices prices = L::kShippedPrices;
+    L::Prices prices = L::pricesOf(Tuning::current());
     prices[L::kArrow][1] = 2000;
     const UpgradeLadder cheaper(prices);
     EXPECT_EQ(cheaper.priceAt(L::kArrow, 10), 2000);

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include "engine/base/AutoreleasePool.h"
-#include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
 #include "engine/base/RefPtr.h"
 #include "progression/KobarLevelAssets.h"
@@ -9,19 +8,12 @@
 #include "progression/LevelManager.h"
 #include "services/levels/World.h"
 #include "support/GameHarness.h"
+#include "support/ShippedResources.h"  // the weights are the shipped tuning's
 
 namespace {
 struct WeightSpot {
     int world, level, weight;
 };
-
-// The weights are the shipped tuning's, read from the resources as the game reads them.
-class ShippedResources : public ::testing::Environment {
-public:
-    void SetUp() override { engine::FileUtils::getInstance().setSearchPaths({KOBAR_DEFAULT_RESOURCE_DIR}); }
-};
-[[maybe_unused]] const ::testing::Environment* const kResources =
-    ::testing::AddGlobalTestEnvironment(new ShippedResources);
 }  // namespace
 
 TEST(LevelWeights, SpotChecksIncludingTheDips) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/base/AutoreleasePool.h"
 #include "engine/base/Log.h"
 #include "engine/base/MainThreadQueue.h"
 #include "engine/node/Node.h"
@@ -54,6 +55,7 @@ TEST(JavaBridgeTest, AnswersArriveThroughTheMainThreadQueueAndReachTheirTarget) 
     EXPECT_EQ(seen.params[0], "v");
     EXPECT_EQ(bridge.deliverNow("noAwards"), 1);
     EXPECT_EQ(seen.params.back(), "<none>");
+    AutoreleasePool::getInstance().clear();  // the target goes, as at a frame's end
 }
 
 TEST(JavaBridgeTest, RemovingAGroupDropsOnlyItsCallbacksEvenForQueuedAnswers) {

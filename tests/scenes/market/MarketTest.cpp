@@ -52,11 +52,11 @@ TEST_F(Armoury, AFreshInstallShowsLevelTenAndTheFirstPrices) {
 // The ladder's prices are the one source: set before the launch, they are what the catalogue
 // charges and what the cards show. Set after it, they are refused, as the catalogue is made by then.
 TEST_F(Armoury, TheLaddersPricesAreWhatTheCardsShowAndThePurchaseCharges) {
-    h_.game().setPrices(UpgradeLadder::kShippedPrices);
+    h_.game().setPrices(UpgradeLadder::pricesOf(Tuning::current()));
     EXPECT_TRUE(h_.log().contains("Game: the prices come after the ladder was made; they are not used"));
 
     h_.relaunch();
-    UpgradeLadder::Prices prices = UpgradeLadder::kShippedPrices;
+    UpgradeLadder::Prices prices = UpgradeLadder::pricesOf(Tuning::current());
     prices[UpgradeLadder::kArrow][1] = 2000;  // the arrow's first upgrade
     prices[UpgradeLadder::kWall][1] = 7;
     h_.game().setPrices(prices);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/AutoreleasePool.h"
 #include "engine/storage/Database.h"
 #include "engine/storage/SettingsStore.h"
 #include "engine/storage/Transaction.h"
@@ -41,6 +42,8 @@ struct Save {
         kingdom->addGeneratedLevels(2);
         root->addInnerWorld(kingdom);
         levels.initialize(root);
+        // As a frame's end would: the services now hold the catalogue and the tree alone.
+        engine::AutoreleasePool::getInstance().clear();
     }
     int coins() { return store.getItemBalance("coins"); }
     int arrow() { return settings.getIntegerForKey("arrow", 10); }

@@ -123,6 +123,29 @@ bool PostgresCluster::start(const fs::path& dir, std::string& error) {
     return true;
 }
 
+bool PostgresCluster::startReplicaOf(const PostgresCluster& primary, const fs::path& dir,
+                                     std::string& error) {
+    dir_ = dir;
+    const fs::path bin = postgresBin();
+    giveToServiceUser(dir_);
+    std::string out;
+    if (!runQuiet(asServiceUser((bin / "pg_basebackup").string() + " -h '" + primary.dir_.string() +
+                                "' -U kobar -D '" + (dir_ / "data").string() + "' -R -X stream --no-sync"),
+                  &out)) {
+        error = "pg_basebackup failed: " + out;
+        return false;
+    }
+    const std::string options = "-c listen_addresses='' -k '" + dir_.string() + "' -c max_connections=200";
+    if (!runQuiet(asServiceUser((bin / "pg_ctl").string() + " -D '" + (dir_ / "data").string() + "' -l '" +
+                                (dir_ / "postgres.log").string() + "' -o \"" + options + "\" -w -t 30 start"),
+                  &out)) {
+        error = "the replica did not start: " + out + readText(dir_ / "postgres.log");
+        return false;
+    }
+    running_ = true;
+    return true;
+}
+
 void PostgresCluster::stop() {
     if (!running_) return;
     runQuiet(asServiceUser((postgresBin() / "pg_ctl").string() + " -D '" + (dir_ / "data").string() +

@@ -14,6 +14,8 @@ public:
     // Why it cannot run here (the packages are not installed), or empty.
     static std::string unavailable();
     bool start(const std::filesystem::path& dir, std::string& error);
+    // A streaming replica of `primary` (pg_basebackup), in its own folder with its own socket.
+    bool startReplicaOf(const PostgresCluster& primary, const std::filesystem::path& dir, std::string& error);
     void stop();
     // A libpq address of its "postgres" database.
     std::string address() const;

@@ -244,3 +244,61 @@ TEST_F(StackTest, TheGamesFirstLaunchGetsAProfileAndTheSecondLogsInWithIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// The leaderboard is read from a streaming replica: it answers even with the primary gone.
+TEST(ReplicaTest, LeaderboardReadsGoToTheReplica) {
+    for (const std::string& why : {PostgresCluster::unavailable()}) {
+        if (!why.empty()) GTEST_SKIP() << why;
+    }
+    char pattern[] = "/tmp/kobar-replica-XXXXXX";
+    const fs::path dir = mkdtemp(pattern);
+    fs::create_directories(dir / "primary");
+    fs::create_directories(dir / "replica");
+    giveToServiceUser(dir);
+    PostgresCluster primary, replica;
+    std::string error;
+    ASSERT_TRUE(primary.start(dir / "primary", error)) << error;
+    ASSERT_TRUE(replica.startReplicaOf(primary, dir / "replica", error)) << error;
+    ServerProcess server;
+    std::vector<std::string> args = {"--db-replica", replica.address()};
+    args.insert(args.end(), kNoRateLimits.begin(), kNoRateLimits.end());
+    ASSERT_TRUE(server.start(primary.address(), (dir / "server.log").string(), args))
+        << server.listeningLine();
+
+    Json created =
+        json(httpPost(server.baseUrl() + "apps/" + kGame + "/user", std::string("gameId=") + kGame));
+    ASSERT_EQ(created.status, 200) << created.raw;
+    ASSERT_EQ(httpPost(server.baseUrl() + "apps/score/" + kGame, "score=321",
+                       "application/x-www-form-urlencoded", {bearer(created.str("secret"))})
+                  .status,
+              200);
+    // The replica follows within moments.
+    const auto deadline = Clock::now() + std::chrono::seconds(10);
+    Json board;
+    while (Clock::now() < deadline) {
+        board = json(httpGet(server.baseUrl() + "apps/score/" + kGame));
+        if (board.status == 200 && board.doc["scores"].Size() == 1) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_EQ(board.doc["scores"].Size(), 1u) << board.raw;
+    EXPECT_EQ(board.doc["scores"][0]["score"].GetInt64(), 321);
+
+    // With the primary gone the board is still served, from the replica; a login, which must see
+    // every secret issued, is not.
+    primary.stop();
+    Json still = json(httpGet(server.baseUrl() + "apps/score/" + kGame));
+    EXPECT_EQ(still.status, 200) << still.raw;
+    EXPECT_EQ(still.doc["total"].GetInt64(), 1);
+    EXPECT_EQ(httpPost(server.baseUrl() + "apps/user/login", "userId=" + created.str("userId"),
+                       "application/x-www-form-urlencoded", {bearer(created.str("secret"))})
+                  .status,
+              500);
+    EXPECT_EQ(server.stop(), 0);
+    replica.stop();
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+}
+
+}  // namespace
