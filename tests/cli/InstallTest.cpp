@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -47,7 +48,11 @@ protected:
                                    ? "setpriv --reuid=" + std::to_string(kPlayerId) +
                                          " --regid=" + std::to_string(kPlayerId) + " --clear-groups "
                                    : "";
-        return runCommand("cd / && " + as + "env -i PATH=/usr/bin:/bin HOME=" + home() + " " + env +
+        // The sanitizers' settings go along (the sanitizer build's tests run the game under them).
+        std::string keep;
+        for (const char* name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"})
+            if (const char* value = std::getenv(name)) keep += std::string(" ") + name + "='" + value + "'";
+        return runCommand("cd / && " + as + "env -i PATH=/usr/bin:/bin HOME=" + home() + keep + " " + env +
                           " timeout 300 " + prefix() + "/bin/kobar --config " + home() + "/offline.json " +
                           args + " 2>&1");
     }
