@@ -125,12 +125,29 @@ void setLogToStderr(bool on) {
 }
 
 namespace {
+constexpr int kCaughtSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTERM, SIGINT, SIGHUP};
+// What each signal did before (a sanitizer's report, a debugger's handler), done after the flush.
+struct sigaction before[sizeof kCaughtSignals / sizeof kCaughtSignals[0]];
+
 // Writes what is gathered, then lets the signal do what it would have done. Best effort: the lock
 // is not taken (the crash may be inside a log call), and write(2) is safe in a handler.
-void flushAndRaise(int sig) {
+void flushAndRaise(int sig, siginfo_t* info, void* context) {
     LogState& s = state();
     writeAll(s.buffer, s.used);
     s.used = 0;
+    for (std::size_t i = 0; i < sizeof kCaughtSignals / sizeof kCaughtSignals[0]; ++i) {
+        if (kCaughtSignals[i] != sig) continue;
+        const struct sigaction& old = before[i];
+        if (old.sa_flags & SA_SIGINFO) {
+            old.sa_sigaction(sig, info, context);
+            return;
+        }
+        if (old.sa_handler != SIG_DFL && old.sa_handler != SIG_IGN) {
+            old.sa_handler(sig);
+            return;
+        }
+        if (old.sa_handler == SIG_IGN) return;
+    }
     std::signal(sig, SIG_DFL);
     std::raise(sig);
 }
@@ -146,10 +163,15 @@ void bufferLogOutput() {
         s.buffered = true;
     }
     std::atexit(flushLog);
-    for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTERM, SIGINT, SIGHUP}) {
+    for (std::size_t i = 0; i < sizeof kCaughtSignals / sizeof kCaughtSignals[0]; ++i) {
         struct sigaction action {};
-        if (sigaction(sig, nullptr, &action) != 0 || action.sa_handler != SIG_DFL) continue;
-        std::signal(sig, flushAndRaise);
+        if (sigaction(kCaughtSignals[i], nullptr, &before[i]) != 0) continue;
+        // A signal the process was told to ignore (a background job's SIGINT) stays ignored.
+        if (!(before[i].sa_flags & SA_SIGINFO) && before[i].sa_handler == SIG_IGN) continue;
+        action.sa_sigaction = flushAndRaise;
+        action.sa_flags = SA_SIGINFO | SA_ONSTACK;
+        sigemptyset(&action.sa_mask);
+        sigaction(kCaughtSignals[i], &action, nullptr);
     }
 }
 

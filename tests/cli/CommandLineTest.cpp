@@ -213,7 +213,14 @@ TEST_F(CommandLineTest, AHeadlessLogIsKeptWhenASignalEndsTheRun) {
             "for i in $(seq 1200); do [ -e b.png ] && break; sleep 0.05; done; kill -" +
             signal + " $p; wait $p; echo \"ended $?\")");
         const std::string log = engine::test::readFile(path("log.txt"));
-        EXPECT_NE(r.output.find("ended " + std::to_string(128 + number)), std::string::npos) << r.output;
+#ifdef KOBAR_SANITIZED
+        // A sanitizer reports a SIGSEGV itself (after the log's flush) and exits with its own code.
+        const bool endsBySignal = number != SIGSEGV;
+#else
+        const bool endsBySignal = true;
+#endif
+        if (endsBySignal)
+            EXPECT_NE(r.output.find("ended " + std::to_string(128 + number)), std::string::npos) << r.output;
         const std::size_t splash = log.find("Starting splash screen\n");
         const std::size_t shot = log.find("Screenshot written to " + path("a.png") + "\n");
         EXPECT_NE(splash, std::string::npos) << log;

@@ -4,3 +4,7 @@ kobar_test_runs(${name} kobar)
 if(KOBAR_LAZY_LIBRARIES)
   target_compile_definitions(${name} PRIVATE KOBAR_LAZY_LIBRARIES=1)
 endif()
+# Whether the game is built with the sanitizers (they take some signals themselves).
+if(KOBAR_SANITIZE)
+  target_compile_definitions(${name} PRIVATE KOBAR_SANITIZED=1)
+endif()
