@@ -85,6 +85,21 @@ TEST_F(InstalledGame, ItHoldsTheDesktopFilesAndPlaysABattleFromAnywhere) {
     EXPECT_TRUE(fs::is_regular_file(home() + "/.local/share/Drelko/Kobar/kobar.db")) << r.output;
 }
 
+// The desktop entry and the AppStream metainfo as the desktop's own tools check them (offline: the
+// screenshots' addresses are not fetched).
+TEST_F(InstalledGame, TheDesktopEntryAndTheMetainfoPassTheirValidators) {
+    if (std::system("command -v desktop-file-validate >/dev/null && command -v appstreamcli >/dev/null") != 0)
+        GTEST_SKIP() << "needs desktop-file-validate and appstreamcli (scripts/setup installs them)";
+    CommandResult entry =
+        runCommand("desktop-file-validate " + prefix() + "/share/applications/me.drelko.kobar.desktop 2>&1");
+    EXPECT_EQ(entry.status, 0) << entry.output;
+    EXPECT_EQ(entry.output, "") << "no warnings either";
+    CommandResult meta = runCommand("appstreamcli validate --pedantic --no-net " + prefix() +
+                                    "/share/metainfo/me.drelko.kobar.metainfo.xml 2>&1");
+    EXPECT_EQ(meta.status, 0) << meta.output;
+    EXPECT_NE(meta.output.find("Validation was successful"), std::string::npos) << meta.output;
+}
+
 // Without its resources the game says where it looked and stops before a window or a save is made;
 // KOBAR_RESOURCES names another folder for them.
 TEST_F(InstalledGame, MissingResourcesAreOneErrorBeforeAnythingStarts) {
