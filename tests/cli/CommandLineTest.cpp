@@ -219,8 +219,9 @@ TEST_F(CommandLineTest, AHeadlessLogIsKeptWhenASignalEndsTheRun) {
 #else
         const bool endsBySignal = true;
 #endif
-        if (endsBySignal)
+        if (endsBySignal) {
             EXPECT_NE(r.output.find("ended " + std::to_string(128 + number)), std::string::npos) << r.output;
+        }
         const std::size_t splash = log.find("Starting splash screen\n");
         const std::size_t shot = log.find("Screenshot written to " + path("a.png") + "\n");
         EXPECT_NE(splash, std::string::npos) << log;
