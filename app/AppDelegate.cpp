@@ -8,7 +8,9 @@
 #include "common/Sound.h"
 #include "common/Util.h"
 #include "core/Game.h"
+#include "economy/GameManager.h"
 #include "economy/StoreEngine.h"
+#include "economy/UpgradeLadder.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
@@ -17,6 +19,7 @@
 #include "engine/scene/Director.h"
 #include "engine/storage/Database.h"
 #include "engine/storage/SettingsStore.h"
+#include "engine/storage/Transaction.h"
 #include "engine/ui/Text.h"
 #include "hud/GameHUD.h"
 #include "online/DrelkoProfileManager.h"
@@ -51,6 +54,7 @@ bool AppDelegate::applicationDidFinishLaunching(const std::string& startScene) {
     if (startWorld_ > 0 && game_.levels().makePresent(startWorld_, startLevel_) &&
         (startWorld_ > 1 || startLevel_ > 1))
         game_.store().setDecision(StoreEngine::kNotNewUser, true);
+    if (!startUpgrades_.empty()) giveStartUpgrades();
     // Every text widget and button title of the game is in the one bitmap font.
     ui::Text::setDefaultFontName("defenderfont.fnt");
     registerGameScenes(game_);
@@ -70,6 +74,18 @@ bool AppDelegate::applicationDidFinishLaunching(const std::string& startScene) {
     applySoundSetting(game_.settings(), *AudioEngine::getInstance());
     AdsPlugin::getInstance()->init();
     return true;
+}
+
+void AppDelegate::giveStartUpgrades() {
+    // A returning player's upgrades, in one unit of the save as a purchase is, but paid for before.
+    Transaction unit(game_.save());
+    for (const auto& [name, index] : startUpgrades_)
+        for (const UpgradeLadder::Thing& thing : UpgradeLadder::kThings)
+            if (name == thing.name)
+                while (game_.upgrades().getUpgradeIndex(thing.key) < index)
+                    game_.upgrades().upgrade(thing.key);
+    if (!unit.commit()) log("AppDelegate: the upgrades to begin with could not be kept");
+    game_.store().setDecision(StoreEngine::kNotNewUser, true);
 }
 
 bool AppDelegate::loadConfig(std::string* error) {

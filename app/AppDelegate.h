@@ -1,6 +1,8 @@
 #pragma once
 
 #include <string>
+#include <utility>
+#include <vector>
 
 class Game;
 
@@ -36,16 +38,22 @@ public:
         startWorld_ = world;
         startLevel_ = level;
     }
+    // And the upgrade indices such a player holds: (thing, index) with the ladder's thing names.
+    void setStartUpgrades(std::vector<std::pair<std::string, int>> upgrades) {
+        startUpgrades_ = std::move(upgrades);
+    }
     // Reads it now (the launch does, unless this was called first). False, with the reason in
     // `error`, when the file cannot be used: only a file given on purpose can fail the launch.
     bool loadConfig(std::string* error = nullptr);
 
 private:
     static void holdRunningBattle();
+    void giveStartUpgrades();
 
     Game& game_;
     std::string configFile_;
     int startWorld_ = 0;
     int startLevel_ = 0;
+    std::vector<std::pair<std::string, int>> startUpgrades_;
     bool configLoaded_ = false;
 };

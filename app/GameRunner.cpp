@@ -202,8 +202,10 @@ int runGame(const LaunchOptions& o) {
     // The game plays itself from outside, through touches, when asked to.
     std::unique_ptr<SelfPlayer> selfPlayer;
     if (o.autoplay)
-        selfPlayer = std::make_unique<SelfPlayer>(game, SelfPlayOptions{o.campaign, o.player, o.seed});
+        selfPlayer =
+            std::make_unique<SelfPlayer>(game, SelfPlayOptions{o.campaign, o.player, o.seed, o.adviceFd});
     app.setStartLevel(o.startWorld, o.startLevel);
+    app.setStartUpgrades(o.startUpgrades);
     BattleJournal& journal = game.journal();
     if (!o.battleLog.empty() && !journal.open(o.battleLog)) {
         say(stderr, "Cannot write the battle log %s\n", o.battleLog.c_str());

@@ -11,6 +11,8 @@
 #include "app/DataFolder.h"
 #include "app/GameScenes.h"
 
+#include "economy/UpgradeLadder.h"
+
 namespace {
 
 // A whole number written plainly: digits only, no sign, no leading zero, at most `max`.
@@ -139,6 +141,15 @@ std::optional<int> parseLaunchOptions(int argc, char** argv, LaunchOptions& o) {
     app.add_option("--battles", battles, "Stop after this many battles have ended")->type_name("N");
     app.add_option("--level", level, "Begin at this level (the ones before it count as completed)")
         ->type_name("W-L");
+    std::string upgrades, adviceFd;
+    app.add_option("--upgrades", upgrades,
+                   "Begin with these upgrade indices, as a returning player, e.g. arrow=20,fireball=30")
+        ->type_name("THING=INDEX,...");
+    app.add_option(
+           "--advice-fd", adviceFd,
+           "A simulated player who buys by need (buys=need) asks on this open descriptor what to buy: "
+           "one JSON line out, one back (the balance tool answers)")
+        ->type_name("FD");
     app.set_version_flag("--version", versionText, "Print the version and the commit it was built from");
     app.footer(helpFooter);
     if (auto error = shapeError(app, argc, argv)) {
@@ -259,6 +270,36 @@ std::optional<int> parseLaunchOptions(int argc, char** argv, LaunchOptions& o) {
         if (!w || !l || *w < 1 || *l < 1) return refuse("--level", "W-L, 1-1 to 4-10", level);
         o.startWorld = static_cast<int>(*w);
         o.startLevel = static_cast<int>(*l);
+    }
+    if (app.count("--upgrades")) {
+        std::string things;
+        for (const UpgradeLadder::Thing& t : UpgradeLadder::kThings)
+            if (t.inBattle && t.levels > 0) things += std::string(things.empty() ? "" : ", ") + t.name;
+        const std::string wants = "THING=INDEX,... with things of the battle (" + things +
+                                  ") and indices 10, 20, ... up to the thing's last level";
+        for (std::size_t at = 0; at <= upgrades.size();) {
+            const std::size_t comma = std::min(upgrades.find(',', at), upgrades.size());
+            const std::string item = upgrades.substr(at, comma - at);
+            const std::size_t eq = item.find('=');
+            const UpgradeLadder::Thing* thing = nullptr;
+            for (const UpgradeLadder::Thing& t : UpgradeLadder::kThings)
+                if (t.inBattle && eq != std::string::npos && item.substr(0, eq) == t.name) thing = &t;
+            const auto index = thing ? wholeNumber(item.substr(eq + 1), 1000) : std::nullopt;
+            if (!index || *index < 10 || *index % 10 != 0 ||
+                *index > 10u * static_cast<unsigned>(thing->levels))
+                return refuse("--upgrades", wants, upgrades);
+            o.startUpgrades.emplace_back(thing->name, static_cast<int>(*index));
+            at = comma + 1;
+        }
+    }
+    if (app.count("--advice-fd")) {
+        auto fd = wholeNumber(adviceFd, 1024);
+        if (!fd || *fd < 3) return refuse("--advice-fd", "an open descriptor from 3 to 1024", adviceFd);
+        o.adviceFd = static_cast<int>(*fd);
+    }
+    if (o.player.buysByNeed && o.adviceFd < 0) {
+        std::fprintf(stderr, "--player: buys=need asks the balance tool what to buy; give --advice-fd\n");
+        return 2;
     }
     return std::nullopt;
 }

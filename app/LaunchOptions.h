@@ -4,6 +4,8 @@
 #include <ctime>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "selfplay/PlayerSkill.h"
 
@@ -34,6 +36,10 @@ struct LaunchOptions {
     // The level to begin at (the ones before it count as completed); 0 for the save's own.
     int startWorld = 0;
     int startLevel = 0;
+    // And the upgrade indices it holds: (thing, index), e.g. ("arrow", 20); empty for the save's own.
+    std::vector<std::pair<std::string, int>> startUpgrades;
+    // A simulated player who buys by need asks what to buy on this inherited descriptor; -1 for none.
+    int adviceFd = -1;
     bool stateHash = false;
     bool textureReport = false;
 

@@ -353,6 +353,7 @@ void DefenderMain::gameOver(bool won) {
     end.level = presentLevel.get();
     end.levelCode = levelCode_;
     end.wallLife = getGameWallMeter();
+    end.wallFullLife = wall ? wall->getFullLife() : 0;
     const VictoryPayout paid = game_.ledger().endBattle(end);
     log("Should show Game Over");
     AdsPlugin::getInstance()->show(kAdName);
@@ -363,6 +364,20 @@ void DefenderMain::gameOver(bool won) {
         playEffect(kLoseSound);
         if (BattleHud* h = BattleHud::running()) h->breach();
     }
+}
+
+bool DefenderMain::hasProgress() const {
+    return armed_ && !gameEnded && (spawnedWeight > 0 || shotsFired_ > 0 || kills > 0);
+}
+
+void DefenderMain::leaveBattle() {
+    if (gameEnded || left_) return;
+    left_ = true;
+    log("DefenderMain: the battle is left before its end");
+    unscheduleUpdate();
+    unschedule(kWavesTimer);
+    pauseEnemyActions(true);
+    game_.ledger().leaveBattle(kills, presentLevel.get());
 }
 
 void DefenderMain::replayGame() {

@@ -74,6 +74,13 @@ public:
     void gameOver(bool won);
     bool isGameOver() const { return gameEnded; }
     void replayGame();
+    // Whether leaving now would lose something of the battle: it has begun (a wave came, or a shot
+    // was fired) and is not over.
+    bool hasProgress() const;
+    // The player leaves the battle before its end (to play it again, or for the map): its kills are
+    // counted and the level ends unwon; the battle stops. Nothing once it is over.
+    void leaveBattle();
+    bool wasLeft() const { return left_; }
     float getGameWallMeter() const;
     static engine::Node* createGameScene();
 
@@ -114,6 +121,7 @@ private:
     engine::RefPtr<engine::SkeletonAnimation> defender;
     std::function<void(float)> fireSelector;
 
+    bool left_ = false;
     bool armed_ = false;
     int shotsFired_ = 0;
     bool armingScheduled_ = false;

@@ -143,7 +143,7 @@ void Enemy::update(float) {
         strikeCounter_ += 1;
         if (strikeCounter_ >= breakInterval_) {
             strikeCounter_ = 0;
-            wall_->reduceLifeMeter(damage_);
+            wall_->takeStrike(damage_, type_);
             wall_->shudder();
             if (boss_) replayAction(Util::gameLayer(), strikeShake_.get());
         }

@@ -27,7 +27,8 @@ bool GameWave::init() {
 
 void GameWave::initializeGame() {
     LevelManager* manager = &game_.levels();
-    presentLevel = manager->getPresentLevel();
+    // The present level, or a won one chosen to be played again.
+    presentLevel = manager->getLevelToPlay();
     levelData = manager->getPresentLevelData();
     if (!levelData) {
         // Only a missing campaign gets here: the battle then has nothing to fight and no weight to win.
@@ -135,6 +136,7 @@ void GameWave::getWaves(float) {
         return;
     }
     log("getWaves called...");
+    ++wavesSent_;
     waveSlot = waveSlot >= 9 ? 0 : waveSlot + 1;
     const bool flag = levelIndex > 3;
     switch (Tuning::current()

@@ -60,6 +60,8 @@ public:
     levels::Level* getPresentLevel() const { return presentLevel.get(); }
     int getLevelIndex() const { return levelIndex; }
     int getWaveSlot() const { return waveSlot; }
+    // The spawner's calls so far: the wave under way, counted from 1 (0 before the first).
+    int getWavesSent() const { return wavesSent_; }
     int getMaxActiveEnemies() const { return maxActiveEnemies; }
     float getWeightRemaining() const { return weightRemaining; }
     float getActiveEnemies() const { return activeEnemies; }
@@ -77,6 +79,7 @@ protected:
     Game& game_;
 
     int waveSlot = -1;
+    int wavesSent_ = 0;
     int levelIndex = 0;
     engine::Vector<Enemy> enemies;
     engine::RefPtr<Enemy> boss;

@@ -57,6 +57,12 @@ void Wall::reduceLifeMeter(float damage) {
     if (BattleHud* hud = BattleHud::running()) hud->setWallPercentage(getLifePercentage());
 }
 
+void Wall::takeStrike(float damage, int enemyType) {
+    reduceLifeMeter(damage);
+    if (enemyType >= 1 && enemyType <= kStrikerTypes)
+        takenBy_[static_cast<std::size_t>(enemyType - 1)] += damage;
+}
+
 void Wall::shudder() {
     // The name made once: a string built at every blow would allocate in the middle of the fight.
     static const std::string kThud = kThudSound;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <string>
 
 #include "engine/base/RefPtr.h"
@@ -32,6 +33,15 @@ public:
 
     // Also moves the HUD's wall bar.
     void reduceLifeMeter(float damage);
+    // A strike of an enemy of this type (1 to 20): the life it took is told apart by type, for the
+    // journal's account of who broke the wall.
+    void takeStrike(float damage, int enemyType);
+    float lifeTakenBy(int enemyType) const {
+        return enemyType >= 1 && enemyType <= kStrikerTypes
+                   ? takenBy_[static_cast<std::size_t>(enemyType - 1)]
+                   : 0;
+    }
+    static constexpr int kStrikerTypes = 20;
     // A blow that lands: a thud, and the picture shudders for a moment.
     void shudder();
     float getLifeMeter() const { return lifeMeter_; }
@@ -80,4 +90,5 @@ private:
     // "1.png" to "4.png" of the folder, worked out once: the picture is set again every frame.
     std::string damagePictures_[4];
     engine::RefPtr<Jolt> jolt_;  // made once: blows land all through the fight
+    std::array<float, kStrikerTypes> takenBy_{};
 };

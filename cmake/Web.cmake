@@ -7,6 +7,11 @@ set(KOBAR_WEB_LIBRARIES ${PROJECT_SOURCE_DIR}/engine/platform/web/browser_frame.
                         ${PROJECT_SOURCE_DIR}/engine/platform/web/browser_storage.js
                         ${PROJECT_SOURCE_DIR}/engine/platform/web/browser_fetch.js)
 
+# The command line's parser (CLI11) tells --help and a bad value by an exception: the one file that
+# catches them is built to, and the program links the library that can.
+set_source_files_properties(${PROJECT_SOURCE_DIR}/app/LaunchOptions.cpp PROPERTIES COMPILE_OPTIONS
+                            "-sDISABLE_EXCEPTION_CATCHING=0")
+
 function(kobar_web_program target)
   set_target_properties(${target} PROPERTIES SUFFIX ".js")
   set(flags
@@ -19,6 +24,7 @@ function(kobar_web_program target)
       # and a sync of a file in the page's memory returns at once: nothing under these waits.
       "-sASYNCIFY_REMOVE=['SDL_Delay','Emscripten_GLES_SwapWindow','Emscripten_UpdateWindowFramebuffer','fsync']"
       -sASYNCIFY_STACK_SIZE=65536
+      -sDISABLE_EXCEPTION_CATCHING=0
       -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=134217728
       -sENVIRONMENT=web -sFORCE_FILESYSTEM=1
       "-sEXPORTED_RUNTIME_METHODS=['FS','callMain','UTF8ToString','stringToUTF8','lengthBytesUTF8']"

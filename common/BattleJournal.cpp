@@ -30,6 +30,19 @@ std::string BattleJournal::toJson(const Entry& e) {
         std::snprintf(text, sizeof text, "%s\"%s\":%d", i ? "," : "", u.name ? u.name : "", u.index);
         json += text;
     }
+    // The play's clock and where the battle broke follow the upgrades.
+    std::snprintf(text, sizeof text, "},\"at\":%lld,\"wave\":%d,\"boss\":%s,\"blows\":{", e.at, e.wave,
+                  e.bossOut ? "true" : "false");
+    json += text;
+    bool first = true;
+    for (int t = 0; t < kEnemyTypes; ++t) {
+        const float taken = e.wallTakenBy[static_cast<std::size_t>(t)];
+        if (taken <= 0) continue;
+        std::snprintf(text, sizeof text, "%s\"%d\":%.1f", first ? "" : ",", t + 1,
+                      static_cast<double>(taken));
+        json += text;
+        first = false;
+    }
     return json + "}}";
 }
 
@@ -43,6 +56,7 @@ void BattleJournal::line(const std::string& text) {
 
 void BattleJournal::record(const Entry& e) {
     ++battles_;
+    lastWon_ = e.won;
     if (e.world == triesWorld_ && e.level == triesLevel_) {
         ++triesHere_;
     } else {

@@ -9,6 +9,7 @@
 // last level is won, or when a player has lost one level as often as it will bear.
 class BattleJournal {
 public:
+    static constexpr int kEnemyTypes = 20;
     struct Entry {
         int world = 0, level = 0;
         bool won = false;
@@ -34,6 +35,11 @@ public:
             if (upgradeCount < kMaxUpgrades)
                 upgrades[static_cast<std::size_t>(upgradeCount++)] = {name, index};
         }
+        long long at = 0;  // frames since the game started, at the battle's end: the play's clock
+        int wave = 0;      // the wave under way at the end, counted from 1
+        bool bossOut = false;
+        // The wall's life each enemy type's strikes took, type 1 at [0]; only those that struck are written.
+        std::array<float, kEnemyTypes> wallTakenBy{};
     };
 
     BattleJournal() = default;
@@ -58,6 +64,8 @@ public:
     static std::string toJson(const Entry& e);
 
     int battles() const { return battles_; }
+    // Whether the last battle recorded was lost (false before the first).
+    bool lastBattleLost() const { return battles_ > 0 && !lastWon_; }
     bool stopRequested() const { return !stopReason_.empty(); }
     // "battle limit", "campaign completed" or "gave up"; empty while the run goes on.
     const std::string& stopReason() const { return stopReason_; }
@@ -73,4 +81,5 @@ private:
     int triesHere_ = 0;
     int triesWorld_ = 0, triesLevel_ = 0;
     std::string stopReason_;
+    bool lastWon_ = false;
 };

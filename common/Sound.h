@@ -20,3 +20,6 @@ void applyVolumes(engine::SettingsStore& settings, engine::AudioEngine& audio);
 
 constexpr float kEffectsVolume = 0.7f;
 constexpr float kMusicVolume = 0.5f;
+
+// The menus' music, which the main menu and the level page play.
+constexpr const char* kMenuMusic = "sound/deep_forest.aac";

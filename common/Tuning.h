@@ -91,6 +91,20 @@ struct Tuning {
     }};
     // In kPricedThings' order, level 1 at [0]; 0 past a thing's levels.
     std::array<std::array<int, kMostPriceLevels>, kPricedThings.size()> prices{};
+    // A victory's stars, from the share of the wall's life left: one always, two and three from
+    // these percentages of its full life on.
+    struct Stars {
+        int twoFromWallPercent = 0;
+        int threeFromWallPercent = 0;
+    };
+    Stars stars;
+
+    // What the assist mode (a setting, off unless the player asks) does besides slowing the enemies
+    // to the pace the player picks: the arrows strike this many percent of their damage.
+    struct Assist {
+        int arrowDamagePercent = 100;
+    };
+    Assist assist;
 
     // The rung of an upgrade index, or -1 for a value off the ladder.
     static int rung(int upgradeIndex);

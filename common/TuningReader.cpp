@@ -45,6 +45,8 @@ constexpr Range kLevelCode{"a level code (world x 10 + level)", 0, 100};
 constexpr Range kCoinsPer{"a number of coins", 0, 100000};
 constexpr Range kGold{"an amount of gold", 0, 100000};
 constexpr Range kPrice{"a price", 0, 10000000};
+constexpr Range kPercent{"a percentage", 0, 100};
+constexpr Range kStrongerPercent{"a percentage of the arrows' damage", 100, 1000};
 
 std::string shown(const Value& v) {
     rapidjson::StringBuffer out;
@@ -295,6 +297,27 @@ void prices(Reader& r, const Value& v, Tuning& t) {
     }
 }
 
+void stars(Reader& r, const Value& v, Tuning& t) {
+    const std::string path = "stars";
+    if (!r.object(v, path, {"twoFromWallPercent", "threeFromWallPercent"})) return;
+    r.whole(v["twoFromWallPercent"], Reader::join(path, "twoFromWallPercent"), kPercent,
+            t.stars.twoFromWallPercent);
+    r.whole(v["threeFromWallPercent"], Reader::join(path, "threeFromWallPercent"), kPercent,
+            t.stars.threeFromWallPercent);
+    if (!r.failed() && t.stars.threeFromWallPercent < t.stars.twoFromWallPercent)
+        r.whole(v["threeFromWallPercent"], Reader::join(path, "threeFromWallPercent"),
+                {"a percentage no lower than twoFromWallPercent",
+                 static_cast<double>(t.stars.twoFromWallPercent), 100},
+                t.stars.threeFromWallPercent);
+}
+
+void assist(Reader& r, const Value& v, Tuning& t) {
+    const std::string path = "assist";
+    if (!r.object(v, path, {"arrowDamagePercent"})) return;
+    r.whole(v["arrowDamagePercent"], Reader::join(path, "arrowDamagePercent"), kStrongerPercent,
+            t.assist.arrowDamagePercent);
+}
+
 }  // namespace
 
 std::optional<Tuning> TuningReader::parse(std::string_view text, std::string& error) {
@@ -319,7 +342,8 @@ std::optional<Tuning> TuningReader::parse(std::string_view text, std::string& er
     Tuning t;
     Reader r(error);
     if (!r.object(doc, "",
-                  {"enemies", "waves", "levelWeights", "wall", "arrows", "powerUps", "payouts", "prices"}))
+                  {"enemies", "waves", "levelWeights", "wall", "arrows", "powerUps", "payouts", "prices",
+                   "stars", "assist"}))
         return std::nullopt;
     enemies(r, doc["enemies"], t);
     waves(r, doc["waves"], t);
@@ -332,6 +356,8 @@ std::optional<Tuning> TuningReader::parse(std::string_view text, std::string& er
     powerUps(r, doc["powerUps"], t);
     payouts(r, doc["payouts"], t);
     prices(r, doc["prices"], t);
+    stars(r, doc["stars"], t);
+    assist(r, doc["assist"], t);
     if (r.failed()) return std::nullopt;
     return t;
 }

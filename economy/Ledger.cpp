@@ -9,6 +9,7 @@
 #include "engine/storage/Database.h"
 #include "engine/storage/Transaction.h"
 #include "progression/LevelManager.h"
+#include "progression/LevelStars.h"
 #include "services/levels/Level.h"
 
 Ledger::Ledger(Books books, Payouts payouts) : books_(books), payouts_(payouts) {}
@@ -31,8 +32,9 @@ int Ledger::bookKill(float enemyWeight) {
     return coins;
 }
 
-VictoryPayout Ledger::victoryPayout(int levelCode, float wallLife) const {
+VictoryPayout Ledger::victoryPayout(int levelCode, float wallLife, float wallFullLife) const {
     VictoryPayout p;
+    p.stars = LevelStars::forWallLeft(wallFullLife > 0 ? wallLife / wallFullLife : 0);
     p.levelCoins = levelCode * payouts_.coinsPerLevelCode;
     const int bonus = static_cast<int>(static_cast<double>(wallLife) * payouts_.wallBonusPerLife);
     p.wallBonus = bonus < 0 ? 0 : bonus;
@@ -49,9 +51,12 @@ VictoryPayout Ledger::endBattle(const BattleEnd& end) {
     if (end.level) end.level->end(end.won);
     VictoryPayout paid;
     if (end.won) {
-        paid = victoryPayout(end.levelCode, end.wallLife);
+        paid = victoryPayout(end.levelCode, end.wallLife, end.wallFullLife);
         books_.store.giveItem(currency::kCoins, paid.coins);
         books_.store.giveItem(currency::kGold, paid.gold);
+        // The code is world x 10 + level, so 2-10 reads 30.
+        const int world = (end.levelCode - 1) / 10, level = (end.levelCode - 1) % 10 + 1;
+        paid.bestStars = LevelStars(books_.settings).record(world, level, paid.stars);
         // The best payout so far is the score the profile server gets after a login with upload.
         recordHighScore(paid.coins, books_.settings);
     }
@@ -59,6 +64,13 @@ VictoryPayout Ledger::endBattle(const BattleEnd& end) {
     // On the disk for good: a power cut from now on costs at most the next battle.
     books_.save.checkpoint();
     return paid;
+}
+
+void Ledger::leaveBattle(int kills, levels::Level* level) {
+    engine::Transaction unit(books_.save);
+    books_.store.addCount(StoreEngine::kTotalKills, kills);
+    if (level) level->end(false);
+    if (!unit.commit()) engine::log("Ledger: the kills of the battle left could not be kept");
 }
 
 Ledger::Purchase Ledger::buyUpgrade(UpgradeLadder::ThingId thing) {

@@ -26,6 +26,8 @@ struct VictoryPayout {
     int wallBonus = 0;   // for the wall's life left
     int coins = 0;       // the two together
     int gold = 0;
+    int stars = 0;           // 1 to 3, by the wall's life left
+    bool bestStars = false;  // more than the level had won before
 };
 
 // The numbers the ledger's rules are made of: the tuning's.
@@ -64,12 +66,17 @@ public:
         levels::Level* level = nullptr;  // the level fought, ended here (completed on a victory)
         int levelCode = 0;               // world x 10 + level
         float wallLife = 0;              // what the wall had left
+        float wallFullLife = 0;          // and its life when whole
     };
     // The battle's end: the kill count, the level's end and, on a victory, its payout (the coins,
-    // the gold and the best payout so far). What the victory paid; nothing on a defeat.
+    // the gold and the best payout so far) and its stars (the level keeps its best). What the
+    // victory paid; nothing on a defeat.
     VictoryPayout endBattle(const BattleEnd& end);
-    // What a victory at this level code with this much wall left pays.
-    VictoryPayout victoryPayout(int levelCode, float wallLife) const;
+    // A battle left before its end (played again, or for the map): its kills are counted, and the
+    // level ends unwon.
+    void leaveBattle(int kills, levels::Level* level);
+    // What a victory at this level code with this much wall left pays, and its stars.
+    VictoryPayout victoryPayout(int levelCode, float wallLife, float wallFullLife = 0) const;
     int killCoins(float enemyWeight) const;
 
     enum class Purchase {

@@ -6,6 +6,8 @@
 #include "battle/Shake.h"
 #include "common/BattleJournal.h"
 #include "common/GameConfig.h"
+#include "common/SceneFactory.h"
+#include "common/Sound.h"
 #include "common/Tuning.h"
 #include "common/Util.h"
 #include "core/Game.h"
@@ -177,9 +179,15 @@ bool GameHUD::init() {
     for (ui::Button* b : {pauseButton, resumeButton})
         if (b)
             b->addTouchEventListener([this](Ref* sender, TouchEventType type) { pauseToggle(sender, type); });
-    if (resumeButton) resumeButton->setVisible(false);
+    pausePanel_ = std::make_unique<PausePanel>(
+        hudNode.get(), game_, [this](PausePanel::Leave how) { leaveBattle(how); },
+        [this] {
+            DefenderMain* b = battle();
+            return b && b->hasProgress();
+        });
+    showPausePanel(false);
     // In the fight the keys and the controller aim the sight; Escape, or the controller's Start or
-    // B, pauses. Only the resume button takes the focus, while paused.
+    // B, pauses. Only the pause panel's buttons take the focus, while paused.
     if (pauseButton) pauseButton->setFocusable(false);
 
     for (int i = 0; i < kSlotCount; ++i) {
@@ -356,7 +364,7 @@ void GameHUD::tick(float) {
     if (b && b->isArmed() && !b->isGameOver() && !b->isPaused()) ++battleFrames_;
     if (b && b->isGameOver()) {
         if (pauseButton) pauseButton->setVisible(false);
-        if (resumeButton) resumeButton->setVisible(false);
+        showPausePanel(false);
         unschedule(kTick);
     }
 }
@@ -501,8 +509,13 @@ void GameHUD::pauseToggle(Ref*, TouchEventType type) {
         if (flyingCoins_) flyingCoins_->setVisible(false);
         paused = true;
     }
-    if (resumeButton) resumeButton->setVisible(paused);
+    showPausePanel(paused);
     if (b) b->pause(paused);
+}
+
+void GameHUD::showPausePanel(bool shown) {
+    if (resumeButton) resumeButton->setVisible(shown);
+    if (pausePanel_) pausePanel_->show(shown);
 }
 
 void GameHUD::holdBattle() {
@@ -513,9 +526,46 @@ void GameHUD::holdBattle() {
 
 void GameHUD::onKeyReleased(EventKeyboard::KeyCode code, Event*) {
     if (code != EventKeyboard::KeyCode::KEY_ESCAPE && code != EventKeyboard::KeyCode::KEY_BACKSPACE) return;
-    // Once the battle is over its dialogs lead on, by their own buttons.
     DefenderMain* b = battle();
-    if (!hudNode || (b && b->isGameOver())) return;
+    if (!hudNode || (b && b->wasLeft())) return;
+    // Once the battle is over, Back is the main button of what is open: the offer's no, or the
+    // end dialog's way on to the level page.
+    if (b && b->isGameOver()) {
+        if (openAdDialog()) return adsCallbackNo(this, TouchEventType::ENDED);
+        if (endDialog_) next(this, TouchEventType::ENDED);
+        return;
+    }
     if (tutorialShowing()) return tutorialGotIt(this, TouchEventType::ENDED);
+    if (pausePanel_ && pausePanel_->back()) return;
     pauseToggle(this, TouchEventType::ENDED);
+}
+
+void GameHUD::leaveBattle(PausePanel::Leave how) {
+    DefenderMain* b = battle();
+    if (b) b->leaveBattle();
+    if (how == PausePanel::Leave::Restart) return replaceWith(scene_names::kBattle);
+    goToMap();
+}
+
+void GameHUD::goToMap() {
+    // The menus' music again, as on the map's own way in.
+    auto* audio = AudioEngine::getInstance();
+    audio->stopBackgroundMusic(false);
+    audio->playBackgroundMusic(kMenuMusic, true);
+    // The map the battle was reached from, with the menu under it; or a map in the battle's place.
+    auto* director = Director::getInstance();
+    const auto& stack = director->getSceneStack();
+    for (std::size_t i = stack.size(); i-- > 0;)
+        if (stack.at(i)->getName() == scene_names::kWorldSelect) return director->popToSceneStackLevel(i + 1);
+    replaceWith(scene_names::kWorldSelect);
+}
+
+void GameHUD::replaceWith(const char* sceneName) {
+    // The scenes that follow a battle sit a storey above the HUD, or beside it: reached by name.
+    Scene* next = game_.scenes().create(sceneName);
+    if (!next) {
+        log("GameHUD: there is no %s scene to go to", sceneName);
+        return;
+    }
+    Director::getInstance()->replaceScene(next);
 }

@@ -19,6 +19,7 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/Timeline.h"
 #include "engine/ui/Widget.h"
+#include "hud/PausePanel.h"
 
 class DefenderMain;
 class FlyingCoins;
@@ -58,6 +59,8 @@ public:
     static constexpr const char* kNoAwardCallback = "noAwards";
 
     static constexpr int kDialogZ = 20;
+    static constexpr const char* kStarPicture = "star.png";
+    static constexpr const char* kNoStarPicture = "staroff.png";
     static constexpr int kTutorialZ = 35;
     static constexpr float kTutorialDelay = 7.0f;
 
@@ -91,6 +94,10 @@ public:
     // Pauses the battle, with the pause panel, for a player who turned away (the window lost the
     // focus, the app came back from the background). A battle paused already, or over, stays so.
     void holdBattle();
+    // The pause panel's ways out of a battle that is not over: the level again, or the map (the
+    // one the battle was reached from, the menu under it). The battle's kills are counted.
+    void leaveBattle(PausePanel::Leave how);
+    void goToMap();
     // The Back key: pauses the battle, resumes it from the pause panel, closes a tutorial panel.
     void onKeyReleased(engine::EventKeyboard::KeyCode code, engine::Event* event) override;
 
@@ -98,6 +105,8 @@ public:
     void victory(const VictoryPayout& paid) override;
     void breach() override;
     void next(engine::Ref* sender, TouchEventType type);
+    // The breach dialog's try again: the same level, a new battle.
+    void tryAgain(engine::Ref* sender, TouchEventType type);
     void store(engine::Ref* sender, TouchEventType type);
     void showAdDialog();
     void adsCallbackYes(engine::Ref* sender, TouchEventType type);
@@ -127,6 +136,7 @@ public:
     engine::ui::LoadingBar* getWallBar() const { return wallBar; }
     engine::ui::Button* getPauseButton() const { return pauseButton; }
     engine::ui::Button* getResumeButton() const { return resumeButton; }
+    PausePanel* getPausePanel() const { return pausePanel_.get(); }
     engine::ui::Text* getLevelLabel() const { return levelLabel; }
     engine::ui::Text* getCowriesLabel() const { return cowriesLabel; }
     engine::ui::Text* getGoldLabel() const { return goldLabel; }
@@ -159,6 +169,9 @@ public:
 private:
     DefenderMain* battle() const;
     void scheduleTick();
+    // The pause panel (and its resume button) shown or put away.
+    void showPausePanel(bool shown);
+    void replaceWith(const char* sceneName);
     void schedulePurse();
     // Once a frame (also after the battle's end, so a payout counts in): cowries in flight, the
     // counter counting up to the balance, the purse's bump when they land.
@@ -181,6 +194,8 @@ private:
     void openTutorialPanel();
     // Writes the battle's line to the journal when the game plays itself.
     void journalBattle(bool won);
+    // Fills the victory dialog's summary of the battle.
+    void sumUp(engine::Node* dialog, const VictoryPayout& paid);
 
     Game& game_;
     // Fields in the order the HUD keeps them.
@@ -229,6 +244,7 @@ private:
     engine::ui::Widget* endDialogNext_ = nullptr;
     bool bridgeRegistered_ = false;
     float fieldTop_ = 0;
+    std::unique_ptr<PausePanel> pausePanel_;
     int powerUpsUsed_ = 0;
     int pickedSlot_ = 0;
     float chargeAtPick_ = 0;

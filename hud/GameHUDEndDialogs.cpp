@@ -10,6 +10,7 @@
 #include "economy/StoreEngine.h"
 #include "economy/UpgradeLadder.h"
 #include "engine/base/Log.h"
+#include "engine/node/Sprite.h"
 #include "engine/scene/Director.h"
 #include "engine/text/StringFormat.h"
 #include "engine/ui/Helper.h"
@@ -74,6 +75,27 @@ void GameHUD::victory(const VictoryPayout& paid) {
     setText("level_score", paid.levelCoins);
     setText("wall_score", paid.wallBonus);
     setText("gold_score", paid.gold);
+    sumUp(dialog, paid);
+}
+
+void GameHUD::sumUp(Node* dialog, const VictoryPayout& paid) {
+    // The battle in a few numbers: its stars, kills and wall left, and everything it earned, the
+    // kills' coins with the payout.
+    auto show = [dialog](const char* label, const std::string& text) {
+        if (auto* t = Helper::seekByName<ui::Text>(dialog, label)) t->setString(text);
+    };
+    DefenderMain* b = battle();
+    const float wallLeft =
+        b && b->getWall() ? std::clamp(b->getWall()->getLifePercentage(), 0.0f, 100.0f) : 0;
+    show("kills_score", formatString("%d", b ? b->getKills() : 0));
+    show("wall_left", formatString("%d%%", static_cast<int>(wallLeft + 0.5f)));
+    StoreEngine* store = &game_.store();
+    show("coins_earned", formatString("+%d", std::max(0, store->getItem(currency::kCoins) - coinsAtStart_)));
+    show("gold_earned", formatString("+%d", std::max(0, store->getItem(currency::kGold) - goldAtStart_)));
+    for (int star = 1; star <= 3; ++star)
+        if (auto* s = Helper::seekByName<Sprite>(dialog, formatString("star%d", star)))
+            s->setTexture(star <= paid.stars ? kStarPicture : kNoStarPicture);
+    if (Node* best = Helper::seekNodeByName(dialog, "best_stars")) best->setVisible(paid.bestStars);
 }
 
 void GameHUD::breach() {
@@ -84,7 +106,14 @@ void GameHUD::breach() {
     endDialog_ = dialog;
     wire(dialog, "continueBtn", &GameHUD::next);
     wire(dialog, "amouryBtn", &GameHUD::store);
+    wire(dialog, "retryBtn", &GameHUD::tryAgain);
     endDialogNext_ = Helper::seekWidgetByName(dialog, "continueBtn");
+}
+
+void GameHUD::tryAgain(Ref*, TouchEventType type) {
+    if (type != TouchEventType::ENDED) return;
+    // The level the battle fought: a replay stays chosen until the level page is built again.
+    replaceWith(scene_names::kBattle);
 }
 
 void GameHUD::journalBattle(bool won) {
@@ -120,6 +149,14 @@ void GameHUD::journalBattle(bool won) {
     e.shots = b ? b->getShotsFired() : 0;
     for (const UpgradeLadder::Thing& thing : UpgradeLadder::kThings)
         if (thing.inBattle) e.addUpgrade(thing.name, entities->getUpgradeIndex(thing.key));
+    e.at = static_cast<long long>(Director::getInstance()->getTotalFrames());
+    if (b) {
+        e.wave = b->getWavesSent();
+        e.bossOut = b->isBossOut();
+        if (const Wall* wall = b->getWall())
+            for (int t = 1; t <= BattleJournal::kEnemyTypes; ++t)
+                e.wallTakenBy[static_cast<std::size_t>(t - 1)] = wall->lifeTakenBy(t);
+    }
     game_.journal().record(e);
 }
 

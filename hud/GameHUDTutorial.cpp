@@ -45,7 +45,7 @@ void GameHUD::openTutorialPanel() {
     // behind it; the panel is the pause panel while it is up, so "PAUSED" does not show through.
     holdBattle();
     if (!tutorialLayer) return;
-    if (resumeButton) resumeButton->setVisible(false);
+    showPausePanel(false);
     tutorialLayer->setVisible(true);
 }
 

@@ -127,3 +127,46 @@ bool LevelManager::makePresent(int world, int level) {
     }
     return true;
 }
+
+namespace {
+levels::World* levelOf(levels::LevelService& service, int world, int level) {
+    levels::World* root = service.worldById("main_world");
+    if (!root || world < 1 || world > root->innerWorldCount()) return nullptr;
+    levels::World* kingdom = root->innerWorldAt(world - 1);
+    if (!kingdom || level < 1 || level > kingdom->innerWorldCount()) return nullptr;
+    return kingdom->innerWorldAt(level - 1);
+}
+}  // namespace
+
+bool LevelManager::isCompleted(int world, int level) const {
+    levels::World* l = levelOf(service_, world, level);
+    return l && l->isCompleted();
+}
+
+int LevelManager::levelsWon(int world) const {
+    int won = 0;
+    for (int level = 1; level <= KobarLevelAssets::kLevelsPerWorld; ++level) won += isCompleted(world, level);
+    return won;
+}
+
+bool LevelManager::chooseLevel(int world, int level) {
+    clearChosenLevel();
+    if (!isCompleted(world, level)) return false;
+    chosenWorld_ = world;
+    chosenLevel_ = level;
+    return true;
+}
+
+levels::Level* LevelManager::getLevelToPlay() {
+    if (!hasChosenLevel()) return getPresentLevel();
+    levels::World* level = levelOf(service_, chosenWorld_, chosenLevel_);
+    if (!level) {
+        clearChosenLevel();
+        return getPresentLevel();
+    }
+    engine::log("LevelManager: level %d-%d again", chosenWorld_, chosenLevel_);
+    setPresentLevelData(getLevelData(level, chosenWorld_, chosenLevel_));
+    setPresentWorldID(chosenWorld_);
+    setPresentLevelID(chosenLevel_);
+    return level->asLevel();
+}

@@ -45,6 +45,23 @@ public:
     // the level to play; false (nothing changed) when there is no such level or no campaign.
     bool makePresent(int world, int level);
 
+    // Whether a level has been won (completed); false for one that does not exist.
+    bool isCompleted(int world, int level) const;
+    // How many levels of a kingdom are won.
+    int levelsWon(int world) const;
+
+    // A level won before, chosen to be played again: the battles fight it, instead of the present
+    // level, until the choice is cleared (the level page clears it when it is built). False, and
+    // nothing chosen, for a level that is not won; choosing the present level clears the choice.
+    bool chooseLevel(int world, int level);
+    void clearChosenLevel() { chosenWorld_ = chosenLevel_ = 0; }
+    bool hasChosenLevel() const { return chosenWorld_ > 0; }
+    int getChosenWorldID() const { return chosenWorld_; }
+    int getChosenLevelID() const { return chosenLevel_; }
+    // What the next battle fights: the chosen level, or else the present one. Either way it becomes
+    // the present world, level and LevelData that the battle and its HUD read.
+    levels::Level* getLevelToPlay();
+
     // Base types per kingdom, then its big guy and its masquerade.
     struct WorldEnemies {
         int base[3];
@@ -79,6 +96,8 @@ private:
     engine::RefPtr<LevelData> presentLevelData_;
     int presentWorldID_ = 0;
     int presentLevelID_ = 0;
+    int chosenWorld_ = 0;
+    int chosenLevel_ = 0;
     // The latest records handed out stay alive even when nobody holds them: a battle that read one
     // keeps using it (it also holds it) after a later getPresentLevel() replaces the present one.
     // Only the latest: a campaign played for hours must not keep every record it ever made.

@@ -1,14 +1,15 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 
+#include "common/SoundSwitches.h"
 #include "scenes/MenuPanel.h"
 
 namespace engine {
 class SettingsStore;
 namespace ui {
 class Button;
-class Text;
 }  // namespace ui
 }  // namespace engine
 
@@ -24,27 +25,19 @@ public:
 
     static constexpr const char* kLayout = "SettingsPanel.csb";
 
-    void soundSwitch(engine::Ref* sender, TouchEventType type);
-    void musicSwitch(engine::Ref* sender, TouchEventType type);
-    void effectsSwitch(engine::Ref* sender, TouchEventType type);
     void creditsButton(engine::Ref* sender, TouchEventType type);
 
     // Shows the stored settings: each switch's picture, and the two under the master dimmed and
     // out of reach while it is off.
     void refresh();
 
-    engine::ui::Button* getSoundSwitch() const { return sound_; }
-    engine::ui::Button* getMusicSwitch() const { return music_; }
-    engine::ui::Button* getEffectsSwitch() const { return effects_; }
+    engine::ui::Button* getSoundSwitch() const { return switches_ ? switches_->master() : nullptr; }
+    engine::ui::Button* getMusicSwitch() const { return switches_ ? switches_->music() : nullptr; }
+    engine::ui::Button* getEffectsSwitch() const { return switches_ ? switches_->effects() : nullptr; }
 
 private:
-    void flip(const char* key);
-
     explicit SettingsPanel(engine::SettingsStore& settings) : settings_(settings) {}
 
     engine::SettingsStore& settings_;
-    std::function<void()> toggleSound_;
-    engine::ui::Button* sound_ = nullptr;
-    engine::ui::Button* music_ = nullptr;
-    engine::ui::Button* effects_ = nullptr;
+    std::unique_ptr<SoundSwitches> switches_;
 };

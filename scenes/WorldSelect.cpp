@@ -1,21 +1,32 @@
 #include "scenes/WorldSelect.h"
 
+#include <algorithm>
+
+#include "common/SceneFactory.h"
 #include "core/Game.h"
 #include "economy/StoreEngine.h"
 #include "engine/action/Actions.h"
 #include "engine/node/Sprite.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/TransitionScene.h"
+#include "engine/text/StringFormat.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Helper.h"
+#include "engine/ui/Text.h"
 #include "progression/LevelManager.h"
+#include "progression/LevelStars.h"
 #include "scenes/IntroPopup.h"
+#include "scenes/LandingPage.h"
 #include "scenes/LevelInfo.h"
 
 using namespace engine;
 using engine::ui::Button;
 
 Scene* WorldSelect::createScene(Game& game) {
-    return sceneWith(WorldSelect::create(game));
+    Scene* scene = sceneWith(WorldSelect::create(game));
+    // By its name the battle finds the map it was reached from, to go back to it.
+    if (scene) scene->setName(scene_names::kWorldSelect);
+    return scene;
 }
 
 Node* WorldSelect::createNode() {
@@ -35,6 +46,10 @@ bool WorldSelect::init() {
         kingdoms_[k] = wireButton(root, kWorldButtons[k], onWorld);
     showPresentKingdom();
     wireButton(root, "backbtn", [this](Ref* sender, TouchEventType type) { backButtonCall(sender, type); });
+    for (int k = 1; k <= static_cast<int>(kingdoms_.size()); ++k)
+        wireButton(root, formatString("kingdom%d_replay", k), [this, k](Ref*, TouchEventType type) {
+            if (type == TouchEventType::ENDED) replayKingdom(k);
+        });
     if (Button* play = wireButton(root, "playbtn", onWorld)) play->setEnabled(true);
     return true;
 }
@@ -42,6 +57,7 @@ bool WorldSelect::init() {
 void WorldSelect::showPresentKingdom() {
     game().levels().getPresentLevel();
     const int world = game().levels().getPresentWorldID();
+    showProgress(world);
     for (std::size_t k = 0; k < kingdoms_.size(); ++k) {
         Button* button = kingdoms_[k];
         if (!button) continue;
@@ -73,6 +89,28 @@ void WorldSelect::showLock(Button* kingdom, bool locked) {
     lock->setPosition(shield.width * 0.5f, shield.height * 0.42f);
     lock->setScale(kLockScale);
     kingdom->addChild(lock, 1);
+}
+
+void WorldSelect::showProgress(int presentWorld) {
+    const LevelStars stars(game().settings());
+    for (int k = 1; k <= static_cast<int>(kingdoms_.size()); ++k) {
+        const int won = game().levels().levelsWon(k);
+        int earned = 0;
+        for (int level = 1; level <= kLevelsPerKingdom; ++level)
+            if (game().levels().isCompleted(k, level)) earned += std::max(1, stars.best(k, level));
+        if (auto* t = ui::Helper::seekByName<ui::Text>(this, formatString("kingdom%d_won", k)))
+            t->setString(formatString("%d/%d", won, kLevelsPerKingdom));
+        if (auto* t = ui::Helper::seekByName<ui::Text>(this, formatString("kingdom%d_stars", k)))
+            t->setString(formatString("%d", earned));
+        // A kingdom beaten has its levels to play again: its page opens from here.
+        if (auto* replay = ui::Helper::seekByName<Button>(this, formatString("kingdom%d_replay", k)))
+            replay->setVisible(k < presentWorld && won > 0);
+    }
+}
+
+void WorldSelect::replayKingdom(int kingdom) {
+    if (Scene* page = LandingPage::createScene(game(), kingdom))
+        Director::getInstance()->pushScene(TransitionPageTurn::create(kTransitionSeconds, page, false));
 }
 
 void WorldSelect::worldCallback(Ref*, TouchEventType type) {

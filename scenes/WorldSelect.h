@@ -24,9 +24,14 @@ public:
     void onExitTransitionDidStart() override;
     void onExit() override;
 
+    // Opens the page of a kingdom beaten, for its levels to be played again.
+    void replayKingdom(int kingdom);
+
 private:
     // Works out the present level and opens only its kingdom's button.
     void showPresentKingdom();
+    // Under each kingdom: how many of its levels are won and the stars they earned.
+    void showProgress(int presentWorld);
 
     std::array<engine::ui::Button*, 4> kingdoms_{};
     bool leftBefore_ = false;
@@ -38,6 +43,7 @@ public:
     static constexpr int kIntroActionTag = 0x1D7;
     static constexpr const char* kLockPicture = "lock.png";
     static constexpr float kLockScale = 0.9f;
+    static constexpr int kLevelsPerKingdom = 10;
 
 private:
     // Puts the padlock on a kingdom the player has not reached.

@@ -83,3 +83,86 @@ def summary(rows):
     kills = get("settings", "total_number_of_kills", 2)
     return "coins %s, gold %s, levels %d, kills %s" % (get("store_balances", "coins"),
                                                        get("store_balances", "gold"), levels, kills)
+
+
+# The numbers each game event moves, read from the save: coins, gold, levels completed, the sum
+# of the upgrade indices, the kill count, the steps of the four kill achievements.
+STATE_SQL = """
+  SELECT (SELECT balance FROM store_balances WHERE item_id = 'coins'),
+    (SELECT balance FROM store_balances WHERE item_id = 'gold'),
+    (SELECT count(*) FROM level_completion WHERE completed = 1),
+    (SELECT 70 + ifnull(sum(value - 10), 0) FROM settings
+       WHERE key IN ('arrow','spear','sling','fireball','ice','sango','wall')),
+    (SELECT ifnull((SELECT value FROM settings WHERE key = 'total_number_of_kills'), 0)),
+    (SELECT ifnull((SELECT steps FROM achievements WHERE id = 'kobar.achievement.kill1'), 0)),
+    (SELECT ifnull((SELECT steps FROM achievements WHERE id = 'kobar.achievement.kill2'), 0)),
+    (SELECT ifnull((SELECT steps FROM achievements WHERE id = 'kobar.achievement.kill3'), 0)),
+    (SELECT ifnull((SELECT steps FROM achievements WHERE id = 'kobar.achievement.kill4'), 0))
+"""
+
+# Prices of the armoury's goods, by item id.
+PRICES = {}
+for _family, _currency, _amounts in [("Sling_", "coins", [100, 200, 300, 400, 500]),
+                                     ("Spear_", "coins", [100, 200, 300, 400, 500]),
+                                     ("Arrow_", "coins", [2000, 4000, 8000, 10000, 12000, 15000, 20000]),
+                                     ("fireball_", "gold", [10, 15, 20, 25, 40]),
+                                     ("ice_", "gold", [10, 15, 20, 25, 40]),
+                                     ("idol_", "gold", [10, 15, 20, 25, 40]),
+                                     ("wall", "gold", [50, 50, 100, 150, 200])]:
+    for _i, _a in enumerate(_amounts):
+        PRICES[_family + str(_i + 1)] = (_currency, _a)
+KILL_TOTALS = (10, 100, 500, 2000)
+
+
+def state_of(db):
+    """STATE_SQL's numbers from an open connection, as a tuple of ints (None for a missing one)."""
+    return tuple(None if v is None else int(v) for v in db.execute(STATE_SQL).fetchone())
+
+
+def states_from_log(log_path, start):
+    """Every state the save passes through, in order, from the state it starts in and the game's log
+    of the events it booked; the count of each kind of event; and the kind of event that led to
+    each state (None for the first)."""
+    import re
+    coins, gold, done, indices, kills = start[:5]
+    arrow_kills = start[8]  # the one with the largest total counts every kill so far
+    battle_kills = 0
+    steps = lambda: tuple(min(arrow_kills, t) for t in KILL_TOTALS)
+    states = [tuple(start)]
+    kinds = [None]
+    events = {"restart": 0, "purchase": 0, "victory": 0, "breach": 0, "kill": 0}
+    for line in open(log_path, errors="replace"):
+        m = re.search(r"EnemyWeight: ([0-9.]+)", line)
+        if line.startswith("LevelManager: the campaign starts over"):
+            done = 0
+            kind = "restart"
+        elif m:
+            coins += int(float(m.group(1)) * 2)
+            battle_kills += 1
+            arrow_kills += 1
+            kind = "kill"
+        elif (v := re.match(r"GameHUD: victory pays (\d+) coins and (\d+) gold", line)):
+            coins += int(v.group(1))
+            gold += int(v.group(2))
+            done += 1
+            kills += battle_kills
+            battle_kills = 0
+            kind = "victory"
+        elif line.startswith("GameHUD: breach"):
+            kills += battle_kills
+            battle_kills = 0
+            kind = "breach"
+        elif (b := re.match(r"Market: bought (\S+)", line)):
+            currency, amount = PRICES[b.group(1)]
+            if currency == "coins":
+                coins -= amount
+            else:
+                gold -= amount
+            indices += 10
+            kind = "purchase"
+        else:
+            continue
+        events[kind] += 1
+        kinds.append(kind)
+        states.append((coins, gold, done, indices, kills) + steps())
+    return states, events, kinds

@@ -106,9 +106,11 @@ std::optional<PlayerSkill> PlayerSkill::parse(const std::string& spec, std::stri
             ok = flag(value, b) && (skill->leads = b, true);
         else if (key == "powerups")
             ok = flag(value, b) && (skill->usesPowerUps = b, true);
-        else if (key == "buys")
-            ok = flag(value, b) && (skill->buysUpgrades = b, true);
-        else {
+        else if (key == "buys") {
+            skill->buysByNeed = value == "need";
+            ok = (skill->buysByNeed || value == "greedy") ? (skill->buysUpgrades = true, true)
+                                                          : flag(value, b) && (skill->buysUpgrades = b, true);
+        } else {
             fail(error,
                  "unknown player parameter \"" + std::string(key) +
                      "\" (rate, jitter, noise, reaction, lead, powerups, powerup-skill, buys, patience)");
@@ -118,18 +120,26 @@ std::optional<PlayerSkill> PlayerSkill::parse(const std::string& spec, std::stri
             fail(error, "bad value \"" + std::string(value) + "\" for player parameter " + std::string(key));
             return std::nullopt;
         }
-        skill->perfect = false;
+        // How long a campaign is borne and what the armoury is asked for change nobody's aim.
+        if (key != "patience" && key != "buys") skill->perfect = false;
     }
     return skill;
 }
 
 std::string PlayerSkill::describe() const {
-    if (perfect) return "the game's own self-player: taps at the cadence, exact aim with lead, no delay";
     char text[256];
+    if (perfect) {
+        std::snprintf(
+            text, sizeof text,
+            "the game's own self-player: taps at the cadence, exact aim with lead, no delay; buys=%s "
+            "patience=%d",
+            buying(), patience);
+        return text;
+    }
     std::snprintf(text, sizeof text,
-                  "rate=%g jitter=%g noise=%g reaction=%g lead=%d powerups=%d powerup-skill=%g buys=%d "
+                  "rate=%g jitter=%g noise=%g reaction=%g lead=%d powerups=%d powerup-skill=%g buys=%s "
                   "patience=%d",
                   tapsPerSecond, tapJitter, aimNoise, reactionSeconds, leads ? 1 : 0, usesPowerUps ? 1 : 0,
-                  powerUpSkill, buysUpgrades ? 1 : 0, patience);
+                  powerUpSkill, buying(), patience);
     return text;
 }

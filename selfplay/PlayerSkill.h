@@ -20,13 +20,21 @@ struct PlayerSkill {
     bool usesPowerUps = true;
     double powerUpSkill = 1;   // 0..1: how soon a charged slot is noticed and how long a group is awaited
     bool buysUpgrades = true;  // visits the armoury between battles (most useful first)
-    int patience = 100;        // lost tries at one level before a campaign is given up
+    // Buys, after a loss, what that loss asks for: the one thing that most raises the chance of
+    // winning the level at hand, as the balance tool finds by playing it (buys=need).
+    bool buysByNeed = false;
+    int patience = 100;  // lost tries at one level before a campaign is given up
 
     // "casual", "regular", "expert" or "perfect", optionally followed by ":key=value" pairs that
     // change it (rate, jitter, noise, reaction, lead, powerups, powerup-skill, buys, patience).
-    // Any change makes a simulated person of the perfect player too. Null with a reason on error.
+    // A change of how it plays makes a simulated person of the perfect player too (patience and
+    // buying leave it the game's own self-player). Null with a reason on error.
     static std::optional<PlayerSkill> parse(const std::string& spec, std::string* error);
     static const std::vector<std::string>& profileNames();
     // The parameters in the words of parse(), e.g. "rate=2.5 jitter=0.2 noise=40 ...".
     std::string describe() const;
+
+private:
+    // "0", "1" (the greedy order) or "need", as parse() reads it.
+    const char* buying() const { return buysByNeed ? "need" : buysUpgrades ? "1" : "0"; }
 };

@@ -12,4 +12,6 @@ struct SelfPlayOptions {
     // player's randomness.
     PlayerSkill player{};
     std::uint64_t playerSeed = 1;
+    // Where a player who buys by need asks what to buy; -1 for nowhere.
+    int adviceFd = -1;
 };

@@ -58,6 +58,8 @@ bool tapButton(Node& scene, const char* name) {
 
 SelfPlayer::SelfPlayer(Game& game, SelfPlayOptions options) : game_(game), options_(std::move(options)) {
     game_.setAutopilot(this);
+    if (options_.player.buysByNeed && options_.adviceFd >= 0)
+        advisor_ = std::make_unique<PurchaseAdvisor>(options_.adviceFd);
 }
 
 SelfPlayer::~SelfPlayer() {
@@ -103,7 +105,9 @@ void SelfPlayer::playScene(Node& scene) {
     } else if (dynamic_cast<LandingPage*>(&scene)) {
         // Into the armoury while an upgrade is affordable (for a player who buys), then into the
         // battle: the first one always, the ones after it only for a whole campaign.
-        if (options_.player.buysUpgrades && anyAffordable(game_)) {
+        if (options_.player.buysByNeed) {
+            if (goShoppingForNeed(scene)) return;
+        } else if (options_.player.buysUpgrades && anyAffordable(game_)) {
             tapButton(scene, "upgrade_button");
             return;
         }
@@ -115,8 +119,30 @@ void SelfPlayer::playScene(Node& scene) {
     }
 }
 
+bool SelfPlayer::goShoppingForNeed(Node& landing) {
+    // What a win asks for is the next level: only a loss sends this player to the armoury.
+    if (!advisor_ || !game_.journal().lastBattleLost()) return false;
+    std::vector<UpgradeLadder::ThingId> paid;
+    for (Market::ThingId id : kBuyingOrder)
+        if (affordable(game_, id)) paid.push_back(Market::kThings[id].ladder);
+    if (paid.empty()) return false;
+    wanted_ = advisor_->ask(game_, paid);
+    if (!wanted_) return false;
+    tapButton(landing, "upgrade_button");
+    return true;
+}
+
 void SelfPlayer::playArmoury(Node& scene) {
     auto& market = static_cast<Market&>(scene);
+    if (options_.player.buysByNeed) {
+        // The one thing the loss asked for; back at the landing page it asks again.
+        for (Market::ThingId id : kBuyingOrder)
+            if (wanted_ && Market::kThings[id].ladder == *wanted_ && affordable(game_, id))
+                pressCard(market, id);
+        wanted_.reset();
+        scene.scheduleOnce([&scene](float) { tapButton(scene, "backbtn"); }, kArmouryStay, "autoplayBack");
+        return;
+    }
     // Round after round, each affordable thing one level up, until nothing more is affordable.
     for (bool bought = true; bought;) {
         bought = false;

@@ -1,8 +1,11 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 
 #include "core/Autopilot.h"
+#include "economy/UpgradeLadder.h"
+#include "selfplay/PurchaseAdvisor.h"
 #include "selfplay/SelfPlayOptions.h"
 
 class Game;
@@ -40,9 +43,13 @@ public:
 private:
     void playScene(engine::Node& scene);
     void playArmoury(engine::Node& market);
+    // After a loss, a player who buys by need asks what to buy; true when it goes to buy it.
+    bool goShoppingForNeed(engine::Node& landing);
 
     Game& game_;
     SelfPlayOptions options_;
     bool startedABattle_ = false;
     std::weak_ptr<SimulatedPlayer> simulated_;
+    std::unique_ptr<PurchaseAdvisor> advisor_;
+    std::optional<UpgradeLadder::ThingId> wanted_;  // what the armoury is entered for
 };

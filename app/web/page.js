@@ -8,7 +8,6 @@
   var canvas = document.getElementById('canvas');
   var loadingText = document.getElementById('loading-text');
   var loadingBar = document.getElementById('loading-bar');
-  var started = performance.now();
   var running = false;
 
   function flagsOfAddress() {
@@ -43,11 +42,11 @@
       holdWhileUpright();
     },
     onFirstFrame: function() {
-      window.pageTimes.firstFrame = performance.now() - started;
+      window.pageTimes.firstFrame = performance.now();  // from the navigation's start
     },
     onGameEnded: function(code) {
       running = false;
-      window.pageTimes.ended = performance.now() - started;
+      window.pageTimes.ended = performance.now();
       window.pageExitCode = code;
       document.body.classList.remove('running');
       document.body.classList.add('ended');

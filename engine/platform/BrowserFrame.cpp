@@ -8,6 +8,7 @@ extern "C" {
 void browserFrameWait(int timeoutMs);
 int browserFramePageVisible();
 char* browserFramePageFolder();
+void browserFrameTellPage(const char* event, int value);
 }
 #endif
 
@@ -28,6 +29,10 @@ std::string BrowserFrame::pageFolderAddress() {
     std::free(text);
     return address;
 }
+
+void BrowserFrame::tellPage(const char* event, int value) {
+    browserFrameTellPage(event, value);
+}
 #else
 void BrowserFrame::wait(int) {}
 
@@ -38,6 +43,8 @@ bool BrowserFrame::pageVisible() {
 std::string BrowserFrame::pageFolderAddress() {
     return {};
 }
+
+void BrowserFrame::tellPage(const char*, int) {}
 #endif
 
 }  // namespace engine

@@ -18,6 +18,8 @@ public:
     static bool pageVisible();
     // The address of the folder the page came from ("https://example.org/game/"); empty off a page.
     static std::string pageFolderAddress();
+    // Calls the page's Module.on<event>(value), when the page has one.
+    static void tellPage(const char* event, int value);
 };
 
 }  // namespace engine

@@ -22,6 +22,8 @@ struct State {
     bool keeping = false;
     std::string folder;
     bool writing = false;
+    bool durable = false;  // the last copy written was asked to outlast a power cut
+    bool writingDurable = false;
     std::uint64_t written = 0;   // commits held by the last copy written
     std::uint64_t inFlight = 0;  // commits held by the copy being written
     std::string problem;
@@ -58,15 +60,19 @@ void BrowserStorage::keepUp(bool durable) {
     State& s = state();
     if (!s.keeping || s.writing) return;
     Database& db = Database::getInstance();
-    const std::uint64_t commits = db.commits();
     const bool retry = !s.problem.empty() && SDL_GetTicks64() >= s.retryAt;
-    if (commits == s.written && !retry && !durable) return;
+    // Going to the background, the copy is made durable once even when it holds everything.
+    if (db.commits() == s.written && !retry && !(durable && !s.durable)) return;
     // Only between the game's transactions: the files then hold whole events.
     if (!db.isOpen() || db.transactionDepth() > 0) return;
-    // The journal folded into the main file first: the copy is the save alone, not a growing journal.
+    // The journal folded into the main file first: the copy is the save alone, not a growing
+    // journal. The checkpoint may write (a mark in the emptied journal): counted after it, so the
+    // copy holds that too and the next frame has nothing new to copy.
     db.checkpoint();
+    const std::uint64_t commits = db.commits();
     if (browserStorageWrite(s.folder.c_str(), durable ? 1 : 0) == 0) return;
     s.writing = true;
+    s.writingDurable = durable;
     s.inFlight = commits;
 }
 
@@ -75,6 +81,7 @@ void BrowserStorage::writeFinished(bool ok, const std::string& why) {
     s.writing = false;
     if (ok) {
         s.written = s.inFlight;
+        s.durable = s.writingDurable;
         if (!s.problem.empty()) log("storage: the browser keeps the save again");
         s.problem.clear();
         s.told = false;

@@ -422,7 +422,7 @@ std::uint64_t DesktopApp::run(const StepHook& beforeStep, const StepHook& afterS
         if (background_) {
             // Nothing runs in the background; wait for the event that brings the app back.
 #ifdef __EMSCRIPTEN__
-            BrowserStorage::keepUp();
+            BrowserStorage::keepUp(true);
             BrowserFrame::wait(kPageIdleWaitMs);
 #else
             SDL_WaitEventTimeout(nullptr, 100);

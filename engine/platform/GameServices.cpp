@@ -84,13 +84,20 @@ bool LocalGameServices::store(std::string_view id, long long addSteps, bool unlo
     auto it = entries_.find(id);
     if (it == entries_.end()) it = entries_.emplace(std::string(id), Entry{}).first;
     Entry& e = it->second;
-    // Once unlocked, nothing more changes: an achievement known complete costs no write, as long as
-    // the save is as this game last saw it.
-    if (e.known && e.generation == db_.generation() && e.saved.unlocked) return false;
+    // The save is read only when what is known of it may be out of date.
+    if (!e.known || e.generation != db_.generation()) {
+        bool found = false;
+        e.known = read(id, e.saved, found);
+        if (!e.known) return false;
+        e.generation = db_.generation();
+    }
+    // Once unlocked, nothing more changes: an achievement known complete costs a kill nothing.
+    if (e.saved.unlocked) return false;
     const long long total = e.total;
-    // The steps are added in the save to what it holds now, not to what this game last read: steps
-    // written by anyone else in between are kept. A stored count no game could have written counts
-    // as the nearest one it could (as read() reads it); a row already unlocked is left alone.
+    const long long most = total > 0 ? total : INT_MAX;
+    // The steps are added in the save to what it holds now, not written from what this game knows:
+    // steps written by anyone else in between are kept. A stored count no game could have written
+    // counts as the nearest one it could (as read() reads it); a row already unlocked is left alone.
     Statement s(
         db_,
         "INSERT INTO achievements (id, steps, unlocked) "
@@ -99,25 +106,28 @@ bool LocalGameServices::store(std::string_view id, long long addSteps, bool unlo
         "steps = CASE WHEN ?4 AND ?5 > 0 THEN ?5 "
         "ELSE min(max(0, min(CAST(steps AS INTEGER), 2147483647)) + ?2, ?3) END, "
         "unlocked = ?4 OR (?5 > 0 AND max(0, min(CAST(steps AS INTEGER), 2147483647)) + ?2 >= ?5) "
-        "WHERE unlocked = 0 RETURNING steps, unlocked");
+        "WHERE unlocked = 0");
     s.bindText(1, id);
     s.bindInt64(2, unlock ? 0 : addSteps);
-    s.bindInt64(3, total > 0 ? total : INT_MAX);
+    s.bindInt64(3, most);
     s.bindInt(4, unlock ? 1 : 0);
     s.bindInt64(5, total);
-    const bool changed = s.step();
-    Progress next{changed ? s.columnInt(0) : e.saved.steps, changed ? s.columnInt(1) != 0 : true};
-    if (changed) s.run();
-    if (!s.ok()) {
+    if (!s.run()) {
         e.known = false;
         return false;
     }
-    e.saved = next;
-    e.known = true;
-    // Taken after the write: a write carried over into the copy in memory left it holding `next` too.
+    // Taken after the write: a write carried over into the copy in memory left it holding it too.
     e.generation = db_.generation();
-    // No row came back: it was unlocked already, by an earlier run or another writer.
-    return changed && next.unlocked;
+    if (db_.changes() == 0) {
+        // The save had it unlocked already, by another writer (or by steps of another writer this
+        // game's last step completed): it is told now, once.
+        e.saved.unlocked = true;
+        return true;
+    }
+    Progress& p = e.saved;
+    p.steps = unlock && total > 0 ? e.total : static_cast<int>(std::min<long long>(p.steps + addSteps, most));
+    p.unlocked = unlock || (total > 0 && p.steps >= total);
+    return p.unlocked;
 }
 
 void LocalGameServices::unlockAchievement(std::string_view id) {

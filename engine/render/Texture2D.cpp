@@ -125,20 +125,21 @@ bool Texture2D::initWithFile(const std::string& name) {
     name_ = name;
     fromFile_ = true;
     const ImageHeader header = readImageHeader(file);
+    if (header.refused()) {
+        // Checked before any decoder sees it: a broken PNG can keep libpng busy for seconds.
+        SDL_RWclose(file);
+        log("engine: cannot decode image %s: refused before decoding: %s", name.c_str(),
+            header.problem.c_str());
+        return false;
+    }
     if (header.hasSize()) {
         SDL_RWclose(file);
         width_ = header.width;
         height_ = header.height;
         sizes.byName[name] = {width_, height_};
-    } else if (header.format == ImageFormat::Png) {
-        // A PNG must open with its IHDR chunk: without one it is broken, and libpng can take
-        // long to say so.
-        SDL_RWclose(file);
-        log("engine: cannot decode image %s: no PNG header", name.c_str());
-        return false;
     } else {
-        // Another format (or a JPEG whose markers we do not follow): decoding is the only way to
-        // learn the size, and the pixels are kept for the first upload.
+        // A format whose size we do not read (a BMP): decoding is the only way to learn it, and the
+        // pixels are kept for the first upload.
         SDL_Surface* pixels = loadImage(file);
         if (!pixels || !adoptSurface(pixels)) {
             log("engine: cannot decode image %s: %s", name.c_str(), SDL_GetError());

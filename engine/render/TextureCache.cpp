@@ -8,6 +8,7 @@
 #include "engine/base/Log.h"
 #include "engine/base/RefusalText.h"
 #include "engine/render/EncodedImage.h"
+#include "engine/render/ImageHeader.h"
 #include "engine/render/ImageLibrary.h"
 
 namespace engine {
@@ -35,7 +36,16 @@ Texture2D* TextureCache::addImageFromMemory(const std::string& key, std::string_
     };
     if (bytes.size() > static_cast<std::size_t>(std::numeric_limits<int>::max()))
         return fail("more bytes than an image may have");
-    const std::optional<EncodedImage> image = EncodedImage::inspect(bytes);
+    // A PNG has its structure checked as a file's is; a TIFF has its size read.
+    std::optional<EncodedImage> image;
+    const bool png = bytes.substr(0, 8) == "\x89PNG\r\n\x1a\n";
+    if (png) {
+        const ImageHeader header = readImageHeader(bytes);
+        if (header.refused()) return fail("refused before decoding: " + header.problem);
+        image = EncodedImage{"PNG", header.width, header.height};
+    } else {
+        image = EncodedImage::inspect(bytes);
+    }
     if (!image) return fail("neither a PNG nor a TIFF (starts with " + describeLeadingBytes(bytes) + ")");
     if (image->width > kMaxMemoryImageSide || image->height > kMaxMemoryImageSide)
         return fail(std::string(image->format) + " of " + std::to_string(image->width) + "x" +

@@ -77,9 +77,13 @@ void Director::popScene() {
 }
 
 void Director::popToRootScene() {
-    if (stack_.size() <= 1) return;
-    // Scenes between the root and the running one never come back: take them down now.
-    while (stack_.size() > 1) {
+    popToSceneStackLevel(1);
+}
+
+void Director::popToSceneStackLevel(std::size_t level) {
+    if (level == 0 || stack_.size() <= level) return;
+    // Scenes between the one kept and the running one never come back: take them down now.
+    while (stack_.size() > level) {
         Scene* top = stack_.back();
         if (top != runningScene_.get() && top != nextScene_.get()) {
             if (top->isRunning()) {

@@ -28,6 +28,8 @@ public:
     void pushScene(Scene* scene);
     void popScene();  // popping the last scene ends the director
     void popToRootScene();
+    // Pops until `level` scenes are left (1: the root); nothing when there are no more than that.
+    void popToSceneStackLevel(std::size_t level);
     void replaceScene(Scene* scene);
     void end();  // stops after this frame; the app loop quits
     bool hasEnded() const { return ended_; }

@@ -186,6 +186,10 @@ void Database::close() {
     endUnit();
 }
 
+int Database::changes() const {
+    return db_ ? sqlite3_changes(db_) : 0;
+}
+
 sqlite3* Database::handle() {
     if (!db_ && !opening_) openDefault();
     return db_;

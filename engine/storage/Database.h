@@ -105,6 +105,8 @@ public:
     // over (an open or close, a damaged file replaced, the copy in memory taken or written back). An
     // owner that keeps what it read in memory reads it again once this has moved.
     std::uint64_t generation() const { return generation_; }
+    // Rows the last statement that changed any changed (SQLite's changes()).
+    int changes() const;
     // Counts the writes that reached a file (commits, and a copy in memory written back), so a
     // platform that keeps the save folder elsewhere as well (the browser) knows when to copy it.
     std::uint64_t commits() const { return commits_; }

@@ -30,7 +30,7 @@ using Outcome = engine::test::CommandResult;
 // change is meant, put here the value this test prints.
 constexpr const char* kReplayArgs =
     "--headless --start battle --autoplay --campaign --epoch 1767225600 --frames 40000";
-constexpr const char* kReplayHash = "8f23434d4d84b2d9";
+constexpr const char* kReplayHash = "e98c566e8fc60f1e";
 
 // The shipped tuning with its one `from` made `to`.
 std::string shippedTuningWith(const std::string& from, const std::string& to) {

@@ -1,7 +1,11 @@
 // The game playing itself as a simulated person, from the command line, as the balance tool runs it.
 #include <gtest/gtest.h>
 
+#include <rapidjson/document.h>
+
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "support/Files.h"
 
@@ -19,12 +23,15 @@ protected:
                           (dir / "offline.json").string() + " " + args + " 2>&1");
     }
     // One battle at a level from a fresh save; its journal.
-    std::string oneBattle(const std::string& name, const std::string& player, int seed) {
+    std::string oneBattle(const std::string& name, const std::string& player, int seed,
+                          const std::string& level = "2-3", int battles = 1, bool campaign = false,
+                          const std::string& more = "") {
         const auto log = dir / (name + ".jsonl");
         engine::test::CommandResult r =
-            kobar("--start battle --player " + player + " --seed " + std::to_string(seed) +
-                  " --level 2-3 --battles 1 " + "--frames 400000 --data-dir " + (dir / name).string() +
-                  " --battle-log " + log.string());
+            kobar("--start battle --player " + player + " --seed " + std::to_string(seed) + " --level " +
+                  level + " --battles " + std::to_string(battles) + (campaign ? " --campaign" : "") +
+                  " --frames 400000 --data-dir " + (dir / name).string() + " --battle-log " + log.string() +
+                  " " + more);
         EXPECT_EQ(r.status, 0) << r.output.substr(r.output.size() > 2000 ? r.output.size() - 2000 : 0);
         return engine::test::readFile(log);
     }
@@ -59,6 +66,46 @@ TEST_F(SimulatedPlayTest, AnEndlessCampaignNeverGivesUp) {
     EXPECT_EQ(stops("endless", "--endless"), "{\"stop\":\"battle limit\"}\n");
 }
 
+// A returning player's upgrades: the battle is fought with them, and 1-4, lost without the second
+// arrow, is won with it.
+TEST_F(SimulatedPlayTest, ABattleBeginsWithTheUpgradesAsked) {
+    const std::string without = oneBattle("without", "regular", 7, "1-4");
+    EXPECT_NE(without.find("\"won\":false"), std::string::npos) << without;
+    const std::string with = oneBattle("with", "regular", 7, "1-4", 1, false, "--upgrades arrow=20,wall=30");
+    EXPECT_NE(with.find("\"won\":true"), std::string::npos) << with;
+    EXPECT_NE(with.find("\"arrow\":20,\"fireball\":10,\"ice\":10,\"idol\":10,\"wall\":30"), std::string::npos)
+        << with;
+}
+
+// A battle's line tells the play's clock, and a lost one where it broke: the wave under way and
+// the wall's life each enemy type took, which together are at least the wall's whole life.
+TEST_F(SimulatedPlayTest, ALineSaysWhenTheBattleEndedWhichWaveWasUnderWayAndWhoStruckTheWall) {
+    std::istringstream lines(oneBattle("lost", "casual", 3, "1-4", 2, true));
+    std::vector<rapidjson::Document> battles;
+    for (std::string line; std::getline(lines, line);) {
+        rapidjson::Document d;
+        d.Parse(line.c_str());
+        ASSERT_TRUE(d.IsObject()) << line;
+        if (d.HasMember("world")) battles.push_back(std::move(d));
+    }
+    ASSERT_EQ(battles.size(), 2u);
+    const rapidjson::Document& first = battles[0];
+    ASSERT_FALSE(first["won"].GetBool()) << "a casual player loses 1-4 without upgrades";
+    EXPECT_GE(first["wave"].GetInt(), 1);
+    EXPECT_TRUE(first["boss"].IsBool());
+    double taken = 0;
+    for (auto m = first["blows"].MemberBegin(); m != first["blows"].MemberEnd(); ++m) {
+        const int type = std::stoi(m->name.GetString());
+        EXPECT_TRUE(type >= 1 && type <= 20) << type;
+        taken += m->value.GetDouble();
+    }
+    EXPECT_GE(taken, 100) << "the first wall has 100 life, and it broke";
+    // The clock runs through the fight and what comes between: the dialog, the landing page.
+    const long long at1 = first["at"].GetInt64(), at2 = battles[1]["at"].GetInt64();
+    EXPECT_GE(at1, first["frames"].GetInt());
+    EXPECT_GT(at2 - at1, battles[1]["frames"].GetInt() + 60) << "at least a second between the battles";
+}
+
 TEST_F(SimulatedPlayTest, BadPlayersAndLevelsAreRefused) {
     struct Case {
         const char* args;
@@ -71,6 +118,14 @@ TEST_F(SimulatedPlayTest, BadPlayersAndLevelsAreRefused) {
         {"--level 1-11", "--level takes W-L"},
         {"--level 0-3", "--level takes W-L"},
         {"--level 3", "--level takes W-L"},
+        {"--upgrades arrow=90",
+         "--upgrades takes THING=INDEX,... with things of the battle (arrow, fireball, ice, "
+         "idol, wall)"},
+        {"--upgrades arrow=25", "not \"arrow=25\""},
+        {"--upgrades lightning=10", "not \"lightning=10\""},
+        {"--upgrades arrow=20,", "not \"arrow=20,\""},
+        {"--upgrades spear=20", "not \"spear=20\""},
+        {"--advice-fd 2", "--advice-fd takes an open descriptor from 3 to 1024, not \"2\""},
         {"--battles 0", "--battles takes a whole number from 1 to 1000000, not \"0\""},
         {"--seed -4", "--seed takes a whole number, not \"-4\""},
         {"--battle-log ''", "--battle-log takes a file to write"},

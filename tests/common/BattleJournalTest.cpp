@@ -80,6 +80,11 @@ TEST(BattleJournalTest, EachBattleIsOneJsonLineAndTheStopOneMore) {
     e.shots = 321;
     e.addUpgrade("arrow", 30);
     e.addUpgrade("lightning", 10);
+    e.at = 123456789012LL;
+    e.wave = 17;
+    e.bossOut = true;
+    e.wallTakenBy[2] = 12;
+    e.wallTakenBy[12] = 75.5f;
     j.record(e);
     j.record(battle(4, 1, false));
     j.close();
@@ -89,10 +94,11 @@ TEST(BattleJournalTest, EachBattleIsOneJsonLineAndTheStopOneMore) {
         "{\"world\":3,\"level\":10,\"won\":true,\"frames\":7201,\"wall\":62.5,\"progress\":100.0,"
         "\"coinsBefore\":10,\"coinsAfter\":1010,\"goldBefore\":0,\"goldAfter\":3,\"powerUps\":4,\"shots\":"
         "321,"
-        "\"upgrades\":{\"arrow\":30,\"lightning\":10}}\n"
+        "\"upgrades\":{\"arrow\":30,\"lightning\":10},"
+        "\"at\":123456789012,\"wave\":17,\"boss\":true,\"blows\":{\"3\":12.0,\"13\":75.5}}\n"
         "{\"world\":4,\"level\":1,\"won\":false,\"frames\":0,\"wall\":0.0,\"progress\":0.0,"
         "\"coinsBefore\":0,\"coinsAfter\":0,\"goldBefore\":0,\"goldAfter\":0,\"powerUps\":0,\"shots\":0,"
-        "\"upgrades\":{}}\n"
+        "\"upgrades\":{},\"at\":0,\"wave\":0,\"boss\":false,\"blows\":{}}\n"
         "{\"stop\":\"battle limit\"}\n");
     EXPECT_FALSE(j.open(dir.file("no/such/folder/battles.jsonl")));
 }

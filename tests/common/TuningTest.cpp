@@ -64,6 +64,9 @@ TEST(TuningFile, TheShippedFileReadsWithTheNumbersTheGameWasMadeWith) {
     EXPECT_EQ(t->prices[2][6], 20000);  // and its last
     EXPECT_EQ(t->prices[6][1], 50);     // the wall's first upgrade costs what its first level does
     EXPECT_EQ(t->prices[0][5], 0);      // past the sling's five levels
+    EXPECT_EQ(t->stars.twoFromWallPercent, 40);
+    EXPECT_EQ(t->stars.threeFromWallPercent, 75);
+    EXPECT_EQ(t->assist.arrowDamagePercent, 150);
 }
 
 TEST(TuningFile, AFaultIsRefusedNamingItsKey) {
@@ -113,6 +116,10 @@ TEST(TuningFile, AFaultIsRefusedNamingItsKey) {
          "prices.spearInCoins.6 is not a key of the tuning"},
         {R"("victoryGold": 3)", R"("victoryGold": -3)",
          "payouts.victoryGold: -3 is out of range; an amount of gold is a whole number from 0 to 100000"},
+        {R"("threeFromWallPercent": 75)", R"("threeFromWallPercent": 30)",
+         "stars.threeFromWallPercent: 30 is out of range; a percentage no lower than twoFromWallPercent"},
+        {R"("arrowDamagePercent": 150)", R"("arrowDamagePercent": 50)",
+         "assist.arrowDamagePercent: 50 is out of range"},
         {R"("freezeSeconds": 15,)", R"("freezeSeconds": 15,,)",
          "not valid JSON (Missing a name for object member. on line "},
     };

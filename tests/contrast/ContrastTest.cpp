@@ -9,6 +9,8 @@
 #include "economy/StoreEngine.h"
 #include "engine/testing/TextContrast.h"
 #include "hud/GameHUD.h"
+#include "hud/PausePanel.h"
+#include "progression/LevelStars.h"
 #include "scenes/DrelkoScene.h"
 #include "scenes/LandingPage.h"
 #include "scenes/Market.h"
@@ -37,6 +39,14 @@ protected:
     // Measures every text now on the screen; with `within`, the texts of that dialog, over the veil
     // that puts the rest of the screen out of play (those are measured on their own screens).
     void measure(const std::string& screen, const engine::Node* within = nullptr) {
+        // KOBAR_SHOTS names a folder for a picture of each screen measured, to look at.
+        if (const char* dir = std::getenv("KOBAR_SHOTS")) {
+            std::string file = screen;
+            std::replace(file.begin(), file.end(), ' ', '_');
+            file.erase(std::remove_if(file.begin(), file.end(), [](char c) { return c == ',' || c == '?'; }),
+                       file.end());
+            h_.screenshot(std::string(dir) + "/" + file + ".png");
+        }
         const std::vector<engine::TextContrastReading> readings = engine::measureSceneTexts(within);
         EXPECT_FALSE(readings.empty()) << screen << " shows no text";
         for (const engine::TextContrastReading& r : readings) {
@@ -115,6 +125,36 @@ TEST_F(Contrast, TheWayToTheBattle) {
     measure("level page");
 }
 
+// Well into the campaign: the map's counts and stars, a level page with stars and a level chosen to
+// be played again, and a beaten kingdom's page.
+TEST_F(Contrast, ThePagesOfAPlayerWellOn) {
+    completeLevels(26);
+    h_.game().store().setDecision(StoreEngine::kNotNewUser, true);
+    LevelStars stars(h_.game().settings());
+    for (int level = 1; level <= 10; ++level) stars.record(1, level, 1 + level % 3);
+    for (int level = 1; level <= 6; ++level) stars.record(3, level, 1 + (level + 1) % 3);
+    h_.game().store().giveItem(currency::kCoins, 4321);
+    h_.game().store().giveItem(currency::kGold, 18);
+    start("menu");
+    h_.seconds(0.5f);
+    tap("StartBtn");
+    h_.seconds(1.0f);
+    measure("map, well on");
+    tap("playbtn");
+    h_.seconds(1.0f);
+    tap("Playbtn");
+    h_.seconds(1.5f);
+    measure("level page, well on");
+    top<LandingPage>()->pickLevel(4);
+    h_.frames(2);
+    measure("level page, a level again");
+    back();  // to the map, which the level story's page took the place of
+    h_.seconds(1.0f);
+    tap("kingdom1_replay");
+    h_.seconds(1.0f);
+    measure("a beaten kingdom's page");
+}
+
 TEST_F(Contrast, TheCongratulations) {
     for (int completed : {10, 40}) {
         director()->reset();
@@ -155,7 +195,11 @@ TEST_F(Contrast, TheBattle) {
     measure("battle");
     hud_->pauseToggle(nullptr, GameHUD::TouchEventType::ENDED);
     h_.frames(2);
-    measure("battle, paused", hud_->getResumeButton());
+    measure("battle, paused", hud_->getPausePanel()->getNode());
+    battle_->fireWeapon(0);  // a battle under way asks before it is left
+    hud_->getPausePanel()->ask(PausePanel::Leave::ToMap);
+    measure("battle, leave it?", hud_->getPausePanel()->getQuestion());
+    hud_->getPausePanel()->back();
     hud_->pauseToggle(nullptr, GameHUD::TouchEventType::ENDED);
     h_.seconds(3.5f);
     measure("battle, first lesson", hud_->getTutorialLayer());

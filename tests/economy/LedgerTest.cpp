@@ -17,6 +17,7 @@
 #include "engine/testing/Harness.h"
 #include "online/GPGSManager.h"
 #include "progression/LevelManager.h"
+#include "progression/LevelStars.h"
 #include "services/levels/Level.h"
 #include "services/levels/LevelService.h"
 #include "support/GameHarness.h"
@@ -70,9 +71,10 @@ TEST_F(LedgerTest, AnEventGivenUpLeavesNothingOfItBehind) {
     {
         engine::Transaction abandoned(engine::Database::getInstance());
         ledger_.bookKill(3);
-        ledger_.endBattle({true, 4, level, 11, 60});
+        ledger_.endBattle({true, 4, level, 11, 60, 100});
     }
     EXPECT_EQ(balance(currency::kCoins), 0);
+    EXPECT_EQ(LevelStars(h_.game().settings()).best(1, 1), 0) << "no stars either";
     EXPECT_EQ(balance(currency::kGold), 0);
     EXPECT_EQ(steps(config().killAchievementId1()), 0);
     EXPECT_EQ(h_.game().store().getCount(StoreEngine::kTotalKills), 0);
@@ -105,6 +107,39 @@ TEST_F(LedgerTest, AVictoryPaysByLevelCodeAndWallAndAllOfItIsBookedWithTheEnd) {
     // The best payout so far is the score: 1300, and a smaller one after it does not lower it.
     ledger_.endBattle({true, 0, nullptr, 11, 0});
     EXPECT_EQ(h_.game().settings().getIntegerForKey("HScore", 0), 1300);
+}
+
+// A victory's stars go by the wall's share of its full life left (40 % and 75 % in the shipped
+// tuning); each level keeps its best, per level, whatever victories come later.
+TEST_F(LedgerTest, AVictoryEarnsStarsByTheWallLeftAndTheLevelKeepsItsBest) {
+    struct Case {
+        int code;
+        float wall, full;
+        int stars;
+        bool best;
+        int kept;  // the level's stars after it
+    } cases[] = {
+        {11, 39.9f, 100, 1, true, 1}, {11, 40, 100, 2, true, 2},  {11, 0, 100, 1, false, 2},
+        {11, 112, 150, 2, false, 2},  {11, 113, 150, 3, true, 3}, {30, 5, 0, 1, true, 1},  // 2-10, no wall
+        {12, 150, 150, 3, true, 3},
+    };
+    const LevelStars stars(h_.game().settings());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.code) + " at " + std::to_string(c.wall) + " of " +
+                     std::to_string(c.full));
+        const VictoryPayout paid = ledger_.endBattle({true, 0, nullptr, c.code, c.wall, c.full});
+        EXPECT_EQ(paid.stars, c.stars);
+        EXPECT_EQ(paid.bestStars, c.best);
+        EXPECT_EQ(stars.best((c.code - 1) / 10, (c.code - 1) % 10 + 1), c.kept);
+    }
+    EXPECT_EQ(stars.best(1, 3), 0) << "a level never won has none";
+    EXPECT_EQ(ledger_.endBattle({false, 3, nullptr, 13, 150, 150}).stars, 0) << "nor does a defeat earn any";
+    EXPECT_EQ(stars.best(1, 3), 0);
+
+    // A stored value out of range reads as the nearest it can be, with a line saying so.
+    h_.game().settings().setIntegerForKey(LevelStars::key(4, 9), 7);
+    EXPECT_EQ(stars.best(4, 9), 3);
+    EXPECT_TRUE(h_.log().contains("LevelStars: level_4_9_stars held 7; read as 3"));
 }
 
 TEST_F(LedgerTest, TheEndCountsTheKillsAndCompletesTheLevelOnlyWhenWon) {

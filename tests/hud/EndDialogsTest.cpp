@@ -2,10 +2,13 @@
 #include "battle/Wall.h"
 #include "common/SceneFactory.h"
 #include "economy/Currency.h"
+#include "engine/node/Sprite.h"
+#include "engine/render/TextureCache.h"
 #include "engine/storage/SettingsStore.h"
 #include "engine/ui/Helper.h"
 #include "engine/ui/Text.h"
 #include "online/DrelkoProfileManager.h"
+#include "progression/LevelManager.h"
 #include "scenes/LandingPage.h"
 #include "scenes/Market.h"
 
@@ -92,38 +95,97 @@ TEST_F(EndDialogs, ALostBattleOpensTheBreachDialogAndPaysNothing) {
     EXPECT_NE(Helper::seekWidgetByName(dialog, "amouryBtn"), nullptr);
 }
 
-TEST_F(EndDialogs, TheDialogsLeadOnToTheLandingPageOrToTheArmouryOpenedFromTheBattle) {
+// Each button leads on by replacing the battle; Back is the main button of either dialog. Try
+// again fights the same level, a replay of a won one too.
+TEST_F(EndDialogs, TheDialogsLeadOnToTheLandingPageTheArmouryOrTheSameLevelAgain) {
+    enum To { kLanding, kArmoury, kBattle };
     struct Case {
         bool won;
-        const char* button;
-        bool armoury;
+        const char* button;  // null: the Back key
+        To to;
+        bool replay = false;
     } cases[] = {
-        {true, "ContinueBtn", false},
-        {true, "FreeBtn", true},
-        {false, "continueBtn", false},
-        {false, "amouryBtn", true},
+        {true, "ContinueBtn", kLanding},  {true, "FreeBtn", kArmoury},        {true, nullptr, kLanding},
+        {false, "continueBtn", kLanding}, {false, "amouryBtn", kArmoury},     {false, nullptr, kLanding},
+        {false, "retryBtn", kBattle},     {false, "retryBtn", kBattle, true},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.button);
+        SCOPED_TRACE(testing::Message() << (c.won ? "won, " : "lost, ") << (c.button ? c.button : "Back")
+                                        << (c.replay ? ", a replay" : ""));
         engine::Director::getInstance()->reset();
-        start();
+        h_.game().levels().clearChosenLevel();
+        h_.game().levels().makePresent(1, 3);  // whatever the cases before won
+        start({1, 3});
+        if (c.replay) {
+            ASSERT_TRUE(h_.game().levels().chooseLevel(1, 2));
+            engine::Director::getInstance()->reset();
+            engine::Director::getInstance()->runWithScene(DefenderMain::createScene(h_.game()));
+            h_.frames(8);
+            battle_ = dynamic_cast<DefenderMain*>(Util::gameLayer());
+            hud_ = dynamic_cast<GameHUD*>(Util::hudLayer());
+        }
         battle_->gameOver(c.won);
         h_.frames(16);
-        ASSERT_TRUE(h_.tapNode(c.button));
+        if (c.button)
+            ASSERT_TRUE(h_.tapNode(c.button));
+        else
+            h_.pressBack();
         h_.frames(2);
-        EXPECT_EQ(Util::hudLayer(), nullptr) << "the battle scene has been replaced";
         engine::Scene* running = engine::Director::getInstance()->getRunningScene();
         ASSERT_NE(running, nullptr);
         ASSERT_FALSE(running->getChildren().empty());
         engine::Node* layer = running->getChildren().front();
-        if (c.armoury) {
+        if (c.to == kArmoury) {
             auto* market = dynamic_cast<Market*>(layer);
             ASSERT_NE(market, nullptr) << layer->getTypeName();
             EXPECT_EQ(market->getParentScene(), GAME_SCENE);
-        } else {
+        } else if (c.to == kLanding) {
             EXPECT_NE(dynamic_cast<LandingPage*>(layer), nullptr) << layer->getTypeName();
+        } else {
+            auto* again = dynamic_cast<GameHUD*>(Util::hudLayer());
+            ASSERT_NE(again, nullptr);
+            EXPECT_NE(again, hud_) << "a new battle";
+            EXPECT_EQ(again->getLevelCode(), c.replay ? 12 : 13);
+        }
+        if (c.to != kBattle) {
+            EXPECT_EQ(Util::hudLayer(), nullptr) << "the battle scene has been replaced";
         }
         EXPECT_EQ(engine::Director::getInstance()->getSceneCount(), 1u) << "replaced, not pushed";
+    }
+}
+
+// The victory sums the battle up: its kills, the wall left, every coin and gold piece it earned (the
+// kills' coins with the payout) and its stars, lit as many as it earned.
+TEST_F(EndDialogs, TheVictorySumsUpTheBattleWithItsStars) {
+    struct Case {
+        float wall;  // of 100
+        int killCoins;
+        int stars;
+        bool best;
+    } cases[] = {{30, 0, 1, true}, {62.4f, 48, 2, true}, {100, 6, 3, true}, {50, 0, 2, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.wall);
+        engine::Director::getInstance()->reset();
+        start({1, 2});
+        h_.game().store().giveItem(currency::kCoins, c.killCoins);  // what the battle's kills paid
+        battle_->getWall()->setLifeMeter(c.wall);
+        battle_->gameOver(true);
+        levelAt(1, 2)->setCompleted(false);
+        engine::Node* dialog = hud_->getEndDialog();
+        ASSERT_NE(dialog, nullptr);
+        const int payout = 12 * 25 + static_cast<int>(c.wall * 0.5f);
+        EXPECT_EQ(text(dialog, "kills_score"), "0");
+        EXPECT_EQ(text(dialog, "wall_left"), std::to_string(static_cast<int>(c.wall + 0.5f)) + "%");
+        EXPECT_EQ(text(dialog, "coins_earned"), "+" + std::to_string(payout + c.killCoins));
+        EXPECT_EQ(text(dialog, "gold_earned"), "+3");
+        for (int star = 1; star <= 3; ++star) {
+            auto* s = Helper::seekByName<engine::Sprite>(dialog, "star" + std::to_string(star));
+            ASSERT_NE(s, nullptr);
+            EXPECT_EQ(s->getTexture(), engine::TextureCache::getInstance().addImage(
+                                           star <= c.stars ? GameHUD::kStarPicture : GameHUD::kNoStarPicture))
+                << star;
+        }
+        EXPECT_EQ(Helper::seekNodeByName(dialog, "best_stars")->isVisible(), c.best);
     }
 }
 

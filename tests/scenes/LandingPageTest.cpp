@@ -1,4 +1,6 @@
 #include "MenuFixture.h"
+#include "battle/DefenderMain.h"
+#include "common/Util.h"
 #include "economy/Currency.h"
 #include "economy/GameManager.h"
 #include "economy/StoreEngine.h"
@@ -6,6 +8,7 @@
 #include "engine/node/Sprite.h"
 #include "engine/render/TextureCache.h"
 #include "progression/LevelManager.h"
+#include "progression/LevelStars.h"
 #include "scenes/LandingPage.h"
 #include "scenes/Market.h"
 #include "scenes/WorldSelect.h"
@@ -62,11 +65,16 @@ TEST_F(Landing, LevelMarksAtOneOneAndThreeSeven) {
     }
 }
 
-TEST_F(Landing, BuildsWithTheForestMusicAndNoHomeButton) {
+// The page has the forest music, both purses and a way home (beside the upgrade levels).
+TEST_F(Landing, BuildsWithTheForestMusicThePursesAndAWayHome) {
     h_.game().upgrades().upgrade("arrow");
+    h_.game().store().giveItem(currency::kCoins, 1234);
+    h_.game().store().giveItem(currency::kGold, 7);
     start("landing");
-    EXPECT_FALSE(page()->getHomeButton()->isVisible());
-    EXPECT_FALSE(page()->getHomeButton()->isEnabled());
+    EXPECT_TRUE(page()->getHomeButton()->isVisible());
+    EXPECT_TRUE(page()->getHomeButton()->isEnabled());
+    EXPECT_EQ(textOf("purse_coins"), "1234");
+    EXPECT_EQ(textOf("purse_gold"), "7");
     auto plays = h_.audio().callsOf("playBackgroundMusic");
     ASSERT_EQ(plays.size(), 1u);
     EXPECT_EQ(plays[0].name, "sound/deep_forest.aac");
@@ -76,6 +84,92 @@ TEST_F(Landing, BuildsWithTheForestMusicAndNoHomeButton) {
 }
 
 // Worlds 2 to 4: the kingdom just beaten, its power-up and achievement, once only.
+// A won level shows its best stars (one for a level won before stars were kept); one ahead shows
+// none and cannot be picked.
+TEST_F(Landing, WonLevelsShowTheirBestStars) {
+    completeLevels(26);  // 3-7 is present
+    LevelStars stars(h_.game().settings());
+    stars.record(3, 1, 3);
+    stars.record(3, 2, 2);
+    stars.record(3, 2, 1);  // a lesser victory later keeps the best
+    start("landing");
+    auto lit = [](int level) {
+        int n = 0;
+        for (int i = 1; i <= 3; ++i) {
+            auto* star = dynamic_cast<Sprite*>(
+                ui::Helper::seekNodeByName(levelNode(level), "star" + std::to_string(i)));
+            if (!star) return -1;
+            n += star->getTexture() == TextureCache::getInstance().addImage(LandingPage::kStarPicture);
+        }
+        return n;
+    };
+    EXPECT_EQ(lit(1), 3);
+    EXPECT_EQ(lit(2), 2);
+    EXPECT_EQ(lit(3), 1) << "won before stars were kept";
+    EXPECT_EQ(lit(7), -1) << "the present level has none yet";
+    EXPECT_EQ(lit(9), -1);
+    EXPECT_FALSE(page()->pickLevel(9));
+    EXPECT_EQ(page()->getPickedLevel(), 7);
+    EXPECT_FALSE(dynamic_cast<ui::Button*>(levelNode(9))->isEnabled());
+}
+
+// A won level touched is fought again: the play button says so and the battle is that level's,
+// paying as it does; the present level touched again goes back to it. A new page forgets the pick.
+TEST_F(Landing, AWonLevelTouchedIsPlayedAgain) {
+    completeLevels(13);  // 2-4 is present
+    start("landing");
+    auto* play = ui::Helper::seekByName<ui::Button>(running(), "play_button");
+    EXPECT_EQ(play->getTitleText(), "PLAY");
+    tapAt(levelNode(2));
+    EXPECT_EQ(page()->getPickedLevel(), 2);
+    EXPECT_EQ(play->getTitleText(), "REPLAY 2-2");
+    EXPECT_TRUE(h_.game().levels().hasChosenLevel());
+    tapAt(levelNode(4));
+    EXPECT_EQ(play->getTitleText(), "PLAY");
+    EXPECT_FALSE(h_.game().levels().hasChosenLevel());
+    tapAt(levelNode(1));
+    ASSERT_TRUE(tap("play_button"));
+    h_.frames(8);
+    auto* battle = dynamic_cast<DefenderMain*>(Util::gameLayer());
+    ASSERT_NE(battle, nullptr);
+    EXPECT_EQ(battle->getLevelData()->getLevelDifficulty(), 40) << "2-1's weight";
+    const int coins = h_.game().store().getItem(currency::kCoins);
+    battle->gameOver(true);
+    EXPECT_EQ(h_.game().store().getItem(currency::kCoins) - coins, 21 * 25 + 50) << "as a won 2-1 pays";
+    EXPECT_EQ(h_.game().levels().levelsWon(2), 3) << "nothing else won";
+
+    director()->reset();
+    start("landing");
+    EXPECT_FALSE(h_.game().levels().hasChosenLevel());
+    EXPECT_EQ(page()->getPickedLevel(), 4);
+}
+
+// From the map, a beaten kingdom's page: all its levels won, the first one short of three stars
+// picked, and its Back goes back to the map.
+TEST_F(Landing, ABeatenKingdomsPageOpensFromTheMap) {
+    completeLevels(20);
+    h_.game().store().setDecision(StoreEngine::kNotNewUser, true);
+    LevelStars stars(h_.game().settings());
+    for (int level = 1; level <= 10; ++level) stars.record(1, level, level < 4 ? 3 : 2);
+    start("menu");
+    director()->pushScene(WorldSelect::createScene(h_.game()));
+    h_.frames(2);
+    EXPECT_FALSE(h_.findVisibleNode("kingdom3_replay")) << "the present kingdom is reached by its shield";
+    ASSERT_TRUE(tap("kingdom1_replay"));
+    h_.seconds(1.0f);
+    ASSERT_NE(page(), nullptr);
+    EXPECT_EQ(page()->getShownWorld(), 1);
+    EXPECT_EQ(page()->getPickedLevel(), 4);
+    EXPECT_EQ(textOf("kingdom_label"), "NRI");
+    for (int n = 1; n <= 10; ++n)
+        EXPECT_EQ(ui::Helper::seekNodeByName(levelNode(n), "good")->getOpacity(), 255) << n;
+    EXPECT_EQ(h_.game().levels().getChosenWorldID(), 1);
+    EXPECT_EQ(h_.game().levels().getChosenLevelID(), 4);
+    back();
+    h_.frames(2);
+    EXPECT_NE(top<WorldSelect>(), nullptr);
+}
+
 TEST_F(Landing, CongratulationsByWorldAndOnlyOnce) {
     const auto& config = h_.game().config();
     struct Case {

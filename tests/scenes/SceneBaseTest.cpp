@@ -28,7 +28,7 @@ const Pushed kPushed[] = {
     {"world selection", [](Game& g) { return WorldSelect::createScene(g); }, true},
     {"level story", [](Game& g) { return LevelInfo::createScene(g); }, true},
     {"intro story", [](Game& g) { return IntroPopup::createScene(g); }, true},
-    {"landing page", [](Game& g) { return LandingPage::createScene(g); }, false},
+    {"landing page", [](Game& g) { return LandingPage::createScene(g); }, true},
     {"armoury", [](Game& g) { return Market::createScene(g, MENU_SCENE); }, true},
 };
 

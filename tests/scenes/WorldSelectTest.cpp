@@ -2,6 +2,7 @@
 #include "economy/StoreEngine.h"
 #include "engine/scene/TransitionScene.h"
 #include "progression/LevelManager.h"
+#include "progression/LevelStars.h"
 #include "scenes/IntroPopup.h"
 #include "scenes/LandingPage.h"
 #include "scenes/LevelInfo.h"
@@ -47,6 +48,28 @@ TEST_F(Worlds, KingdomButtonsByPresentWorld) {
             EXPECT_EQ(lock != nullptr && lock->isVisible(), k > world) << k;
         }
         EXPECT_TRUE(button("playbtn")->isEnabled());
+    }
+}
+
+// Under each kingdom, how many of its levels are won and their stars (a level won before stars
+// were kept counts one); a beaten kingdom has its replay button.
+TEST_F(Worlds, EachKingdomShowsItsLevelsWonAndStars) {
+    completeLevels(14);  // Nri beaten, 2-5 present
+    notNew();
+    LevelStars stars(h_.game().settings());
+    for (int level = 1; level <= 10; ++level) stars.record(1, level, 2);
+    stars.record(2, 1, 3);
+    openWorldSelect();
+    struct Row {
+        const char *won, *stars;
+        bool replay;
+    } rows[] = {{"10/10", "20", true}, {"4/10", "6", false}, {"0/10", "0", false}, {"0/10", "0", false}};
+    for (int k = 1; k <= 4; ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(textOf("kingdom" + std::to_string(k) + "_won"), rows[k - 1].won);
+        EXPECT_EQ(textOf("kingdom" + std::to_string(k) + "_stars"), rows[k - 1].stars);
+        EXPECT_EQ(button(("kingdom" + std::to_string(k) + "_replay").c_str())->isVisible(),
+                  rows[k - 1].replay);
     }
 }
 

@@ -1,3 +1,7 @@
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "common/BattleJournal.h"
 #include "economy/Currency.h"
 #include "economy/GameManager.h"
 #include "economy/StoreEngine.h"
@@ -6,6 +10,7 @@
 #include "scenes/LandingPage.h"
 #include "scenes/MenuFixture.h"
 #include "scenes/MenuScene.h"
+#include "selfplay/PlayerSkill.h"
 #include "selfplay/SelfPlayOptions.h"
 
 using namespace engine;
@@ -59,5 +64,102 @@ TEST_F(MenuAutoplay, TheArmouryFirstWhenAnUpgradeIsAffordable) {
     EXPECT_EQ(h_.game().store().getItem(currency::kCoins), 0);
     EXPECT_EQ(h_.game().store().getItem(currency::kGold), 5);
 }
+
+// A player who buys by need asks after a loss what to buy, over the descriptor it was given, buys
+// that one thing, and asks again until it is told nothing; the answers wait in the socket before
+// the questions come, as the game reads them in the same moment it asks.
+class NeedAutoplay : public MenuTest {
+protected:
+    void SetUp() override {
+        MenuTest::SetUp();
+        ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, ends_), 0);
+        std::string why;
+        h_.playItself({.campaign = true,
+                       .player = *PlayerSkill::parse("regular:buys=need", &why),
+                       .adviceFd = ends_[1]});
+        h_.game().store().giveItem(currency::kCoins, 4000);
+        h_.game().store().giveItem(currency::kGold, 70);
+    }
+    void TearDown() override {
+        ::close(ends_[0]);
+        ::close(ends_[1]);
+        MenuTest::TearDown();
+    }
+    void answer(const std::string& lines) {
+        ASSERT_EQ(::write(ends_[0], lines.data(), lines.size()), static_cast<ssize_t>(lines.size()));
+    }
+    std::string questions() {
+        std::string all;
+        char buf[4096];
+        ssize_t n;
+        while ((n = ::recv(ends_[0], buf, sizeof buf, MSG_DONTWAIT)) > 0)
+            all.append(buf, static_cast<std::size_t>(n));
+        return all;
+    }
+    void lose() {
+        BattleJournal::Entry lost;
+        lost.world = lost.level = 1;
+        h_.game().journal().record(lost);
+    }
+    int ends_[2] = {-1, -1};
+};
+
+TEST_F(NeedAutoplay, AfterALossItBuysWhatItIsToldOneThingAtATimeThenFights) {
+    lose();
+    answer("{\"buy\":\"wall\"}\n{\"buy\":\"\"}\n");
+    start("landing");
+    h_.seconds(8.0f);
+    EXPECT_EQ(running()->getTag(), 5) << "into the battle once told nothing";
+    auto* entities = &h_.game().upgrades();
+    EXPECT_EQ(entities->getUpgradeIndex("wall"), 20);
+    EXPECT_EQ(entities->getUpgradeIndex("arrow"), 10) << "affordable, but not asked for";
+    EXPECT_EQ(entities->getUpgradeIndex("fireball"), 10);
+    EXPECT_EQ(h_.game().store().getItem(currency::kGold), 20);
+    const std::string q = questions();
+    EXPECT_EQ(
+        q,
+        "{\"ask\":\"buy\",\"world\":1,\"level\":1,\"coins\":4000,\"gold\":70,\"upgrades\":{\"arrow\":10,"
+        "\"fireball\":10,\"ice\":10,\"idol\":10,\"wall\":10,\"lightning\":10},\"affordable\":[\"arrow\","
+        "\"wall\",\"fireball\",\"ice\",\"idol\"]}\n"
+        "{\"ask\":\"buy\",\"world\":1,\"level\":1,\"coins\":4000,\"gold\":20,\"upgrades\":{\"arrow\":10,"
+        "\"fireball\":10,\"ice\":10,\"idol\":10,\"wall\":20,\"lightning\":10},\"affordable\":[\"arrow\","
+        "\"fireball\",\"ice\",\"idol\"]}\n");
+}
+
+TEST_F(NeedAutoplay, AWinAsksForNothing) {
+    start("landing");
+    h_.seconds(5.0f);
+    EXPECT_EQ(running()->getTag(), 5);
+    EXPECT_EQ(questions(), "") << "no battle lost yet";
+    EXPECT_EQ(h_.game().upgrades().getUpgradeIndex("arrow"), 10);
+}
+
+TEST_F(NeedAutoplay, NobodyToAskBuysNothing) {
+    ::shutdown(ends_[0], SHUT_RDWR);
+    lose();
+    start("landing");
+    h_.seconds(5.0f);
+    EXPECT_EQ(running()->getTag(), 5);
+    EXPECT_EQ(h_.game().store().getItem(currency::kCoins), 4000);
+    EXPECT_TRUE(h_.log().containsSubstring("PurchaseAdvisor: "))
+        << "the game plays on, and says why it bought nothing";
+}
+
+class BadAdvice : public NeedAutoplay, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(BadAdvice, BuysNothingAndSaysSo) {
+    lose();
+    answer(GetParam());
+    start("landing");
+    h_.seconds(5.0f);
+    EXPECT_EQ(running()->getTag(), 5);
+    EXPECT_NE(questions().find("\"affordable\""), std::string::npos);
+    EXPECT_EQ(h_.game().store().getItem(currency::kCoins), 4000);
+    EXPECT_TRUE(h_.log().containsSubstring("PurchaseAdvisor: "));
+}
+
+// A thing it cannot buy, a number, not JSON.
+INSTANTIATE_TEST_SUITE_P(Answers, BadAdvice,
+                         ::testing::Values("{\"buy\":\"sling\"}\n", "{\"buy\":3}\n", "buy the arrow\n"));
 
 }  // namespace

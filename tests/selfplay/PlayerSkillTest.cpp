@@ -41,6 +41,12 @@ TEST(PlayerSkillTest, NamedProfilesAndTheirChanges) {
     EXPECT_FALSE(p->perfect);
     EXPECT_DOUBLE_EQ(p->aimNoise, 15);
     EXPECT_DOUBLE_EQ(p->tapsPerSecond, 4);
+    // How long it bears a campaign and whether it buys leave it the game's own player.
+    p = PlayerSkill::parse("perfect:patience=300:buys=0", &why);
+    ASSERT_TRUE(p);
+    EXPECT_TRUE(p->perfect);
+    EXPECT_EQ(p->patience, 300);
+    EXPECT_FALSE(p->buysUpgrades);
 }
 
 TEST(PlayerSkillTest, ABadSpecIsRefusedWithItsReason) {

@@ -1,5 +1,6 @@
 #include "BalancePlan.h"
 
+#include <algorithm>
 #include <regex>
 
 #include "selfplay/SkillDice.h"
@@ -49,36 +50,53 @@ bool parseLevels(const std::string& text, std::vector<LevelId>& out, std::string
     return true;
 }
 
+int campaignPatience(const Plan& plan, const PlayerSkill& skill) {
+    return std::max(plan.stuckAfter, 2 * skill.patience);
+}
+
+std::uint64_t gameSeed(const Plan& plan, int profile, std::uint64_t slot, int run) {
+    std::uint64_t s =
+        SkillDice::mix(plan.seed, nameHash(plan.profiles[static_cast<std::size_t>(profile)].name));
+    s = SkillDice::mix(s, slot);
+    return SkillDice::mix(s, static_cast<std::uint64_t>(run));
+}
+
+long long gameEpoch(std::uint64_t seed) {
+    return kBaseEpoch + static_cast<long long>(seed % static_cast<std::uint64_t>(kYear));
+}
+
 std::vector<Job> makeJobs(const Plan& plan) {
     std::vector<Job> jobs;
-    auto add = [&](int p, bool campaign, LevelId level, int run) {
+    auto add = [&](int side, int p, bool campaign, LevelId level, int run) {
         Job j;
+        j.side = side;
         j.profile = p;
         j.campaign = campaign;
         j.level = level;
         j.run = run;
         const std::uint64_t slot = campaign ? kCampaignSlot : static_cast<std::uint64_t>(level.index());
-        std::uint64_t s =
-            SkillDice::mix(plan.seed, nameHash(plan.profiles[static_cast<std::size_t>(p)].name));
-        s = SkillDice::mix(s, slot);
-        j.seed = SkillDice::mix(s, static_cast<std::uint64_t>(run));
+        j.seed = gameSeed(plan, p, slot, run);
         // The battle's own randomness follows the clock: each run starts at its own second.
-        j.epoch = kBaseEpoch + static_cast<long long>(j.seed % static_cast<std::uint64_t>(kYear));
+        j.epoch = gameEpoch(j.seed);
         jobs.push_back(j);
     };
     const int profiles = static_cast<int>(plan.profiles.size());
+    const int sides = static_cast<int>(plan.sides.size());
     if (plan.campaign)
         for (int p = 0; p < profiles; ++p)
-            for (int r = 0; r < plan.runs; ++r) add(p, true, {}, r);
+            for (int r = 0; r < plan.runs; ++r)
+                for (int side = 0; side < sides; ++side) add(side, p, true, {}, r);
     if (plan.fresh)
         for (const LevelId& level : plan.levels)
             for (int p = 0; p < profiles; ++p)
-                for (int r = 0; r < plan.runs; ++r) add(p, false, level, r);
+                for (int r = 0; r < plan.runs; ++r)
+                    for (int side = 0; side < sides; ++side) add(side, p, false, level, r);
     return jobs;
 }
 
 std::vector<std::string> commandFor(const Plan& plan, const Job& job, const std::string& dir,
                                     const std::string& config) {
+    const PlayerSkill& skill = plan.profiles[static_cast<std::size_t>(job.profile)];
     std::vector<std::string> args = {
         "--headless",
         "--start",
@@ -90,15 +108,19 @@ std::vector<std::string> commandFor(const Plan& plan, const Job& job, const std:
         "--battle-log",
         dir + "/battles.jsonl",
         "--player",
-        plan.profiles[static_cast<std::size_t>(job.profile)].name,
+        // A single battle buys nothing: a player who buys by need asks only along a campaign.
+        job.campaign ? skill.name + ":patience=" + std::to_string(campaignPatience(plan, skill))
+                     : skill.name + (skill.buysByNeed ? ":buys=0" : ""),
         "--seed",
         std::to_string(job.seed),
         "--epoch",
         std::to_string(job.epoch),
     };
-    if (!plan.tuning.empty()) args.insert(args.end(), {"--tuning", plan.tuning});
+    const Side& side = plan.sides[static_cast<std::size_t>(job.side)];
+    if (!side.tuning.empty()) args.insert(args.end(), {"--tuning", side.tuning});
     if (job.campaign) {
         args.insert(args.end(), {"--campaign", "--frames", std::to_string(plan.campaignFrames)});
+        if (skill.buysByNeed) args.insert(args.end(), {"--advice-fd", std::to_string(kAdviceFd)});
     } else {
         args.insert(args.end(), {"--level", job.level.name(), "--battles", "1", "--frames",
                                  std::to_string(plan.freshFrames)});

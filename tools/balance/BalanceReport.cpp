@@ -1,65 +1,27 @@
 #include "BalanceReport.h"
 
-#include <rapidjson/document.h>
-
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <limits>
 #include <map>
 #include <numeric>
+
+#include "selfplay/SkillDice.h"
 
 namespace balance {
 
 namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
 constexpr double kFramesPerSecond = 60;
-constexpr const char* kKingdoms[4] = {"Nri", "Benin", "Sokoto", "Oyo"};
-
-bool readInt(const rapidjson::Value& o, const char* name, int& out) {
-    auto it = o.FindMember(name);
-    if (it == o.MemberEnd() || !it->value.IsInt()) return false;
-    out = it->value.GetInt();
-    return true;
-}
+constexpr double kFramesPerHour = 60 * 60 * 60;
+// The chance model's quits are drawn from the campaign's seed and this.
+constexpr std::uint64_t kQuitStream = 0x71;
 
 double mean(const std::vector<double>& v) {
     if (v.empty()) return kNaN;
     return std::accumulate(v.begin(), v.end(), 0.0) / static_cast<double>(v.size());
-}
-
-int upgradeSteps(int index) {
-    return std::max(0, (index - 10) / 10);
-}
-
-std::string text(const char* format, double v) {
-    if (std::isnan(v)) return "-";
-    char buf[64];
-    std::snprintf(buf, sizeof buf, format, v);
-    return buf;
-}
-
-std::string clock(double seconds) {
-    if (std::isnan(seconds)) return "-";
-    const int s = static_cast<int>(std::lround(seconds));
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%d:%02d", s / 60, s % 60);
-    return buf;
-}
-
-std::string percent(int part, int whole) {
-    if (whole == 0) return "-";
-    return text("%.0f%%", 100.0 * part / whole);
-}
-
-std::string tries(const LevelRow& r) {
-    if (r.campaignsReached == 0) return "not reached";
-    if (r.campaignsWon == 0) return "never (0/" + std::to_string(r.campaignsReached) + ")";
-    std::string t = text("%g", r.medianTries);
-    if (r.campaignsWon < r.campaignsReached)
-        t += " (" + std::to_string(r.campaignsWon) + "/" + std::to_string(r.campaignsReached) + ")";
-    return t;
 }
 
 // The spending between two battles of a campaign: what the purse lost while no battle was fought.
@@ -67,93 +29,256 @@ int spentBetween(int after, int nextBefore) {
     return std::max(0, after - nextBefore);
 }
 
+struct FreshValues {
+    std::vector<double> wallWon, lostProgress, coins, gold, powerUps;
+};
+
+struct BreachValues {
+    std::vector<double> waves;
+    std::map<int, double> taken;
+};
+
+struct AlongValues {
+    std::vector<double> levelsWon, hours, coinsEarned, coinsSpent, goldEarned, goldSpent;
+};
+
+// The first `count` battles of a campaign as one player of a persistence plays them.
+void addCampaign(CampaignFigures& f, const RunResult& run, std::size_t count, Persistence persistence,
+                 std::vector<std::array<double, kUpgradeKinds>>& finalUpgrades) {
+    const std::vector<Battle>& b = run.battles;
+    ++f.runs;
+    const bool all = count == b.size();
+    const bool finished = all && run.stop == "campaign completed";
+    if (finished)
+        ++f.finished;
+    else if (!all)
+        ++f.gaveUp;
+    else if (run.stop == "gave up")
+        // Still at it after the campaign's own limit: a player who never gives up is stuck there.
+        (persistence == Persistence::kNever ? f.stuck : f.gaveUp) += 1;
+    else
+        ++f.cut;
+    std::vector<bool> won(kLevels, false);
+    int levels = 0, lost = 0;
+    double fighting = 0, coinsEarned = 0, coinsSpent = 0, goldEarned = 0, goldSpent = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i > 0) {
+            coinsSpent += spentBetween(b[i - 1].coinsAfter, b[i].coinsBefore);
+            goldSpent += spentBetween(b[i - 1].goldAfter, b[i].goldBefore);
+        }
+        coinsEarned += b[i].coinsAfter - b[i].coinsBefore;
+        goldEarned += b[i].goldAfter - b[i].goldBefore;
+        fighting += b[i].frames;
+        lost += b[i].won ? 0 : 1;
+        const auto at = static_cast<std::size_t>(b[i].level.index());
+        if (b[i].won && !won[at]) {
+            won[at] = true;
+            ++levels;
+        }
+    }
+    const double playedFrames =
+        count > 0 && b[count - 1].at >= 0 ? static_cast<double>(b[count - 1].at) : fighting;
+    f.levelsWon.push_back(levels);
+    f.battles.push_back(static_cast<double>(count));
+    f.lostShare.push_back(count ? static_cast<double>(lost) / static_cast<double>(count) : 0);
+    f.hoursFighting.push_back(fighting / kFramesPerHour);
+    f.hoursPlayed.push_back(playedFrames / kFramesPerHour);
+    f.hoursBetween.push_back(std::max(0.0, playedFrames - fighting) / kFramesPerHour);
+    f.hoursToFinish.push_back(finished ? playedFrames / kFramesPerHour : kInfinity);
+    f.coinsEarned += coinsEarned;
+    f.coinsSpent += coinsSpent;
+    f.goldEarned += goldEarned;
+    f.goldSpent += goldSpent;
+    std::array<double, kUpgradeKinds> ups{};
+    for (std::size_t u = 0; u < ups.size(); ++u) ups[u] = count ? upgradeSteps(b[count - 1].upgrades[u]) : 0;
+    finalUpgrades.push_back(ups);
+}
+
+void finishCampaign(CampaignFigures& f, const std::vector<std::array<double, kUpgradeKinds>>& finalUpgrades) {
+    f.levels = stats::spread(f.levelsWon);
+    f.battleCount = stats::spread(f.battles);
+    f.lost = stats::spread(f.lostShare);
+    f.played = stats::spread(f.hoursPlayed);
+    f.fighting = stats::spread(f.hoursFighting);
+    f.between = stats::spread(f.hoursBetween);
+    f.toFinish = stats::spread(f.hoursToFinish);
+    if (f.runs > 0) {
+        const double n = f.runs;
+        f.coinsEarned /= n;
+        f.coinsSpent /= n;
+        f.goldEarned /= n;
+        f.goldSpent /= n;
+        for (std::size_t u = 0; u < f.finalUpgrades.size(); ++u) {
+            double sum = 0;
+            for (const auto& ups : finalUpgrades) sum += ups[u];
+            f.finalUpgrades[u] = sum / n;
+        }
+    } else {
+        f.coinsEarned = f.coinsSpent = f.goldEarned = f.goldSpent = kNaN;
+    }
+}
+
+// The never-giving-up path of a campaign: the losses before each level's first win, where its
+// battles were lost, and its figures battle by battle.
+void followCampaign(const RunResult& run, std::array<LevelRow, kLevels>& rows,
+                    std::array<BreachValues, kLevels>& breaches, std::array<BreachRow, kLevels>& breachRows,
+                    std::vector<AlongValues>& along, std::vector<std::pair<double, double>>& way) {
+    std::array<int, kLevels> lossesAt{};
+    std::array<bool, kLevels> reached{}, won{};
+    int levels = 0;
+    double coinsEarned = 0, coinsSpent = 0, goldEarned = 0, goldSpent = 0, fighting = 0;
+    const std::vector<Battle>& b = run.battles;
+    if (along.size() < b.size() + 1) along.resize(b.size() + 1);
+    for (auto* v : {&along[0].levelsWon, &along[0].hours, &along[0].coinsEarned, &along[0].coinsSpent,
+                    &along[0].goldEarned, &along[0].goldSpent})
+        v->push_back(0);
+    for (std::size_t i = 0; i < b.size(); ++i) {
+        const auto at = static_cast<std::size_t>(b[i].level.index());
+        reached[at] = true;
+        if (!b[i].won) {
+            if (!won[at]) ++lossesAt[at];
+            BreachRow& row = breachRows[at];
+            BreachValues& v = breaches[at];
+            ++row.lost;
+            if (b[i].wave > 0) v.waves.push_back(b[i].wave);
+            row.bossOut += b[i].boss ? 1 : 0;
+            for (const auto& [type, life] : b[i].blows) v.taken[type] += life;
+        } else if (!won[at]) {
+            won[at] = true;
+            ++levels;
+            rows[at].lossesBeforeWin.push_back(lossesAt[at]);
+        }
+        if (i > 0) {
+            coinsSpent += spentBetween(b[i - 1].coinsAfter, b[i].coinsBefore);
+            goldSpent += spentBetween(b[i - 1].goldAfter, b[i].goldBefore);
+        }
+        coinsEarned += b[i].coinsAfter - b[i].coinsBefore;
+        goldEarned += b[i].goldAfter - b[i].goldBefore;
+        fighting += b[i].frames;
+        AlongValues& a = along[i + 1];
+        a.levelsWon.push_back(levels);
+        a.hours.push_back((b[i].at >= 0 ? static_cast<double>(b[i].at) : fighting) / kFramesPerHour);
+        a.coinsEarned.push_back(coinsEarned);
+        a.coinsSpent.push_back(coinsSpent);
+        a.goldEarned.push_back(goldEarned);
+        a.goldSpent.push_back(goldSpent);
+        if (way.empty()) way.emplace_back(0, 0);
+        way.emplace_back(a.hours.back(), levels);
+    }
+    for (std::size_t l = 0; l < kLevels; ++l) rows[l].campaignsReached += reached[l] ? 1 : 0;
+}
+
+void finishBreaches(std::array<BreachValues, kLevels>& values, std::array<BreachRow, kLevels>& rows) {
+    for (std::size_t l = 0; l < kLevels; ++l) {
+        BreachRow& row = rows[l];
+        row.waveTold = static_cast<int>(values[l].waves.size());
+        row.wave = stats::spread(values[l].waves);
+        row.wallTaken = 0;
+        for (const auto& [type, life] : values[l].taken) row.wallTaken += life;
+        row.shares.clear();
+        for (const auto& [type, life] : values[l].taken)
+            if (row.wallTaken > 0) row.shares.emplace_back(type, life / row.wallTaken);
+        std::stable_sort(row.shares.begin(), row.shares.end(),
+                         [](const auto& a, const auto& b) { return a.second > b.second; });
+    }
+}
+
+void compare(Report& r) {
+    Differences& d = r.differences;
+    if (r.sides.size() != 2) return;
+    d.compared = true;
+    const SideReport& a = r.sides[0];
+    const SideReport& b = r.sides[1];
+    const std::size_t profiles = r.plan.profiles.size();
+    d.levels.resize(profiles);
+    d.campaigns.resize(profiles);
+    std::vector<Difference*> all;
+    auto test = [&](Difference& diff, double p) {
+        diff.p = p;
+        all.push_back(&diff);
+    };
+    auto ranks = [&](Difference& diff, const std::vector<double>& x, const std::vector<double>& y) {
+        if (!x.empty() && !y.empty()) test(diff, stats::mannWhitney(x, y));
+    };
+    for (std::size_t p = 0; p < profiles; ++p) {
+        for (std::size_t l = 0; l < kLevels; ++l) {
+            const LevelRow& ra = a.rows[p][l];
+            const LevelRow& rb = b.rows[p][l];
+            LevelDifferences& ld = d.levels[p][l];
+            if (ra.runs > 0 && rb.runs > 0)
+                test(ld.winRate, stats::fisherExact(ra.wins, ra.runs, rb.wins, rb.runs));
+            ranks(ld.time, ra.seconds, rb.seconds);
+            ranks(ld.losses, ra.lossesBeforeWin, rb.lossesBeforeWin);
+        }
+        for (std::size_t k = 0; k < kPersistences; ++k) {
+            const CampaignFigures& ca = a.campaigns[p][k];
+            const CampaignFigures& cb = b.campaigns[p][k];
+            CampaignDifferences& cd = d.campaigns[p][k];
+            if (ca.runs == 0 || cb.runs == 0) continue;
+            test(cd.finished, stats::fisherExact(ca.finished, ca.runs, cb.finished, cb.runs));
+            ranks(cd.levels, ca.levelsWon, cb.levelsWon);
+            ranks(cd.battles, ca.battles, cb.battles);
+            ranks(cd.played, ca.hoursPlayed, cb.hoursPlayed);
+            ranks(cd.toFinish, ca.hoursToFinish, cb.hoursToFinish);
+        }
+    }
+    std::vector<double> p;
+    for (const Difference* diff : all) p.push_back(diff->p);
+    const std::vector<bool> found = stats::discoveries(p, 0.05);
+    d.tests = static_cast<int>(all.size());
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        all[i]->marked = found[i];
+        d.marked += found[i] ? 1 : 0;
+    }
+}
+
 }  // namespace
 
-bool parseJournal(const std::vector<std::string>& lines, RunResult& out, std::string& error) {
-    out = RunResult{};
-    for (const std::string& line : lines) {
-        rapidjson::Document d;
-        d.Parse<rapidjson::kParseIterativeFlag>(line.c_str(), line.size());
-        if (d.HasParseError() || !d.IsObject()) {
-            error = "not JSON: " + line;
-            return false;
-        }
-        if (auto stop = d.FindMember("stop"); stop != d.MemberEnd() && stop->value.IsString()) {
-            out.stop = stop->value.GetString();
-            continue;
-        }
-        Battle b;
-        auto won = d.FindMember("won");
-        auto wall = d.FindMember("wall");
-        auto progress = d.FindMember("progress");
-        auto ups = d.FindMember("upgrades");
-        bool ok = won != d.MemberEnd() && won->value.IsBool() && wall != d.MemberEnd() &&
-                  wall->value.IsNumber() && ups != d.MemberEnd() && ups->value.IsObject();
-        ok = ok && readInt(d, "world", b.level.world) && readInt(d, "level", b.level.level) &&
-             readInt(d, "frames", b.frames) && readInt(d, "coinsBefore", b.coinsBefore) &&
-             readInt(d, "coinsAfter", b.coinsAfter) && readInt(d, "goldBefore", b.goldBefore) &&
-             readInt(d, "goldAfter", b.goldAfter) && readInt(d, "powerUps", b.powerUps) &&
-             readInt(d, "shots", b.shots);
-        for (std::size_t i = 0; ok && i < b.upgrades.size(); ++i)
-            ok = readInt(ups->value, kUpgradeNames[i], b.upgrades[i]);
-        if (!ok || b.level.world < 1 || b.level.world > 4 || b.level.level < 1 || b.level.level > 10) {
-            error = "not a battle line: " + line;
-            return false;
-        }
-        b.won = won->value.GetBool();
-        b.wall = wall->value.GetDouble();
-        b.progress = progress->value.GetDouble();
-        out.battles.push_back(b);
-    }
-    return true;
-}
-
-double percentile(std::vector<double> v, double p) {
-    if (v.empty()) return kNaN;
-    std::sort(v.begin(), v.end());
-    const double at = p * static_cast<double>(v.size() - 1);
-    const auto lo = static_cast<std::size_t>(std::floor(at));
-    const std::size_t hi = std::min(lo + 1, v.size() - 1);
-    return v[lo] + (v[hi] - v[lo]) * (at - static_cast<double>(lo));
-}
-
 Report buildReport(const Plan& plan, const std::vector<Job>& jobs, const std::vector<JobOutput>& outputs,
-                   const ReportMeta& meta) {
+                   const ReportMeta& meta, const RunCounts& counts) {
     Report r;
     r.meta = meta;
+    r.counts = counts;
     r.plan = plan;
     r.runCount = jobs.size();
     const std::size_t profiles = plan.profiles.size();
-    r.rows.resize(profiles);
-    r.campaigns.resize(profiles);
+    const std::size_t sides = plan.sides.size();
+    for (const PlayerSkill& s : plan.profiles) r.quitModels.push_back(QuitModel::fitted(s.patience));
+    r.sides.resize(sides);
+    for (SideReport& s : r.sides) {
+        s.rows.resize(profiles);
+        s.breaches.resize(profiles);
+        s.campaigns.resize(profiles);
+        s.along.resize(profiles);
+        s.runsAlong.resize(profiles);
+    }
 
-    struct FreshValues {
-        std::vector<double> seconds, wallWon, lostProgress, coins, gold, powerUps;
-    };
-    std::vector<std::array<FreshValues, 40>> fresh(profiles);
-    std::vector<std::array<std::vector<double>, 40>> campaignTries(profiles);
-    struct Along {
-        std::vector<double> coinsEarned, coinsSpent, goldEarned, goldSpent;
-        std::array<std::vector<double>, 6> upgrades;
-    };
-    std::vector<std::vector<Along>> along(profiles, std::vector<Along>(41));
-    std::vector<std::vector<double>> levelsWon(profiles), battles(profiles);
-    std::vector<std::vector<double>> totalCoinsEarned(profiles), totalCoinsSpent(profiles),
-        totalGoldEarned(profiles), totalGoldSpent(profiles);
-    std::vector<std::array<std::vector<double>, 6>> finalUpgrades(profiles);
+    using PerLevel = std::array<FreshValues, kLevels>;
+    std::vector<std::vector<PerLevel>> fresh(sides, std::vector<PerLevel>(profiles));
+    std::vector<std::vector<std::array<BreachValues, kLevels>>> breaches(
+        sides, std::vector<std::array<BreachValues, kLevels>>(profiles));
+    std::vector<std::vector<std::vector<AlongValues>>> along(sides,
+                                                             std::vector<std::vector<AlongValues>>(profiles));
+    using Finals = std::vector<std::array<double, kUpgradeKinds>>;
+    std::vector<std::vector<std::array<Finals, kPersistences>>> finals(
+        sides, std::vector<std::array<Finals, kPersistences>>(profiles));
 
     for (std::size_t j = 0; j < jobs.size(); ++j) {
         const Job& job = jobs[j];
         const auto p = static_cast<std::size_t>(job.profile);
+        const auto s = static_cast<std::size_t>(job.side);
+        SideReport& side = r.sides[s];
         RunResult run;
         std::string why;
         if (outputs[j].exitStatus != 0 || !parseJournal(outputs[j].lines, run, why)) {
+            ++side.failedRuns;
             ++r.failedRuns;
             continue;
         }
         if (!job.campaign) {
-            LevelRow& row = r.rows[p][static_cast<std::size_t>(job.level.index())];
-            FreshValues& v = fresh[p][static_cast<std::size_t>(job.level.index())];
+            const auto at = static_cast<std::size_t>(job.level.index());
+            LevelRow& row = side.rows[p][at];
+            FreshValues& v = fresh[s][p][at];
             ++row.runs;
             if (run.battles.empty()) {
                 ++row.unfinished;
@@ -161,7 +286,7 @@ Report buildReport(const Plan& plan, const std::vector<Job>& jobs, const std::ve
             }
             const Battle& b = run.battles.front();
             row.wins += b.won ? 1 : 0;
-            v.seconds.push_back(b.frames / kFramesPerSecond);
+            row.seconds.push_back(b.frames / kFramesPerSecond);
             if (b.won)
                 v.wallWon.push_back(b.wall);
             else
@@ -169,106 +294,80 @@ Report buildReport(const Plan& plan, const std::vector<Job>& jobs, const std::ve
             v.coins.push_back(b.coinsAfter - b.coinsBefore);
             v.gold.push_back(b.goldAfter - b.goldBefore);
             v.powerUps.push_back(b.powerUps);
+            // Without campaigns, the places battles are lost come from these.
+            if (!plan.campaign && !b.won) {
+                BreachRow& breach = side.breaches[p][at];
+                ++breach.lost;
+                if (b.wave > 0) breaches[s][p][at].waves.push_back(b.wave);
+                breach.bossOut += b.boss ? 1 : 0;
+                for (const auto& [type, life] : b.blows) breaches[s][p][at].taken[type] += life;
+            }
             continue;
         }
 
-        CampaignSummary& c = r.campaigns[p];
-        ++c.runs;
-        if (run.stop == "campaign completed")
-            ++c.completed;
-        else if (run.stop == "gave up")
-            ++c.gaveUp;
-        else
-            ++c.cut;
-        std::map<int, int> triesAt;
-        std::map<int, bool> wonAt;
-        double coinsEarned = 0, coinsSpent = 0, goldEarned = 0, goldSpent = 0;
-        int won = 0;
-        for (std::size_t i = 0; i < run.battles.size(); ++i) {
-            const Battle& b = run.battles[i];
-            if (i > 0) {
-                coinsSpent += spentBetween(run.battles[i - 1].coinsAfter, b.coinsBefore);
-                goldSpent += spentBetween(run.battles[i - 1].goldAfter, b.goldBefore);
-            }
-            coinsEarned += b.coinsAfter - b.coinsBefore;
-            goldEarned += b.goldAfter - b.goldBefore;
-            const int at = b.level.index();
-            if (wonAt[at]) continue;  // a campaign that started over: only the first pass counts
-            ++triesAt[at];
-            if (!b.won) continue;
-            wonAt[at] = true;
-            campaignTries[p][static_cast<std::size_t>(at)].push_back(triesAt[at]);
-            ++won;
-            Along& a = along[p][static_cast<std::size_t>(won)];
-            a.coinsEarned.push_back(coinsEarned);
-            a.coinsSpent.push_back(coinsSpent);
-            a.goldEarned.push_back(goldEarned);
-            a.goldSpent.push_back(goldSpent);
-            for (std::size_t u = 0; u < 6; ++u) a.upgrades[u].push_back(upgradeSteps(b.upgrades[u]));
+        std::vector<CampaignStep> steps;
+        std::vector<bool> won(kLevels, false);
+        for (const Battle& b : run.battles) {
+            const auto at = static_cast<std::size_t>(b.level.index());
+            steps.push_back({!won[at], b.won});
+            won[at] = won[at] || b.won;
         }
-        Along& start = along[p][0];
-        for (auto* v : {&start.coinsEarned, &start.coinsSpent, &start.goldEarned, &start.goldSpent})
-            v->push_back(0);
-        for (auto& u : start.upgrades) u.push_back(0);
-        for (const auto& entry : triesAt) ++r.rows[p][static_cast<std::size_t>(entry.first)].campaignsReached;
-        levelsWon[p].push_back(won);
-        battles[p].push_back(static_cast<double>(run.battles.size()));
-        totalCoinsEarned[p].push_back(coinsEarned);
-        totalCoinsSpent[p].push_back(coinsSpent);
-        totalGoldEarned[p].push_back(goldEarned);
-        totalGoldSpent[p].push_back(goldSpent);
-        for (std::size_t u = 0; u < 6; ++u)
-            finalUpgrades[p][u].push_back(run.battles.empty() ? 0
-                                                              : upgradeSteps(run.battles.back().upgrades[u]));
+        const PlayerSkill& skill = plan.profiles[p];
+        for (int k = 0; k < kPersistences; ++k) {
+            const auto persistence = static_cast<Persistence>(k);
+            const std::size_t count = battlesBorne(steps, persistence, skill.patience, r.quitModels[p],
+                                                   SkillDice::mix(job.seed, kQuitStream));
+            addCampaign(side.campaigns[p][static_cast<std::size_t>(k)], run, count, persistence,
+                        finals[s][p][static_cast<std::size_t>(k)]);
+        }
+        side.runsAlong[p].emplace_back();
+        followCampaign(run, side.rows[p], breaches[s][p], side.breaches[p], along[s][p],
+                       side.runsAlong[p].back());
     }
 
-    for (std::size_t p = 0; p < profiles; ++p) {
-        CampaignSummary& c = r.campaigns[p];
-        for (std::size_t l = 0; l < 40; ++l) {
-            LevelRow& row = r.rows[p][l];
-            const FreshValues& v = fresh[p][l];
-            row.medianSeconds = percentile(v.seconds, 0.5);
-            row.p90Seconds = percentile(v.seconds, 0.9);
-            row.wallLeft = mean(v.wallWon);
-            row.lostProgress = mean(v.lostProgress);
-            row.coins = mean(v.coins);
-            row.gold = mean(v.gold);
-            row.powerUps = mean(v.powerUps);
-            row.campaignsWon = static_cast<int>(campaignTries[p][l].size());
-            row.medianTries = percentile(campaignTries[p][l], 0.5);
-        }
-        c.medianLevelsWon = percentile(levelsWon[p], 0.5);
-        c.medianBattles = percentile(battles[p], 0.5);
-        c.coinsEarned = mean(totalCoinsEarned[p]);
-        c.coinsSpent = mean(totalCoinsSpent[p]);
-        c.goldEarned = mean(totalGoldEarned[p]);
-        c.goldSpent = mean(totalGoldSpent[p]);
-        for (std::size_t u = 0; u < 6; ++u) c.finalUpgrades[u] = mean(finalUpgrades[p][u]);
-        for (std::size_t k = 0; k <= 40; ++k) {
-            const Along& a = along[p][k];
-            if (a.coinsEarned.empty()) break;
-            CampaignPoint point;
-            point.runs = static_cast<int>(a.coinsEarned.size());
-            point.coinsEarned = mean(a.coinsEarned);
-            point.coinsSpent = mean(a.coinsSpent);
-            point.goldEarned = mean(a.goldEarned);
-            point.goldSpent = mean(a.goldSpent);
-            for (std::size_t u = 0; u < 6; ++u) point.upgrades[u] = mean(a.upgrades[u]);
-            c.along.push_back(point);
+    for (std::size_t s = 0; s < sides; ++s) {
+        SideReport& side = r.sides[s];
+        for (std::size_t p = 0; p < profiles; ++p) {
+            for (std::size_t l = 0; l < kLevels; ++l) {
+                LevelRow& row = side.rows[p][l];
+                const FreshValues& v = fresh[s][p][l];
+                row.time = stats::spread(row.seconds);
+                row.wallLeft = mean(v.wallWon);
+                row.lostProgress = mean(v.lostProgress);
+                row.coins = mean(v.coins);
+                row.gold = mean(v.gold);
+                row.powerUps = mean(v.powerUps);
+                row.campaignsWon = static_cast<int>(row.lossesBeforeWin.size());
+                row.losses = stats::spread(row.lossesBeforeWin);
+            }
+            finishBreaches(breaches[s][p], side.breaches[p]);
+            for (std::size_t k = 0; k < kPersistences; ++k)
+                finishCampaign(side.campaigns[p][k], finals[s][p][k]);
+            for (const AlongValues& a : along[s][p]) {
+                AlongPoint point;
+                point.runs = static_cast<int>(a.levelsWon.size());
+                point.levelsWon = stats::spread(a.levelsWon);
+                point.hours = stats::spread(a.hours);
+                point.coinsEarned = stats::spread(a.coinsEarned);
+                point.coinsSpent = stats::spread(a.coinsSpent);
+                point.goldEarned = stats::spread(a.goldEarned);
+                point.goldSpent = stats::spread(a.goldSpent);
+                side.along[p].push_back(point);
+            }
         }
     }
+    compare(r);
     return r;
 }
 
-std::vector<LevelId> hardestLevels(const Report& report, int profile, int count) {
-    const auto& rows = report.rows[static_cast<std::size_t>(profile)];
-    std::vector<LevelId> levels;
-    for (const LevelId& l : report.plan.levels) levels.push_back(l);
+std::vector<LevelId> hardestLevels(const Report& report, int side, int profile, int count) {
+    const auto& rows = report.sides[static_cast<std::size_t>(side)].rows[static_cast<std::size_t>(profile)];
+    std::vector<LevelId> levels = report.plan.levels;
     auto winRate = [&](const LevelRow& r) { return r.runs ? static_cast<double>(r.wins) / r.runs : 1.0; };
-    // A level the campaigns fought and never won weighs as more tries than any that was won.
-    auto triesOf = [&](const LevelRow& r) {
+    // A level the campaigns fought and never won weighs as more losses than any that was won.
+    auto lossesOf = [&](const LevelRow& r) {
         if (r.campaignsReached == 0) return 0.0;
-        return r.campaignsWon == 0 ? 1e9 : r.medianTries + 1e6 * (r.campaignsReached - r.campaignsWon);
+        return r.campaignsWon == 0 ? 1e9 : r.losses.median + 1e6 * (r.campaignsReached - r.campaignsWon);
     };
     auto wallOf = [&](const LevelRow& r) { return std::isnan(r.wallLeft) ? -1.0 : r.wallLeft; };
     auto reachOf = [&](const LevelRow& r) { return std::isnan(r.lostProgress) ? 101.0 : r.lostProgress; };
@@ -277,127 +376,17 @@ std::vector<LevelId> hardestLevels(const Report& report, int profile, int count)
         const LevelRow& rb = rows[static_cast<std::size_t>(b.index())];
         if (winRate(ra) != winRate(rb)) return winRate(ra) < winRate(rb);
         if (reachOf(ra) != reachOf(rb)) return reachOf(ra) < reachOf(rb);
-        if (triesOf(ra) != triesOf(rb)) return triesOf(ra) > triesOf(rb);
+        if (lossesOf(ra) != lossesOf(rb)) return lossesOf(ra) > lossesOf(rb);
         return wallOf(ra) < wallOf(rb);
     });
     if (static_cast<int>(levels.size()) > count) levels.resize(static_cast<std::size_t>(count));
     return levels;
 }
 
-std::string markdown(const Report& r) {
-    const Plan& plan = r.plan;
-    std::string md = "# Balance report\n\n";
-    std::string profiles;
-    for (const PlayerSkill& s : plan.profiles) profiles += (profiles.empty() ? "" : ",") + s.name;
-    md += "Commit `" + r.meta.commit + "`, base seed " + std::to_string(plan.seed) + ", " +
-          std::to_string(plan.runs) + " runs per level and player, " + std::to_string(r.runCount) +
-          " headless games on a machine of " + std::to_string(r.meta.machineCores) + " cores, " +
-          std::to_string(r.meta.cores) + " of them given to the run (" + std::to_string(r.meta.parallel) +
-          " games at once). Each game's seed and clock are in `runs.csv`.\n";
-    md += "Made with `kobar-balance --profiles " + profiles + " --runs " + std::to_string(plan.runs) +
-          " --seed " + std::to_string(plan.seed) + (plan.tuning.empty() ? "" : " --tuning " + plan.tuning) +
-          "`" +
-          (plan.fresh && plan.campaign ? ""
-           : plan.fresh                ? " --mode fresh"
-                                       : " --mode campaign") +
-          ".\n\n";
-    if (r.failedRuns > 0)
-        md += "**Games that failed: " + std::to_string(r.failedRuns) + "**; they are left out.\n\n";
-
-    md += "## Players\n\n| Player | How it plays |\n|---|---|\n";
-    for (const PlayerSkill& s : plan.profiles) md += "| " + s.name + " | " + s.describe() + " |\n";
-    md += "\n";
-
-    if (plan.fresh) {
-        md += "## Hardest levels\n\n";
-        for (std::size_t p = 0; p < plan.profiles.size(); ++p) {
-            md += "- " + plan.profiles[p].name + ":";
-            for (const LevelId& l : hardestLevels(r, static_cast<int>(p), 3)) {
-                const LevelRow& row = r.rows[p][static_cast<std::size_t>(l.index())];
-                md += " " + l.name() + " (won " + percent(row.wins, row.runs) + ", reached " +
-                      text("%.0f%%", row.lostProgress) + ")";
-            }
-            md += "\n";
-        }
-        md += "\n";
-    }
-
-    md += "## Levels\n\n";
-    md +=
-        "Win rate, times, wall, coins, gold and power-ups are from a fresh save at that level (a returning "
-        "player with no upgrades and empty purses). Time is the fight's length in game time, won or lost. "
-        "Wall left is the mean over won battles; reached is how far the lost ones got (the share of the "
-        "level's enemy weight killed by arrows; on a level with a boss that is half, the boss's lost life "
-        "the "
-        "other half). Coins, gold and power-ups are means per battle. Tries are "
-        "the median number of battles at the level before its first win along a campaign, over the "
-        "campaigns that won it (how many did, of how many, in brackets).\n\n";
-    // A row for every level played from a fresh save or reached along a campaign.
-    auto shown = [&](const LevelId& id, std::size_t p) {
-        const bool played = std::find(plan.levels.begin(), plan.levels.end(), id) != plan.levels.end();
-        return (plan.fresh && played) || r.rows[p][static_cast<std::size_t>(id.index())].campaignsReached > 0;
-    };
-    for (int w = 1; w <= 4; ++w) {
-        bool any = false;
-        for (int l = 1; l <= 10; ++l)
-            for (std::size_t p = 0; p < plan.profiles.size(); ++p) any = any || shown({w, l}, p);
-        if (!any) continue;
-        md += "### " + std::string(kKingdoms[w - 1]) + " (" + std::to_string(w) + "-1 to " +
-              std::to_string(w) + "-10)\n\n";
-        md +=
-            "| Level | Player | Win rate | Median time | 90% time | Wall left | Reached | Coins | Gold | "
-            "Power-ups | Tries |\n|---|---|---|---|---|---|---|---|---|---|---|\n";
-        for (int l = 1; l <= 10; ++l) {
-            const LevelId id{w, l};
-            for (std::size_t p = 0; p < plan.profiles.size(); ++p) {
-                const LevelRow& row = r.rows[p][static_cast<std::size_t>(id.index())];
-                if (!shown(id, p)) continue;
-                std::string winRate = percent(row.wins, row.runs);
-                if (row.unfinished > 0) winRate += " (" + std::to_string(row.unfinished) + " cut)";
-                md += "| " + id.name() + " | " + plan.profiles[p].name + " | " + winRate + " | " +
-                      clock(row.medianSeconds) + " | " + clock(row.p90Seconds) + " | " +
-                      text("%.0f%%", row.wallLeft) + " | " + text("%.0f%%", row.lostProgress) + " | " +
-                      text("%.0f", row.coins) + " | " + text("%.1f", row.gold) + " | " +
-                      text("%.1f", row.powerUps) + " | " + (plan.campaign ? tries(row) : std::string("-")) +
-                      " |\n";
-            }
-        }
-        md += "\n";
-    }
-
-    if (plan.campaign) {
-        md += "## Campaigns\n\n";
-        md +=
-            "Each campaign starts from a fresh save at 1-1 and plays on from level to level; between battles "
-            "a player who buys upgrades spends everything it can in the armoury, most useful first "
-            "(arrow, wall, fireball, ice, idol), and one who loses a level as often as its patience allows "
-            "gives up. Sums are means over the runs; upgrades are the steps bought of each thing by the "
-            "last battle.\n\n";
-        md +=
-            "| Player | Runs | Completed | Gave up | Cut | Levels won | Battles | Coins earned | Coins spent "
-            "| "
-            "Gold earned | Gold spent | Upgrades at the end "
-            "|\n|---|---|---|---|---|---|---|---|---|---|---|---|\n";
-        for (std::size_t p = 0; p < plan.profiles.size(); ++p) {
-            const CampaignSummary& c = r.campaigns[p];
-            std::string ups;
-            for (std::size_t u = 0; u < 6; ++u)
-                ups += std::string(u ? ", " : "") + kUpgradeNames[u] + " " + text("%.1f", c.finalUpgrades[u]);
-            md += "| " + plan.profiles[p].name + " | " + std::to_string(c.runs) + " | " +
-                  std::to_string(c.completed) + " | " + std::to_string(c.gaveUp) + " | " +
-                  std::to_string(c.cut) + " | " + text("%g", c.medianLevelsWon) + " | " +
-                  text("%g", c.medianBattles) + " | " + text("%.0f", c.coinsEarned) + " | " +
-                  text("%.0f", c.coinsSpent) + " | " + text("%.0f", c.goldEarned) + " | " +
-                  text("%.0f", c.goldSpent) + " | " + ups + " |\n";
-        }
-        md += "\n";
-    }
-    md += "![Win rate by level and the economy along a campaign](report.png)\n";
-    return md;
-}
-
 std::string runsCsv(const Report& r, const std::vector<Job>& jobs, const std::vector<JobOutput>& outputs) {
-    std::string csv = "player,mode,level,run,seed,epoch,exit,battles,won,stop\n";
+    const bool sides = r.plan.sides.size() > 1;
+    std::string csv =
+        std::string(sides ? "side," : "") + "player,mode,level,run,seed,epoch,exit,battles,won,stop\n";
     for (std::size_t j = 0; j < jobs.size(); ++j) {
         const Job& job = jobs[j];
         RunResult run;
@@ -405,6 +394,7 @@ std::string runsCsv(const Report& r, const std::vector<Job>& jobs, const std::ve
         const bool ok = parseJournal(outputs[j].lines, run, why);
         int won = 0;
         for (const Battle& b : run.battles) won += b.won ? 1 : 0;
+        if (sides) csv += r.plan.sides[static_cast<std::size_t>(job.side)].label + ",";
         csv += r.plan.profiles[static_cast<std::size_t>(job.profile)].name + "," +
                (job.campaign ? "campaign," : "fresh,") + (job.campaign ? "" : job.level.name()) + "," +
                std::to_string(job.run) + "," + std::to_string(job.seed) + "," + std::to_string(job.epoch) +
@@ -413,6 +403,23 @@ std::string runsCsv(const Report& r, const std::vector<Job>& jobs, const std::ve
                (run.stop.empty() ? "cut" : run.stop) + "\n";
     }
     return csv;
+}
+
+std::string purchasesCsv(const Report& r, const std::vector<Job>& jobs,
+                         const std::vector<JobOutput>& outputs) {
+    const bool sides = r.plan.sides.size() > 1;
+    std::string csv;
+    for (std::size_t j = 0; j < jobs.size(); ++j) {
+        for (std::size_t q = 0; q < outputs[j].advice.size(); ++q) {
+            if (sides) csv += r.plan.sides[static_cast<std::size_t>(jobs[j].side)].label + ",";
+            csv += r.plan.profiles[static_cast<std::size_t>(jobs[j].profile)].name + "," +
+                   std::to_string(jobs[j].run) + "," + std::to_string(q + 1) + "," + outputs[j].advice[q] +
+                   "\n";
+        }
+    }
+    if (csv.empty()) return csv;
+    return std::string(sides ? "side," : "") +
+           "player,run,question,level,upgrades,weighed (wins/trials progress),bought\n" + csv;
 }
 
 }  // namespace balance

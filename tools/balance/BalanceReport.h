@@ -6,61 +6,89 @@
 
 #include "BalancePlan.h"
 #include "JobRunner.h"
+#include "Journal.h"
+#include "QuitModel.h"
+#include "Statistics.h"
 
 namespace balance {
 
-// One battle as the game's journal wrote it.
-struct Battle {
-    LevelId level;
-    bool won = false;
-    int frames = 0;
-    double wall = 0;      // percent left
-    double progress = 0;  // percent of the way through the level
-    int coinsBefore = 0, coinsAfter = 0, goldBefore = 0, goldAfter = 0;
-    int powerUps = 0, shots = 0;
-    // arrow, wall, ice, idol, fireball, lightning
-    std::array<int, 6> upgrades{};
-};
-constexpr const char* kUpgradeNames[6] = {"arrow", "wall", "ice", "idol", "fireball", "lightning"};
-
-struct RunResult {
-    std::vector<Battle> battles;
-    std::string stop;  // the journal's stop reason; empty when the run was cut at its frame limit
-    int exitStatus = 0;
-};
-// False with a reason for a line that is not the journal's.
-bool parseJournal(const std::vector<std::string>& lines, RunResult& out, std::string& error);
-
-// Linear between the closest ranks (as most tools do); NaN for no values.
-double percentile(std::vector<double> values, double p);
+constexpr int kLevels = 40;
 
 // One level for one player.
 struct LevelRow {
     // From fresh saves.
     int runs = 0, wins = 0, unfinished = 0;
-    double medianSeconds = 0, p90Seconds = 0;
+    std::vector<double> seconds;               // every battle's length, won or lost
+    stats::Spread time;                        // of those
     double wallLeft = 0;                       // mean over the won battles, NaN when none was won
     double lostProgress = 0;                   // how far the lost battles got, mean; NaN when none lost
     double coins = 0, gold = 0, powerUps = 0;  // means per battle
-    // Along the campaigns: tries until the first win, over the campaigns that won it.
+    // Along the campaigns of a player who never gives up: the battles lost at the level before its
+    // first win, over the campaigns that won it.
     int campaignsWon = 0, campaignsReached = 0;  // campaigns that won it, that fought it at all
-    double medianTries = 0;
+    std::vector<double> lossesBeforeWin;
+    stats::Spread losses;
 };
 
-// A campaign's economy after the first win of its k-th level, averaged over the runs that got there.
-struct CampaignPoint {
-    int runs = 0;
-    double coinsEarned = 0, coinsSpent = 0, goldEarned = 0, goldSpent = 0;
-    std::array<double, 6> upgrades{};  // upgrade steps bought of each thing
+// Where the battles a player lost at one level broke, along its campaigns (it never gives up).
+struct BreachRow {
+    int lost = 0;
+    int waveTold = 0;  // lost battles whose wave the journal names
+    stats::Spread wave;
+    int bossOut = 0;
+    double wallTaken = 0;  // the wall's life the enemies took in those battles, all types together
+    // Each enemy type's share of it, largest first.
+    std::vector<std::pair<int, double>> shares;
 };
 
-struct CampaignSummary {
-    int runs = 0;
-    double medianLevelsWon = 0, medianBattles = 0;
-    int completed = 0, gaveUp = 0, cut = 0;
+// The campaigns of one player for one way of persisting. Hours are of play: the fights and the
+// time between them (dialogs, the landing page, the armoury), as the game's frames count them.
+struct CampaignFigures {
+    int runs = 0, finished = 0, gaveUp = 0, stuck = 0, cut = 0;
+    // Per run.
+    std::vector<double> levelsWon, battles, lostShare, hoursPlayed, hoursFighting, hoursBetween;
+    std::vector<double> hoursToFinish;  // infinite for a run that did not finish
+    stats::Spread levels, battleCount, lost, played, fighting, between, toFinish;
     double coinsEarned = 0, coinsSpent = 0, goldEarned = 0, goldSpent = 0;  // means over runs
-    std::array<double, 6> finalUpgrades{};  // mean upgrade steps at the last battle
-    std::vector<CampaignPoint> along;       // index k: after k levels won (0 = before the first)
+    std::array<double, kUpgradeKinds> finalUpgrades{};                      // mean steps at the end
+};
+
+// A campaign after so many battles, over the runs (of a player who never gives up) still playing.
+struct AlongPoint {
+    int runs = 0;
+    stats::Spread levelsWon, hours, coinsEarned, coinsSpent, goldEarned, goldSpent;
+};
+
+// Everything one tuning's games say.
+struct SideReport {
+    int failedRuns = 0;  // ended with an error or wrote a line that is not the journal's
+    std::vector<std::array<LevelRow, kLevels>> rows;                    // [profile][level]
+    std::vector<std::array<BreachRow, kLevels>> breaches;               // [profile][level]
+    std::vector<std::array<CampaignFigures, kPersistences>> campaigns;  // [profile][persistence]
+    std::vector<std::vector<AlongPoint>> along;                         // [profile][battles]
+    // Each campaign's way (a player who never gives up): hours played and levels won after each
+    // battle, from (0, 0).
+    std::vector<std::vector<std::vector<std::pair<double, double>>>> runsAlong;  // [profile][run]
+};
+
+// Where B differs from A by more than chance: each figure's two-sided p-value (Fisher's exact test
+// for shares, the Mann-Whitney U test for the rest) and whether it stands out once every test of
+// the report is weighed together (Benjamini-Hochberg, false-discovery rate 5%).
+struct Difference {
+    double p = 1;
+    bool marked = false;
+};
+struct LevelDifferences {
+    Difference winRate, time, losses;
+};
+struct CampaignDifferences {
+    Difference finished, levels, battles, played, toFinish;
+};
+struct Differences {
+    bool compared = false;
+    int tests = 0, marked = 0;
+    std::vector<std::array<LevelDifferences, kLevels>> levels;              // [profile][level]
+    std::vector<std::array<CampaignDifferences, kPersistences>> campaigns;  // [profile][persistence]
 };
 
 struct ReportMeta {
@@ -68,26 +96,31 @@ struct ReportMeta {
     int machineCores = 0;
     int cores = 0;  // the cores given to the run
     int parallel = 0;
+    double seconds = 0;  // how long the games took
 };
 
 struct Report {
     ReportMeta meta;
     Plan plan;
     std::size_t runCount = 0;
-    int failedRuns = 0;  // ended with an error or wrote a line that is not the journal's
-    // [profile][level index 0..39]
-    std::vector<std::array<LevelRow, 40>> rows;
-    std::vector<CampaignSummary> campaigns;
+    int failedRuns = 0;
+    std::vector<QuitModel> quitModels;  // [profile]
+    RunCounts counts;                   // the questions of players who buy by need, and their trials
+    std::vector<SideReport> sides;      // one, or A and B
+    Differences differences;            // B against A
 };
 
 Report buildReport(const Plan& plan, const std::vector<Job>& jobs, const std::vector<JobOutput>& outputs,
-                   const ReportMeta& meta);
+                   const ReportMeta& meta, const RunCounts& counts = {});
 // The `count` hardest levels for a profile: lowest win rate from a fresh save first, then the
-// shortest way its lost battles got, then the most tries along a campaign, then the least wall left.
-std::vector<LevelId> hardestLevels(const Report& report, int profile, int count);
-std::string markdown(const Report& report);
-// Every job's seed, epoch and outcome, one line each, to replay any one of them.
+// shortest way its lost battles got, then the most losses along a campaign, then the least wall left.
+std::vector<LevelId> hardestLevels(const Report& report, int side, int profile, int count);
+// Every job's side, seed, epoch and outcome, one line each, to replay any one of them.
 std::string runsCsv(const Report& report, const std::vector<Job>& jobs,
                     const std::vector<JobOutput>& outputs);
+// Every purchase question of the players who buy by need, campaign by campaign: what was weighed
+// and bought. Empty when none asked.
+std::string purchasesCsv(const Report& report, const std::vector<Job>& jobs,
+                         const std::vector<JobOutput>& outputs);
 
 }  // namespace balance

@@ -11,11 +11,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include "BalancePlan.h"
 #include "BalanceReport.h"
 #include "JobRunner.h"
+#include "ReportMarkdown.h"
 #include "ReportPicture.h"
+#include "TuningEdit.h"
 #include "common/TuningReader.h"
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/FileUtils.h"
@@ -79,7 +82,7 @@ int fail(int code, const std::string& message) {
 
 int main(int argc, char** argv) {
     CLI::App app{"kobar-balance: every level played by simulated players; writes report.md and report.png"};
-    std::string profiles = "casual,regular,expert,perfect";
+    std::string profiles = "casual,regular,regular:buys=need,expert,perfect";
     std::string levels = "all";
     std::string mode = "both";
     std::string out = "balance-report";
@@ -110,11 +113,37 @@ int main(int argc, char** argv) {
     std::string tuning;
     app.add_option("--tuning", tuning, "Every game plays with this tuning file (default: the shipped one)")
         ->type_name("FILE");
+    std::vector<std::string> compared;
+    app.add_option("--compare", compared,
+                   "Plays two tunings with the same seeds and reports A, B and their difference; with one "
+                   "file, B is A with the --set changes")
+        ->type_name("A.json [B.json]")
+        ->expected(1, 2);
+    std::vector<std::string> sets;
+    app.add_option("--set", sets,
+                   "Changes one value of the tuning played (of B when comparing), e.g. enemies.13.life=600; "
+                   "may be given again")
+        ->type_name("KEY=VALUE");
+    app.add_option("--stuck-after", plan.stuckAfter,
+                   "A player who never gives up is stuck once it has lost one level this often")
+        ->check(CLI::Range(1, 100000))
+        ->capture_default_str();
+    app.add_option("--trials", plan.trials,
+                   "How often a player who buys by need has each way of fighting the level at hand played")
+        ->check(CLI::Range(1, 1000))
+        ->capture_default_str();
+    double precision = 10;
+    app.add_option(
+           "--precision", precision,
+           "The half-width, in points, of a win rate's 95% interval that the report counts the runs for")
+        ->check(CLI::Range(0.1, 50.0))
+        ->capture_default_str();
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
         return app.exit(e);
     }
+    plan.precision = precision / 100;
 
     for (std::size_t at = 0; at <= profiles.size();) {
         const std::size_t comma = std::min(profiles.find(',', at), profiles.size());
@@ -129,36 +158,103 @@ int main(int argc, char** argv) {
     plan.fresh = mode != "campaign";
     plan.campaign = mode != "fresh";
     if (access(kobar.c_str(), X_OK) != 0) return fail(2, "cannot run the game " + kobar + " (see --kobar)");
-    if (!tuning.empty()) {
-        // Checked once here, so a bad value stops the run before thousands of games each refuse it.
+    std::vector<TuningChange> changes;
+    for (const std::string& s : sets) {
+        std::optional<TuningChange> c = parseTuningChange(s, why);
+        if (!c) return fail(2, why);
+        changes.push_back(*c);
+    }
+    if (!compared.empty() && !tuning.empty())
+        return fail(2, "--tuning and --compare: give the tunings to --compare");
+    if (compared.size() == 1 && changes.empty())
+        return fail(2, "--compare with one tuning compares it with itself changed: give --set KEY=VALUE");
+
+    std::string work = (scratchBase() / "kobar-balance-XXXXXX").string();
+    if (!mkdtemp(work.data())) return fail(1, "cannot make a scratch folder");
+    struct RemoveWork {
+        std::string dir;
+        ~RemoveWork() {
+            std::error_code ignored;
+            fs::remove_all(dir, ignored);
+        }
+    } removeWork{work};
+
+    // Every tuning is checked once here, so a bad value stops the run before thousands of games each
+    // refuse it; one changed by --set is written into the scratch folder for the games to read.
+    auto side = [&](const std::string& flag, const std::string& label, const std::string& file,
+                    const std::vector<TuningChange>& edits) -> std::optional<Side> {
+        Side s;
+        s.label = label;
+        s.named = file;
         std::error_code ec;
-        plan.tuning = fs::absolute(tuning, ec).string();
-        if (ec) return fail(2, "--tuning \"" + tuning + "\": " + ec.message());
-        if (!TuningReader::read(plan.tuning, why)) return fail(2, "--tuning \"" + tuning + "\": " + why);
+        const std::string path = file.empty() ? std::string(KOBAR_DEFAULT_RESOURCE_DIR) + "/tuning.json"
+                                              : fs::absolute(file, ec).string();
+        const std::string shown =
+            file.empty() ? std::string("the shipped tuning") : flag + " \"" + file + "\"";
+        if (ec) {
+            why = shown + ": " + ec.message();
+            return std::nullopt;
+        }
+        if (!file.empty()) s.tuning = path;
+        if (!edits.empty()) {
+            std::ifstream in(path, std::ios::binary);
+            std::ostringstream text;
+            text << in.rdbuf();
+            if (!in) {
+                why = shown + ": cannot be read";
+                return std::nullopt;
+            }
+            std::optional<std::string> changed = applyTuningChanges(text.str(), edits, why);
+            if (!changed) return std::nullopt;
+            s.tuning = work + "/tuning-" + (label.empty() ? "changed" : label) + ".json";
+            std::ofstream(s.tuning) << *changed;
+            std::string list;
+            for (const TuningChange& c : edits) list += (list.empty() ? "" : " ") + c.text();
+            s.named = (file.empty() ? std::string("shipped") : file) + " with " + list;
+        }
+        if (!s.tuning.empty() && !TuningReader::read(s.tuning, why)) {
+            why = (edits.empty() ? shown : "--set, " + s.named) + ": " + why;
+            return std::nullopt;
+        }
+        return s;
+    };
+    plan.sides.clear();
+    if (compared.empty()) {
+        std::optional<Side> only = side("--tuning", "", tuning, changes);
+        if (!only) return fail(2, why);
+        plan.sides.push_back(*only);
+    } else {
+        std::optional<Side> a = side("--compare", "A", compared[0], {});
+        if (!a) return fail(2, why);
+        std::optional<Side> b =
+            side("--compare", "B", compared.size() == 2 ? compared[1] : compared[0], changes);
+        if (!b) return fail(2, why);
+        plan.sides = {*a, *b};
     }
 
     std::error_code ec;
     fs::create_directories(out, ec);
     if (ec) return fail(1, "cannot make " + out + ": " + ec.message());
-    std::string work = (scratchBase() / "kobar-balance-XXXXXX").string();
-    if (!mkdtemp(work.data())) return fail(1, "cannot make a scratch folder");
 
     // The commit of the code that plays, taken before the games: what is edited meanwhile is not in them.
     const std::string commit = sourceCommit();
     const auto started = std::chrono::steady_clock::now();
     const std::vector<Job> jobs = makeJobs(plan);
     ProgressBar bar(jobs.size());
-    const std::vector<JobOutput> outputs =
-        runJobs(kobar, plan, jobs, jobsAtOnce, work, [&](std::size_t done) { bar.update(done); });
+    RunCounts counts;
+    const std::vector<JobOutput> outputs = runJobs(
+        kobar, plan, jobs, jobsAtOnce, work,
+        [&](std::size_t done, std::size_t trials) { bar.update(done, trials); }, &counts);
     bar.finish();
-    fs::remove_all(work, ec);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
 
-    const Report report =
-        buildReport(plan, jobs, outputs, ReportMeta{commit, machineCores, cores, jobsAtOnce});
+    const Report report = buildReport(plan, jobs, outputs,
+                                      ReportMeta{commit, machineCores, cores, jobsAtOnce, seconds}, counts);
     const fs::path dir(out);
     std::ofstream(dir / "report.md") << markdown(report);
     std::ofstream(dir / "runs.csv") << runsCsv(report, jobs, outputs);
+    const std::string purchases = purchasesCsv(report, jobs, outputs);
+    if (!purchases.empty()) std::ofstream(dir / "purchases.csv") << purchases;
 
     engine::FileUtils::getInstance().setSearchPaths({std::string(KOBAR_DEFAULT_RESOURCE_DIR) + "/"});
     const bool drawn = drawReportPicture(report, (dir / "report.png").string(), why);

@@ -40,6 +40,11 @@ mergeInto(LibraryManager.library, {
     return document.hidden ? 0 : 1;
   },
 
+  browserFrameTellPage: function(event, value) {
+    var handler = Module['on' + UTF8ToString(event)];
+    if (handler) handler(value);
+  },
+
   browserFramePageFolder__deps: ['$browserText'],
   browserFramePageFolder: function() {
     return browserText(new URL('.', location.href).href);

@@ -111,12 +111,20 @@ TEST_F(TextureTest, AFilesPixelsAreDecodedForEachUploadAndLetGoAfterIt) {
     SDL_FreeSurface(target);
 }
 
-// A header that reads well over a body that does not: the sprite is laid out, the picture is
-// tried once, logged once, and left out of the frame.
+// A PNG whole in its structure whose image data is spoiled: only decoding can find out.
+std::string spoiledData(std::string png) {
+    const std::size_t at = png.find("IDAT");
+    for (std::size_t i = at + 4; i < at + 12 && i < png.size(); ++i)
+        png[i] = static_cast<char>(png[i] ^ 0x55);
+    return png;
+}
+
+// A header and a structure that read well over data that does not: the sprite is laid out, the
+// picture is tried once, logged once, and left out of the frame.
 TEST_F(TextureTest, APictureThatFailsToDecodeIsLoggedOnceAndNeverUploaded) {
     assets_.writePng("whole.png", rendertest::solidSurface(64, 64, {1, 2, 3, 255}));
     std::string bytes = *FileUtils::getInstance().getContents("whole.png");
-    assets_.writeText("cut.png", bytes.substr(0, 40));
+    assets_.writeText("cut.png", spoiledData(bytes));
     RefPtr<Texture2D> t = TextureCache::getInstance().addImage("cut.png");
     ASSERT_TRUE(t);
     EXPECT_EQ(t->getContentSize(), Size(64, 64));
@@ -170,10 +178,11 @@ TEST_F(TextureTest, PicturesFromMemoryAreCheckedBeforeTheyAreDecoded) {
     } cases[] = {
         {std::string("GIF89a\x01\0", 8),
          "neither a PNG nor a TIFF (starts with bytes 47 49 46 38 39 61 01 00)"},
-        {huge, "PNG of 2130706437x3, larger than 4096 a side"},
+        {huge, "refused before decoding: a PNG of 2130706437x3 pixels, larger than 8192 a side"},
         {tiff, "TIFF of 9000x10, larger than 4096 a side"},
-        {png.substr(0, 40), "cannot decode the PNG"},
-        {png.substr(0, 20), "neither a PNG nor a TIFF"},
+        {spoiledData(png), "cannot decode the PNG"},
+        {png.substr(0, 40), "refused before decoding: a PNG cut short before its IEND chunk"},
+        {png.substr(0, 20), "refused before decoding: a PNG cut short: its IHDR chunk claims 13 bytes"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(cache.addImageFromMemory("bad", c.bytes, &error), nullptr) << c.reason;
