@@ -3,6 +3,7 @@
 #include "app/GameScenes.h"
 #include "app/StorePlugin.h"
 #include "common/GameConfig.h"
+#include "common/PlayerOptions.h"
 #include "common/SaveNotice.h"
 #include "common/SceneFactory.h"
 #include "common/Sound.h"
@@ -20,6 +21,7 @@
 #include "engine/storage/Database.h"
 #include "engine/storage/SettingsStore.h"
 #include "engine/storage/Transaction.h"
+#include "engine/text/Label.h"
 #include "engine/ui/Text.h"
 #include "hud/GameHUD.h"
 #include "online/DrelkoProfileManager.h"
@@ -72,6 +74,8 @@ bool AppDelegate::applicationDidFinishLaunching(const std::string& startScene) {
     game_.profileManager();
 
     applySoundSetting(game_.settings(), *AudioEngine::getInstance());
+    // Larger text, for a player who asked for it in the settings, on every screen from the first.
+    Label::setTextScale(PlayerOptions::read(game_.settings()).textScale());
     AdsPlugin::getInstance()->init();
     return true;
 }

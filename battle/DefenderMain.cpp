@@ -131,6 +131,9 @@ void DefenderMain::initializeDefender(float) {
         if (!p) continue;
         // Every shot is an arrow, whatever weapon the player has equipped.
         p->initializeProjectile("arrow", arrowIndex);
+        // The assist mode's stronger arrows.
+        if (playerOptions().assist())
+            p->setLifeSucker(p->getLifeSucker() * Tuning::current().assist.arrowDamagePercent / 100);
         projectiles.pushBack(p);
         addChild(p, 5);
     }

@@ -33,6 +33,7 @@ const std::string& deathSound() {
 }
 constexpr int kGrowlFrames = 300;
 constexpr float kTimeToHide = 2.5f;
+constexpr std::uint8_t kBackingOpacity = 190;
 constexpr float kLifeBarMargin = 6;  // between a life bar and the HUD above it
 // A bewitched enemy runs back this many times as fast as it came, and its legs keep up.
 constexpr float kBewitchedPace = 3;
@@ -271,6 +272,25 @@ void Enemy::flyBack() {
     scheduleOnce([this](float dt) { callMove(dt); }, 0.6f, "callMove");
     knockBack_->init(0.5f, Vec2{kOffFieldRight, getRandomHeight()});
     replayAction(this, knockBack_.get());
+}
+
+void Enemy::showLifeBarBacking(bool shown) {
+    if (!lifeBar_) return;
+    Node* back = lifeBar_->getChildByName("backing");
+    if (!back && shown) {
+        Sprite* band = Sprite::create("lifefull.png");
+        if (!band) return;
+        const Size bar = lifeBar_->getContentSize();
+        band->setName("backing");
+        band->setColor(Color3B::black());
+        band->setOpacity(kBackingOpacity);
+        band->setPosition(bar.width * 0.5f, bar.height * 0.5f);
+        band->setScale(1.08f, 1.6f);
+        lifeBar_->addChild(band, -1);
+        lifeBar_->setCascadeOpacityEnabled(true);  // it fades with the bar
+        back = band;
+    }
+    if (back) back->setVisible(shown);
 }
 
 void Enemy::placeLifeBar() {

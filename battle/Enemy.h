@@ -141,6 +141,9 @@ public:
 
     // For the battle, the tests and the self-player.
     float getSpeed() const { return speed_; }
+    void setSpeed(float speed) { speed_ = speed; }
+    // A dark band behind the life bar, so its length reads on any ground, whatever its colour.
+    void showLifeBarBacking(bool shown);
     int getFullLife() const { return fullLife_; }
     float getStrikeCounter() const { return strikeCounter_; }
     bool isBoss() const { return boss_; }

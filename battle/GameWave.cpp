@@ -82,9 +82,21 @@ Enemy* GameWave::createPoolEnemy(int type, Vec2 parking) {
     Enemy* e = Enemy::create();
     if (!e) return nullptr;
     e->initializeEnemy(type);
+    // The assist mode's slower enemies, for a player who asked for it; off, the pace is the tuning's.
+    const PlayerOptions& options = playerOptions();
+    if (options.assist()) e->setSpeed(e->getSpeed() * static_cast<float>(options.assistPercent) / 100.0f);
+    if (options.cues) e->showLifeBarBacking(true);
     e->setPosition(parking);
     addChild(e);
     return e;
+}
+
+const PlayerOptions& GameWave::playerOptions() {
+    if (!optionsRead_) {
+        options_ = PlayerOptions::read(game_.settings());
+        optionsRead_ = true;
+    }
+    return options_;
 }
 
 void GameWave::initializeWave() {

@@ -2,6 +2,7 @@
 
 #include "battle/Enemy.h"
 #include "battle/Wall.h"
+#include "common/PlayerOptions.h"
 #include "engine/base/RefPtr.h"
 #include "engine/base/Vector.h"
 #include "engine/scene/Layer.h"
@@ -79,6 +80,10 @@ protected:
     Game& game_;
 
     int waveSlot = -1;
+    // What the player asked for in the settings, read once a battle.
+    const PlayerOptions& playerOptions();
+    PlayerOptions options_;
+    bool optionsRead_ = false;
     int wavesSent_ = 0;
     int levelIndex = 0;
     engine::Vector<Enemy> enemies;

@@ -17,6 +17,7 @@ HitFlash* HitFlash::create(float duration) {
 }
 
 void HitFlash::update(float progress) {
+    if (!enabled_) return;
     if (auto* skeleton = dynamic_cast<SkeletonAnimation*>(target_)) skeleton->setFlash(1 - progress);
 }
 

@@ -11,4 +11,11 @@ public:
     void update(float progress) override;
     void stop() override;
     engine::Action* clone() const override;
+
+    // Off for a player who asked for no flashes: the action still runs its time, and shows nothing.
+    static void setEnabled(bool enabled) { enabled_ = enabled; }
+    static bool isEnabled() { return enabled_; }
+
+private:
+    static inline bool enabled_ = true;
 };

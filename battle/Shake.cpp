@@ -67,7 +67,9 @@ void Shake::leaveRunning() {
 
 void Shake::update(float) {
     if (!target_) return;
-    target_->setPosition(fgRangeRand(-strengthX_, strengthX_), fgRangeRand(-strengthY_, strengthY_));
+    // The draws are made whatever the share, so a battle plays the same with the shaking off.
+    const float x = fgRangeRand(-strengthX_, strengthX_), y = fgRangeRand(-strengthY_, strengthY_);
+    target_->setPosition(x * share_, y * share_);
 }
 
 Action* Shake::clone() const {

@@ -21,6 +21,11 @@ public:
     // Uniform in [a, b), from lrand48 without reseeding.
     static float fgRangeRand(float a, float b);
 
+    // How much of its strength every shake moves its target by: 1, or 0 for a player who asked for
+    // reduced motion.
+    static void setShare(float share) { share_ = share; }
+    static float getShare() { return share_; }
+
     float getStrengthX() const { return strengthX_; }
     float getStrengthY() const { return strengthY_; }
 
@@ -32,6 +37,7 @@ private:
     // The shakes running now, linked through themselves: a shake that starts over another one
     // must not take the displaced place for its home.
     static inline Shake* firstRunning_ = nullptr;
+    static inline float share_ = 1;
     Shake* nextRunning_ = nullptr;
     bool running_ = false;
 };

@@ -56,19 +56,24 @@ void BattleJournal::line(const std::string& text) {
 
 void BattleJournal::record(const Entry& e) {
     ++battles_;
-    lastWon_ = e.won;
-    if (e.world == triesWorld_ && e.level == triesLevel_) {
-        ++triesHere_;
-    } else {
-        triesWorld_ = e.world;
-        triesLevel_ = e.level;
-        triesHere_ = 1;
+    last_ = e;
+    if (e.won) lastVictories_[e.world * 10 + e.level] = e;
+    // Tries count at a level until it is first won, whatever other levels were played between (a
+    // player who goes back to earn at a won level comes back to the same count).
+    const int at = (e.world - 1) * kLevelsPerWorld + (e.level - 1);
+    const bool counted = at >= 0 && at < static_cast<int>(lostAt_.size());
+    int triesHere = 0;
+    if (counted && !wonAt_[static_cast<std::size_t>(at)]) {
+        if (e.won)
+            wonAt_[static_cast<std::size_t>(at)] = true;
+        else
+            triesHere = ++lostAt_[static_cast<std::size_t>(at)];
     }
     line(toJson(e));
     if (!stopReason_.empty()) return;
     if (e.won && e.world == lastWorld_ && e.level == lastLevel_)
         stopReason_ = "campaign completed";
-    else if (!e.won && patience_ > 0 && triesHere_ >= patience_)
+    else if (!e.won && patience_ > 0 && triesHere >= patience_)
         stopReason_ = "gave up";
     else if (battleLimit_ > 0 && battles_ >= battleLimit_)
         stopReason_ = "battle limit";

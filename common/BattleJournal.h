@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdio>
+#include <map>
 #include <string>
 
 // One line of JSON per finished battle, appended to a file, for tools that watch the game play
@@ -65,7 +66,14 @@ public:
 
     int battles() const { return battles_; }
     // Whether the last battle recorded was lost (false before the first).
-    bool lastBattleLost() const { return battles_ > 0 && !lastWon_; }
+    bool lastBattleLost() const { return battles_ > 0 && !last_.won; }
+    // The last battle recorded; null before the first.
+    const Entry* lastBattle() const { return battles_ > 0 ? &last_ : nullptr; }
+    // The last victory recorded at a level; null when none was.
+    const Entry* lastVictoryAt(int world, int level) const {
+        auto it = lastVictories_.find(world * 10 + level);
+        return it == lastVictories_.end() ? nullptr : &it->second;
+    }
     bool stopRequested() const { return !stopReason_.empty(); }
     // "battle limit", "campaign completed" or "gave up"; empty while the run goes on.
     const std::string& stopReason() const { return stopReason_; }
@@ -78,8 +86,11 @@ private:
     int patience_ = 0;
     int lastWorld_ = 4, lastLevel_ = 10;
     int battles_ = 0;
-    int triesHere_ = 0;
-    int triesWorld_ = 0, triesLevel_ = 0;
+    // Lost tries at each level before its first win, and which levels are won, world 1 level 1 at [0].
+    static constexpr int kLevelsPerWorld = 10;
+    std::array<int, 4 * kLevelsPerWorld> lostAt_{};
+    std::array<bool, 4 * kLevelsPerWorld> wonAt_{};
     std::string stopReason_;
-    bool lastWon_ = false;
+    Entry last_;
+    std::map<int, Entry> lastVictories_;  // by world x 10 + level
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "battle/DefenderMain.h"
+#include "battle/HitFlash.h"
 #include "battle/Shake.h"
 #include "common/BattleJournal.h"
 #include "common/GameConfig.h"
@@ -20,6 +21,7 @@
 #include "engine/base/Log.h"
 #include "engine/event/EventDispatcher.h"
 #include "engine/scene/Director.h"
+#include "engine/text/Label.h"
 #include "engine/text/StringFormat.h"
 #include "engine/ui/Helper.h"
 #include "engine/ui/LayoutLoader.h"
@@ -60,6 +62,7 @@ constexpr float kPulseSeconds = 0.2f;
 constexpr float kPulseGrowth = 0.3f;
 const Color3B kUncharged{128, 128, 128};
 const Color3B kCharged{255, 255, 255};
+const Color3B kBossAhead{120, 120, 120};
 
 constexpr float kIndicatorScale = 4.0f;
 constexpr float kExplosionScale = 2.0f;
@@ -111,6 +114,13 @@ Node* GameHUD::createGameScene() {
 
 bool GameHUD::init() {
     if (!Layer::init()) return false;
+
+    // What the player asked for in the settings: larger text, no shaking or flashes, cues beyond
+    // colour, captions.
+    options_ = PlayerOptions::read(game_.settings());
+    Label::setTextScale(options_.textScale());
+    Shake::setShare(options_.reducedMotion ? 0.0f : 1.0f);
+    HitFlash::setEnabled(!options_.reducedMotion);
 
     touchListener_ = EventListenerTouchOneByOne::createFor(this, true);
     // Only the charged slots take touches: the buttons under the HUD stay within the focus's reach.
@@ -179,6 +189,8 @@ bool GameHUD::init() {
     for (ui::Button* b : {pauseButton, resumeButton})
         if (b)
             b->addTouchEventListener([this](Ref* sender, TouchEventType type) { pauseToggle(sender, type); });
+    progressBar_ = Helper::seekByName<LoadingBar>(hudNode.get(), "progress_bar");
+    progressBoss_ = Helper::seekNodeByName(hudNode.get(), "progress_boss");
     pausePanel_ = std::make_unique<PausePanel>(
         hudNode.get(), game_, [this](PausePanel::Leave how) { leaveBattle(how); },
         [this] {
@@ -228,7 +240,11 @@ bool GameHUD::init() {
         addChild(explosionParticles.get(), kEffectsZ);
     }
     lightning_ = LightningStrike::create();
-    if (lightning_) addChild(lightning_.get(), kEffectsZ);
+    if (lightning_) {
+        lightning_->setFlashes(!options_.reducedMotion);
+        addChild(lightning_.get(), kEffectsZ);
+    }
+    setUpCues();
     flyingCoins_ = FlyingCoins::create();
     if (flyingCoins_) {
         if ((purseIcon_ = hudNode->getChildByName("cowries_icon"))) {
@@ -291,6 +307,7 @@ void GameHUD::schedulePurse() {
 }
 
 void GameHUD::updatePurse(float dt) {
+    if (captionLeft_ > 0 && (captionLeft_ -= dt) <= 0 && captionNode_) captionNode_->setVisible(false);
     if (flyingCoins_) flyingCoins_->step(dt);
     const int target = coins_ - (flyingCoins_ ? flyingCoins_->owed() : 0);
     if (shownCoins_ < target)
@@ -354,19 +371,40 @@ void GameHUD::tick(float) {
         if (counters[s] < threshold) {
             if (slots[s]) slots[s]->setColor(kUncharged);
             slotBars[s]->setPercent(counters[s] / threshold * 100);
-            if (counters[s] == threshold - 1) playEffect(kChargedSound);
+            if (counters[s] == threshold - 1) {
+                playEffect(kChargedSound);
+                caption(kReadyCaption);
+            }
         } else if (slots[s]) {
             slots[s]->setColor(kCharged);
         }
     }
     refreshCurrencies();
+    if (options_.cues)
+        for (int i = 0; i < kSlotCount; ++i)
+            if (Node* badge = readyBadges_[static_cast<std::size_t>(i)]) badge->setVisible(isCharged(i));
     DefenderMain* b = battle();
+    showProgress(b);
     if (b && b->isArmed() && !b->isGameOver() && !b->isPaused()) ++battleFrames_;
     if (b && b->isGameOver()) {
         if (pauseButton) pauseButton->setVisible(false);
         showPausePanel(false);
         unschedule(kTick);
     }
+}
+
+void GameHUD::showProgress(const DefenderMain* b) {
+    const LevelData* level = b ? b->getLevelData() : nullptr;
+    if (!level) return;
+    const float weight = level->getLevelDifficulty();
+    const float done = weight > 0 ? std::clamp(1 - b->getWeightRemaining() / weight, 0.0f, 1.0f) : 1;
+    if (progressBar_) progressBar_->setPercent(done * 100);
+    if (!progressBoss_) return;
+    // A level a boss closes shows it where the waves end, lit once it is on its way.
+    progressBoss_->setVisible(level->isBigGuy());
+    const bool coming = b->isBossCalled() || b->isBossOut();
+    const Color3B shade = coming ? kCharged : kBossAhead;
+    if (progressBoss_->getColor() != shade) progressBoss_->setColor(shade);
 }
 
 int GameHUD::slotTakingTouchAt(Vec2 world) const {
@@ -480,10 +518,47 @@ void GameHUD::callFirePowerUp(float) {
 void GameHUD::setWallPercentage(float percent) {
     log("GameHUD: wall at %f%%", static_cast<double>(percent));
     if (wallBar) wallBar->setPercent(percent);
+    if (percent < wallShown_) caption(kWallCaption);
+    wallShown_ = percent;
+    if (wallPercent_ && options_.cues) {
+        char text[16];
+        std::snprintf(text, sizeof text, "%d%%", static_cast<int>(std::max(0.0f, percent) + 0.5f));
+        if (wallPercent_->getString() != text) wallPercent_->setString(text);
+    }
+}
+
+void GameHUD::setUpCues() {
+    if (!hudNode) return;
+    captionNode_ = Helper::seekNodeByName(hudNode.get(), "caption");
+    captionLabel_ = Helper::seekByName<ui::Text>(hudNode.get(), "caption_label");
+    wallPercent_ = Helper::seekByName<ui::Text>(hudNode.get(), "wall_percent");
+    if (wallPercent_) wallPercent_->setVisible(options_.cues);
+    if (!options_.cues) return;
+    // A charged slot says so with a tick as well as by turning from grey to white.
+    for (int i = 0; i < kSlotCount; ++i) {
+        ui::Widget* slot = slots[static_cast<std::size_t>(i)];
+        Sprite* tick = slot ? Sprite::create(kReadyPicture) : nullptr;
+        if (!tick) continue;
+        const Size size = slot->getContentSize();
+        tick->setName("ready");
+        tick->setScale(kReadyScale);
+        tick->setPosition(size.width * 0.85f, size.height * 0.85f);
+        tick->setVisible(false);
+        slot->addChild(tick, 2);
+        readyBadges_[static_cast<std::size_t>(i)] = tick;
+    }
+}
+
+void GameHUD::caption(const char* text) {
+    if (!options_.captions || !captionNode_ || !captionLabel_) return;
+    if (captionLabel_->getString() != text) captionLabel_->setString(text);
+    captionNode_->setVisible(true);
+    captionLeft_ = kCaptionSeconds;
 }
 
 void GameHUD::incoming() {
     log("GameHUD: incoming");
+    caption(kBossCaption);
     if (!hudTimeline_) return;
     hudTimeline_->setTimeSpeed(kAlertSpeed);
     hudTimeline_->gotoFrameAndPlay(0, false);

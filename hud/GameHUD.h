@@ -7,6 +7,7 @@
 
 #include "battle/BattleHud.h"
 #include "battle/PowerUpType.h"
+#include "common/PlayerOptions.h"
 #include "engine/base/RefPtr.h"
 #include "engine/event/EventListener.h"
 #include "engine/node/Sprite.h"
@@ -59,6 +60,13 @@ public:
     static constexpr const char* kNoAwardCallback = "noAwards";
 
     static constexpr int kDialogZ = 20;
+    // The captions of the sounds that carry meaning, for a player who asked for them.
+    static constexpr const char* kBossCaption = "[A boss roars] The boss is coming!";
+    static constexpr const char* kWallCaption = "[Thud] The wall is struck";
+    static constexpr const char* kReadyCaption = "[Chime] A power-up is ready";
+    static constexpr float kCaptionSeconds = 2.5f;
+    static constexpr const char* kReadyPicture = "good.png";
+    static constexpr float kReadyScale = 0.6f;
     static constexpr const char* kStarPicture = "star.png";
     static constexpr const char* kNoStarPicture = "staroff.png";
     static constexpr int kTutorialZ = 35;
@@ -134,9 +142,15 @@ public:
     engine::ui::Widget* getSlotWidget(int slot) const { return slots[static_cast<std::size_t>(slot)]; }
     engine::ui::LoadingBar* getSlotBar(int slot) const { return slotBars[static_cast<std::size_t>(slot)]; }
     engine::ui::LoadingBar* getWallBar() const { return wallBar; }
+    engine::ui::LoadingBar* getProgressBar() const { return progressBar_; }
+    engine::Node* getProgressBoss() const { return progressBoss_; }
     engine::ui::Button* getPauseButton() const { return pauseButton; }
     engine::ui::Button* getResumeButton() const { return resumeButton; }
     PausePanel* getPausePanel() const { return pausePanel_.get(); }
+    const PlayerOptions& getPlayerOptions() const { return options_; }
+    engine::Node* getCaption() const { return captionNode_; }
+    engine::ui::Text* getWallPercentLabel() const { return wallPercent_; }
+    engine::Node* getReadyBadge(int slot) const { return readyBadges_[static_cast<std::size_t>(slot)]; }
     engine::ui::Text* getLevelLabel() const { return levelLabel; }
     engine::ui::Text* getCowriesLabel() const { return cowriesLabel; }
     engine::ui::Text* getGoldLabel() const { return goldLabel; }
@@ -172,6 +186,12 @@ private:
     // The pause panel (and its resume button) shown or put away.
     void showPausePanel(bool shown);
     void replaceWith(const char* sceneName);
+    // How far through its waves the battle is, and whether its boss is coming.
+    void showProgress(const DefenderMain* battle);
+    // The ticks on charged slots and the wall's percentage, for a player who asked for cues
+    // beyond colour; and the captions' place.
+    void setUpCues();
+    void caption(const char* text);
     void schedulePurse();
     // Once a frame (also after the battle's end, so a payout counts in): cowries in flight, the
     // counter counting up to the balance, the purse's bump when they land.
@@ -245,6 +265,15 @@ private:
     bool bridgeRegistered_ = false;
     float fieldTop_ = 0;
     std::unique_ptr<PausePanel> pausePanel_;
+    PlayerOptions options_;
+    std::array<engine::Node*, kSlotCount> readyBadges_{};
+    engine::ui::Text* wallPercent_ = nullptr;
+    engine::Node* captionNode_ = nullptr;
+    engine::ui::Text* captionLabel_ = nullptr;
+    float captionLeft_ = 0;
+    float wallShown_ = 100;
+    engine::ui::LoadingBar* progressBar_ = nullptr;
+    engine::Node* progressBoss_ = nullptr;
     int powerUpsUsed_ = 0;
     int pickedSlot_ = 0;
     float chargeAtPick_ = 0;

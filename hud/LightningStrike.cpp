@@ -98,10 +98,11 @@ void LightningStrike::show(float t) {
         const float flicker = t > 0.12f && t < 0.16f ? 80 : 255;
         bolt_->setOpacity(opacity(std::min(flicker, ramp(t, 0.26f, kBoltSeconds, 255, 0))));
     }
-    flash_->setVisible(on);
+    // Without flashes the bolt still strikes and scorches; neither the flash nor the sky lights.
+    flash_->setVisible(on && flashes_);
     flash_->setScale(ramp(t, 0, kFlashGrown, 0.3f, 1.0f));
     flash_->setOpacity(opacity(ramp(t, kFlashGrown, kSeconds, 255, 0)));
-    sky_->setVisible(on && t < kSkySeconds);
+    sky_->setVisible(on && flashes_ && t < kSkySeconds);
     sky_->setOpacity(opacity(ramp(t, 0, kSkySeconds, kSkyPeak, 0)));
     scorch_->setVisible(on);
     scorch_->setOpacity(opacity(std::min(ramp(t, 0, 0.05f, 0, 210), ramp(t, 0.35f, kSeconds, 210, 0))));

@@ -26,6 +26,8 @@ public:
 
     // Strikes at a point of the screen (this node's parent's space), with the thunder.
     void strike(engine::Vec2 at);
+    // Off for a player who asked for no flashes.
+    void setFlashes(bool on) { flashes_ = on; }
     bool isStriking() const { return elapsed_ < kSeconds; }
     float getElapsed() const { return elapsed_; }
     void update(float dt) override;
@@ -44,4 +46,5 @@ private:
     engine::RefPtr<engine::Sprite> flash_;
     std::array<engine::RefPtr<engine::SpriteFrame>, kBoltFrames> frames_{};
     float elapsed_ = kSeconds;
+    bool flashes_ = true;
 };

@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "common/PlayerOptions.h"
 #include "common/SaveNotice.h"
 #include "common/Util.h"
 #include "core/Game.h"
@@ -129,6 +130,12 @@ bool DrelkoScene::init() {
     notificationTick_->setScale(1.4f, 2.8f);  // round under the panel's half height
     notificationTick_->setVisible(false);
     notificationPanel_->addChild(notificationTick_, 1);
+    notificationCross_ = Sprite::create("bad.png");
+    if (!notificationCross_) notificationCross_ = Sprite::create();
+    notificationCross_->setPosition(notificationTick_->getPosition());
+    notificationCross_->setScale(1.4f, 2.8f);
+    notificationCross_->setVisible(false);
+    notificationPanel_->addChild(notificationCross_, 1);
     addChild(notificationPanel_, kNotificationZ);
 
     creditsOverlay_ = Button::create(kWhiteSheet);
@@ -217,12 +224,57 @@ void DrelkoScene::setNotificationSize(float scale) {
     notificationPanel_->setScale(scale, 0.5f * scale);
 }
 
+std::string DrelkoScene::fitNotification(const std::string& text) {
+    // Inside the panel's border, as the label's own width (it is drawn at 0.8 across).
+    const float most = notificationPanel_->getContentSize().width * 0.78f / notificationText_->getScaleX();
+    auto fits = [this, most](const std::string& line) {
+        notificationText_->setString(line);
+        return notificationText_->getContentSize().width <= most;
+    };
+    // A text that fits stays as it is, to the byte; a line that does not is broken word by word
+    // where it would run past the border (a word alone wider than the panel keeps a line).
+    if (fits(text)) return text;
+    std::string out;
+    std::size_t start = 0;
+    for (;;) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        const std::string whole = text.substr(start, end - start);
+        if (fits(whole)) {
+            out += whole;
+        } else {
+            std::string line;
+            for (std::size_t word = 0; word <= whole.size();) {
+                std::size_t next = whole.find(' ', word);
+                if (next == std::string::npos) next = whole.size();
+                const std::string piece = whole.substr(word, next - word);
+                const std::string longer = line.empty() ? piece : line + " " + piece;
+                if (!line.empty() && !fits(longer)) {
+                    out += line + "\n";
+                    line = piece;
+                } else {
+                    line = longer;
+                }
+                word = next + 1;
+            }
+            out += line;
+        }
+        if (end == text.size()) break;
+        out += "\n";
+        start = end + 1;
+    }
+    return out;
+}
+
 void DrelkoScene::showNotification(const std::string& text, NotificationLook look) {
     const Size s = Util::screenSize();
-    notificationText_->setString(text);
+    notificationText_->setString(fitNotification(text));
     const bool confirmation = look == NotificationLook::Confirmation;
+    const PlayerOptions options = PlayerOptions::read(game_.settings());
     notificationText_->setColor(confirmation ? kConfirmationColour : kNoticeColour);
     notificationTick_->setVisible(confirmation);
+    // A refusal is told by its cross too, for a player who asked for cues beyond colour.
+    notificationCross_->setVisible(look == NotificationLook::Refusal && options.cues);
     notificationPanel_->setVisible(true);
     const float panelHeight = notificationPanel_->getContentSize().height;
     // One message at a time: a new one takes the place of the last, so the panel always comes to
@@ -235,6 +287,8 @@ void DrelkoScene::showNotification(const std::string& text, NotificationLook loo
     });
     slide->setTag(kNotificationTag);
     notificationPanel_->runAction(slide);
+    // Without flashes the message comes up over the scene as it is.
+    if (options.reducedMotion) return;
     dimOverlay_->setCascadeOpacityEnabled(true);
     dimOverlay_->setVisible(true);
     // Darkens the scene behind the message, but only half-way: fading in all the way would

@@ -48,9 +48,13 @@ public:
 
     // How a notification looks: a notice in red, or a confirmation (something went through) in
     // green with a tick, so the two are told apart at a glance.
-    enum class NotificationLook { Notice, Confirmation };
+    // A refusal (something could not be done) is a notice, with a cross for a player who asked for
+    // cues beyond colour.
+    enum class NotificationLook { Notice, Confirmation, Refusal };
     // Slides the notification panel up with the text for about six seconds.
     void showNotification(const std::string& text, NotificationLook look = NotificationLook::Notice);
+    // The text with line breaks where it would run past the notification panel.
+    std::string fitNotification(const std::string& text);
     void showCredits();
     void exitCredits(engine::Ref* sender, TouchEventType type);
     void gotoRoot(engine::Ref* sender, TouchEventType type);
@@ -75,6 +79,7 @@ public:
     engine::Label* getNotificationText() const { return notificationText_; }
     // The tick a confirmation shows on the panel.
     engine::Sprite* getNotificationTick() const { return notificationTick_; }
+    engine::Sprite* getNotificationCross() const { return notificationCross_; }
     engine::ui::Button* getCreditsOverlay() const { return creditsOverlay_; }
     engine::Label* getCreditsText() const { return creditsText_; }
     engine::ui::Button* getHomeButton() const { return homeButton_; }
@@ -124,6 +129,7 @@ private:
     engine::Label* notificationText_ = nullptr;
     engine::Vec2 notificationRest_;
     engine::Sprite* notificationTick_ = nullptr;
+    engine::Sprite* notificationCross_ = nullptr;
     engine::ui::Button* creditsOverlay_ = nullptr;
     engine::Label* creditsText_ = nullptr;
     engine::ui::Button* homeButton_ = nullptr;

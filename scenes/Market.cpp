@@ -99,8 +99,9 @@ bool Market::init() {
         labels_[i].cost = Helper::seekByName<Text>(panel, thing.costLabel);
         showLevel(static_cast<ThingId>(i));
         Upgrade handler = kHandlers[i];
-        wireButton(panel, "UPGRADEBTN",
-                   [this, handler](Ref* s, TouchEventType t) { (this->*handler)(s, t); });
+        labels_[i].button = wireButton(panel, "UPGRADEBTN",
+                                       [this, handler](Ref* s, TouchEventType t) { (this->*handler)(s, t); });
+        labels_[i].currency = Helper::seekNodeByName(panel, "currency");
     }
 
     cowrieScore_ = Helper::seekByName<Text>(root, "CowrieScore");
@@ -147,6 +148,33 @@ void Market::updateCurrencies(float) {
     auto* store = &game().store();
     if (cowrieScore_) cowrieScore_->setString(formatString("%d", store->getItem(currency::kCoins)));
     if (goldScore_) goldScore_->setString(formatString("%d", store->getItem(currency::kGold)));
+    showOffers();
+}
+
+Market::Offer Market::offerOf(ThingId id) {
+    const UpgradeLadder::ThingId thing = kThings[id].ladder;
+    if (!UpgradeLadder::goodAt(thing, game().upgrades().getUpgradeIndex(keyOf(id)))) return Offer::AtTheTop;
+    return game().ledger().canAfford(thing) ? Offer::Affordable : Offer::TooDear;
+}
+
+void Market::showOffers() {
+    for (int i = 0; i < kThingCount; ++i) {
+        const Labels& card = labels_[i];
+        if (!card.button) continue;
+        const Offer offer = offerOf(static_cast<ThingId>(i));
+        // Grey and worded, not only coloured: the state reads without telling colours apart.
+        card.button->setTitleTinted(false);
+        card.button->setEnabled(offer != Offer::AtTheTop);
+        card.button->setColor(offer == Offer::Affordable ? Color3B(255, 255, 255) : kTooDearTint);
+        card.button->setTitleText(offer == Offer::AtTheTop  ? kMaxText
+                                  : offer == Offer::TooDear ? kTooDearTitle
+                                                            : kUpgradeTitle);
+        if (card.cost) {
+            card.cost->setColor(offer == Offer::TooDear ? kTooDearPrice : kPriceInk);
+            if (offer == Offer::AtTheTop) card.cost->setString(kMaxText);
+        }
+        if (card.currency) card.currency->setVisible(offer != Offer::AtTheTop);
+    }
 }
 
 void Market::onCurrencyBalanceChanged(EventCustom*) {
@@ -211,6 +239,7 @@ void Market::showLevel(ThingId id) {
     if (labels_[id].level) labels_[id].level->setString(formatString("+%d", index));
     const std::string cost = costTextAt(id, index);
     if (!cost.empty() && labels_[id].cost) labels_[id].cost->setString(cost);
+    showOffers();
 }
 
 void Market::showUpgraded(ThingId id) {
@@ -225,7 +254,7 @@ void Market::notifySuccess() {
 }
 
 void Market::notifyFail() {
-    showNotification(kNoFunds);
+    showNotification(kNoFunds, NotificationLook::Refusal);
     scheduleOnce([this](float dt) { updateCurrencies(dt); }, kContinuationDelay, kUpdateCurrenciesTimer);
 }
 

@@ -81,6 +81,18 @@ public:
     engine::ui::PageView* getPages() const { return menus_; }
     engine::ui::Text* getLevelLabel(ThingId id) const { return labels_[id].level; }
     engine::ui::Text* getCostLabel(ThingId id) const { return labels_[id].cost; }
+    engine::ui::Button* getUpgradeButton(ThingId id) const { return labels_[id].button; }
+
+    // How a card's button stands: it buys, the purse cannot pay (it says so before the tap, and
+    // the tap still tells why), or the thing is at its last level (MAX: nothing to press).
+    enum class Offer { Affordable, TooDear, AtTheTop };
+    Offer offerOf(ThingId id);
+    static constexpr const char* kUpgradeTitle = "UPGRADE";
+    static constexpr const char* kTooDearTitle = "NEED MORE";
+    static constexpr const char* kMaxText = "MAX";
+    static constexpr engine::Color3B kTooDearTint{150, 150, 150};
+    static constexpr engine::Color3B kTooDearPrice{150, 24, 20};
+    static constexpr engine::Color3B kPriceInk{74, 26, 12};
     bool isListeningForBalances() const { return balanceListener_ != nullptr; }
 
     // The text the card's price shows at an index ("4000"); empty where the card keeps its text.
@@ -99,6 +111,8 @@ private:
     void upgrade(ThingId id, TouchEventType type);
     void showUpgraded(ThingId id);
     void showLevel(ThingId id);
+    // Every card's button and price as the purses stand.
+    void showOffers();
     void selectTab(int page, engine::Ref* sender);
     void markSelected(engine::ui::Button* tab);
     void listenForBalances();
@@ -111,6 +125,8 @@ private:
     struct Labels {
         engine::ui::Text* level = nullptr;
         engine::ui::Text* cost = nullptr;
+        engine::ui::Button* button = nullptr;
+        engine::Node* currency = nullptr;  // the coin beside the price
     };
     Labels labels_[kThingCount];
     engine::ui::Text* cowrieScore_ = nullptr;

@@ -102,26 +102,36 @@ std::optional<PlayerSkill> PlayerSkill::parse(const std::string& spec, std::stri
         else if (key == "patience")
             ok = isNumber && x >= 1 && x <= 100000 && x == static_cast<int>(x) &&
                  (skill->patience = static_cast<int>(x), true);
+        else if (key == "replays")
+            ok = isNumber && x >= 0 && x <= 100 && x == static_cast<int>(x) &&
+                 (skill->replays = static_cast<int>(x), true);
+        else if (key == "assist")
+            ok = isNumber && x >= 50 && x <= 100 && x == static_cast<int>(x) &&
+                 (skill->assistPercent = static_cast<int>(x), true);
         else if (key == "lead")
             ok = flag(value, b) && (skill->leads = b, true);
         else if (key == "powerups")
             ok = flag(value, b) && (skill->usesPowerUps = b, true);
+        else if (key == "replays")
+            ok = flag(value, b) && (skill->replays = b, true);
         else if (key == "buys") {
             skill->buysByNeed = value == "need";
             ok = (skill->buysByNeed || value == "greedy") ? (skill->buysUpgrades = true, true)
                                                           : flag(value, b) && (skill->buysUpgrades = b, true);
         } else {
-            fail(error,
-                 "unknown player parameter \"" + std::string(key) +
-                     "\" (rate, jitter, noise, reaction, lead, powerups, powerup-skill, buys, patience)");
+            fail(error, "unknown player parameter \"" + std::string(key) +
+                            "\" (rate, jitter, noise, reaction, lead, powerups, powerup-skill, buys, "
+                            "patience, replays, "
+                            "assist)");
             return std::nullopt;
         }
         if (!ok) {
             fail(error, "bad value \"" + std::string(value) + "\" for player parameter " + std::string(key));
             return std::nullopt;
         }
-        // How long a campaign is borne and what the armoury is asked for change nobody's aim.
-        if (key != "patience" && key != "buys") skill->perfect = false;
+        // How long a campaign is borne, what the armoury is asked for, the levels played again and
+        // the settings asked for change nobody's aim.
+        if (key != "patience" && key != "buys" && key != "replays" && key != "assist") skill->perfect = false;
     }
     return skill;
 }
@@ -134,12 +144,19 @@ std::string PlayerSkill::describe() const {
             "the game's own self-player: taps at the cadence, exact aim with lead, no delay; buys=%s "
             "patience=%d",
             buying(), patience);
-        return text;
+        return text + extras();
     }
     std::snprintf(text, sizeof text,
                   "rate=%g jitter=%g noise=%g reaction=%g lead=%d powerups=%d powerup-skill=%g buys=%s "
                   "patience=%d",
                   tapsPerSecond, tapJitter, aimNoise, reactionSeconds, leads ? 1 : 0, usesPowerUps ? 1 : 0,
                   powerUpSkill, buying(), patience);
-    return text;
+    return text + extras();
+}
+
+std::string PlayerSkill::extras() const {
+    std::string more;
+    if (replays > 0) more += " replays=" + std::to_string(replays);
+    if (assistPercent < 100) more += " assist=" + std::to_string(assistPercent);
+    return more;
 }

@@ -23,10 +23,18 @@ struct PlayerSkill {
     // Buys, after a loss, what that loss asks for: the one thing that most raises the chance of
     // winning the level at hand, as the balance tool finds by playing it (buys=need).
     bool buysByNeed = false;
-    int patience = 100;  // lost tries at one level before a campaign is given up
+
+    int patience =
+        100;  // lost tries at one level before a campaign is given up
+              // After a lost try, a won level of the level page played again first, this many times, while it
+    // pays better than the loss did: the genre's way of earning for the armoury.
+    int replays = 0;
+    // The assist mode the player turns on in the settings: the enemies' pace in per cent, 100 off.
+    int assistPercent = 100;
 
     // "casual", "regular", "expert" or "perfect", optionally followed by ":key=value" pairs that
-    // change it (rate, jitter, noise, reaction, lead, powerups, powerup-skill, buys, patience).
+    // change it (rate, jitter, noise, reaction, lead, powerups, powerup-skill, buys, patience,
+    // replays, assist).
     // A change of how it plays makes a simulated person of the perfect player too (patience and
     // buying leave it the game's own self-player). Null with a reason on error.
     static std::optional<PlayerSkill> parse(const std::string& spec, std::string* error);
@@ -35,6 +43,8 @@ struct PlayerSkill {
     std::string describe() const;
 
 private:
+    // " replays=N assist=P", for those set.
+    std::string extras() const;
     // "0", "1" (the greedy order) or "need", as parse() reads it.
     const char* buying() const { return buysByNeed ? "need" : buysUpgrades ? "1" : "0"; }
 };

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 
+#include "common/Tuning.h"
 #include "core/Game.h"
 #include "economy/Currency.h"
 #include "economy/GameManager.h"
@@ -11,8 +13,22 @@
 #include "engine/base/Log.h"
 #include "progression/LevelManager.h"
 
+namespace {
+// Whether the thing plays a part in a battle of this level code: a power-up only once its slot has
+// opened (the slots in the HUD's order, as the tuning lists them).
+bool actsAt(const UpgradeLadder::Thing& thing, int levelCode) {
+    constexpr const char* kSlots[Tuning::kPowerUpSlots] = {"ice", "idol", "fireball", "lightning"};
+    for (int i = 0; i < Tuning::kPowerUpSlots; ++i)
+        if (std::string_view(thing.name) == kSlots[i])
+            return levelCode >
+                   Tuning::current().powerUps.slots[static_cast<std::size_t>(i)].opensAboveLevelCode;
+    return true;
+}
+}  // namespace
+
 std::optional<UpgradeLadder::ThingId> PurchaseAdvisor::ask(
-    Game& game, const std::vector<UpgradeLadder::ThingId>& affordable) {
+    Game& game, const std::vector<UpgradeLadder::ThingId>& next,
+    const std::vector<UpgradeLadder::ThingId>& affordable) {
     LevelManager& levels = game.levels();
     levels.getPresentLevel();
     std::string q = "{\"ask\":\"buy\",\"world\":" + std::to_string(levels.getPresentWorldID()) +
@@ -26,9 +42,18 @@ std::optional<UpgradeLadder::ThingId> PurchaseAdvisor::ask(
              "\":" + std::to_string(game.upgrades().getUpgradeIndex(t.key));
         first = false;
     }
-    q += "},\"affordable\":[";
-    for (std::size_t i = 0; i < affordable.size(); ++i)
-        q += std::string(i ? "," : "") + "\"" + UpgradeLadder::thing(affordable[i]).name + "\"";
+    q += "},\"next\":[";
+    const int code = levels.getPresentWorldID() * 10 + levels.getPresentLevelID();
+    first = true;
+    for (UpgradeLadder::ThingId id : next) {
+        const UpgradeLadder::Thing& t = UpgradeLadder::thing(id);
+        const std::optional<int> price = game.ladder().priceAt(id, game.upgrades().getUpgradeIndex(t.key));
+        if (!price) continue;
+        q += std::string(first ? "" : ",") + "{\"thing\":\"" + t.name +
+             "\",\"price\":" + std::to_string(*price) + ",\"in\":\"" + t.currency +
+             "\",\"acts\":" + (actsAt(t, code) ? "true" : "false") + "}";
+        first = false;
+    }
     q += "]}";
     if (!channel_.send(q)) {
         engine::log("PurchaseAdvisor: nobody to ask what to buy; buying nothing");

@@ -3,10 +3,16 @@
 #include <utility>
 
 #include "battle/DefenderMain.h"
+#include "common/BattleJournal.h"
+#include "common/PlayerOptions.h"
 #include "core/Game.h"
+#include "economy/GameManager.h"
 #include "economy/StoreEngine.h"
+#include "engine/storage/SettingsStore.h"
+#include "engine/text/StringFormat.h"
 #include "engine/ui/Helper.h"
 #include "hud/GameHUD.h"
+#include "progression/LevelManager.h"
 #include "scenes/IntroPopup.h"
 #include "scenes/LandingPage.h"
 #include "scenes/LevelInfo.h"
@@ -58,6 +64,9 @@ bool tapButton(Node& scene, const char* name) {
 
 SelfPlayer::SelfPlayer(Game& game, SelfPlayOptions options) : game_(game), options_(std::move(options)) {
     game_.setAutopilot(this);
+    // A player who plays with the assist mode turns it on in the settings, as anyone would.
+    if (options_.player.assistPercent < 100)
+        game_.settings().setIntegerForKey(PlayerOptions::kAssistKey, options_.player.assistPercent);
     if (options_.player.buysByNeed && options_.adviceFd >= 0)
         advisor_ = std::make_unique<PurchaseAdvisor>(options_.adviceFd);
 }
@@ -113,20 +122,64 @@ void SelfPlayer::playScene(Node& scene) {
         }
         if (startedABattle_ && !options_.campaign) return;
         startedABattle_ = true;
+        pickReplay(scene);
         tapButton(scene, "play_button");
     } else if (dynamic_cast<Market*>(&scene)) {
         playArmoury(scene);
     }
 }
 
+void SelfPlayer::pickReplay(Node& landing) {
+    if (options_.player.replays <= 0) return;
+    if (game_.journal().lastBattleLost() && replaysLeft_ == 0 && !replaying_) {
+        replayLevel_ = levelToReplay(landing);
+        replaysLeft_ = replayLevel_ > 0 ? options_.player.replays : 0;
+    }
+    replaying_ = false;
+    if (replaysLeft_ <= 0) return;
+    --replaysLeft_;
+    replaying_ = true;
+    tapButton(landing, formatString("battle%d", replayLevel_).c_str());
+}
+
+int SelfPlayer::levelToReplay(Node& landing) const {
+    const auto* page = static_cast<LandingPage*>(&landing);
+    const BattleJournal& journal = game_.journal();
+    const BattleJournal::Entry* last = journal.lastBattle();
+    const int world = page->getShownWorld(), present = page->getPickedLevel();
+    if (!last) return 0;
+    auto pay = [](const BattleJournal::Entry& e) {
+        return (e.coinsAfter - e.coinsBefore) / (std::max(1, e.frames) / 60.0);
+    };
+    int best = 0;
+    bool seen = false;
+    double bestPay = pay(*last);
+    for (int n = 1; n < present; ++n) {
+        const BattleJournal::Entry* won = journal.lastVictoryAt(world, n);
+        if (!won || !game_.levels().isCompleted(world, n)) continue;
+        seen = true;
+        if (pay(*won) > bestPay) {
+            best = n;
+            bestPay = pay(*won);
+        }
+    }
+    if (seen) return best;
+    return present > 1 && game_.levels().isCompleted(world, present - 1) ? present - 1 : 0;
+}
+
 bool SelfPlayer::goShoppingForNeed(Node& landing) {
     // What a win asks for is the next level: only a loss sends this player to the armoury.
     if (!advisor_ || !game_.journal().lastBattleLost()) return false;
-    std::vector<UpgradeLadder::ThingId> paid;
-    for (Market::ThingId id : kBuyingOrder)
-        if (affordable(game_, id)) paid.push_back(Market::kThings[id].ladder);
+    std::vector<UpgradeLadder::ThingId> next, paid;
+    for (Market::ThingId id : kBuyingOrder) {
+        const UpgradeLadder::ThingId thing = Market::kThings[id].ladder;
+        if (UpgradeLadder::goodAt(thing, game_.upgrades().getUpgradeIndex(UpgradeLadder::thing(thing).key)))
+            next.push_back(thing);
+        if (affordable(game_, id)) paid.push_back(thing);
+    }
+    // Nothing the purse pays: nothing to decide until it does.
     if (paid.empty()) return false;
-    wanted_ = advisor_->ask(game_, paid);
+    wanted_ = advisor_->ask(game_, next, paid);
     if (!wanted_) return false;
     tapButton(landing, "upgrade_button");
     return true;

@@ -43,12 +43,22 @@ public:
 private:
     void playScene(engine::Node& scene);
     void playArmoury(engine::Node& market);
+    // On the level page after a lost try at the level at hand: the won level to play first, picked
+    // by a touch, as often as the player replays, while it pays better than the loss did.
+    void pickReplay(engine::Node& landing);
+    // Of the won levels of the page whose last victory the journal holds, the one that paid most
+    // coins a second of fighting, if more than the last loss; with none held, the latest won,
+    // which pays the most of them. 0 for none.
+    int levelToReplay(engine::Node& landing) const;
     // After a loss, a player who buys by need asks what to buy; true when it goes to buy it.
     bool goShoppingForNeed(engine::Node& landing);
 
     Game& game_;
     SelfPlayOptions options_;
     bool startedABattle_ = false;
+    int replaysLeft_ = 0;
+    bool replaying_ = false;  // the battle under way is a replay
+    int replayLevel_ = 0;     // the won level played again
     std::weak_ptr<SimulatedPlayer> simulated_;
     std::unique_ptr<PurchaseAdvisor> advisor_;
     std::optional<UpgradeLadder::ThingId> wanted_;  // what the armoury is entered for

@@ -1,5 +1,7 @@
 #include "engine/testing/Harness.h"
 
+#include "engine/text/Label.h"
+
 #include <cstdlib>
 #include <filesystem>
 
@@ -39,6 +41,8 @@ Harness::Harness(std::time_t epoch)
     d->setDrawEveryFrame(false);
     d->setDesignResolutionSize(1920, 1080);
     d->setFrameSize(1920, 1080);
+    // Text as designed: a test before this one may have drawn it larger.
+    Label::setTextScale(1);
 
     std::string tmpl = (fs::temp_directory_path() / "engine-test-XXXXXX").string();
     if (char* made = mkdtemp(tmpl.data())) dataDir_ = made;

@@ -161,10 +161,26 @@ void Label::layout() {
     vertices_.reserve(glyphs_.size() * 4);
 }
 
-void Label::draw(Renderer* renderer, const AffineTransform& world) {
+float Label::drawnScale() const {
+    if (!followsTextScale_) return 1;
+    float k = textScale_;
+    if (k == 1 || fitWidth_ <= 0) return k;
+    const float width = getContentSize().width;
+    if (width > 0) k = std::min(k, std::max(1.0f, fitWidth_ / width));
+    return k;
+}
+
+void Label::draw(Renderer* renderer, const AffineTransform& parentWorld) {
     if (!renderer || !font_ || glyphs_.empty()) return;
     const Color4B color(getDisplayedColor(), getDisplayedOpacity());
     if (color.a == 0) return;
+    // Larger text grows about the label's anchor, so its place in the layout stays.
+    AffineTransform world = parentWorld;
+    if (const float k = drawnScale(); k != 1) {
+        const Vec2 a{getAnchorPoint().x * getContentSize().width,
+                     getAnchorPoint().y * getContentSize().height};
+        world = parentWorld * AffineTransform{k, 0, 0, k, a.x - k * a.x, a.y - k * a.y};
+    }
     for (int page = 0; page < font_->getPageCount(); ++page) {
         Texture2D* tex = font_->getPage(page);
         if (!tex || tex->getPixelsWide() <= 0 || tex->getPixelsHigh() <= 0) continue;

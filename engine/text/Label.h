@@ -56,7 +56,23 @@ public:
 
     void draw(Renderer* renderer, const AffineTransform& world) override;
 
+    // Every label drawn larger by this factor (1 as designed), for a player who needs larger text:
+    // about its anchor, so layouts keep their places.
+    static void setTextScale(float scale) { textScale_ = scale; }
+    static float getTextScale() { return textScale_; }
+    // The widest, in the label's own units, that larger text may grow to (a button's title within
+    // its button, say); 0 for no limit. It never shrinks below the designed size.
+    void setFitWidth(float width) { fitWidth_ = width; }
+    float getFitWidth() const { return fitWidth_; }
+    // The factor this label is drawn larger by now.
+    float drawnScale() const;
+    // A label drawn inside a widget that grows it itself does not follow the text scale.
+    void setFollowsTextScale(bool follows) { followsTextScale_ = follows; }
+
 private:
+    static inline float textScale_ = 1;
+    float fitWidth_ = 0;
+    bool followsTextScale_ = true;
     void layout();
 
     RefPtr<BitmapFont> font_;

@@ -90,6 +90,8 @@ void Button::placeRenderers() {
     if (title_) {
         title_->setPosition(centre);
         title_->setScale(titleScale_);
+        // Larger text stays inside the button, clear of its rounded ends.
+        if (titleScale_ > 0) title_->setFitWidth(size.width * kTitleFitShare / titleScale_);
     }
 }
 

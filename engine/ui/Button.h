@@ -58,6 +58,9 @@ public:
 
     void draw(Renderer* renderer, const AffineTransform& world) override;
 
+    // The share of the button's width its title may fill when text is drawn larger.
+    static constexpr float kTitleFitShare = 0.8f;
+
 protected:
     bool defaultFocusable() const override { return true; }
     void onPressStateChangedToNormal() override { look_ = Look::Normal; }

@@ -78,6 +78,7 @@ constexpr const char* kNodeKeys[] = {
     "text",
     "font",
     "fontSize",
+    "fitWidth",
     "align",
     "title",
     "titleFont",
@@ -276,6 +277,8 @@ public:
         if ((f = member(v, "text")) && !string(*f, here + ".text", out.text)) return false;
         if ((f = member(v, "font")) && !string(*f, here + ".font", out.font)) return false;
         if ((f = member(v, "fontSize")) && !number(*f, here + ".fontSize", out.fontSize, 0, 1000))
+            return false;
+        if ((f = member(v, "fitWidth")) && !number(*f, here + ".fitWidth", out.fitWidth, 0, 100000))
             return false;
         if ((f = member(v, "align"))) {
             std::string a;

@@ -55,6 +55,7 @@ struct LayoutNodeDesc {
     // Text, TextBMFont, Button title
     std::string text, font;
     float fontSize = 0;  // Text only; 0 = the font's own size
+    float fitWidth = 0;  // Text only: the widest larger text may grow to, in its parent's points; 0 = any
     int align = 0;       // 0 left, 1 centre, 2 right
     std::string title, titleFont;
     std::optional<Color3B> titleColor;

@@ -108,6 +108,7 @@ private:
                 if (!t) return nullptr;
                 if (!d.font.empty()) t->setFontName(d.font);
                 t->setFontSize(d.fontSize);
+                t->setFitWidth(d.fitWidth);
                 t->setTextHorizontalAlignment(static_cast<TextHAlignment>(d.align));
                 t->setString(d.text);
                 return t;

@@ -1,5 +1,8 @@
 #include "engine/ui/Text.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace engine::ui {
 namespace {
 std::string& defaultFont() {
@@ -26,6 +29,7 @@ Text* Text::create(const std::string& text, const std::string& fntFile, float fo
 bool Text::init() {
     if (!Widget::init()) return false;
     label_ = Label::create();
+    label_->setFollowsTextScale(false);
     label_->setAnchorPoint({0, 0});
     if (!defaultFont().empty()) setFontName(defaultFont());
     return true;
@@ -81,8 +85,22 @@ void Text::onSizeChanged() {
     label_->setScale(fontScale());
 }
 
-void Text::draw(Renderer* renderer, const AffineTransform& world) {
+float Text::drawnScale() const {
+    float k = Label::getTextScale();
+    const float width = getContentSize().width * std::fabs(getScaleX());
+    if (k != 1 && fitWidth_ > 0 && width > 0) k = std::min(k, std::max(1.0f, fitWidth_ / width));
+    return k;
+}
+
+void Text::draw(Renderer* renderer, const AffineTransform& parentWorld) {
     if (label_->getString().empty()) return;
+    // Larger text grows about the widget's anchor; its label, drawn inside it, does not grow again.
+    AffineTransform world = parentWorld;
+    if (const float k = drawnScale(); k != 1) {
+        const Size size = getContentSize();
+        const Vec2 a{getAnchorPoint().x * size.width, getAnchorPoint().y * size.height};
+        world = parentWorld * AffineTransform{k, 0, 0, k, a.x - k * a.x, a.y - k * a.y};
+    }
     const std::uint8_t opacity = getDisplayedOpacity();
     const Color3B c = getDisplayedColor();
     label_->setColor(Color3B{static_cast<std::uint8_t>(c.r * textColor_.r / 255),

@@ -38,6 +38,13 @@ public:
 
     void draw(Renderer* renderer, const AffineTransform& world) override;
 
+    // Larger text (Label::setTextScale) grows about the widget's own anchor, to no wider than this
+    // many of its parent's points; 0 for no limit.
+    void setFitWidth(float width) { fitWidth_ = width; }
+    float getFitWidth() const { return fitWidth_; }
+    // The factor the text is drawn larger by now.
+    float drawnScale() const;
+
 protected:
     Size getVirtualRendererSize() const override;
     void onSizeChanged() override;
@@ -46,6 +53,7 @@ protected:
     RefPtr<Label> label_;
     std::string fontName_;
     float fontSize_ = 0;
+    float fitWidth_ = 0;
     Color4B textColor_{255, 255, 255, 255};
 };
 

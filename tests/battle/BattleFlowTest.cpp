@@ -1,8 +1,10 @@
 #include "BattleFixture.h"
 #include "app/GameScenes.h"
 #include "common/SceneFactory.h"
+#include "common/Util.h"
 #include "engine/platform/AdsPlugin.h"
 #include "engine/storage/SettingsStore.h"
+#include "engine/ui/LoadingBar.h"
 #include "selfplay/AutoPlayer.h"
 
 using engine::Vec2;
@@ -106,6 +108,39 @@ TEST_F(BattleFlow, AnUndefendedWallBreaksAndTheBattleIsLost) {
     for (std::size_t i = 0; i < xs.size(); ++i) EXPECT_EQ(battle_->getEnemies()[i]->getPositionX(), xs[i]);
     EXPECT_EQ(h_.log().count("getWaves called..."), calls);
     EXPECT_EQ(h_.log().count("GameOver is being called"), 1);
+}
+
+// The bar under the level shows the share of the level's weight killed; a level a boss closes shows
+// the boss at its end, dim until the boss is called and lit from then on.
+TEST_F(BattleFlow, TheProgressBarFollowsTheWavesAndShowsTheBossAtTheEnd) {
+    struct Case {
+        int level;
+        bool boss;
+    } cases[] = {{3, false}, {4, true}, {10, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.level);
+        engine::Director::getInstance()->reset();
+        start(1, c.level, true, false);
+        auto* hud = dynamic_cast<GameHUD*>(Util::hudLayer());
+        ASSERT_NE(hud, nullptr);
+        ASSERT_NE(hud->getProgressBar(), nullptr);
+        const float weight = battle_->getLevelData()->getLevelDifficulty();
+        EXPECT_FLOAT_EQ(hud->getProgressBar()->getPercent(), 0);
+        battle_->setWeightRemaining(weight * 0.75f);
+        battle_->setActiveEnemies(1);  // the field is not clear yet
+        h_.frames(1);
+        EXPECT_NEAR(hud->getProgressBar()->getPercent(), 25, 1e-3);
+        EXPECT_EQ(hud->getProgressBoss()->isVisible(), c.boss);
+        EXPECT_EQ(hud->getProgressBoss()->getColor(), (engine::Color3B{120, 120, 120}));
+        battle_->setWeightRemaining(-2);  // overkill: the bar stops at full
+        h_.frames(1);
+        EXPECT_FLOAT_EQ(hud->getProgressBar()->getPercent(), 100);
+        if (!c.boss) continue;
+        battle_->setActiveEnemies(0);
+        h_.frames(2);
+        ASSERT_TRUE(battle_->isBossCalled());
+        EXPECT_EQ(hud->getProgressBoss()->getColor(), engine::Color3B::white());
+    }
 }
 
 TEST_F(BattleFlow, ABigGuyLevelCallsTheBossOnceTheFieldIsClear) {

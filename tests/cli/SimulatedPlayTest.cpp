@@ -106,6 +106,30 @@ TEST_F(SimulatedPlayTest, ALineSaysWhenTheBattleEndedWhichWaveWasUnderWayAndWhoS
     EXPECT_GT(at2 - at1, battles[1]["frames"].GetInt() + 60) << "at least a second between the battles";
 }
 
+// A player who replays goes back to the latest won level after a lost try, then tries again; the
+// tries at the level still count towards its patience across the replays between them.
+TEST_F(SimulatedPlayTest, APlayerWhoReplaysEarnsAtAWonLevelBetweenTries) {
+    const std::string journal = oneBattle("replays", "regular:replays=1:patience=2", 7, "1-4", 10, true);
+    std::vector<std::string> levels;  // "W-L won" or "W-L lost", battle by battle
+    std::istringstream lines(journal);
+    for (std::string line; std::getline(lines, line);) {
+        rapidjson::Document d;
+        if (d.Parse(line.c_str()).HasParseError() || !d.HasMember("world")) continue;
+        levels.push_back(std::to_string(d["world"].GetInt()) + "-" + std::to_string(d["level"].GetInt()) +
+                         (d["won"].GetBool() ? " won" : " lost"));
+    }
+    const std::vector<std::string> expected = {"1-4 lost", "1-3 won", "1-4 lost"};
+    EXPECT_EQ(levels, expected) << journal;
+    EXPECT_NE(journal.find(R"({"stop":"gave up"})"), std::string::npos) << journal;
+}
+
+// The assist mode, turned on by the player in the settings: 1-4, lost at full pace, is won with the
+// enemies at three quarters of it.
+TEST_F(SimulatedPlayTest, TheAssistModeIsASettingASimulatedPlayerTurnsOn) {
+    EXPECT_NE(oneBattle("full", "regular", 7, "1-4").find("\"won\":false"), std::string::npos);
+    EXPECT_NE(oneBattle("assisted", "regular:assist=75", 7, "1-4").find("\"won\":true"), std::string::npos);
+}
+
 TEST_F(SimulatedPlayTest, BadPlayersAndLevelsAreRefused) {
     struct Case {
         const char* args;

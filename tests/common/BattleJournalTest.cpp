@@ -48,6 +48,13 @@ TEST(BattleJournalTest, ARunStopsAtItsLimitAtTheLastLevelsWinOrWhenPatienceRunsO
          0,
          ""},
         {"the first reason stands", 2, 1, {battle(1, 1, false), battle(1, 1, true)}, 1, "gave up"},
+        {"a won level played between the tries does not start it again",
+         0,
+         3,
+         {battle(1, 4, false), battle(1, 1, true), battle(1, 4, false), battle(1, 1, false),
+          battle(1, 4, false)},
+         5,
+         "gave up"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -4,10 +4,13 @@
 #include <fstream>
 
 #include "battle/DefenderMain.h"
+#include "common/PlayerOptions.h"
 #include "common/Util.h"
 #include "economy/Currency.h"
 #include "economy/StoreEngine.h"
+#include "engine/storage/SettingsStore.h"
 #include "engine/testing/TextContrast.h"
+#include "engine/text/Label.h"
 #include "hud/GameHUD.h"
 #include "hud/PausePanel.h"
 #include "progression/LevelStars.h"
@@ -153,6 +156,39 @@ TEST_F(Contrast, ThePagesOfAPlayerWellOn) {
     tap("kingdom1_replay");
     h_.seconds(1.0f);
     measure("a beaten kingdom's page");
+}
+
+// Text drawn half as large again, for a player who asked for it, on the screens with the most text.
+TEST_F(Contrast, LargerText) {
+    h_.game().settings().setIntegerForKey(PlayerOptions::kTextSizeKey, 150);
+    h_.game().store().setDecision(StoreEngine::kNotNewUser, true);
+    engine::Label::setTextScale(1.5f);  // as the game does at launch
+    completeLevels(13);
+    start("menu");
+    h_.seconds(0.5f);
+    auto* menu = top<DrelkoScene>();
+    tap("SettingsBtn");
+    h_.seconds(0.5f);
+    measure("larger text, settings", MenuPanel::openOn(menu));
+    back();
+    director()->reset();
+    start("landing");
+    h_.seconds(1.0f);
+    measure("larger text, level page");
+    director()->reset();
+    start("market");
+    h_.seconds(0.5f);
+    measure("larger text, armoury");
+    battle(2, 4);
+    h_.seconds(4.0f);
+    measure("larger text, battle");
+    hud_->pauseToggle(nullptr, GameHUD::TouchEventType::ENDED);
+    h_.frames(2);
+    measure("larger text, paused", hud_->getPausePanel()->getNode());
+    hud_->pauseToggle(nullptr, GameHUD::TouchEventType::ENDED);
+    battle_->gameOver(true);
+    h_.seconds(1.0f);
+    measure("larger text, victory", hud_->getEndDialog());
 }
 
 TEST_F(Contrast, TheCongratulations) {

@@ -89,11 +89,13 @@ TEST_F(PausePanelTest, ABattleNotYetBegunIsLeftWithoutAQuestion) {
     start({1, 4});
     ASSERT_FALSE(battle_->hasProgress());
     pause();
+    // Held, so that the old HUD is still there to be told apart from the new one.
+    const engine::RefPtr<GameHUD> before(hud_);
     ASSERT_TRUE(tap("restart_button"));
-    EXPECT_FALSE(panel() && panel()->isAsking());
+    EXPECT_FALSE(before->getPausePanel() && before->getPausePanel()->isAsking());
     auto* again = dynamic_cast<GameHUD*>(Util::hudLayer());
     ASSERT_NE(again, nullptr);
-    EXPECT_NE(again, hud_) << "a new battle of the same level";
+    EXPECT_NE(again, before.get()) << "a new battle of the same level";
     EXPECT_EQ(again->getLevelCode(), 14);
     EXPECT_FALSE(again->isPaused());
 }

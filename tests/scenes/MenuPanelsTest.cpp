@@ -1,9 +1,11 @@
 #include "MenuFixture.h"
+#include "common/PlayerOptions.h"
 #include "common/Sound.h"
 #include "common/Util.h"
 #include "economy/StoreEngine.h"
 #include "engine/render/Texture2D.h"
 #include "engine/storage/SettingsStore.h"
+#include "engine/text/Label.h"
 #include "engine/ui/LoadingBar.h"
 #include "online/Achievements.h"
 #include "scenes/AchievementToast.h"
@@ -144,6 +146,37 @@ TEST_F(MenuPanels, MusicAndEffectsHaveSwitchesOfTheirOwnUnderTheSoundSwitch) {
     }
     EXPECT_TRUE(h_.log().contains("DISABLE SOUND"));
     EXPECT_TRUE(h_.log().contains("ENABLE SOUND"));
+}
+
+// The options for players who need them: off as the panel opens, each kept in the save at once, the
+// two lists stepping round; larger text is drawn larger at once.
+TEST_F(MenuPanels, TheOptionsStepThroughTheirChoicesAndAreKept) {
+    start("menu");
+    ASSERT_TRUE(tap("SettingsBtn"));
+    auto* settings = panel<SettingsPanel>();
+    ASSERT_NE(settings, nullptr);
+    EXPECT_EQ(settings->getTextSizeButton()->getTitleText(), "OFF");
+    EXPECT_EQ(settings->getAssistButton()->getTitleText(), "OFF");
+    for (const char* title : {"125 %", "150 %", "OFF"}) {
+        tapAt(settings->getTextSizeButton());
+        EXPECT_EQ(settings->getTextSizeButton()->getTitleText(), title);
+    }
+    tapAt(settings->getTextSizeButton());
+    EXPECT_FLOAT_EQ(Label::getTextScale(), 1.25f);
+    for (const char* title : {"90 %", "75 %", "50 %", "OFF", "90 %"}) {
+        tapAt(settings->getAssistButton());
+        EXPECT_EQ(settings->getAssistButton()->getTitleText(), title);
+    }
+    for (const char* name : {"motion_switch", "cues_switch", "captions_switch"}) tap(name);
+    tap("cues_switch");  // and back off
+
+    h_.relaunch();
+    const PlayerOptions kept = PlayerOptions::read(h_.game().settings());
+    EXPECT_EQ(kept.textPercent, 125);
+    EXPECT_EQ(kept.assistPercent, 90);
+    EXPECT_TRUE(kept.reducedMotion);
+    EXPECT_FALSE(kept.cues);
+    EXPECT_TRUE(kept.captions);
 }
 
 // The two switches are kept: the next menu, and the next launch, play what they let through.

@@ -1,7 +1,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "battle/DefenderMain.h"
 #include "common/BattleJournal.h"
+#include "common/Util.h"
 #include "economy/Currency.h"
 #include "economy/GameManager.h"
 #include "economy/StoreEngine.h"
@@ -116,14 +118,20 @@ TEST_F(NeedAutoplay, AfterALossItBuysWhatItIsToldOneThingAtATimeThenFights) {
     EXPECT_EQ(entities->getUpgradeIndex("fireball"), 10);
     EXPECT_EQ(h_.game().store().getItem(currency::kGold), 20);
     const std::string q = questions();
-    EXPECT_EQ(
-        q,
-        "{\"ask\":\"buy\",\"world\":1,\"level\":1,\"coins\":4000,\"gold\":70,\"upgrades\":{\"arrow\":10,"
-        "\"fireball\":10,\"ice\":10,\"idol\":10,\"wall\":10,\"lightning\":10},\"affordable\":[\"arrow\","
-        "\"wall\",\"fireball\",\"ice\",\"idol\"]}\n"
-        "{\"ask\":\"buy\",\"world\":1,\"level\":1,\"coins\":4000,\"gold\":20,\"upgrades\":{\"arrow\":10,"
-        "\"fireball\":10,\"ice\":10,\"idol\":10,\"wall\":20,\"lightning\":10},\"affordable\":[\"arrow\","
-        "\"fireball\",\"ice\",\"idol\"]}\n");
+    const std::string held = "\"upgrades\":{\"arrow\":10,\"fireball\":10,\"ice\":10,\"idol\":10,\"wall\":";
+    // At 1-1 the ice's slot is open; the idol's opens in Benin, the fireball's in Sokoto.
+    const std::string magic =
+        "{\"thing\":\"fireball\",\"price\":15,\"in\":\"gold\",\"acts\":false},{\"thing\":\"ice\",\"price\":"
+        "15,"
+        "\"in\":\"gold\",\"acts\":true},{\"thing\":\"idol\",\"price\":15,\"in\":\"gold\",\"acts\":false}]}\n";
+    const std::string arrow =
+        "\"next\":[{\"thing\":\"arrow\",\"price\":4000,\"in\":\"coins\",\"acts\":true},";
+    EXPECT_EQ(q, "{\"ask\":\"buy\",\"world\":1,\"level\":1,\"coins\":4000,\"gold\":70," + held +
+                     "10,\"lightning\":10}," + arrow +
+                     "{\"thing\":\"wall\",\"price\":50,\"in\":\"gold\",\"acts\":true}," + magic +
+                     "{\"ask\":\"buy\",\"world\":1,\"level\":1,\"coins\":4000,\"gold\":20," + held +
+                     "20,\"lightning\":10}," + arrow +
+                     "{\"thing\":\"wall\",\"price\":100,\"in\":\"gold\",\"acts\":true}," + magic);
 }
 
 TEST_F(NeedAutoplay, AWinAsksForNothing) {
@@ -153,7 +161,7 @@ TEST_P(BadAdvice, BuysNothingAndSaysSo) {
     start("landing");
     h_.seconds(5.0f);
     EXPECT_EQ(running()->getTag(), 5);
-    EXPECT_NE(questions().find("\"affordable\""), std::string::npos);
+    EXPECT_NE(questions().find("\"next\""), std::string::npos);
     EXPECT_EQ(h_.game().store().getItem(currency::kCoins), 4000);
     EXPECT_TRUE(h_.log().containsSubstring("PurchaseAdvisor: "));
 }
@@ -161,5 +169,48 @@ TEST_P(BadAdvice, BuysNothingAndSaysSo) {
 // A thing it cannot buy, a number, not JSON.
 INSTANTIATE_TEST_SUITE_P(Answers, BadAdvice,
                          ::testing::Values("{\"buy\":\"sling\"}\n", "{\"buy\":3}\n", "buy the arrow\n"));
+
+// A player who replays, after a loss at the level at hand, fights the won level of the page that
+// paid most coins a second, if more than the loss; after a win it fights the level at hand.
+class ReplayAutoplay : public MenuTest {
+protected:
+    void SetUp() override {
+        MenuTest::SetUp();
+        std::string why;
+        h_.playItself({.campaign = true, .player = *PlayerSkill::parse("regular:replays=1", &why)});
+        completeLevels(3);  // 1-4 is present
+    }
+    void record(int level, bool won, int frames, int coins) {
+        BattleJournal::Entry e;
+        e.world = 1;
+        e.level = level;
+        e.won = won;
+        e.frames = frames;
+        e.coinsAfter = coins;
+        h_.game().journal().record(e);
+    }
+    int levelFought() {
+        start("landing");
+        h_.seconds(2.0f);
+        auto* battle = dynamic_cast<DefenderMain*>(Util::gameLayer());
+        return battle ? battle->getLevelCode() : -1;
+    }
+};
+
+TEST_F(ReplayAutoplay, AfterALossTheWonLevelThatPaidBestIfBetterThanLosing) {
+    record(1, true, 3600, 300);  // 5 coins a second
+    record(2, true, 3600, 420);  // 7
+    record(3, true, 7200, 600);  // 5
+    record(4, false, 7200, 90);  // 0.75
+    EXPECT_EQ(levelFought(), 12);
+}
+
+TEST_F(ReplayAutoplay, NotWhenTheLossPaidMoreNorAfterAWin) {
+    record(2, true, 3600, 420);
+    record(4, false, 600, 500);  // a short loss that paid well
+    EXPECT_EQ(levelFought(), 14);
+    record(2, true, 3600, 420);  // a replay won: the level at hand next
+    EXPECT_EQ(levelFought(), 14);
+}
 
 }  // namespace

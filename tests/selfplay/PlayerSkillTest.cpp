@@ -42,6 +42,13 @@ TEST(PlayerSkillTest, NamedProfilesAndTheirChanges) {
     EXPECT_DOUBLE_EQ(p->aimNoise, 15);
     EXPECT_DOUBLE_EQ(p->tapsPerSecond, 4);
     // How long it bears a campaign and whether it buys leave it the game's own player.
+    // Replays and the assist mode leave the perfect player the game's own self-player, and show.
+    auto assisted = PlayerSkill::parse("perfect:replays=2:assist=75", &why);
+    ASSERT_TRUE(assisted) << why;
+    EXPECT_TRUE(assisted->perfect);
+    EXPECT_EQ(assisted->replays, 2);
+    EXPECT_EQ(assisted->assistPercent, 75);
+    EXPECT_NE(assisted->describe().find(" replays=2 assist=75"), std::string::npos) << assisted->describe();
     p = PlayerSkill::parse("perfect:patience=300:buys=0", &why);
     ASSERT_TRUE(p);
     EXPECT_TRUE(p->perfect);
@@ -66,6 +73,9 @@ TEST(PlayerSkillTest, ABadSpecIsRefusedWithItsReason) {
         {"casual:lead=maybe", "bad value \"maybe\" for player parameter lead"},
         {"casual:patience=2.5", "bad value \"2.5\" for player parameter patience"},
         {"casual:powerup-skill=2", "bad value \"2\" for player parameter powerup-skill"},
+        {"casual:replays=-1", "bad value \"-1\" for player parameter replays"},
+        {"casual:assist=40", "bad value \"40\" for player parameter assist"},
+        {"casual:assist=101", "bad value \"101\" for player parameter assist"},
     };
     for (const Case& c : cases) {
         std::string why;

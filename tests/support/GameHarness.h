@@ -4,6 +4,8 @@
 #include <memory>
 #include <utility>
 
+#include "battle/HitFlash.h"
+#include "battle/Shake.h"
 #include "core/Game.h"
 #include "engine/scene/Director.h"
 #include "engine/storage/Database.h"
@@ -16,7 +18,11 @@
 class GameHarness : public engine::Harness {
 public:
     explicit GameHarness(std::time_t epoch = kDefaultEpoch)
-        : engine::Harness(epoch), game_(std::make_unique<Game>(engine::Database::getInstance())) {}
+        : engine::Harness(epoch), game_(std::make_unique<Game>(engine::Database::getInstance())) {
+        // Shaking and flashes as designed: a battle before this one may have turned them off.
+        Shake::setShare(1);
+        HitFlash::setEnabled(true);
+    }
     ~GameHarness() {
         engine::Director::getInstance()->reset();
         selfPlayer_.reset();

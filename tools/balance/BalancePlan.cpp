@@ -65,6 +65,18 @@ long long gameEpoch(std::uint64_t seed) {
     return kBaseEpoch + static_cast<long long>(seed % static_cast<std::uint64_t>(kYear));
 }
 
+int freshTwin(const Plan& plan, int profile) {
+    const PlayerSkill& a = plan.profiles[static_cast<std::size_t>(profile)];
+    for (int q = 0; q < profile; ++q) {
+        const PlayerSkill& b = plan.profiles[static_cast<std::size_t>(q)];
+        if (a.perfect == b.perfect && a.tapsPerSecond == b.tapsPerSecond && a.tapJitter == b.tapJitter &&
+            a.aimNoise == b.aimNoise && a.reactionSeconds == b.reactionSeconds && a.leads == b.leads &&
+            a.usesPowerUps == b.usesPowerUps && a.powerUpSkill == b.powerUpSkill)
+            return q;
+    }
+    return -1;
+}
+
 std::vector<Job> makeJobs(const Plan& plan) {
     std::vector<Job> jobs;
     auto add = [&](int side, int p, bool campaign, LevelId level, int run) {
@@ -89,8 +101,9 @@ std::vector<Job> makeJobs(const Plan& plan) {
     if (plan.fresh)
         for (const LevelId& level : plan.levels)
             for (int p = 0; p < profiles; ++p)
-                for (int r = 0; r < plan.runs; ++r)
-                    for (int side = 0; side < sides; ++side) add(side, p, false, level, r);
+                if (freshTwin(plan, p) < 0)
+                    for (int r = 0; r < plan.runs; ++r)
+                        for (int side = 0; side < sides; ++side) add(side, p, false, level, r);
     return jobs;
 }
 

@@ -68,6 +68,11 @@ std::uint64_t gameSeed(const Plan& plan, int profile, std::uint64_t slot, int ru
 // The headless clock's start of a game of that seed: each starts at its own second.
 long long gameEpoch(std::uint64_t seed);
 
+// The earlier profile that fights a battle as this one does (everything but buying, patience and
+// replays alike), or -1. Such a profile plays no fresh-save games of its own: its rows are that
+// one's, the same player in a battle.
+int freshTwin(const Plan& plan, int profile);
+
 // Every job of the plan, side by side: campaigns first (they are the longest), then the levels. A
 // job's seed depends only on the base seed, the profile's name, the level (or the campaign) and the
 // run, so adding a profile or a level leaves the other rows as they were, and the two sides of a

@@ -205,9 +205,12 @@ void compare(Report& r) {
             const LevelRow& ra = a.rows[p][l];
             const LevelRow& rb = b.rows[p][l];
             LevelDifferences& ld = d.levels[p][l];
-            if (ra.runs > 0 && rb.runs > 0)
-                test(ld.winRate, stats::fisherExact(ra.wins, ra.runs, rb.wins, rb.runs));
-            ranks(ld.time, ra.seconds, rb.seconds);
+            // A twin's fresh rows are another profile's, tested there.
+            if (freshTwin(r.plan, static_cast<int>(p)) < 0) {
+                if (ra.runs > 0 && rb.runs > 0)
+                    test(ld.winRate, stats::fisherExact(ra.wins, ra.runs, rb.wins, rb.runs));
+                ranks(ld.time, ra.seconds, rb.seconds);
+            }
             ranks(ld.losses, ra.lossesBeforeWin, rb.lossesBeforeWin);
         }
         for (std::size_t k = 0; k < kPersistences; ++k) {
@@ -328,8 +331,18 @@ Report buildReport(const Plan& plan, const std::vector<Job>& jobs, const std::ve
     for (std::size_t s = 0; s < sides; ++s) {
         SideReport& side = r.sides[s];
         for (std::size_t p = 0; p < profiles; ++p) {
+            const int twin = freshTwin(plan, static_cast<int>(p));
             for (std::size_t l = 0; l < kLevels; ++l) {
                 LevelRow& row = side.rows[p][l];
+                if (twin >= 0) {
+                    // The same player in a battle: its twin's fresh-save games stand for its own.
+                    const LevelRow& t = side.rows[static_cast<std::size_t>(twin)][l];
+                    row.runs = t.runs;
+                    row.wins = t.wins;
+                    row.unfinished = t.unfinished;
+                    row.seconds = t.seconds;
+                    fresh[s][p][l] = fresh[s][static_cast<std::size_t>(twin)][l];
+                }
                 const FreshValues& v = fresh[s][p][l];
                 row.time = stats::spread(row.seconds);
                 row.wallLeft = mean(v.wallWon);

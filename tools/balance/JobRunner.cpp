@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 
 #include "PurchaseTrials.h"
 
@@ -91,7 +92,9 @@ std::string adviceLine(const Question& q, const std::vector<TrialScore>& scores,
                 std::to_string(q.upgrades[static_cast<std::size_t>(k)]);
     line += ",";
     for (std::size_t i = 0; i < scores.size(); ++i) {
-        const std::string way = i == 0 ? "nothing" : kUpgradeNames[q.affordable[i - 1]];
+        const std::string way = i == 0 ? "nothing"
+                                       : std::string(kUpgradeNames[q.next[i - 1].kind]) +
+                                             (q.next[i - 1].affordable ? "" : " (not paid)");
         char score[64];
         std::snprintf(score, sizeof score, " %d/%d %.0f", scores[i].wins, scores[i].battles,
                       scores[i].progress);
@@ -104,6 +107,9 @@ std::string adviceLine(const Question& q, const std::vector<TrialScore>& scores,
 
 class Runner {
 public:
+    // The same question asked again is weighed on up to this many times the trials.
+    static constexpr int kMostRounds = 2;
+
     Runner(const std::string& kobar, const Plan& plan, const std::vector<Job>& jobs, int parallel,
            const std::string& workDir, const std::function<void(std::size_t, std::size_t)>& progress)
         : kobar_(kobar),
@@ -151,6 +157,7 @@ private:
         bool trial = false;
         std::size_t job = 0;  // of a job
         TrialKey key;         // of a trial battle
+        int n = 0;
         std::string dir;
         int channel = -1;  // the tool's end of a campaign's question socket
     };
@@ -160,10 +167,18 @@ private:
         bool waiting = false;
         Question question;
         std::vector<TrialKey> keys;
+        int trials = 0;    // the trials this question is answered from
+        int asked = 0;     // how often in a row this campaign has asked it
+        std::string last;  // the question asked before, from its upgrades on
     };
+    struct Outcome {
+        bool won = false;
+        double progress = 0;
+    };
+    // A way's trial battles, by their number: each is played once for the whole run.
     struct Trial {
-        int started = 0, done = 0;
-        TrialScore score;
+        std::set<int> started;
+        std::map<int, Outcome> done;
     };
 
     void startWhatFits() {
@@ -207,11 +222,12 @@ private:
         Process p;
         p.trial = true;
         p.key = key;
+        p.n = n;
         p.dir = work_ + "/trial" + std::to_string(trialDirs_++);
         fs::create_directories(p.dir + "/data");
         const pid_t pid = spawn(kobar_, trialCommand(plan_, key, n, p.dir, config_), -1);
         if (pid < 0) {
-            endTrial(key, -1, {}, p.dir);
+            endTrial(key, n, -1, {}, p.dir);
             return;
         }
         running_[pid] = p;
@@ -267,12 +283,17 @@ private:
         const Job& job = jobs_[c.job];
         c.question = *q;
         c.keys = trialKeys(job.side, job.profile, *q);
+        // A player still losing with the same upgrades asks the same again: each time the ways are
+        // weighed on more battles, so a first impression from few trials does not hold it for ever.
+        const std::string same = line.substr(line.find("\"upgrades\""));
+        c.asked = same == c.last ? c.asked + 1 : 1;
+        c.last = same;
+        c.trials = std::min(plan_.trials * c.asked, plan_.trials * kMostRounds);
         for (const TrialKey& key : c.keys) {
             Trial& t = trials_[key];
-            if (t.started > 0) continue;
-            ++counts_.trialWays;
-            for (int n = 0; n < plan_.trials; ++n) trialQueue_.emplace_back(key, n);
-            t.started = plan_.trials;
+            if (t.started.empty()) ++counts_.trialWays;
+            for (int n = 0; n < c.trials; ++n)
+                if (t.started.insert(n).second) trialQueue_.emplace_back(key, n);
         }
         c.waiting = true;
         ++waiting_;
@@ -285,8 +306,15 @@ private:
         std::vector<TrialScore> scores;
         for (const TrialKey& key : c.keys) {
             const Trial& t = trials_[key];
-            if (t.done < plan_.trials) return true;
-            scores.push_back(t.score);
+            TrialScore score;
+            for (int n = 0; n < c.trials; ++n) {
+                auto it = t.done.find(n);
+                if (it == t.done.end()) return true;
+                ++score.battles;
+                score.wins += it->second.won ? 1 : 0;
+                score.progress += it->second.progress;
+            }
+            scores.push_back(score);
         }
         c.waiting = false;
         --waiting_;
@@ -316,7 +344,7 @@ private:
             running_.erase(it);
             const int exit = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
             if (p.trial) {
-                endTrial(p.key, exit, readLines(p.dir + "/battles.jsonl"), p.dir);
+                endTrial(p.key, p.n, exit, readLines(p.dir + "/battles.jsonl"), p.dir);
             } else {
                 if (p.channel >= 0) closeChannel(p.channel);
                 finishJob(p.job, exit, p.dir);
@@ -324,19 +352,17 @@ private:
         }
     }
 
-    void endTrial(const TrialKey& key, int exit, const std::vector<std::string>& lines,
+    void endTrial(const TrialKey& key, int n, int exit, const std::vector<std::string>& lines,
                   const std::string& dir) {
-        Trial& t = trials_[key];
-        ++t.done;
+        Outcome& o = trials_[key].done[n];
         ++counts_.trialBattles;
         RunResult run;
         std::string why;
         if (exit == 0 && parseJournal(lines, run, why) && !run.battles.empty()) {
-            const Battle& b = run.battles.front();
-            ++t.score.battles;
-            t.score.wins += b.won ? 1 : 0;
-            t.score.progress += b.progress;
+            o.won = run.battles.front().won;
+            o.progress = run.battles.front().progress;
         } else {
+            // Counted as lost at the start: a failure never makes a way look better.
             ++counts_.failedTrials;
         }
         std::error_code ec;

@@ -30,9 +30,9 @@ std::optional<Question> parseQuestion(const std::string& line, std::string& erro
     };
     if (d.HasParseError() || !d.IsObject()) return refuse();
     auto world = d.FindMember("world"), level = d.FindMember("level"), ups = d.FindMember("upgrades"),
-         paid = d.FindMember("affordable");
+         next = d.FindMember("next");
     if (world == d.MemberEnd() || !world->value.IsInt() || level == d.MemberEnd() || !level->value.IsInt() ||
-        ups == d.MemberEnd() || !ups->value.IsObject() || paid == d.MemberEnd() || !paid->value.IsArray())
+        ups == d.MemberEnd() || !ups->value.IsObject() || next == d.MemberEnd() || !next->value.IsArray())
         return refuse();
     q.level = {world->value.GetInt(), level->value.GetInt()};
     if (q.level.world < 1 || q.level.world > 4 || q.level.level < 1 || q.level.level > 10) return refuse();
@@ -41,11 +41,34 @@ std::optional<Question> parseQuestion(const std::string& line, std::string& erro
         if (m == ups->value.MemberEnd() || !m->value.IsInt()) return refuse();
         q.upgrades[static_cast<std::size_t>(k)] = m->value.GetInt();
     }
-    for (const auto& v : paid->value.GetArray()) {
-        const int k = v.IsString() ? kindOf(v.GetString()) : -1;
-        if (k < 0) return refuse();
-        q.affordable.push_back(k);
+    for (const auto& v : next->value.GetArray()) {
+        if (!v.IsObject()) return refuse();
+        auto thing = v.FindMember("thing"), price = v.FindMember("price"), in = v.FindMember("in");
+        if (thing == v.MemberEnd() || !thing->value.IsString() || price == v.MemberEnd() ||
+            !price->value.IsInt() || in == v.MemberEnd() || !in->value.IsString())
+            return refuse();
+        Question::Next n;
+        n.kind = kindOf(thing->value.GetString());
+        n.price = price->value.GetInt();
+        n.currency = in->value.GetString();
+        auto purse = d.FindMember(n.currency.c_str());
+        auto acts = v.FindMember("acts");
+        if (n.kind < 0 || n.price < 0 || purse == d.MemberEnd() || !purse->value.IsInt() ||
+            acts == v.MemberEnd() || !acts->value.IsBool())
+            return refuse();
+        n.affordable = purse->value.GetInt() >= n.price;
+        // What plays no part at the level at hand cannot raise the chance of winning it.
+        if (acts->value.GetBool()) q.next.push_back(n);
     }
+    // A purse that pays for nothing yet has nothing to decide: its things are not weighed.
+    std::vector<Question::Next> weighed;
+    for (const Question::Next& n : q.next) {
+        bool paysSome = false;
+        for (const Question::Next& m : q.next)
+            paysSome = paysSome || (m.currency == n.currency && m.affordable);
+        if (paysSome) weighed.push_back(n);
+    }
+    q.next = std::move(weighed);
     return q;
 }
 
@@ -56,9 +79,9 @@ bool TrialKey::operator<(const TrialKey& o) const {
 
 std::vector<TrialKey> trialKeys(int side, int profile, const Question& q) {
     std::vector<TrialKey> keys{{side, profile, q.level, q.upgrades}};
-    for (int k : q.affordable) {
+    for (const Question::Next& n : q.next) {
         TrialKey up = keys.front();
-        up.upgrades[static_cast<std::size_t>(k)] += 10;
+        up.upgrades[static_cast<std::size_t>(n.kind)] += 10;
         keys.push_back(up);
     }
     return keys;
@@ -70,10 +93,23 @@ std::string answer(const Question& q, const std::vector<TrialScore>& scores) {
     auto better = [](const TrialScore& a, const TrialScore& b) {
         return a.wins != b.wins ? a.wins > b.wins : a.progress >= b.progress + std::max(1, a.battles);
     };
-    std::size_t best = 0;
-    for (std::size_t i = 1; i < scores.size() && i <= q.affordable.size(); ++i)
-        if (better(scores[i], scores[best])) best = i;
-    const std::string thing = best == 0 ? "" : kUpgradeNames[q.affordable[best - 1]];
+    const std::size_t ways = std::min(scores.size() - 1, q.next.size());
+    // The best of each currency among those that beat buying nothing.
+    std::vector<std::size_t> bestOf;  // into scores, one for each currency seen
+    for (std::size_t i = 1; i <= ways; ++i) {
+        if (!better(scores[i], scores[0])) continue;
+        bool seen = false;
+        for (std::size_t& b : bestOf) {
+            if (q.next[b - 1].currency != q.next[i - 1].currency) continue;
+            seen = true;
+            if (better(scores[i], scores[b])) b = i;
+        }
+        if (!seen) bestOf.push_back(i);
+    }
+    std::size_t buy = 0;
+    for (std::size_t b : bestOf)
+        if (q.next[b - 1].affordable && (buy == 0 || better(scores[b], scores[buy]))) buy = b;
+    const std::string thing = buy == 0 ? "" : kUpgradeNames[q.next[buy - 1].kind];
     return "{\"buy\":\"" + thing + "\"}";
 }
 

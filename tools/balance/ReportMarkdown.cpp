@@ -85,6 +85,13 @@ void players(std::string& md, const Report& r) {
         "losses at that level in a row, fitted to the fixed count (half of such players have quit by the "
         "N-th loss in a row, nine in ten by twice as many); **never gives up** plays on, and is *stuck* "
         "when still losing one level at the campaign's limit.\n\n";
+    std::string twins;
+    for (std::size_t p = 0; p < r.plan.profiles.size(); ++p)
+        if (const int t = freshTwin(r.plan, static_cast<int>(p)); t >= 0 && r.plan.fresh)
+            twins += std::string(twins.empty() ? "" : "; ") + r.plan.profiles[p].name + " fights as " +
+                     r.plan.profiles[static_cast<std::size_t>(t)].name + ": its rows from a fresh save are " +
+                     r.plan.profiles[static_cast<std::size_t>(t)].name + "'s";
+    if (!twins.empty()) md += "Buying, patience and replays change no battle: " + twins + ".\n\n";
     md +=
         "| Player | How it plays | Quits by chance: after the first loss, then each further loss in a row "
         "|\n";
@@ -328,13 +335,32 @@ void levels(std::string& md, const Report& r) {
         "half). Coins, gold and power-ups are means per battle. *Lost before the win* is the median number "
         "of battles lost at the level before its first win along a campaign of a player who never gives "
         "up, over the campaigns that won it (how many did, of how many that reached it, in brackets).\n\n";
+    // In a comparison, a row where A and B played alike says nothing: it is left out.
+    auto alike = [&](const LevelId& id, std::size_t p) {
+        if (!cell.compared()) return false;
+        const LevelRow& a = r.sides[0].rows[p][static_cast<std::size_t>(id.index())];
+        const LevelRow& b = r.sides[1].rows[p][static_cast<std::size_t>(id.index())];
+        return a.runs == b.runs && a.wins == b.wins && a.unfinished == b.unfinished &&
+               a.seconds == b.seconds && a.lossesBeforeWin == b.lossesBeforeWin &&
+               a.campaignsReached == b.campaignsReached &&
+               (a.coins == b.coins || (std::isnan(a.coins) && std::isnan(b.coins)));
+    };
+    int leftOut = 0;
     auto shown = [&](const LevelId& id, std::size_t p) {
         const bool played = std::find(plan.levels.begin(), plan.levels.end(), id) != plan.levels.end();
         bool reached = false;
         for (const SideReport& s : r.sides)
             reached = reached || s.rows[p][static_cast<std::size_t>(id.index())].campaignsReached > 0;
-        return (plan.fresh && played) || reached;
+        return ((plan.fresh && played) || reached) && !alike(id, p);
     };
+    for (const LevelId& id : allLevels())
+        for (std::size_t p = 0; p < plan.profiles.size(); ++p) {
+            const bool played = std::find(plan.levels.begin(), plan.levels.end(), id) != plan.levels.end();
+            leftOut += played && plan.fresh && alike(id, p) ? 1 : 0;
+        }
+    if (leftOut > 0)
+        md += std::to_string(leftOut) +
+              " rows where A and B played alike, every battle the same, are left out.\n\n";
     for (int w = 1; w <= 4; ++w) {
         bool any = false;
         for (int l = 1; l <= 10; ++l)

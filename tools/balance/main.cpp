@@ -82,7 +82,7 @@ int fail(int code, const std::string& message) {
 
 int main(int argc, char** argv) {
     CLI::App app{"kobar-balance: every level played by simulated players; writes report.md and report.png"};
-    std::string profiles = "casual,regular,regular:buys=need,expert,perfect";
+    std::string profiles = "casual,regular,regular:buys=need,regular:replays=1,expert,perfect";
     std::string levels = "all";
     std::string mode = "both";
     std::string out = "balance-report";

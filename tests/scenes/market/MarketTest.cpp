@@ -114,50 +114,87 @@ TEST_F(Armoury, OneCoinShortFailsAndChangesNothing) {
     EXPECT_EQ(textOf("CowrieScore"), "199");
 }
 
-TEST_F(Armoury, TheIdolAtFiftyShowsItsLastPriceAndBuysNothing) {
-    setIndex("sango", 50);
-    ASSERT_TRUE(store().giveItem(currency::kGold, 1000));
-    Market* m = open();
-    EXPECT_EQ(m->getLevelLabel(Market::kIdol)->getString(), "+50");
-    EXPECT_EQ(m->getCostLabel(Market::kIdol)->getString(), "40");
-    tapAt(ui::Helper::seekNodeByName(running(), "magic_btn"));
-    h_.seconds(0.5f);
-    buy("idolbg");
-    h_.seconds(0.5f);
-    EXPECT_EQ(store().getItem(currency::kGold), 1000);
-    EXPECT_EQ(index("sango"), 50);
-    EXPECT_EQ(m->getNotificationText()->getString(), "");
-}
-
-// The arrow's last level: its button does nothing, its price stays, also when opened anew.
-TEST_F(Armoury, TheArrowAtSeventy) {
-    setIndex("arrow", 70);
-    ASSERT_TRUE(store().giveItem(currency::kCoins, 100000));
-    for (int visit = 0; visit < 2; ++visit) {
-        SCOPED_TRACE(visit);
-        director()->reset();
-        Market* m = open();
-        EXPECT_EQ(m->getLevelLabel(Market::kArrow)->getString(), "+70");
-        EXPECT_EQ(m->getCostLabel(Market::kArrow)->getString(), "20000");
-        buy("arrowbg");
-        h_.seconds(0.5f);
-        EXPECT_EQ(store().getItem(currency::kCoins), 100000);
-        EXPECT_EQ(index("arrow"), 70);
-        EXPECT_EQ(m->getCostLabel(Market::kArrow)->getString(), "20000");
-        EXPECT_EQ(m->getNotificationText()->getString(), "");
+// A thing at its last level says MAX where its price was and its button cannot be pressed, also
+// when the armoury is opened anew; buying the last level turns the card so at once.
+TEST_F(Armoury, AThingAtItsLastLevelSaysMaxAndCannotBeBought) {
+    struct Case {
+        const char *key, *panel, *tab;
+        int index;
+        Market::ThingId id;
+        const char* currency;
+    } cases[] = {{"sango", "idolbg", "magic_btn", 50, Market::kIdol, currency::kGold},
+                 {"arrow", "arrowbg", "WEAPONSBTN", 70, Market::kArrow, currency::kCoins}};
+    for (const Case& c : cases) {
+        setIndex(c.key, c.index);
+        ASSERT_TRUE(store().giveItem(c.currency, 100000));
+        for (int visit = 0; visit < 2; ++visit) {
+            SCOPED_TRACE(testing::Message() << c.key << ", visit " << visit);
+            director()->reset();
+            Market* m = open();
+            tapAt(ui::Helper::seekNodeByName(running(), c.tab));
+            h_.seconds(0.5f);
+            EXPECT_EQ(m->getLevelLabel(c.id)->getString(), "+" + std::to_string(c.index));
+            EXPECT_EQ(m->getCostLabel(c.id)->getString(), "MAX");
+            EXPECT_EQ(m->offerOf(c.id), Market::Offer::AtTheTop);
+            EXPECT_FALSE(m->getUpgradeButton(c.id)->isEnabled());
+            EXPECT_EQ(m->getUpgradeButton(c.id)->getTitleText(), "MAX");
+            EXPECT_FALSE(ui::Helper::seekNodeByName(buttonIn(c.panel)->getParent(), "currency")->isVisible());
+            buy(c.panel);
+            h_.seconds(0.5f);
+            EXPECT_EQ(store().getItem(c.currency), 100000);
+            EXPECT_EQ(index(c.key), c.index);
+            EXPECT_EQ(m->getNotificationText()->getString(), "") << "no message either";
+        }
     }
 }
 
-TEST_F(Armoury, BuyingTheArrowsLastLevelLeavesItsLastPrice) {
+TEST_F(Armoury, BuyingTheArrowsLastLevelTurnsItsCardToMax) {
     setIndex("arrow", 60);
     ASSERT_TRUE(store().giveItem(currency::kCoins, 20000));
     Market* m = open();
     EXPECT_EQ(m->getCostLabel(Market::kArrow)->getString(), "20000");
+    EXPECT_EQ(m->getUpgradeButton(Market::kArrow)->getTitleText(), "UPGRADE");
     buy("arrowbg");
     h_.seconds(0.3f);
     EXPECT_EQ(store().getItem("Arrow_7"), 1);
     EXPECT_EQ(m->getLevelLabel(Market::kArrow)->getString(), "+70");
-    EXPECT_EQ(m->getCostLabel(Market::kArrow)->getString(), "20000");
+    EXPECT_EQ(m->getCostLabel(Market::kArrow)->getString(), "MAX");
+    EXPECT_FALSE(m->getUpgradeButton(Market::kArrow)->isEnabled());
+}
+
+// A good the purse cannot pay is marked before the tap, in words and grey as well as in the
+// colour of its price, and the mark follows the purse; the tap still tells why.
+TEST_F(Armoury, AGoodThePurseCannotPayIsMarkedBeforeTheTap) {
+    ASSERT_TRUE(store().giveItem(currency::kCoins, 250));
+    Market* m = open();
+    struct Card {
+        Market::ThingId id;
+        Market::Offer offer;
+        const char* title;
+    } before[] = {{Market::kSpear, Market::Offer::Affordable, "UPGRADE"},
+                  {Market::kArrow, Market::Offer::TooDear, "NEED MORE"},
+                  {Market::kSling, Market::Offer::Affordable, "UPGRADE"}};
+    for (const Card& c : before) {
+        SCOPED_TRACE(c.title);
+        EXPECT_EQ(m->offerOf(c.id), c.offer);
+        EXPECT_EQ(m->getUpgradeButton(c.id)->getTitleText(), c.title);
+        EXPECT_TRUE(m->getUpgradeButton(c.id)->isEnabled()) << "a tap still explains";
+        EXPECT_EQ(m->getUpgradeButton(c.id)->getColor(),
+                  c.offer == Market::Offer::TooDear ? Market::kTooDearTint : engine::Color3B::white());
+        EXPECT_EQ(m->getCostLabel(c.id)->getColor(),
+                  c.offer == Market::Offer::TooDear ? Market::kTooDearPrice : Market::kPriceInk);
+    }
+    buy("spearbg");  // 200 of the 250
+    h_.seconds(0.5f);
+    EXPECT_EQ(m->offerOf(Market::kSling), Market::Offer::TooDear) << "50 coins do not pay 200";
+    EXPECT_EQ(m->getUpgradeButton(Market::kSling)->getTitleText(), "NEED MORE");
+    EXPECT_EQ(m->offerOf(Market::kSpear), Market::Offer::TooDear) << "its next level costs 300";
+    store().giveItem(currency::kCoins, 5000);  // a payout arriving while the armoury shows
+    EXPECT_EQ(m->offerOf(Market::kArrow), Market::Offer::Affordable);
+    EXPECT_EQ(m->getUpgradeButton(Market::kArrow)->getTitleText(), "UPGRADE");
+    buy("arrowbg");
+    h_.seconds(0.5f);
+    EXPECT_EQ(index("arrow"), 20);
 }
 
 // Leaving at once after paying keeps the upgrade: it is raised with the purchase, not later.

@@ -188,8 +188,10 @@ TEST(BalanceToolTest, APlayerWhoBuysByNeedIsAnsweredByTrialsTheSameWhateverTheGa
     while (std::getline(rows, row)) {
         ++questions;
         EXPECT_TRUE(std::regex_match(
-            row, std::regex(R"(regular:buys=need,[01],\d+,\d-\d+,arrow=\d+ wall=\d+ ice=\d+ )"
-                            R"(idol=\d+ fireball=\d+ lightning=\d+,nothing \d/2 \d+(; \w+ \d/2 \d+)+,\w+)")))
+            row,
+            std::regex(
+                R"(regular:buys=need,[01],\d+,\d-\d+,arrow=\d+ wall=\d+ ice=\d+ )"
+                R"(idol=\d+ fireball=\d+ lightning=\d+,nothing \d+/\d+ \d+(; \w+( \(not paid\))? \d+/\d+ \d+)+,\w+)")))
             << row;
         // 1-4 is lost without the second arrow and won with it: the trials see it.
         if (row.find(",1-4,arrow=10 ") != std::string::npos) {
@@ -198,6 +200,9 @@ TEST(BalanceToolTest, APlayerWhoBuysByNeedIsAnsweredByTrialsTheSameWhateverTheGa
         }
     }
     EXPECT_GT(questions, 2);
+    // A question asked again with the same upgrades is weighed on more battles: 2, then 4 at most.
+    EXPECT_TRUE(std::regex_search(purchases, std::regex(R"(nothing \d+/4 )"))) << purchases;
+    EXPECT_FALSE(std::regex_search(purchases, std::regex(R"( \d+/([135-9]|\d\d) )"))) << purchases;
     EXPECT_EQ(arrows, 2) << "both campaigns buy it at 1-4\n" << purchases;
     const std::string a = readFile(dir / "a/report.md"), b = readFile(dir / "b/report.md");
     EXPECT_EQ(a.substr(balance::markdownBodyStart(a)), b.substr(balance::markdownBodyStart(b)));

@@ -16,8 +16,16 @@ export function findChromium() {
   return null;
 }
 
+// Folders of the test's own, removed when its process ends (its browsers are closed by then).
+const made = [];
+process.on('exit', () => {
+  for (const dir of made) fs.rmSync(dir, {recursive: true, force: true});
+});
+
 export function tempFolder(prefix) {
-  return fs.mkdtempSync(path.join(os.tmpdir(), prefix));
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), prefix));
+  made.push(dir);
+  return dir;
 }
 
 export async function launch({profile} = {}) {

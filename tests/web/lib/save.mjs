@@ -2,8 +2,8 @@
 // the same origin that does not start the game, and the state a test compares in it.
 import {execFileSync} from 'node:child_process';
 import fs from 'node:fs';
-import os from 'node:os';
 import path from 'node:path';
+import {tempFolder} from './browser.mjs';
 
 // The folder's files ({name: base64}), or null when the browser keeps none.
 export async function keptFiles(page, url) {
@@ -48,7 +48,7 @@ const query = `
     ifnull((SELECT steps FROM achievements WHERE id = 'kobar.achievement.kill4'), 0)`;
 
 // The kept files in a folder (a new one unless given); the folder.
-export function writeKept(files, dir = fs.mkdtempSync(path.join(os.tmpdir(), 'kobar-kept-'))) {
+export function writeKept(files, dir = tempFolder('kobar-kept-')) {
   fs.mkdirSync(dir, {recursive: true});
   for (const [name, data] of Object.entries(files)) fs.writeFileSync(path.join(dir, name), Buffer.from(data, 'base64'));
   return dir;
