@@ -175,6 +175,20 @@ Texture2D::~Texture2D() {
 SDL_Surface* Texture2D::decode() {
     if (undecodable_) return nullptr;
     SDL_RWops* file = FileUtils::getInstance().openFile(name_);
+    if (file) {
+        // Checked again before the decoder sees it: the size may have come from an earlier read of
+        // the name, and a file changed since must not reach libpng unchecked.
+        const ImageHeader header = readImageHeader(file);
+        const bool changed = header.hasSize() && (header.width != width_ || header.height != height_);
+        if (header.refused() || changed || SDL_RWseek(file, 0, RW_SEEK_SET) != 0) {
+            SDL_RWclose(file);
+            log("engine: cannot decode image %s: %s", name_.c_str(),
+                header.refused() ? ("refused before decoding: " + header.problem).c_str()
+                                 : "it changed since its size was read");
+            undecodable_ = true;
+            return nullptr;
+        }
+    }
     SDL_Surface* pixels = file ? toRgba(loadImage(file)) : nullptr;
     if (pixels && (pixels->w != width_ || pixels->h != height_)) {
         // Sprites and sheet frames were laid out on the header's size: another size would misdraw.
