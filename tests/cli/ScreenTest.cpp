@@ -32,9 +32,13 @@ protected:
             args +
             " >out.txt 2>log.txt & p=$!; "
             "for i in $(seq 2400); do grep -q '\"frame\":90' out.txt && break; sleep 0.05; done; "
-            "DISPLAY=" +
-            display + " import -window root root.png; DISPLAY=" + display +
-            " xwininfo -root -tree | grep '\"Kobar\"'; kill $p; wait $p) 2>&1");
+            // The window as the X server has it (asked again for a while: a loaded machine's
+            // server may answer late), then the screen's picture.
+            "for i in $(seq 100); do DISPLAY=" +
+            display +
+            " xwininfo -root -tree >tree.txt 2>&1; grep -q '\"Kobar\"' tree.txt && break; sleep 0.1; done; "
+            "grep '\"Kobar\"' tree.txt || cat tree.txt; DISPLAY=" +
+            display + " import -window root root.png; kill $p; wait $p) 2>&1");
         Seen seen;
         std::smatch m;
         if (std::regex_search(r.output, m, std::regex(R"((\d+x\d+\+\d+\+\d+))"))) seen.geometry = m[1];
