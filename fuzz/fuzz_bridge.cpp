@@ -8,6 +8,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -63,8 +65,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     director->setDrawEveryFrame(false);
     director->setDesignResolutionSize(1920, 1080);
     director->setFrameSize(1920, 1080);
-    char folder[] = "/tmp/kobar-fuzz-bridge-XXXXXX";
+    static char folder[] = "/tmp/kobar-fuzz-bridge-XXXXXX";
     if (!mkdtemp(folder)) abort();
+    // The folder goes with the run.
+    std::atexit([] { std::filesystem::remove_all(folder); });
     engine::FileUtils::getInstance().setSearchPaths({engine::Harness::defaultResourceDir()});
     engine::FileUtils::getInstance().setWritablePath(std::string(folder) + "/");
     // No network: every request the answers lead to fails at once.

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "engine/base/AutoreleasePool.h"
@@ -26,6 +27,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     char folder[] = "/tmp/kobar-fuzz-picture-XXXXXX";
     if (!mkdtemp(folder)) std::abort();
     gFolder = folder;
+    // The folder goes with the run.
+    std::atexit([] { std::filesystem::remove_all(gFolder); });
     engine::FileUtils::getInstance().setSearchPaths({gFolder});
     return 0;
 }

@@ -330,6 +330,7 @@ void DrelkoScene::exitCredits(Ref*, TouchEventType type) {
     creditsOverlay_->setVisible(false);
     creditsShown_ = false;
     unschedule(kCreditsTimer);
+    log("Credits closed");
     for (const RefPtr<Node>& panel : underCredits_) {
         auto* p = dynamic_cast<MenuPanel*>(panel.get());
         if (p && !p->isClosed() && p->getParent() == this) p->setVisible(true);
