@@ -78,7 +78,7 @@ void FocusNavigator::uninstall() {
     touches_.reset();
     ring_.reset();
     focused_.reset();
-    showing_ = holding_ = false;
+    showing_ = holding_ = seeking_ = false;
     keysTaken_.clear();
     buttonsTaken_.clear();
 }
@@ -323,19 +323,34 @@ void FocusNavigator::onAxis(EventController::Axis axis, float value, Event* even
 }
 
 void FocusNavigator::update(float dt) {
-    if (!showing_) return;
-    Widget* w = focused();
+    if (!showing_ && !seeking_) return;
+    Widget* w = showing_ ? focused() : nullptr;
     if (!w) {
-        // What had the focus went (a panel came over it, the scene changed): the nearest to the
-        // middle takes it, or the ring goes until there is something to focus again.
+        // What had the focus went. A button shown in its place (a toggle's other face, the next
+        // screen's) takes it, so the next press goes on from the last; else (a panel came over it,
+        // the scene changed) the nearest to the middle. With nothing to focus (a screen on its way
+        // in) the ring waits for something, as the player still works the keys.
         focused_.reset();
         showing_ = false;
-        if (!move(Direction::Up)) return;
+        Widget* inItsPlace = nullptr;
+        for (Widget* c : candidates())
+            if (focusedBox_.containsPoint(centre(worldBox(c)))) {
+                inItsPlace = c;
+                break;
+            }
+        if (inItsPlace)
+            show(inItsPlace);
+        else if (!move(Direction::Up)) {
+            seeking_ = true;
+            return;
+        }
         w = focused_.get();
     }
+    seeking_ = false;
+    focusedBox_ = worldBox(w);
     shownFor_ += dt;
     if (ring_) {
-        ring_->surround(worldBox(w));
+        ring_->surround(focusedBox_);
         ring_->breathe(shownFor_);
     }
     if (holding_) {
@@ -351,6 +366,7 @@ void FocusNavigator::show(Widget* widget) {
     if (widget != focused_.get()) shownFor_ = 0;
     focused_ = widget;
     showing_ = widget != nullptr;
+    if (showing_) focusedBox_ = worldBox(widget);
     if (!ring_) return;
     ring_->setVisible(showing_);
     if (showing_) ring_->surround(worldBox(widget));
@@ -358,6 +374,7 @@ void FocusNavigator::show(Widget* widget) {
 
 void FocusNavigator::hide() {
     showing_ = false;
+    seeking_ = false;
     holding_ = false;
     if (ring_) ring_->setVisible(false);
 }

@@ -27,8 +27,10 @@ namespace engine::ui {
 // (a modal panel's blocker) claims where its wouldClaim says, or everywhere, so nothing behind it
 // takes the focus.
 //
-// The focus shows once a key or the controller has been used, and hides at the next touch. With
-// nothing to focus (a battle's field), the keys and the controller go on to the other listeners.
+// The focus shows once a key or the controller has been used, and hides at the next touch; when
+// what it was on goes, it moves to what took its place, else near the middle, as soon as there is
+// something. With nothing to focus (a battle's field), the keys and the controller go on to the
+// other listeners.
 class FocusNavigator {
 public:
     enum class Direction { Up, Down, Left, Right };
@@ -73,7 +75,9 @@ private:
     RefPtr<EventListenerTouchOneByOne> touches_;
     RefPtr<FocusRing> ring_;
     RefPtr<Widget> focused_;
+    Rect focusedBox_;  // where the focused widget was last seen
     bool showing_ = false;
+    bool seeking_ = false;   // what had the focus went with nothing to take it yet
     bool pressing_ = false;  // our own touch is on its way
     float shownFor_ = 0;
     // A direction held down repeats, after a pause, while it is held.

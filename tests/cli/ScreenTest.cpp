@@ -90,7 +90,8 @@ TEST_F(ScreenTest, FullscreenFillsABareScreenAndAWindowFitsIt) {
         }
         if (const char* shots = std::getenv("KOBAR_SHOTS"))
             runCommand("cp " + (dir / "root.png").string() + " " + shots + "/screen-" + c.screen +
-                       (*c.args ? "-fullscreen" : "-window") + ".png");
+                       (std::string(c.args) == "--fullscreen" ? "-fullscreen" : "-window") +
+                       (*c.args && std::string(c.args) != "--fullscreen" ? "-shrunk" : "") + ".png");
     }
 }
 

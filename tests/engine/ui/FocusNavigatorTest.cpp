@@ -183,6 +183,62 @@ TEST_F(FocusNavigatorTest, TheFocusMovesToWhatCameOverItAndHidesAtATouch) {
     EXPECT_EQ(released, (std::vector<Key>{Key::KEY_UP_ARROW})) << "nothing to focus: the key went on";
 }
 
+// A toggle shown as two buttons in one place (sound on, sound off): pressing one hides it and shows
+// the other, which takes the focus, so a second press undoes the first.
+TEST_F(FocusNavigatorTest, AButtonShownInThePlaceOfTheFocusedOneTakesTheFocus) {
+    Button* mute = Button::create("btn.png");
+    mute->setName("mute");
+    mute->setPosition(buttons["sound"]->getPosition());
+    mute->setVisible(false);
+    mute->addClickEventListener([this, mute](Ref*) {
+        clicked.push_back("mute");
+        mute->setVisible(false);
+        buttons["sound"]->setVisible(true);
+    });
+    ui.scene->addChild(mute);
+    buttons["sound"]->addClickEventListener([this, mute](Ref*) {  // in place of the fixture's
+        clicked.push_back("sound off");
+        buttons["sound"]->setVisible(false);
+        mute->setVisible(true);
+    });
+    key(Key::KEY_DOWN_ARROW);
+    key(Key::KEY_RIGHT_ARROW);
+    ASSERT_EQ(focused(), "sound");
+    key(Key::KEY_ENTER);
+    EXPECT_EQ(focused(), "mute");
+    key(Key::KEY_ENTER);
+    EXPECT_EQ(focused(), "sound");
+    EXPECT_EQ(clicked, (std::vector<std::string>{"sound off", "mute"}));
+}
+
+// A press that changes the screen leaves a moment with nothing to focus (the next screen on its way
+// in): the focus comes back on the next screen's button by itself, so the next Enter presses it. A
+// touch meanwhile means the player took the mouse: nothing is shown then.
+TEST_F(FocusNavigatorTest, TheNextScreenTakesTheFocusWhenItComes) {
+    for (bool touched : {false, true}) {
+        SCOPED_TRACE(touched ? "touched between" : "keys only");
+        for (auto& [name, b] : buttons) b->setVisible(true);
+        buttons["start"]->addClickEventListener([this](Ref*) {
+            for (auto& [name, b] : buttons) b->setVisible(false);
+        });
+        key(Key::KEY_ENTER);
+        key(Key::KEY_ENTER);
+        ASSERT_FALSE(buttons["start"]->isVisible());
+        EXPECT_FALSE(nav().isShowing());
+        ui.harness.frames(3);
+        if (touched) ui.harness.tap({100, 1000});
+        buttons["cup"]->setVisible(true);
+        ui.harness.frames(1);
+        EXPECT_EQ(nav().isShowing(), !touched);
+        EXPECT_EQ(focused(), touched ? "none" : "cup");
+        clicked.clear();
+        key(Key::KEY_ENTER);
+        EXPECT_EQ(clicked, touched ? std::vector<std::string>{} : std::vector<std::string>{"cup"});
+        nav().uninstall();
+        nav().install();
+    }
+}
+
 TEST_F(FocusNavigatorTest, AStickPushedMovesOnceAndAHeldDirectionRepeats) {
     dispatcher()->dispatchControllerAxis(0, EventController::Axis::LeftY, -0.9f);  // shows the focus
     EXPECT_EQ(focused(), "start");
