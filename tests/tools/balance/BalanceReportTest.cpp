@@ -193,6 +193,12 @@ TEST(BalanceReportTest, AComparisonMarksWhatTheChangeMovedByMoreThanChanceAndNot
 
     const std::string md = markdown(r);
     EXPECT_NE(md.find("## What B changed"), std::string::npos);
+    EXPECT_NE(
+        md.find(
+            "| regular:patience=3 | never gives up | 100% (76-100) → 100% (76-100) | 48.0 h (48.0-48.0) → "
+            "41.0 h (41.0-41.0) | -7.0 h (-7.0 to -7.0) | 40 (40-40) → 40 (40-40) | +0 (+0 to +0) |"),
+        std::string::npos)
+        << md;
     EXPECT_NE(md.find("A is `a.json`, B is `b.json`"), std::string::npos);
     EXPECT_NE(md.find("- regular:patience=3, gives up after 3: finished 0% (0-24) → 100% (76-100)"),
               std::string::npos)
