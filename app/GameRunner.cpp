@@ -12,6 +12,7 @@
 
 #include "app/AppDelegate.h"
 #include "app/GameDump.h"
+#include "app/ResourceRoots.h"
 #include "app/StateHash.h"
 #include "app/WebPage.h"
 #include "common/Tuning.h"
@@ -47,23 +48,6 @@ constexpr const char* kDatabaseFileName = "kobar.db";
 constexpr const char* kStorageName = "kobar";  // the browser's store of the page's save
 constexpr const char* kPrefOrganisation = "Drelko";
 constexpr const char* kPrefApplication = "Kobar";
-
-// Where the game's resources are looked up, in order: next to the executable (an installed game),
-// then the source tree it was built from. A phone has neither; the one root left is the file
-// layer's own, the APK's assets.
-std::vector<std::string> resourceRoots() {
-    if (const char* env = std::getenv("KOBAR_RESOURCES")) return {env};
-    std::vector<std::string> roots;
-    if (char* base = SDL_GetBasePath()) {
-        roots.push_back(std::string(base) + "resources");
-        SDL_free(base);
-    }
-#ifdef KOBAR_DEFAULT_RESOURCE_DIR
-    roots.emplace_back(KOBAR_DEFAULT_RESOURCE_DIR);
-#endif
-    if (roots.empty()) roots.emplace_back();
-    return roots;
-}
 
 // The save's folder: the one asked for (made if need be), else the platform's folder for the user's
 // data, which SDL makes.

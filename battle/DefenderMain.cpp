@@ -114,6 +114,7 @@ void DefenderMain::initializeDefender(float) {
 
     bow = Sprite::create("bow.png");
     if (!bow) bow = Sprite::create();
+    bow->setName("bow");
     bow->setPosition(Weapon::bowPoint());
     bow->setScale(0.5f);
     // The arrows leave from the bow's point at the left edge, and the bow turns about it; its

@@ -224,9 +224,51 @@ void DrelkoScene::setNotificationSize(float scale) {
     notificationPanel_->setScale(scale, 0.5f * scale);
 }
 
+std::string DrelkoScene::fitNotification(const std::string& text) {
+    // Inside the panel's border, as the label's own width (it is drawn at 0.8 across).
+    const float most = notificationPanel_->getContentSize().width * 0.78f / notificationText_->getScaleX();
+    auto fits = [this, most](const std::string& line) {
+        notificationText_->setString(line);
+        return notificationText_->getContentSize().width <= most;
+    };
+    // A text that fits stays as it is, to the byte; a line that does not is broken word by word
+    // where it would run past the border (a word alone wider than the panel keeps a line).
+    if (fits(text)) return text;
+    std::string out;
+    std::size_t start = 0;
+    for (;;) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        const std::string whole = text.substr(start, end - start);
+        if (fits(whole)) {
+            out += whole;
+        } else {
+            std::string line;
+            for (std::size_t word = 0; word <= whole.size();) {
+                std::size_t next = whole.find(' ', word);
+                if (next == std::string::npos) next = whole.size();
+                const std::string piece = whole.substr(word, next - word);
+                const std::string longer = line.empty() ? piece : line + " " + piece;
+                if (!line.empty() && !fits(longer)) {
+                    out += line + "\n";
+                    line = piece;
+                } else {
+                    line = longer;
+                }
+                word = next + 1;
+            }
+            out += line;
+        }
+        if (end == text.size()) break;
+        out += "\n";
+        start = end + 1;
+    }
+    return out;
+}
+
 void DrelkoScene::showNotification(const std::string& text, NotificationLook look) {
     const Size s = Util::screenSize();
-    notificationText_->setString(text);
+    notificationText_->setString(fitNotification(text));
     const bool confirmation = look == NotificationLook::Confirmation;
     const PlayerOptions options = PlayerOptions::read(game_.settings());
     notificationText_->setColor(confirmation ? kConfirmationColour : kNoticeColour);
@@ -288,6 +330,7 @@ void DrelkoScene::exitCredits(Ref*, TouchEventType type) {
     creditsOverlay_->setVisible(false);
     creditsShown_ = false;
     unschedule(kCreditsTimer);
+    log("Credits closed");
     for (const RefPtr<Node>& panel : underCredits_) {
         auto* p = dynamic_cast<MenuPanel*>(panel.get());
         if (p && !p->isClosed() && p->getParent() == this) p->setVisible(true);

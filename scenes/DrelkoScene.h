@@ -53,6 +53,8 @@ public:
     enum class NotificationLook { Notice, Confirmation, Refusal };
     // Slides the notification panel up with the text for about six seconds.
     void showNotification(const std::string& text, NotificationLook look = NotificationLook::Notice);
+    // The text with line breaks where it would run past the notification panel.
+    std::string fitNotification(const std::string& text);
     void showCredits();
     void exitCredits(engine::Ref* sender, TouchEventType type);
     void gotoRoot(engine::Ref* sender, TouchEventType type);

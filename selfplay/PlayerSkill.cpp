@@ -112,8 +112,6 @@ std::optional<PlayerSkill> PlayerSkill::parse(const std::string& spec, std::stri
             ok = flag(value, b) && (skill->leads = b, true);
         else if (key == "powerups")
             ok = flag(value, b) && (skill->usesPowerUps = b, true);
-        else if (key == "replays")
-            ok = flag(value, b) && (skill->replays = b, true);
         else if (key == "buys") {
             skill->buysByNeed = value == "need";
             ok = (skill->buysByNeed || value == "greedy") ? (skill->buysUpgrades = true, true)

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/audio/SoundCheck.h"
 #include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
 #include "engine/base/MainThreadQueue.h"
@@ -107,12 +108,24 @@ std::string SdlAudioEngine::pathFor(const std::string& name) {
     return path;
 }
 
+bool SdlAudioEngine::mayDecode(const std::string& path, SDL_RWops*& file) {
+    if (!file) return true;
+    const std::string problem = soundProblem(file);
+    if (problem.empty()) return true;
+    SDL_RWclose(file);
+    file = nullptr;
+    undecodable_.insert(path);
+    log("audio: cannot decode %s: refused before decoding: %s", path.c_str(), problem.c_str());
+    return false;
+}
+
 Mix_Music* SdlAudioEngine::musicFor(const std::string& path) {
     auto it = music_.find(path);
     if (it != music_.end()) return it->second;
     if (undecodable_.count(path)) return nullptr;
     // The mixer streams music from the file while it plays, and closes it with the music.
     SDL_RWops* file = FileUtils::getInstance().openFullPath(path);
+    if (!mayDecode(path, file)) return nullptr;
     Mix_Music* m = file ? Mix_LoadMUS_RW(file, 1) : nullptr;
     if (!m) {
         undecodable_.insert(path);
@@ -129,6 +142,7 @@ Mix_Chunk* SdlAudioEngine::chunkFor(const std::string& path) {
     if (undecodable_.count(path)) return nullptr;
     // We close the file ourselves: the mixer leaks it when decoding fails.
     SDL_RWops* file = FileUtils::getInstance().openFullPath(path);
+    if (!mayDecode(path, file)) return nullptr;
     Mix_Chunk* c = file ? Mix_LoadWAV_RW(file, 0) : nullptr;
     if (file) SDL_RWclose(file);
     if (!c) {

@@ -13,6 +13,7 @@
 #include "engine/audio/AudioEngine.h"
 
 struct Mix_Chunk;
+struct SDL_RWops;
 typedef struct _Mix_Music Mix_Music;
 
 namespace engine {
@@ -80,6 +81,9 @@ private:
     std::string pathFor(const std::string& name);
     Mix_Music* musicFor(const std::string& path);
     Mix_Chunk* chunkFor(const std::string& path);
+    // Checks a sound file before the mixer sees it (soundProblem); a refused one is closed, logged
+    // once and never tried again.
+    bool mayDecode(const std::string& path, SDL_RWops*& file);
     void applyChannelVolume(int channel);
 
     std::function<void()> beforeOpen_;

@@ -64,7 +64,8 @@ bool LocalGameServices::read(std::string_view id, Progress& p, bool& found) {
         log("game services: achievement %.*s has %lld steps stored; read as %d", static_cast<int>(id.size()),
             id.data(), steps, steps < 0 ? 0 : INT_MAX);
     p.steps = static_cast<int>(std::clamp<long long>(steps, 0, INT_MAX));
-    p.unlocked = s.columnInt(1) != 0;
+    // As the upsert reads it (CAST(unlocked AS INTEGER) = 0): any number but 0 is unlocked.
+    p.unlocked = s.columnInt64(1) != 0;
     return true;
 }
 
@@ -106,7 +107,7 @@ bool LocalGameServices::store(std::string_view id, long long addSteps, bool unlo
         "steps = CASE WHEN ?4 AND ?5 > 0 THEN ?5 "
         "ELSE min(max(0, min(CAST(steps AS INTEGER), 2147483647)) + ?2, ?3) END, "
         "unlocked = ?4 OR (?5 > 0 AND max(0, min(CAST(steps AS INTEGER), 2147483647)) + ?2 >= ?5) "
-        "WHERE unlocked = 0");
+        "WHERE CAST(unlocked AS INTEGER) = 0");
     s.bindText(1, id);
     s.bindInt64(2, unlock ? 0 : addSteps);
     s.bindInt64(3, most);

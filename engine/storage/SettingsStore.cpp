@@ -168,7 +168,8 @@ void SettingsStore::addToInteger(const std::string& key, int amount) {
         Statement s(db_,
                     "INSERT INTO settings (key, kind, value) VALUES (?1, 1, ?2) "
                     "ON CONFLICT (key) DO UPDATE SET kind = 1, "
-                    "value = max(-2147483648, min(2147483647, value + excluded.value)) "
+                    "value = max(-2147483648, min(2147483647, "
+                    "max(-2147483648, min(2147483647, value)) + excluded.value)) "
                     "WHERE typeof(value) = 'integer' AND kind IN (0, 1) RETURNING value");
         s.bindText(1, key);
         s.bindInt(2, amount);

@@ -78,6 +78,9 @@ bool ScriptRunner::parse(const std::string& text, std::string* error) {
         } else if (verb == "tap-node") {
             c.kind = Command::Kind::TapNode;
             if (!(in >> c.text)) return fail("tap-node needs a NAME");
+        } else if (verb == "where") {
+            c.kind = Command::Kind::Where;
+            if (!(in >> c.text)) return fail("where needs a NAME");
         } else if (verb == "key") {
             c.kind = Command::Kind::Key;
             if (!(in >> c.text) || c.text != "back") return fail("key takes \"back\"");
@@ -163,6 +166,27 @@ void ScriptRunner::run(const Command& c) {
             }
             Size s = n->getContentSize();
             finger_.tap(n->convertToWorldSpace({s.width * 0.5f, s.height * 0.5f}));
+            break;
+        }
+        case Command::Kind::Where: {
+            // Where a player would touch the node: its centre on the screen, in design points.
+            Node* n = findVisibleNode(d->getRunningScene(), c.text);
+            if (!n) {
+                log("script line %d: no visible node named \"%s\" in the running scene", c.line,
+                    c.text.c_str());
+                failed_ = true;
+                break;
+            }
+            const Size s = n->getContentSize();
+            const Vec2 at = n->convertToWorldSpace({s.width * 0.5f, s.height * 0.5f});
+            const std::string line = "where " + c.text + " " + std::to_string(static_cast<int>(at.x + 0.5f)) +
+                                     " " + std::to_string(static_cast<int>(at.y + 0.5f));
+            if (dumpSink_) {
+                dumpSink_(line);
+            } else {
+                std::fprintf(stdout, "%s\n", line.c_str());
+                std::fflush(stdout);
+            }
             break;
         }
         case Command::Kind::Key:

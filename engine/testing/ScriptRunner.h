@@ -20,7 +20,7 @@ namespace engine {
 class ScriptRunner {
 public:
     struct Command {
-        enum class Kind { Tap, Drag, TapNode, Key, Dump, Screenshot, Quit, Java };
+        enum class Kind { Tap, Drag, TapNode, Where, Key, Dump, Screenshot, Quit, Java };
         Kind kind;
         std::uint64_t frame;
         Vec2 from, to;

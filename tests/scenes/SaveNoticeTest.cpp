@@ -10,6 +10,16 @@
 
 using engine::test::FaultVfs;
 
+namespace {
+// What the player reads: the notice's words, whatever lines the panel breaks them into.
+std::string read(engine::Label* text) {
+    std::string words = text->getString();
+    for (char& c : words)
+        if (c == '\n') c = ' ';
+    return words;
+}
+}  // namespace
+
 class SaveNoticeTest : public MenuTest {
 protected:
     void SetUp() override {
@@ -34,7 +44,7 @@ TEST_F(SaveNoticeTest, AFullDiskIsToldOnceOnTheSceneOnScreenAndThePlayerKeepsWha
     EXPECT_TRUE(store->giveItem("coins", 40));
     EXPECT_TRUE(store->giveItem("coins", 2));
     EXPECT_EQ(store->getItem("coins"), 42);
-    EXPECT_EQ(menu->getNotificationText()->getString(), "Progress cannot be saved: the storage is full.");
+    EXPECT_EQ(read(menu->getNotificationText()), "Progress cannot be saved: the storage is full.");
     EXPECT_TRUE(menu->getNotificationPanel()->isVisible());
     EXPECT_FALSE(engine::Database::getInstance().isSaving());
 
@@ -57,7 +67,22 @@ TEST_F(SaveNoticeTest, ANoticeRaisedWithNoMenuOnScreenWaitsForTheNextOne) {
     h_.frames(2);
     auto* menu = top<MenuScene>();
     ASSERT_NE(menu, nullptr);
-    EXPECT_NE(menu->getNotificationText()->getString().find("Progress cannot be saved: the storage failed"),
+    EXPECT_NE(read(menu->getNotificationText()).find("Progress cannot be saved: the storage failed"),
               std::string::npos);
     EXPECT_TRUE(SaveNotice::pending().empty());
+}
+
+// However long the reason, the notice is broken into lines that stay inside the panel's border.
+TEST_F(SaveNoticeTest, ALongNoticeIsBrokenIntoLinesThatFitThePanel) {
+    start("menu");
+    auto* menu = top<MenuScene>();
+    ASSERT_NE(menu, nullptr);
+    const std::string notice =
+        "Progress cannot be saved: the storage could not keep what was written (an input/output error).";
+    menu->showNotification(notice);
+    engine::Label* text = menu->getNotificationText();
+    EXPECT_EQ(read(text), notice);
+    EXPECT_NE(text->getString().find('\n'), std::string::npos);
+    const float panel = menu->getNotificationPanel()->getContentSize().width;
+    EXPECT_LE(text->getContentSize().width * text->getScaleX(), panel * 0.8f);
 }

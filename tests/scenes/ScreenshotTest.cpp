@@ -1,9 +1,12 @@
 #include <cstdlib>
 
 #include "MenuFixture.h"
+#include "common/PlayerOptions.h"
 #include "economy/Currency.h"
 #include "economy/StoreEngine.h"
 #include "engine/scene/Director.h"
+#include "engine/storage/SettingsStore.h"
+#include "progression/LevelStars.h"
 #include "scenes/AchievementToast.h"
 #include "scenes/LandingPage.h"
 #include "scenes/Market.h"
@@ -99,4 +102,33 @@ TEST_F(Screenshots, ThePanelsOfTheMainMenu) {
     h_.game().achievements().unlockAchievement(config.beninDefeatedAchievementId());
     h_.seconds(0.5f);
     shot("achievement_unlocked", 1280, 720);
+}
+
+// The level page with the stars of won levels, the map's kingdoms and the options in the settings,
+// for the docs.
+TEST_F(Screenshots, ThePagesOfAPlayerWellOn) {
+    if (!std::getenv("KOBAR_SHOTS")) GTEST_SKIP() << "set KOBAR_SHOTS to a folder to write them";
+    completeLevels(16);
+    h_.game().store().setDecision(StoreEngine::kNotNewUser, true);
+    LevelStars stars(h_.game().settings());
+    const int earned[] = {3, 3, 2, 3, 1, 2, 3, 2, 2, 3, 3, 2, 1, 2, 3, 3};
+    for (int i = 0; i < 16; ++i) stars.record(1 + i / 10, 1 + i % 10, earned[i]);
+    h_.game().store().giveItem(currency::kCoins, 2750);
+    h_.game().store().giveItem(currency::kGold, 21);
+    start("landing");
+    top<LandingPage>()->pickLevel(3);
+    h_.seconds(1.0f);
+    shot("level-page-stars", 1280, 720);
+    director()->reset();
+    start("worldselect");
+    h_.seconds(0.5f);
+    shot("map-kingdoms", 1280, 720);
+    director()->reset();
+    h_.game().settings().setIntegerForKey(PlayerOptions::kTextSizeKey, 125);
+    h_.game().settings().setBoolForKey(PlayerOptions::kCaptionsKey, true);
+    h_.game().settings().setIntegerForKey(PlayerOptions::kAssistKey, 75);
+    start("menu");
+    tap("SettingsBtn");
+    h_.seconds(0.5f);
+    shot("options-panel", 1280, 720);
 }

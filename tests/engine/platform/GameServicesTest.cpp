@@ -122,6 +122,29 @@ TEST_F(LocalAchievements, AStoredCountNoGameWritesIsReadAsZeroWithALine) {
     EXPECT_TRUE(log.contains("game services: achievement odd has -4 steps stored; read as 0"));
 }
 
+// What the file holds in the unlocked column is read as the stepping reads it: any number but 0 is
+// unlocked (a huge one too, whose low 32 bits are 0), so an achievement is never told twice.
+TEST_F(LocalAchievements, AnyUnlockedMarkButZeroIsUnlockedAndToldAtMostOnce) {
+    Statement(
+        db_,
+        "INSERT INTO achievements (id, steps, unlocked) VALUES ('huge', 3, -6.4e298), ('half', 3, 0.5), "
+        "('text', 3, 'yes')")
+        .run();
+    for (const char* id : {"huge", "half", "text"}) {
+        services_->defineAchievement(id, 10);
+        services_->unlockAchievement(id);
+        services_->unlockAchievement(id);
+        services_->incrementAchievement(id, 1);
+    }
+    EXPECT_TRUE(services_->progress("huge").unlocked);
+    EXPECT_EQ(services_->progress("huge").steps, 3) << "an unlocked row is left as it is";
+    EXPECT_TRUE(services_->progress("half").unlocked);  // 0.5 is 0 as a whole number: it was locked
+    EXPECT_EQ(services_->progress("half").steps, 10);
+    EXPECT_TRUE(services_->progress("text").unlocked);
+    // "huge" was unlocked before this game ran: nothing to tell. The others are told once each.
+    EXPECT_EQ(unlocks_, (std::vector<std::string>{"half", "text"}));
+}
+
 TEST_F(LocalAchievements, TheListOpensTheInstalledViewOrSaysThereIsNone) {
     LogCapture log;
     services_->showAchievements();

@@ -96,4 +96,30 @@ TEST(ScriptRunnerTest, TapNodeFindsOnlyVisibleNodesAndAMissingOneIsAFailure) {
     EXPECT_TRUE(h.log().containsSubstring("no visible node named \"StartBtn\""));
 }
 
+// Where tells the centre of a node on the screen, scaled and anchored as it is drawn, in design
+// points: the place a real click must land.
+TEST(ScriptRunnerTest, WhereTellsTheScreenCentreOfANode) {
+    Harness h;
+    auto* scene = Scene::create();
+    auto* parent = Layer::create();
+    parent->setPosition(100, 50);
+    parent->setScale(2);
+    auto* target = Node::create();
+    target->setName("card");
+    target->setContentSize({40, 20});
+    target->setAnchorPoint({0.5f, 0.5f});
+    target->setPosition(30, 10);
+    parent->addChild(target);
+    scene->addChild(parent);
+    Director::getInstance()->runWithScene(scene);
+    h.frames(1);
+    ScriptRunner r;
+    ASSERT_TRUE(r.parse("at 0 where card\nat 0 where nothing", nullptr));
+    std::vector<std::string> lines;
+    r.setDumpSink([&](const std::string& line) { lines.push_back(line); });
+    r.beforeFrame(0);
+    EXPECT_EQ(lines, (std::vector<std::string>{"where card 160 70"}));
+    EXPECT_TRUE(r.hadFailure()) << "a node that is not there";
+}
+
 }  // namespace
