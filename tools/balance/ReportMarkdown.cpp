@@ -62,14 +62,19 @@ std::string command(const Plan& plan) {
     for (const PlayerSkill& s : plan.profiles) profiles += (profiles.empty() ? "" : ",") + s.name;
     std::string c = "kobar-balance --profiles " + profiles + " --runs " + std::to_string(plan.runs) +
                     " --seed " + std::to_string(plan.seed);
+    // The files as given and the --set changes of the last side (B when comparing), so that the line
+    // run again makes the same games.
+    const Side& last = plan.sides.back();
     if (plan.sides.size() == 2)
-        c += " --compare " + plan.sides[0].named + " " + plan.sides[1].named;
-    else if (!plan.sides[0].named.empty())
-        c += " --tuning " + plan.sides[0].named;
+        c += " --compare " + plan.sides[0].file +
+             (last.file != plan.sides[0].file || last.sets.empty() ? " " + last.file : "");
+    else if (!last.file.empty())
+        c += " --tuning " + last.file;
     if (plan.stuckAfter != Plan{}.stuckAfter) c += " --stuck-after " + std::to_string(plan.stuckAfter);
     if (plan.trials != Plan{}.trials) c += " --trials " + std::to_string(plan.trials);
     if (!plan.fresh) c += " --mode campaign";
     if (!plan.campaign) c += " --mode fresh";
+    for (const std::string& set : last.sets) c += " --set " + set;
     return c;
 }
 

@@ -162,7 +162,7 @@ TEST(BalanceReportTest, AFreshRowHasItsIntervalItsQuartilesAndLeavesAFailedGameO
 
 TEST(BalanceReportTest, AComparisonMarksWhatTheChangeMovedByMoreThanChanceAndNothingElse) {
     Plan plan = tinyPlan(12, 3);
-    plan.sides = {Side{"A", "", "a.json"}, Side{"B", "/b.json", "b.json"}};
+    plan.sides = {Side{"A", "", "a.json", "a.json", {}}, Side{"B", "/b.json", "b.json", "b.json", {}}};
     const std::vector<Job> jobs = makeJobs(plan);
     ASSERT_EQ(jobs.size(), 48u);
     EXPECT_EQ(jobs[0].seed, jobs[1].seed) << "A and B play the same seeds";
