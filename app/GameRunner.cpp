@@ -2,6 +2,11 @@
 
 #include <SDL.h>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -11,6 +16,7 @@
 #include <vector>
 
 #include "app/AppDelegate.h"
+#include "app/DataFolder.h"
 #include "app/GameDump.h"
 #include "app/ResourceRoots.h"
 #include "app/StateHash.h"
@@ -35,6 +41,7 @@
 #include "engine/scene/SceneScreenshot.h"
 #include "engine/storage/Database.h"
 #include "engine/testing/ScriptRunner.h"
+#include "engine/ui/FocusNavigator.h"
 #include "selfplay/SelfPlayer.h"
 
 using namespace engine;
@@ -45,25 +52,18 @@ namespace {
 // What the game is called where the platform shows it or keeps its files.
 constexpr const char* kWindowTitle = "Kobar";
 constexpr const char* kDatabaseFileName = "kobar.db";
-constexpr const char* kStorageName = "kobar";  // the browser's store of the page's save
-constexpr const char* kPrefOrganisation = "Drelko";
-constexpr const char* kPrefApplication = "Kobar";
 
-// The save's folder: the one asked for (made if need be), else the platform's folder for the user's
-// data, which SDL makes.
-std::string dataDir(const LaunchOptions& o) {
-    if (!o.dataDir.empty()) {
-        std::error_code ec;
-        fs::create_directories(o.dataDir, ec);
-        return o.dataDir;
-    }
-    if (char* pref = SDL_GetPrefPath(kPrefOrganisation, kPrefApplication)) {
-        std::string p = pref;
-        SDL_free(pref);
-        return p;
-    }
-    return ".";
+// A line of the run's own on stdout or stderr, after what the log has gathered: the two keep
+// their order in one file.
+__attribute__((format(printf, 2, 3))) void say(std::FILE* to, const char* format, ...) {
+    flushLog();
+    va_list args;
+    va_start(args, format);
+    std::vfprintf(to, format, args);
+    va_end(args);
+    std::fflush(to);
 }
+constexpr const char* kStorageName = "kobar";  // the browser's store of the page's save
 
 }  // namespace
 
@@ -86,9 +86,17 @@ void connectWindowEvents(DesktopApp& window, AppDelegate& app) {
 }
 
 int runGame(const LaunchOptions& o) {
+    // A headless run's log is read afterwards, by tools and tests; a write per line was a good part
+    // of its time.
+    if (o.headless) bufferLogOutput();
     // What the flags name is read before anything starts: a file that cannot be used stops the run
     // with nothing made, not even the data folder.
-    FileUtils::getInstance().setSearchPaths(resourceRoots());
+    const ResourceRoots resources = findResourceRoots();
+    if (resources.roots.empty()) {
+        say(stderr, "%s\n", resources.error.c_str());
+        return 1;
+    }
+    FileUtils::getInstance().setSearchPaths(resources.roots);
     // Every owner of the save declares its table here, before the save opens, so the open checks
     // the whole save at once.
     Game game(Database::getInstance());
@@ -105,7 +113,7 @@ int runGame(const LaunchOptions& o) {
         app.setConfigFile(ec ? o.configFile : config.string());
         std::string why;
         if (!app.loadConfig(&why)) {
-            std::fprintf(stderr, "--config \"%s\": %s\n", o.configFile.c_str(), why.c_str());
+            say(stderr, "--config \"%s\": %s\n", o.configFile.c_str(), why.c_str());
             return 2;
         }
     }
@@ -118,9 +126,9 @@ int runGame(const LaunchOptions& o) {
         std::optional<Tuning> tuning = TuningReader::read(ec ? o.tuningFile : path, why);
         if (!tuning) {
             if (o.tuningFile.empty())
-                std::fprintf(stderr, "the shipped tuning: %s\n", why.c_str());
+                say(stderr, "the shipped tuning: %s\n", why.c_str());
             else
-                std::fprintf(stderr, "--tuning \"%s\": %s\n", o.tuningFile.c_str(), why.c_str());
+                say(stderr, "--tuning \"%s\": %s\n", o.tuningFile.c_str(), why.c_str());
             return 2;
         }
         Tuning::use(*tuning);
@@ -129,7 +137,7 @@ int runGame(const LaunchOptions& o) {
     if (!o.scriptFile.empty()) {
         std::string error;
         if (!script.load(o.scriptFile, &error)) {
-            std::fprintf(stderr, "--script \"%s\": %s\n", o.scriptFile.c_str(), error.c_str());
+            say(stderr, "--script \"%s\": %s\n", o.scriptFile.c_str(), error.c_str());
             return 2;
         }
     }
@@ -141,14 +149,14 @@ int runGame(const LaunchOptions& o) {
         ~PageDumpEnds() { pageDumpsWith({}); }
     } pageDumpEnds;
 
-    FileUtils::getInstance().setWritablePath(dataDir(o));
+    FileUtils::getInstance().setWritablePath(openDataFolder(o.dataDir));
     // On a page the folder lives in the tab's memory: the save comes back from the browser's own
     // storage, which keeps it after every event (a headless run's save is its own, kept nowhere).
     if (!o.headless) BrowserStorage::restore(kStorageName, FileUtils::getInstance().getWritablePath());
     Database::setDefaultFileName(kDatabaseFileName);
     if (!game.save().open(FileUtils::getInstance().getWritablePath() + kDatabaseFileName)) {
-        std::fprintf(stderr, "Cannot open the game database in %s\n",
-                     FileUtils::getInstance().getWritablePath().c_str());
+        say(stderr, "Cannot open the game database in %s\n",
+            FileUtils::getInstance().getWritablePath().c_str());
         return 1;
     }
 
@@ -159,7 +167,15 @@ int runGame(const LaunchOptions& o) {
 
     if (o.headless) {
         Clock::useVirtualClock(o.epoch);
-        audio = std::make_unique<RecordingAudioEngine>();  // silent, and cheap
+#if defined(__GLIBC__)
+        // The save's statement journals take and give back some tens of kilobytes at every kill's
+        // booking; with no slack at the heap's top each one was a brk to grow it and one to trim it.
+        mallopt(M_TOP_PAD, 1 << 20);
+#endif
+        // Silent, and cheap: nobody reads a headless run's calls, so none are kept.
+        auto silent = std::make_unique<RecordingAudioEngine>();
+        silent->setRecording(false);
+        audio = std::move(silent);
         nullRenderer = std::make_unique<NullRenderer>();
         director->setRenderer(nullRenderer.get());
         director->setDrawEveryFrame(false);
@@ -175,7 +191,7 @@ int runGame(const LaunchOptions& o) {
         wo.fullscreen = o.fullscreen;
         window = std::make_unique<DesktopApp>();
         if (!window->open(wo)) {
-            std::fprintf(stderr, "%s\n", window->error().c_str());
+            say(stderr, "%s\n", window->error().c_str());
             return 1;
         }
         connectWindowEvents(*window, app);
@@ -192,18 +208,22 @@ int runGame(const LaunchOptions& o) {
     app.setStartUpgrades(o.startUpgrades);
     BattleJournal& journal = game.journal();
     if (!o.battleLog.empty() && !journal.open(o.battleLog)) {
-        std::fprintf(stderr, "Cannot write the battle log %s\n", o.battleLog.c_str());
+        say(stderr, "Cannot write the battle log %s\n", o.battleLog.c_str());
         return 1;
     }
     journal.setBattleLimit(o.battles);
-    // A campaign is given up where the player's patience runs out.
-    journal.setPatience(o.campaign ? o.player.patience : 0);
+    // A campaign is given up where the player's patience runs out, and ends with its last level,
+    // unless it is endless.
+    journal.setPatience(o.campaign && !o.endless ? o.player.patience : 0);
+    if (o.endless) journal.setLastLevel(0, 0);
     if (!app.applicationDidFinishLaunching(o.startScene)) {
         std::string known;
         for (auto& n : game.scenes().names()) known += " " + n;
-        std::fprintf(stderr, "Unknown scene \"%s\"; known:%s\n", o.startScene.c_str(), known.c_str());
+        say(stderr, "Unknown scene \"%s\"; known:%s\n", o.startScene.c_str(), known.c_str());
         return 2;
     }
+    // The screens' buttons by the keyboard and a controller, as well as by touch.
+    ui::FocusNavigator::getInstance().install();
 
     std::uint64_t frame = 0;
     auto keepGoing = [&] {
@@ -238,14 +258,12 @@ int runGame(const LaunchOptions& o) {
         const GameStateHash hash = gameStateHash(game);
         if (!hash.battle)
             log("state hash: no battle is running; it covers the scene stack and the saved state");
-        std::printf("state hash: %s\n", hash.hex.c_str());
-        std::fflush(stdout);
+        say(stdout, "state hash: %s\n", hash.hex.c_str());
     }
     if (o.textureReport) {
         // What the run's memory is weighed against: every distinct picture it drew, decoded.
         Texture2D::Drawn drawn = Texture2D::drawnSoFar();
-        std::printf("textures drawn: %zu, decoded bytes: %zu\n", drawn.textures, drawn.bytes);
-        std::fflush(stdout);
+        say(stdout, "textures drawn: %zu, decoded bytes: %zu\n", drawn.textures, drawn.bytes);
     }
     AudioEngine::setInstance(nullptr);
     director->reset();

@@ -15,20 +15,46 @@
 #include "scenes/Splash.h"
 #include "scenes/WorldSelect.h"
 
-void registerGameScenes(Game& game) {
+namespace {
+struct GameScene {
+    const char* name;
+    engine::Scene* (*make)(Game& game);
+};
+
+// Every scene, in the order a player meets them.
+const std::vector<GameScene>& gameScenes() {
     using namespace scene_names;
+    static const std::vector<GameScene> scenes = {
+        {kSplash, [](Game& g) { return Splash::createScene(g); }},
+        {kPoster, [](Game& g) { return PosterScene::createScene(g); }},
+        {kMenu, [](Game& g) { return MenuScene::createScene(g); }},
+        {kWorldSelect, [](Game& g) { return WorldSelect::createScene(g); }},
+        {kLevelInfo, [](Game& g) { return LevelInfo::createScene(g); }},
+        {kIntro, [](Game& g) { return IntroPopup::createScene(g); }},
+        {kLanding, [](Game& g) { return LandingPage::createScene(g); }},
+        {kMarket, [](Game& g) { return Market::createScene(g, MENU_SCENE); }},
+        {kMarketAfterBattle, [](Game& g) { return Market::createScene(g, GAME_SCENE); }},
+        {kBattle, [](Game& g) { return DefenderMain::createScene(g); }},
+    };
+    return scenes;
+}
+}  // namespace
+
+void registerGameScenes(Game& game) {
     GameHUD::attachToBattles();
     AchievementsPanel::attachToGameServices(game);
     AchievementToast::install(game);
-    SceneFactory& scenes = game.scenes();
-    scenes.add(kSplash, [&game] { return Splash::createScene(game); });
-    scenes.add(kPoster, [&game] { return PosterScene::createScene(game); });
-    scenes.add(kMenu, [&game] { return MenuScene::createScene(game); });
-    scenes.add(kWorldSelect, [&game] { return WorldSelect::createScene(game); });
-    scenes.add(kLevelInfo, [&game] { return LevelInfo::createScene(game); });
-    scenes.add(kIntro, [&game] { return IntroPopup::createScene(game); });
-    scenes.add(kLanding, [&game] { return LandingPage::createScene(game); });
-    scenes.add(kMarket, [&game] { return Market::createScene(game, MENU_SCENE); });
-    scenes.add(kMarketAfterBattle, [&game] { return Market::createScene(game, GAME_SCENE); });
-    scenes.add(kBattle, [&game] { return DefenderMain::createScene(game); });
+    for (const GameScene& s : gameScenes()) {
+        auto make = s.make;
+        game.scenes().add(s.name, [make, &game] { return make(game); });
+    }
+}
+
+const std::vector<std::string>& gameSceneNames() {
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> out;
+        for (const GameScene& s : gameScenes()) out.emplace_back(s.name);
+        return out;
+    }();
+    return names;
 }

@@ -4,6 +4,12 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <map>
+#include <vector>
+
+#include "app/BuildInfo.h"
+#include "app/DataFolder.h"
+#include "app/GameScenes.h"
 
 #include "economy/UpgradeLadder.h"
 
@@ -28,7 +34,65 @@ int refuse(const char* flag, const std::string& wants, const std::string& value)
     return 2;
 }
 
+// The shape of the command line, checked before CLI11 reads the values, so that every mistake is
+// one line naming the flag and exit code 2 (CLI11 answers with codes of its own). Each flag is
+// --name or --name=value; a flag that takes a value takes the next argument unless that is a flag.
+std::optional<std::string> shapeError(const CLI::App& app, int argc, char** argv) {
+    std::map<std::string, const CLI::Option*> flags;
+    for (const CLI::Option* opt : app.get_options()) {
+        for (const std::string& name : opt->get_lnames()) flags["--" + name] = opt;
+        for (const std::string& name : opt->get_snames()) flags["-" + name] = opt;
+    }
+    std::map<const CLI::Option*, std::string> seen;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg.size() < 2 || arg[0] != '-')
+            return "unexpected argument \"" + arg + "\": every setting is a flag (kobar --help lists them)";
+        if (arg == "--")
+            return "unexpected argument \"--\": kobar takes flags only (kobar --help lists them)";
+        const std::size_t eq = arg.find('=');
+        const std::string name = arg.substr(0, eq);
+        auto it = flags.find(name);
+        if (it == flags.end()) return "unknown flag " + name + " (kobar --help lists them)";
+        const CLI::Option* opt = it->second;
+        if (auto [at, fresh] = seen.emplace(opt, name); !fresh)
+            return name == at->second ? name + " is given twice; give it once"
+                                      : name + " and " + at->second + " are the same flag; give it once";
+        const bool takesValue = opt->get_expected_min() > 0;
+        if (!takesValue && eq != std::string::npos)
+            return name + " takes no value, not \"" + arg.substr(eq + 1) + "\"";
+        if (takesValue && eq == std::string::npos) {
+            if (i + 1 >= argc || std::string(argv[i + 1]).rfind("--", 0) == 0)
+                return name + " needs a value (" + opt->get_type_name() + ")";
+            ++i;
+        }
+    }
+    return std::nullopt;
+}
+
+std::string sceneList() {
+    std::string list;
+    for (const std::string& name : gameSceneNames()) list += (list.empty() ? "" : ", ") + name;
+    return list;
+}
+
+std::string helpFooter() {
+    std::string here = userDataFolder();
+    return "The save (kobar.db) is kept in the user's data folder unless --data-dir names another:\n"
+           "  $XDG_DATA_HOME/Drelko/Kobar/, or ~/.local/share/Drelko/Kobar/ when XDG_DATA_HOME is not set" +
+           (here.empty() ? std::string() : "\n  (for you: " + here + ")") +
+           "\n\n--start takes one of: " + sceneList() +
+           "\n\nExit codes: 0 the run ended as asked; 1 it could not start or carry on (no display, no "
+           "resources, no save);\n2 a bad command line, named on stderr; 3 a script command that could not "
+           "be "
+           "carried out.";
+}
+
 }  // namespace
+
+std::string versionText() {
+    return std::string("kobar ") + gameVersion() + " (commit " + gameCommit() + ")";
+}
 
 std::optional<int> parseLaunchOptions(int argc, char** argv, LaunchOptions& o) {
     CLI::App app{"Kobar: guard the kingdom's wall."};
@@ -43,16 +107,24 @@ std::optional<int> parseLaunchOptions(int argc, char** argv, LaunchOptions& o) {
                    "The numbers the game is tuned with, a file relative to the working folder (default: the "
                    "shipped tuning.json)")
         ->type_name("FILE");
-    app.add_option("--window", window, "Window size in pixels (default 1280x720)")->type_name("WxH");
-    app.add_flag("--fullscreen", o.fullscreen, "Fill the screen");
+    app.add_option("--window", window,
+                   "Window size (default: two thirds of the screen, 1280x720 on a 1920x1080 one)")
+        ->type_name("WxH");
+    app.add_flag("--fullscreen", o.fullscreen, "Fill the screen, at the desktop's own size");
     app.add_flag("--headless", o.headless, "No window: run frames back to back (for tests and tools)");
     app.add_option("--frames", frames, "Stop after N frames")->type_name("N");
     app.add_option("--epoch", epoch, "Headless clock start, in seconds since 1970")->type_name("SECONDS");
     app.add_option("--script", o.scriptFile, "Input script to play into the game")->type_name("FILE");
     app.add_option("--screenshot", o.screenshotFile, "Write a PNG of the last frame")->type_name("FILE");
-    app.add_option("--start", o.startScene, "Begin in this scene instead of the splash")->type_name("NAME");
+    app.add_option("--start", o.startScene, "Begin in this scene instead of the splash (the names are below)")
+        ->type_name("NAME");
     app.add_flag("--autoplay", o.autoplay, "The game plays itself");
-    app.add_flag("--campaign", o.campaign, "With --autoplay: go on from level to level");
+    app.add_flag("--campaign", o.campaign,
+                 "With --autoplay: go on from level to level, until the last level is won or the player "
+                 "gives up at one");
+    app.add_flag("--endless", o.endless,
+                 "With --campaign: never stop (after the last level the campaign starts over; no level is "
+                 "given up)");
     app.add_flag("--state-hash", o.stateHash,
                  "At exit, print \"state hash: HEX\" of the battle and the saved state");
     app.add_flag("--texture-report", o.textureReport,
@@ -78,10 +150,38 @@ std::optional<int> parseLaunchOptions(int argc, char** argv, LaunchOptions& o) {
            "A simulated player who buys by need (buys=need) asks on this open descriptor what to buy: "
            "one JSON line out, one back (the balance tool answers)")
         ->type_name("FD");
+    app.set_version_flag("--version", versionText, "Print the version and the commit it was built from");
+    app.footer(helpFooter);
+    if (auto error = shapeError(app, argc, argv)) {
+        std::fprintf(stderr, "%s\n", error->c_str());
+        return 2;
+    }
+    // "--frames=" is an empty value, as "--frames ''" is; CLI11 takes only the second for one.
+    std::vector<std::string> args;
+    for (int i = 0; i < argc; ++i) {
+        std::string arg = argv[i];
+        if (i > 0 && arg.size() > 3 && arg.rfind("--", 0) == 0 && arg.back() == '=' &&
+            arg.find('=') == arg.size() - 1) {
+            args.push_back(arg.substr(0, arg.size() - 1));
+            args.emplace_back();
+        } else {
+            args.push_back(std::move(arg));
+        }
+    }
+    std::vector<char*> argvIn;
+    for (std::string& a : args) argvIn.push_back(a.data());
     try {
-        app.parse(argc, argv);
+        app.parse(static_cast<int>(argvIn.size()), argvIn.data());
+    } catch (const CLI::CallForHelp&) {
+        std::fputs(app.help().c_str(), stdout);
+        return 0;
+    } catch (const CLI::CallForVersion& e) {
+        std::printf("%s\n", e.what());
+        return 0;
     } catch (const CLI::ParseError& e) {
-        return app.exit(e);
+        // What the shape check let through and CLI11 still refuses; its text names the flag.
+        std::fprintf(stderr, "%s\n", e.what());
+        return 2;
     }
 
     // A path flag given with an empty value would quietly mean its default (the user's own folder).
@@ -150,6 +250,15 @@ std::optional<int> parseLaunchOptions(int argc, char** argv, LaunchOptions& o) {
             return refuse("--battles",
                           "a whole number from 1 to " + std::to_string(LaunchOptions::kMaxBattles), battles);
         o.battles = static_cast<int>(*n);
+    }
+    if (o.endless && !o.campaign) {
+        std::fprintf(stderr, "--endless goes with --campaign\n");
+        return 2;
+    }
+    if (app.count("--start")) {
+        const auto& names = gameSceneNames();
+        if (std::find(names.begin(), names.end(), o.startScene) == names.end())
+            return refuse("--start", "one of " + sceneList(), o.startScene);
     }
     if (app.count("--level")) {
         const std::size_t dash = level.find('-');

@@ -14,8 +14,9 @@ struct LaunchOptions {
     std::string dataDir;
     std::string configFile;
     std::string tuningFile;  // empty: the shipped tuning.json
-    int windowWidth = 1280;
-    int windowHeight = 720;
+    // 0 x 0: two thirds of the screen (1280x720 on a 1920x1080 one).
+    int windowWidth = 0;
+    int windowHeight = 0;
     bool fullscreen = false;
     bool headless = false;
     std::optional<std::uint64_t> frames;
@@ -25,6 +26,7 @@ struct LaunchOptions {
     std::string startScene = "splash";
     bool autoplay = false;
     bool campaign = false;
+    bool endless = false;  // a campaign that never stops: a player who never gives up
     // Who plays when the game plays itself, and the seed of a simulated player's randomness.
     PlayerSkill player;
     std::uint64_t seed = 1;
@@ -49,6 +51,9 @@ struct LaunchOptions {
     static constexpr std::uint64_t kMaxBattles = 1'000'000;
 };
 
-// Parses argv; on --help or a bad flag prints to stdout/stderr and returns the exit code to use.
+// "kobar VERSION (commit HASH)", what --version prints.
+std::string versionText();
+
+// Parses argv; on --help, --version or a bad flag prints to stdout/stderr and returns the exit code to use.
 // A bad value is named with its flag ("--frames takes ..., not \"-1\"") and nothing is started.
 std::optional<int> parseLaunchOptions(int argc, char** argv, LaunchOptions& out);

@@ -8,7 +8,7 @@
 #   4. pkg-config, the desktop's fallback.
 #
 #   kobar_dependency(NAME SDL2 TARGETS SDL2::SDL2 SDL2 PACKAGE SDL2 PKG sdl2 HEADER SDL.h SUFFIX SDL2 REQUIRED)
-# Sets KOBAR_HAVE_<NAME> in the caller's scope.
+# Sets KOBAR_HAVE_<NAME> in the caller's scope; kobar::<name>_headers carries the headers alone.
 
 # The first of the targets that exists, into `out` (left as it is when none does).
 function(kobar_first_target out)
@@ -59,8 +59,14 @@ function(kobar_dependency)
   endif()
   add_library(${target} INTERFACE IMPORTED GLOBAL)
   target_link_libraries(${target} INTERFACE ${found})
+  # Its headers alone, kobar::<name>_headers, for code that opens the library itself at run time.
+  add_library(${target}_headers INTERFACE IMPORTED GLOBAL)
+  if(TARGET ${found})
+    target_include_directories(${target}_headers INTERFACE $<TARGET_PROPERTY:${found},INTERFACE_INCLUDE_DIRECTORIES>)
+  endif()
   if(KOBAR_${D_NAME}_INCLUDE_DIR)
     target_include_directories(${target} INTERFACE ${KOBAR_${D_NAME}_INCLUDE_DIR})
+    target_include_directories(${target}_headers INTERFACE ${KOBAR_${D_NAME}_INCLUDE_DIR})
   endif()
   message(STATUS "${D_NAME}: ${how}")
   set(KOBAR_HAVE_${D_NAME} TRUE PARENT_SCOPE)

@@ -55,6 +55,7 @@ public:
     // 0 for no limit.
     void setBattleLimit(int battles) { battleLimit_ = battles; }
     void setPatience(int tries) { patience_ = tries; }
+    // The level whose victory ends the run; 0, 0 for none.
     void setLastLevel(int world, int level) {
         lastWorld_ = world;
         lastLevel_ = level;

@@ -1,7 +1,7 @@
 // libFuzzer target for the environment the game reads: KOBAR_RESOURCES set to the input (up to its
-// first NUL), the game's resource roots made from it, and resources looked up and read through
-// them as the launch does. A value that names no folder is refused for the usual roots; there is
-// always a root, and nothing read is larger than the reader's cap.
+// first NUL), the game's resource roots found with it, and resources looked up and read through
+// them as the launch does. A value that names no folder is set aside; there is either a root or a
+// one-line error, and nothing read is larger than the reader's cap.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -19,10 +19,15 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string value(reinterpret_cast<const char*>(data), size);
     setenv("KOBAR_RESOURCES", value.c_str(), 1);
-    const std::vector<std::string> roots = resourceRoots();
-    if (roots.empty()) __builtin_trap();
+    const ResourceRoots found = findResourceRoots();
+    if (found.roots.empty() == found.error.empty() || found.error.find('\n') != std::string::npos)
+        __builtin_trap();
+    if (found.roots.empty()) {
+        unsetenv("KOBAR_RESOURCES");
+        return 0;
+    }
     auto& files = engine::FileUtils::getInstance();
-    files.setSearchPaths(roots);
+    files.setSearchPaths(found.roots);
     for (const char* name :
          {"config.json", "tuning.json", "layouts/MainMenu.json", "sound/gamebg.ogg", "../x", ""}) {
         (void)files.fullPathForFilename(name);

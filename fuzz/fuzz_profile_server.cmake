@@ -10,4 +10,4 @@ target_sources(${name} PRIVATE ${_server}/FormBody.cpp ${_server}/HttpMessage.cp
                ${_server}/ProviderVerifier.cpp ${_server}/RateLimiter.cpp ${_server}/Secret.cpp
                ${_server}/SqlDatabase.cpp ${_server}/SqliteDatabase.cpp ${_server}/Leaderboard.cpp)
 target_include_directories(${name} PRIVATE ${_server})
-target_link_libraries(${name} PRIVATE PkgConfig::LIBPQ OpenSSL::Crypto)
+target_link_libraries(${name} PRIVATE PkgConfig::LIBPQ OpenSSL::Crypto kobar::CURL)  # curl too: the engine opens its own only at run time

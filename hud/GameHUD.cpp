@@ -67,6 +67,8 @@ const Color3B kBossAhead{120, 120, 120};
 constexpr float kIndicatorScale = 4.0f;
 constexpr float kExplosionScale = 2.0f;
 constexpr int kEffectsZ = -5;
+constexpr int kSightZ = 4;  // over the field and its effects, under the flying cowries and dialogs
+constexpr const char* kSightPicture = "sight.png";
 constexpr float kFireballFall = 0.25f;  // from above the screen to the drop point
 constexpr float kExplosionAt = 0.25f;
 constexpr float kStrikeAt = 0.75f;
@@ -121,6 +123,8 @@ bool GameHUD::init() {
     HitFlash::setEnabled(!options_.reducedMotion);
 
     touchListener_ = EventListenerTouchOneByOne::createFor(this, true);
+    // Only the charged slots take touches: the buttons under the HUD stay within the focus's reach.
+    touchListener_->wouldClaim = [this](Vec2 world) { return slotTakingTouchAt(world) >= 0; };
     Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(
         touchListener_.get(), this);
     setKeyboardEnabled(true);
@@ -194,6 +198,9 @@ bool GameHUD::init() {
             return b && b->hasProgress();
         });
     showPausePanel(false);
+    // In the fight the keys and the controller aim the sight; Escape, or the controller's Start or
+    // B, pauses. Only the pause panel's buttons take the focus, while paused.
+    if (pauseButton) pauseButton->setFocusable(false);
 
     for (int i = 0; i < kSlotCount; ++i) {
         const std::size_t s = static_cast<std::size_t>(i);
@@ -205,6 +212,7 @@ bool GameHUD::init() {
             continue;
         }
         slots[s]->setColor(kUncharged);
+        slots[s]->setFocusable(false);  // picked by number or shoulder button, dragged to the sight
         if (i > 0) {
             // A locked slot says so plainly.
             if (Node* lock = slots[s]->getChildByName("lock"))
@@ -254,6 +262,19 @@ bool GameHUD::init() {
     }
     schedulePurse();
     soundName(kChargedSound);
+
+    // The keyboard's and the controller's finger on the field: it shoots where it aims, and drags a
+    // charged power-up from its slot to where it aims.
+    sight_ = ui::StickPointer::create();
+    sight_->setPicture(kSightPicture);
+    sight_->setArea(Rect{0, 0, Util::screenSize().width, fieldTop_});
+    sight_->dragSource = [this](int n) -> std::optional<Vec2> {
+        const int slot = n - 1;
+        if (slot < 0 || slot >= kSlotCount || !isCharged(slot) || !hudNode) return std::nullopt;
+        const Rect box = slotBox(slot);
+        return hudNode->convertToWorldSpace(Vec2{box.getMidX(), box.getMidY()});
+    };
+    addChild(sight_.get(), kSightZ);
     // Made once: the drop of a power-up is in the middle of the fight.
     fireballFall_ = MoveTo::create(kFireballFall, Vec2{});
     explosionShake_ = Shake::actionWithDuration(kExplosionShake, kShakeStrength);
@@ -311,17 +332,16 @@ void GameHUD::readBalances() {
 }
 
 void GameHUD::refreshCurrencies() {
-    // Formatted into a buffer: the label keeps its text when the balance has not moved, so the
-    // frame allocates nothing.
-    char text[16];
-    if (cowriesLabel) {
-        std::snprintf(text, sizeof text, "%d", shownCoins_);
-        if (cowriesLabel->getString() != text) cowriesLabel->setString(text);
-    }
-    if (goldLabel) {
-        std::snprintf(text, sizeof text, "%d", gold_);
-        if (goldLabel->getString() != text) goldLabel->setString(text);
-    }
+    // It runs every frame: a purse is written out only when it has moved since it last was.
+    auto show = [](ui::Text* label, int value, std::optional<int>& shown) {
+        if (!label || shown == value) return;
+        char text[16];
+        std::snprintf(text, sizeof text, "%d", value);
+        label->setString(text);
+        shown = value;
+    };
+    show(cowriesLabel, shownCoins_, labelledCoins_);
+    show(goldLabel, gold_, labelledGold_);
 }
 
 bool GameHUD::isCharged(int slot) const {
@@ -387,12 +407,18 @@ void GameHUD::showProgress(const DefenderMain* b) {
     if (progressBoss_->getColor() != shade) progressBoss_->setColor(shade);
 }
 
-bool GameHUD::onTouchBegan(Touch* touch, Event*) {
+int GameHUD::slotTakingTouchAt(Vec2 world) const {
     DefenderMain* b = battle();
-    if (paused || (b && b->isGameOver()) || !hudNode) return false;
-    const Vec2 at = hudNode->convertToNodeSpace(touch->getLocation());
-    for (int i = 0; i < kSlotCount; ++i) {
-        if (!isCharged(i) || !slotBox(i).containsPoint(at)) continue;
+    if (paused || (b && b->isGameOver()) || !hudNode) return -1;
+    const Vec2 at = hudNode->convertToNodeSpace(world);
+    for (int i = 0; i < kSlotCount; ++i)
+        if (isCharged(i) && slotBox(i).containsPoint(at)) return i;
+    return -1;
+}
+
+bool GameHUD::onTouchBegan(Touch* touch, Event*) {
+    const int i = slotTakingTouchAt(touch->getLocation());
+    if (i >= 0) {
         const std::size_t s = static_cast<std::size_t>(i);
         dragging = true;
         // Recharging restarts at the pick, not at the release; a drop that cannot act gives the

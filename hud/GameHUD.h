@@ -2,6 +2,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "battle/BattleHud.h"
@@ -15,6 +16,7 @@
 #include "engine/scene/Layer.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/LoadingBar.h"
+#include "engine/ui/StickPointer.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Timeline.h"
 #include "engine/ui/Widget.h"
@@ -157,6 +159,8 @@ public:
     engine::Node* getTutorialLayer() const { return tutorialLayer.get(); }
     engine::ui::Timeline* getTutorialTimeline() const { return tutorialTimeline.get(); }
     engine::Sprite* getDragIndicator() const { return dragIndicator.get(); }
+    // The sight the keyboard and a controller aim and shoot with.
+    engine::ui::StickPointer* getSight() const { return sight_.get(); }
     engine::ParticleSystem* getFireballParticles() const { return fireballParticles.get(); }
     engine::ParticleSystem* getExplosionParticles() const { return explosionParticles.get(); }
     FlyingCoins* getFlyingCoins() const { return flyingCoins_.get(); }
@@ -169,6 +173,8 @@ public:
     engine::ui::Widget* getEndDialogNext() const { return endDialogNext_; }
     // The slot's touchable box, in the HUD node's space (which is the layer's and the scene's).
     engine::Rect slotBox(int slot) const;
+    // The charged slot a touch beginning there would pick (world space), or -1.
+    int slotTakingTouchAt(engine::Vec2 world) const;
     // Power-ups picked from the slots in this battle, and the battle's frames so far, pauses left out.
     int getPowerUpsUsed() const { return powerUpsUsed_; }
     int getBattleFrames() const { return battleFrames_; }
@@ -243,10 +249,13 @@ private:
     int coins_ = 0;
     int gold_ = 0;
     int shownCoins_ = 0;
+    // What the purses' labels show, once they have been written.
+    std::optional<int> labelledCoins_, labelledGold_;
     float pursePulse_ = 0;
     engine::Node* purseIcon_ = nullptr;
     float purseIconScale_ = 1;
     engine::RefPtr<FlyingCoins> flyingCoins_;
+    engine::RefPtr<engine::ui::StickPointer> sight_;
     engine::RefPtr<LightningStrike> lightning_;
     engine::RefPtr<engine::MoveTo> fireballFall_;
     engine::RefPtr<Shake> explosionShake_;

@@ -2,7 +2,8 @@
 //   start-up   exec to the first presented frame, the game against a bare SDL2 window, in one X server;
 //   memory     peak RSS of a real-window run through the menus and a battle, against the peak RSS of a
 //              bare SDL2+GL window plus the decoded bytes of the textures that run drew;
-//   headless   a self-playing campaign over 36,000 frames, start-up included, as a multiple of real time.
+//   headless   a self-playing campaign over 36,000 frames, offline, start-up included, as a multiple of
+//              real time.
 // Run it under xvfb-run (start-up and memory need a display):
 //   xvfb-run -s "-screen 0 1920x1080x24" build/bench/bench_footprint [--only startup|memory|headless]
 // Pin it with taskset for steadier figures; the sides alternate so that the load of others falls on both.
@@ -115,9 +116,16 @@ double median(std::vector<double> v) {
     return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
-std::string freshDir(const char* tag) {
-    fs::path p =
-        fs::temp_directory_path() / ("footprint-" + std::string(tag) + "-" + std::to_string(getpid()));
+// Under TMPDIR when it is set, else in memory (/dev/shm) when the machine has it, as the balance
+// tool keeps its games' saves: on a disk the save's synced checkpoints (one at each battle's end
+// and purchase) take longer than the frames. freshDir("...", true) takes TMPDIR or /tmp alone.
+fs::path scratchRoot(bool disk = false) {
+    if (!disk && !std::getenv("TMPDIR") && fs::is_directory("/dev/shm")) return "/dev/shm";
+    return fs::temp_directory_path();
+}
+
+std::string freshDir(const char* tag, bool disk = false) {
+    fs::path p = scratchRoot(disk) / ("footprint-" + std::string(tag) + "-" + std::to_string(getpid()));
     fs::remove_all(p);
     fs::create_directories(p);
     return p.string();
@@ -125,14 +133,16 @@ std::string freshDir(const char* tag) {
 
 bool needDisplay() {
     if (std::getenv("DISPLAY")) return true;
-    std::fprintf(stderr, "start-up and memory need a display: run under xvfb-run\n");
+    std::fprintf(stderr,
+                 "start-up and memory need a display: run under xvfb-run -s \"-screen 0 1920x1080x24\"\n");
     return false;
 }
 
 void startup(const Options& o) {
     if (!needDisplay()) return;
     const std::string data = freshDir("startup");
-    const std::vector<std::string> game = {o.kobar, "--data-dir", data};
+    // The bare window's size: the game's default follows the screen.
+    const std::vector<std::string> game = {o.kobar, "--window", "1280x720", "--data-dir", data};
     const std::vector<std::string> bare = {o.bare};
     std::vector<double> g, b, ratios;
     run(game, o.probe);  // warm-up: the first launch makes the save, later ones open it
@@ -162,7 +172,8 @@ void startup(const Options& o) {
 void memory(const Options& o) {
     if (!needDisplay()) return;
     const std::string data = freshDir("memory");
-    std::vector<std::string> args = {o.kobar,      "--autoplay", "--frames", std::to_string(o.memoryFrames),
+    std::vector<std::string> args = {o.kobar,      "--window", "1280x720",
+                                     "--autoplay", "--frames", std::to_string(o.memoryFrames),
                                      "--data-dir", data};
     // An older build has no report of what it drew: its figure then needs --drawn-bytes.
     if (run({o.kobar, "--help"}).output.find("--texture-report") != std::string::npos)
@@ -196,24 +207,35 @@ void memory(const Options& o) {
 
 void headless(const Options& o) {
     constexpr int kFrames = 36000;
-    std::vector<double> walls;
-    for (int i = 0; i < o.headlessRuns; ++i) {
-        const std::string data = freshDir("headless");
-        Outcome r = run({o.kobar, "--headless", "--autoplay", "--campaign", "--frames",
-                         std::to_string(kFrames), "--data-dir", data});
-        fs::remove_all(data);
-        if (r.status != 0) {
-            std::fprintf(stderr, "headless run failed (%d)\n%s", r.status, r.output.c_str());
-            return;
+    // Offline, as the tools and tests run it: no profile server is asked (the shipped configuration
+    // names one on loopback, which may or may not be there).
+    const fs::path config = fs::path(freshDir("headless-config")) / "offline.json";
+    std::ofstream(config) << "{\"profileServerBaseUrl\": \"offline\"}\n";
+    const double game = kFrames / 60.0;
+    std::printf("headless --autoplay --campaign, %d frames (%.0f s of play), offline, start-up included:\n",
+                kFrames, game);
+    // The save where the tools keep theirs, and on the disk, where the syncs of its checkpoints show.
+    for (bool disk : {false, true}) {
+        if (disk && scratchRoot(false) == scratchRoot(true)) break;
+        std::vector<double> walls;
+        for (int i = 0; i < o.headlessRuns; ++i) {
+            const std::string data = freshDir("headless", disk);
+            Outcome r = run({o.kobar, "--headless", "--autoplay", "--campaign", "--frames",
+                             std::to_string(kFrames), "--data-dir", data, "--config", config.string()});
+            fs::remove_all(data);
+            if (r.status != 0) {
+                std::fprintf(stderr, "headless run failed (%d)\n%s", r.status, r.output.c_str());
+                return;
+            }
+            walls.push_back(r.wallSeconds);
         }
-        walls.push_back(r.wallSeconds);
+        const double wall = median(walls);
+        std::printf("  save in %-9s wall %.3f s (median of %d, min %.3f, max %.3f): %.0fx real time\n",
+                    scratchRoot(disk).c_str(), wall, o.headlessRuns,
+                    *std::min_element(walls.begin(), walls.end()),
+                    *std::max_element(walls.begin(), walls.end()), game / wall);
     }
-    const double wall = median(walls), game = kFrames / 60.0;
-    std::printf("headless --autoplay --campaign, %d frames (%.0f s of play), start-up included:\n", kFrames,
-                game);
-    std::printf("  wall %.3f s (median of %d, min %.3f, max %.3f): %.0fx real time\n", wall, o.headlessRuns,
-                *std::min_element(walls.begin(), walls.end()), *std::max_element(walls.begin(), walls.end()),
-                game / wall);
+    fs::remove_all(config.parent_path());
 }
 
 }  // namespace

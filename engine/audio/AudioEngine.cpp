@@ -1,6 +1,7 @@
 #include "engine/audio/AudioEngine.h"
 
 #include <cmath>
+#include <unordered_map>
 
 #include "engine/audio/RecordingAudioEngine.h"
 #include "engine/base/FileUtils.h"
@@ -28,9 +29,8 @@ void AudioEngine::setInstance(AudioEngine* engine) {
     installed = engine;
 }
 
-std::string AudioEngine::resolveSoundPath(const std::string& name) {
-    if (name.empty()) return {};
-    const FileUtils& files = FileUtils::getInstance();
+namespace {
+std::string lookUpSoundPath(const FileUtils& files, const std::string& name) {
     std::string stem = name;
     auto dot = name.find_last_of('.');
     auto slash = name.find_last_of('/');
@@ -40,6 +40,27 @@ std::string AudioEngine::resolveSoundPath(const std::string& name) {
         if (!full.empty()) return full;
     }
     return files.fullPathForFilename(name);
+}
+
+// Every name's answer, for as long as the search paths stay the same. An effect plays at every
+// arrow: looking it up each time opened, probed and closed up to four files per shot.
+struct SoundPathMemo {
+    unsigned generation = 0;
+    std::unordered_map<std::string, std::string> paths;
+};
+}  // namespace
+
+std::string AudioEngine::resolveSoundPath(const std::string& name) {
+    if (name.empty()) return {};
+    const FileUtils& files = FileUtils::getInstance();
+    static SoundPathMemo memo;
+    if (memo.generation != files.generation()) {
+        memo.paths.clear();
+        memo.generation = files.generation();
+    }
+    auto it = memo.paths.find(name);
+    if (it == memo.paths.end()) it = memo.paths.emplace(name, lookUpSoundPath(files, name)).first;
+    return it->second;
 }
 
 float AudioEngine::clampVolume(float volume) {

@@ -1,11 +1,11 @@
 #include "engine/audio/SdlAudioEngine.h"
 
 #include <SDL.h>
-#include <SDL_mixer.h>
 
 #include <algorithm>
 #include <cmath>
 
+#include "engine/audio/MixerLibrary.h"
 #include "engine/audio/SoundCheck.h"
 #include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
@@ -31,12 +31,12 @@ SdlAudioEngine::SdlAudioEngine(std::function<void()> beforeOpen)
 SdlAudioEngine::~SdlAudioEngine() {
     if (worker_.joinable()) worker_.join();
     if (device_.load() != Device::Open) return;
-    Mix_HaltChannel(-1);
-    Mix_HaltMusic();
-    for (auto& [path, m] : music_) Mix_FreeMusic(m);
-    for (auto& [path, c] : chunks_) Mix_FreeChunk(c);
-    Mix_CloseAudio();
-    Mix_Quit();
+    mix_->HaltChannel(-1);
+    mix_->HaltMusic();
+    for (auto& [path, m] : music_) mix_->FreeMusic(m);
+    for (auto& [path, c] : chunks_) mix_->FreeChunk(c);
+    mix_->CloseAudio();
+    mix_->Quit();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
@@ -47,16 +47,24 @@ void SdlAudioEngine::openDevice() {
         device_ = Device::Missing;
         return;
     }
-    // Missing decoders are not fatal: WAV always works, and a file we cannot decode is logged.
-    Mix_Init(MIX_INIT_OGG | MIX_INIT_MP3);
-    if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
-        log("audio: no audio device (%s); the game runs silent", Mix_GetError());
-        Mix_Quit();
+    // SDL_mixer itself is opened here, off the game's thread, the first time a window's game needs it.
+    mix_ = mixerLibrary();
+    if (!mix_) {
+        log("audio: no SDL_mixer; the game runs silent");
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         device_ = Device::Missing;
         return;
     }
-    Mix_AllocateChannels(kChannels);
+    // Missing decoders are not fatal: WAV always works, and a file we cannot decode is logged.
+    mix_->Init(MIX_INIT_OGG | MIX_INIT_MP3);
+    if (mix_->OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+        log("audio: no audio device (%s); the game runs silent", SDL_GetError());
+        mix_->Quit();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        device_ = Device::Missing;
+        return;
+    }
+    mix_->AllocateChannels(kChannels);
     device_ = Device::Open;
     // The game's thread starts what waited at its next frame, even if it plays nothing new.
     MainThreadQueue::getInstance().post([this, alive = std::weak_ptr<char>(alive_)] {
@@ -89,15 +97,15 @@ void SdlAudioEngine::settle() {
 }
 
 void SdlAudioEngine::playQueued() {
-    Mix_VolumeMusic(static_cast<int>(std::lround(musicVolume_ * MIX_MAX_VOLUME)));
+    mix_->VolumeMusic(static_cast<int>(std::lround(musicVolume_ * MIX_MAX_VOLUME)));
     for (const std::string& name : queuedMusicPreloads_) preloadBackgroundMusic(name);
     for (const std::string& name : queuedEffectPreloads_) preloadEffect(name);
     if (queuedMusic_) {
         playBackgroundMusic(queuedMusic_->first, queuedMusic_->second);
-        if (queuedMusicPaused_) Mix_PauseMusic();
+        if (queuedMusicPaused_) mix_->PauseMusic();
     }
     for (const QueuedEffect& e : queuedEffects_) startEffect(e.id, e.name, e.loop, e.pan, e.gain);
-    if (queuedEffectsPaused_) Mix_Pause(-1);
+    if (queuedEffectsPaused_) mix_->Pause(-1);
 }
 
 std::string SdlAudioEngine::pathFor(const std::string& name) {
@@ -126,10 +134,10 @@ Mix_Music* SdlAudioEngine::musicFor(const std::string& path) {
     // The mixer streams music from the file while it plays, and closes it with the music.
     SDL_RWops* file = FileUtils::getInstance().openFullPath(path);
     if (!mayDecode(path, file)) return nullptr;
-    Mix_Music* m = file ? Mix_LoadMUS_RW(file, 1) : nullptr;
+    Mix_Music* m = file ? mix_->LoadMUS_RW(file, 1) : nullptr;
     if (!m) {
         undecodable_.insert(path);
-        log("audio: cannot decode %s (%s)", path.c_str(), Mix_GetError());
+        log("audio: cannot decode %s (%s)", path.c_str(), SDL_GetError());
         return nullptr;
     }
     music_[path] = m;
@@ -143,11 +151,11 @@ Mix_Chunk* SdlAudioEngine::chunkFor(const std::string& path) {
     // We close the file ourselves: the mixer leaks it when decoding fails.
     SDL_RWops* file = FileUtils::getInstance().openFullPath(path);
     if (!mayDecode(path, file)) return nullptr;
-    Mix_Chunk* c = file ? Mix_LoadWAV_RW(file, 0) : nullptr;
+    Mix_Chunk* c = file ? mix_->LoadWAV_RW(file, 0) : nullptr;
     if (file) SDL_RWclose(file);
     if (!c) {
         undecodable_.insert(path);
-        log("audio: cannot decode %s (%s)", path.c_str(), Mix_GetError());
+        log("audio: cannot decode %s (%s)", path.c_str(), SDL_GetError());
         return nullptr;
     }
     chunks_[path] = c;
@@ -177,7 +185,8 @@ void SdlAudioEngine::playBackgroundMusic(const std::string& name, bool loop) {
     if (!m) return;
     current_ = m;
     currentPath_ = path;
-    if (Mix_PlayMusic(m, loop ? -1 : 0) != 0) log("audio: cannot play %s (%s)", path.c_str(), Mix_GetError());
+    if (mix_->PlayMusic(m, loop ? -1 : 0) != 0)
+        log("audio: cannot play %s (%s)", path.c_str(), SDL_GetError());
 }
 
 void SdlAudioEngine::stopBackgroundMusic(bool releaseData) {
@@ -186,9 +195,9 @@ void SdlAudioEngine::stopBackgroundMusic(bool releaseData) {
         return;
     }
     if (!ready()) return;
-    Mix_HaltMusic();
+    mix_->HaltMusic();
     if (releaseData && current_) {
-        Mix_FreeMusic(current_);
+        mix_->FreeMusic(current_);
         music_.erase(currentPath_);
         current_ = nullptr;
         currentPath_.clear();
@@ -199,24 +208,24 @@ void SdlAudioEngine::pauseBackgroundMusic() {
     if (opening())
         queuedMusicPaused_ = true;
     else if (ready())
-        Mix_PauseMusic();
+        mix_->PauseMusic();
 }
 
 void SdlAudioEngine::resumeBackgroundMusic() {
     if (opening())
         queuedMusicPaused_ = false;
     else if (ready())
-        Mix_ResumeMusic();
+        mix_->ResumeMusic();
 }
 
 bool SdlAudioEngine::isBackgroundMusicPlaying() {
     if (opening()) return queuedMusic_ && !queuedMusicPaused_;
-    return ready() && Mix_PlayingMusic() && !Mix_PausedMusic();
+    return ready() && mix_->PlayingMusic() && !mix_->PausedMusic();
 }
 
 void SdlAudioEngine::setBackgroundMusicVolume(float volume) {
     musicVolume_ = clampVolume(volume);
-    if (ready()) Mix_VolumeMusic(static_cast<int>(std::lround(musicVolume_ * MIX_MAX_VOLUME)));
+    if (ready()) mix_->VolumeMusic(static_cast<int>(std::lround(musicVolume_ * MIX_MAX_VOLUME)));
 }
 
 void SdlAudioEngine::preloadEffect(const std::string& name) {
@@ -231,7 +240,7 @@ void SdlAudioEngine::preloadEffect(const std::string& name) {
 
 void SdlAudioEngine::applyChannelVolume(int channel) {
     float v = clampVolume(effectsVolume_ * channelGains_[static_cast<std::size_t>(channel)]);
-    Mix_Volume(channel, static_cast<int>(std::lround(v * MIX_MAX_VOLUME)));
+    mix_->Volume(channel, static_cast<int>(std::lround(v * MIX_MAX_VOLUME)));
 }
 
 unsigned SdlAudioEngine::nextEffectId() {
@@ -265,7 +274,7 @@ bool SdlAudioEngine::startEffect(unsigned id, const std::string& name, bool loop
         if (!chunk) return false;
         chunksByName_[name] = chunk;
     }
-    int channel = Mix_PlayChannel(-1, chunk, loop ? -1 : 0);
+    int channel = mix_->PlayChannelTimed(-1, chunk, loop ? -1 : 0, -1);
     if (channel < 0 || channel >= kChannels) return false;  // every channel busy: this effect is dropped
 
     auto slot = static_cast<std::size_t>(channel);
@@ -274,7 +283,7 @@ bool SdlAudioEngine::startEffect(unsigned id, const std::string& name, bool loop
     float p = std::isnan(pan) ? 0.0f : std::clamp(pan, -1.0f, 1.0f);
     auto left = static_cast<Uint8>(std::lround(255.0f * std::min(1.0f, 1.0f - p)));
     auto right = static_cast<Uint8>(std::lround(255.0f * std::min(1.0f, 1.0f + p)));
-    Mix_SetPanning(channel, left, right);
+    mix_->SetPanning(channel, left, right);
     channelIds_[slot] = id;
     return true;
 }
@@ -288,7 +297,7 @@ void SdlAudioEngine::stopEffect(unsigned id) {
     if (!ready()) return;
     for (int ch = 0; ch < kChannels; ++ch) {
         // A channel reused by a later effect keeps playing: only the id's own sound stops.
-        if (channelIds_[static_cast<std::size_t>(ch)] == id && Mix_Playing(ch)) Mix_HaltChannel(ch);
+        if (channelIds_[static_cast<std::size_t>(ch)] == id && mix_->Playing(ch)) mix_->HaltChannel(ch);
     }
 }
 
@@ -296,21 +305,21 @@ void SdlAudioEngine::pauseAllEffects() {
     if (opening())
         queuedEffectsPaused_ = true;
     else if (ready())
-        Mix_Pause(-1);
+        mix_->Pause(-1);
 }
 
 void SdlAudioEngine::resumeAllEffects() {
     if (opening())
         queuedEffectsPaused_ = false;
     else if (ready())
-        Mix_Resume(-1);
+        mix_->Resume(-1);
 }
 
 void SdlAudioEngine::stopAllEffects() {
     if (opening())
         queuedEffects_.clear();
     else if (ready())
-        Mix_HaltChannel(-1);
+        mix_->HaltChannel(-1);
 }
 
 void SdlAudioEngine::setEffectsVolume(float volume) {

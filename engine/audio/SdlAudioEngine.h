@@ -18,6 +18,8 @@ typedef struct _Mix_Music Mix_Music;
 
 namespace engine {
 
+struct MixerLibrary;
+
 // The audio engine on SDL_mixer. The device is opened on a worker thread, so the first frame never
 // waits for it; what is played before it is open waits in a short queue and starts as soon as it
 // is. When no audio device opens (no sound card, a driver that is not there) it says so in one log
@@ -88,6 +90,7 @@ private:
 
     std::function<void()> beforeOpen_;
     std::atomic<Device> device_{Device::Opening};
+    const MixerLibrary* mix_ = nullptr;  // set before device_ turns Open
     std::thread worker_;
     bool settled_ = false;                                    // the worker is joined and the queue handled
     std::shared_ptr<char> alive_ = std::make_shared<char>();  // lets the worker's nudge find us gone

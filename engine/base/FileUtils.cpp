@@ -35,6 +35,7 @@ FileUtils& FileUtils::getInstance() {
 
 void FileUtils::setSearchPaths(std::vector<std::string> roots) {
     searchPaths_ = std::move(roots);
+    forgetFound();
 }
 
 void FileUtils::addSearchPath(const std::string& root, bool front) {
@@ -42,10 +43,18 @@ void FileUtils::addSearchPath(const std::string& root, bool front) {
         searchPaths_.insert(searchPaths_.begin(), root);
     else
         searchPaths_.push_back(root);
+    forgetFound();
 }
 
 void FileUtils::setOpener(Opener opener) {
     opener_ = std::move(opener);
+    forgetFound();
+}
+
+void FileUtils::forgetFound() {
+    std::lock_guard<std::mutex> lock(foundMutex_);
+    found_.clear();
+    ++generation_;
 }
 
 SDL_RWops* FileUtils::open(const std::string& path) const {
@@ -60,8 +69,21 @@ SDL_RWops* FileUtils::find(const std::string& name, std::string* path) const {
         return rw;
     };
     if (name.front() == '/' || searchPaths_.empty()) return tryPath(name);
+    {
+        // Where the name was found before: straight there, without trying the roots before it.
+        std::lock_guard<std::mutex> lock(foundMutex_);
+        if (auto it = found_.find(name); it != found_.end()) {
+            if (SDL_RWops* rw = tryPath(it->second)) return rw;
+            found_.erase(it);  // gone since: look again
+        }
+    }
     for (const std::string& root : searchPaths_) {
-        if (SDL_RWops* rw = tryPath(joined(root, name))) return rw;
+        const std::string candidate = joined(root, name);
+        if (SDL_RWops* rw = tryPath(candidate)) {
+            std::lock_guard<std::mutex> lock(foundMutex_);
+            found_[name] = candidate;
+            return rw;
+        }
     }
     return nullptr;
 }
@@ -75,6 +97,12 @@ SDL_RWops* FileUtils::openFullPath(const std::string& path) const {
 }
 
 std::string FileUtils::fullPathForFilename(const std::string& name) const {
+    if (!name.empty() && name.front() != '/') {
+        // Found before: taken as still there (the resources do not change under a running game),
+        // without opening it again only to ask.
+        std::lock_guard<std::mutex> lock(foundMutex_);
+        if (auto it = found_.find(name); it != found_.end()) return it->second;
+    }
     std::string path;
     if (SDL_RWops* rw = find(name, &path)) SDL_RWclose(rw);
     return path;

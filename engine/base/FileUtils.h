@@ -2,8 +2,10 @@
 
 #include <cstddef>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 struct SDL_RWops;
@@ -27,6 +29,9 @@ public:
     void setSearchPaths(std::vector<std::string> roots);
     void addSearchPath(const std::string& root, bool front = false);
     const std::vector<std::string>& getSearchPaths() const { return searchPaths_; }
+    // Moves on whenever the search paths or the opener change: what was looked up before may now
+    // be found elsewhere, so a cache of lookups keeps it beside its entries.
+    unsigned generation() const { return generation_; }
 
     // What opens a path: SDL_RWFromFile unless another source is set (null puts it back). A source
     // of resources that are no files at all (a pack in memory, say) plugs in here.
@@ -37,7 +42,8 @@ public:
     SDL_RWops* openFile(const std::string& name) const;
     // Opens a path that fullPathForFilename() gave, without searching again.
     SDL_RWops* openFullPath(const std::string& path) const;
-    // The path under which the name opens, or empty.
+    // The path under which the name opens, or empty. A name found once is answered from memory
+    // while the search paths stay the same.
     std::string fullPathForFilename(const std::string& name) const;
     bool isFileExist(const std::string& name) const { return !fullPathForFilename(name).empty(); }
     // Reads a whole resource, refusing anything larger than maxBytes.
@@ -52,9 +58,16 @@ private:
     // The first candidate path for `name` that opens, with its stream (or null and empty).
     SDL_RWops* find(const std::string& name, std::string* path) const;
 
+    void forgetFound();
+
     std::vector<std::string> searchPaths_;
     std::string writablePath_;
     Opener opener_;
+    unsigned generation_ = 0;
+    // Where each name was found, while the search paths stay: a scene made again finds its files
+    // without trying the roots before theirs (only what was found is kept; a miss is asked again).
+    mutable std::mutex foundMutex_;
+    mutable std::unordered_map<std::string, std::string> found_;
 };
 
 // Reads what is left of a stream, at most maxBytes (nothing when it holds more); closes nothing.

@@ -15,6 +15,16 @@ int addLogSink(LogSink sink);
 void removeLogSink(int id);
 void setLogToStderr(bool on);
 
+// Gathers the log's lines into large writes to stderr instead of one write per line, for runs that
+// log a great deal and that nobody watches line by line (headless tools). Lines still come out
+// whole and in order, each write ending with a whole line; they are written when the buffer fills,
+// at flushLog(), at exit, and when the process is ended by a signal that can be caught (a crash,
+// an abort, SIGTERM, SIGINT, SIGHUP). Nothing can save them from SIGKILL. Whoever writes to stderr
+// or stdout besides the log calls flushLog() first, to keep the order. Does nothing when stderr is a
+// terminal.
+void bufferLogOutput();
+void flushLog();
+
 // Collects every line logged while it is alive.
 class LogCapture {
 public:

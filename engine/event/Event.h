@@ -11,7 +11,7 @@ class Node;
 
 class Event : public Ref {
 public:
-    enum class Type { Touch, Keyboard, Custom };
+    enum class Type { Touch, Keyboard, Custom, Controller, Scroll };
     explicit Event(Type t) : type_(t) {}
     Type getType() const { return type_; }
     void stopPropagation() { stopped_ = true; }

@@ -264,6 +264,35 @@ void EventDispatcher::dispatchEvent(Event* event) {
             if (handler) handler(kev->getKeyCode(), event);
             if (event->isStopped()) break;
         }
+    } else if (event->getType() == Event::Type::Controller) {
+        collectInOrder(EventListener::Type::Controller, targets);
+        auto* cev = static_cast<EventController*>(event);
+        for (auto* base : targets) {
+            if (!listenerActive(base)) continue;
+            auto* l = static_cast<EventListenerController*>(base);
+            event->setCurrentTarget(l->getAssociatedNode());
+            switch (cev->getKind()) {
+                case EventController::Kind::ButtonPressed:
+                    if (l->onButtonPressed) l->onButtonPressed(cev->getButton(), event);
+                    break;
+                case EventController::Kind::ButtonReleased:
+                    if (l->onButtonReleased) l->onButtonReleased(cev->getButton(), event);
+                    break;
+                case EventController::Kind::AxisMoved:
+                    if (l->onAxisMoved) l->onAxisMoved(cev->getAxis(), cev->getValue(), event);
+                    break;
+            }
+            if (event->isStopped()) break;
+        }
+    } else if (event->getType() == Event::Type::Scroll) {
+        collectInOrder(EventListener::Type::Scroll, targets);
+        for (auto* base : targets) {
+            if (!listenerActive(base)) continue;
+            auto* l = static_cast<EventListenerScroll*>(base);
+            event->setCurrentTarget(l->getAssociatedNode());
+            if (l->onScroll) l->onScroll(static_cast<EventScroll*>(event));
+            if (event->isStopped()) break;
+        }
     } else {
         auto* cev = static_cast<EventCustom*>(event);
         for (auto* l : listeners_)
@@ -280,6 +309,36 @@ void EventDispatcher::dispatchEvent(Event* event) {
     returnList(targets);
     --dispatching_;
     flushPendingRemovals();
+}
+
+void EventDispatcher::dispatchControllerButton(int controller, EventController::Button button, bool pressed) {
+    if (!enabled_) return;
+    EventController ev(controller, button, pressed);
+    ev.retain();  // lives on the stack; keep handlers from freeing it
+    dispatchEvent(&ev);
+}
+
+void EventDispatcher::dispatchControllerAxis(int controller, EventController::Axis axis, float value) {
+    if (!enabled_) return;
+    EventController ev(controller, axis, value);
+    ev.retain();
+    dispatchEvent(&ev);
+}
+
+void EventDispatcher::dispatchScroll(Vec2 at, float dx, float dy) {
+    if (!enabled_) return;
+    EventScroll ev(at, dx, dy);
+    ev.retain();
+    dispatchEvent(&ev);
+}
+
+void EventDispatcher::touchListenersInOrder(std::vector<EventListenerTouchOneByOne*>& out) {
+    out.clear();
+    std::vector<EventListener*> order = borrowList();
+    collectInOrder(EventListener::Type::TouchOneByOne, order);
+    for (EventListener* l : order)
+        if (listenerActive(l)) out.push_back(static_cast<EventListenerTouchOneByOne*>(l));
+    returnList(order);
 }
 
 void EventDispatcher::dispatchCustomEvent(std::string_view name, void* userData) {

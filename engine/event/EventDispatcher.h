@@ -47,6 +47,15 @@ public:
     // Delivers one touch phase; the main loop and the test harness call this.
     void dispatchTouch(EventTouch::EventCode code, Touch* touch);
     void dispatchKey(EventKeyboard::KeyCode code, bool pressed);
+    // A controller's button or stick, and the mouse wheel, to their listeners in delivery order
+    // until one stops the event.
+    void dispatchControllerButton(int controller, EventController::Button button, bool pressed);
+    void dispatchControllerAxis(int controller, EventController::Axis axis, float value);
+    void dispatchScroll(Vec2 at, float dx, float dy);
+
+    // The running scene's touch listeners in the order a touch would reach them, for what must
+    // know where a touch would go without sending one (keyboard focus).
+    void touchListenersInOrder(std::vector<EventListenerTouchOneByOne*>& out);
 
     void setEnabled(bool e) { enabled_ = e; }
     bool isEnabled() const { return enabled_; }

@@ -14,6 +14,18 @@ EventListenerKeyboard* EventListenerKeyboard::create() {
     return l;
 }
 
+EventListenerController* EventListenerController::create() {
+    auto* l = new EventListenerController();
+    l->autorelease();
+    return l;
+}
+
+EventListenerScroll* EventListenerScroll::create() {
+    auto* l = new EventListenerScroll();
+    l->autorelease();
+    return l;
+}
+
 EventListenerCustom* EventListenerCustom::create(const std::string& name,
                                                  std::function<void(EventCustom*)> cb) {
     auto* l = new EventListenerCustom();

@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "engine/base/Ref.h"
+#include "engine/event/EventController.h"
 #include "engine/event/EventKeyboard.h"
+#include "engine/event/EventScroll.h"
 #include "engine/event/Touch.h"
 
 namespace engine {
@@ -15,7 +17,7 @@ class EventCustom;
 
 class EventListener : public Ref {
 public:
-    enum class Type { TouchOneByOne, Keyboard, Custom };
+    enum class Type { TouchOneByOne, Keyboard, Custom, Controller, Scroll };
     Type getType() const { return type_; }
 
     void setEnabled(bool e) { enabled_ = e; }
@@ -64,6 +66,12 @@ public:
     void setSwallowTouches(bool s) { swallow_ = s; }
     bool isSwallowTouches() const { return swallow_; }
 
+    // Whether a touch beginning at a point (world space) would be claimed, for what must know
+    // without sending one (the keyboard's focus). Unset, a swallowing listener is taken to claim
+    // every touch, as a modal panel's blocker does; a listener that takes only some (a HUD's slots)
+    // says which.
+    std::function<bool(Vec2 world)> wouldClaim;
+
     std::vector<Touch*>& claimedTouches() { return claimed_; }
 
 private:
@@ -89,6 +97,24 @@ public:
     EventListenerKeyboard() : EventListener(Type::Keyboard) {}
     std::function<void(EventKeyboard::KeyCode, Event*)> onKeyPressed;
     std::function<void(EventKeyboard::KeyCode, Event*)> onKeyReleased;
+};
+
+// A game controller's buttons and sticks (see EventController).
+class EventListenerController : public EventListener {
+public:
+    static EventListenerController* create();
+    EventListenerController() : EventListener(Type::Controller) {}
+    std::function<void(EventController::Button, Event*)> onButtonPressed;
+    std::function<void(EventController::Button, Event*)> onButtonReleased;
+    std::function<void(EventController::Axis, float value, Event*)> onAxisMoved;
+};
+
+// The mouse wheel (see EventScroll); a scene-graph listener of something that scrolls.
+class EventListenerScroll : public EventListener {
+public:
+    static EventListenerScroll* create();
+    EventListenerScroll() : EventListener(Type::Scroll) {}
+    std::function<void(EventScroll*)> onScroll;
 };
 
 class EventListenerCustom : public EventListener {

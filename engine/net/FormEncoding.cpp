@@ -1,9 +1,5 @@
 #include "engine/net/FormEncoding.h"
 
-#ifdef KOBAR_HAVE_CURL
-#include <curl/curl.h>
-#endif
-
 #include <climits>
 
 #include "engine/base/Log.h"
@@ -12,13 +8,14 @@ namespace engine {
 
 std::string escapeFormValue(std::string_view value) {
     if (value.empty()) return {};
-    // curl takes an int length; a longer value cannot be a form field we would ever send.
+    // A value this long cannot be a form field we would ever send.
     if (value.size() > static_cast<std::size_t>(INT_MAX / 3)) {
         log("escapeFormValue: value of %zu bytes is too long, sent empty", value.size());
         return {};
     }
-#ifndef KOBAR_HAVE_CURL
-    // Without curl nothing is sent; this is curl's escaping all the same (RFC 3986 unreserved kept).
+    // curl's escaping (RFC 3986: the unreserved characters kept, every other byte %XX in capitals),
+    // written here: a form is made even by a run that never sends it, and opening curl only to
+    // escape it would load curl's fifty libraries for nothing. A test holds it to curl's own.
     static constexpr char kHex[] = "0123456789ABCDEF";
     std::string out;
     for (unsigned char c : value) {
@@ -32,17 +29,6 @@ std::string escapeFormValue(std::string_view value) {
         }
     }
     return out;
-#else
-    // The handle argument has been unused since curl 7.82, so no handle is needed here.
-    char* escaped = curl_easy_escape(nullptr, value.data(), static_cast<int>(value.size()));
-    if (!escaped) {
-        log("escapeFormValue: curl_easy_escape failed, sent empty");
-        return {};
-    }
-    std::string out(escaped);
-    curl_free(escaped);
-    return out;
-#endif
 }
 
 std::string encodeForm(std::initializer_list<FormField> fields) {

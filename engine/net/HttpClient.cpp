@@ -1,8 +1,6 @@
 #include "engine/net/HttpClient.h"
 
-#ifdef KOBAR_HAVE_CURL
-#include <curl/curl.h>
-#endif
+#include "engine/net/CurlLibrary.h"
 
 #include <memory>
 #include <string>
@@ -23,6 +21,11 @@ namespace {
 
 constexpr long kMaxRedirects = 3;
 
+// Only once the worker has started, which it does only with curl at hand.
+const CurlLibrary& curl() {
+    return *curlLibrary();
+}
+
 }  // namespace
 
 struct HttpClient::Transfer {
@@ -38,8 +41,8 @@ struct HttpClient::Transfer {
     Transfer(const Transfer&) = delete;
     Transfer& operator=(const Transfer&) = delete;
     ~Transfer() {
-        if (headers) curl_slist_free_all(headers);
-        if (easy) curl_easy_cleanup(easy);
+        if (headers) curl().slist_free_all(headers);
+        if (easy) curl().easy_cleanup(easy);
     }
 };
 #endif
@@ -84,15 +87,12 @@ HttpClient* HttpClient::getInstance() {
 HttpClient::HttpClient() {
     // Touch the queue first: statics die in reverse order, so it outlives our worker's last post.
     MainThreadQueue::getInstance();
-#ifdef KOBAR_HAVE_CURL
-    curl_global_init(CURL_GLOBAL_DEFAULT);
-#endif
 }
 
 HttpClient::~HttpClient() {
     shutdown();
 #ifdef KOBAR_HAVE_CURL
-    curl_global_cleanup();
+    if (started_) curl().global_cleanup();
 #endif
 }
 
@@ -203,7 +203,7 @@ void HttpClient::send(HttpRequest request) {
     }
 #ifdef KOBAR_HAVE_CURL
     queue_.push_back(Job{std::move(request), connectTimeout_, totalTimeout_, caBundle_});
-    curl_multi_wakeup(static_cast<CURLM*>(multi_));
+    curl().multi_wakeup(static_cast<CURLM*>(multi_));
 #endif
 #endif
 }
@@ -213,10 +213,13 @@ void HttpClient::send(HttpRequest request) {
 void HttpClient::startWorkerLocked() {}
 #else
 void HttpClient::startWorkerLocked() {
-    CURLM* multi = curl_multi_init();
+    // curl is opened (and initialised) with the first request: a run that sends none never loads it.
+    if (!curlLibrary()) return;
+    started_ = true;
+    CURLM* multi = curl().multi_init();
     if (!multi) return;
     // Keeps a burst of requests from opening a burst of sockets; the rest wait their turn inside curl.
-    curl_multi_setopt(multi, CURLMOPT_MAX_TOTAL_CONNECTIONS, 8L);
+    curl().multi_setopt(multi, CURLMOPT_MAX_TOTAL_CONNECTIONS, 8L);
     multi_ = multi;
     worker_ = std::thread([this] { workerLoop(); });
 }
@@ -224,7 +227,7 @@ void HttpClient::startWorkerLocked() {
 std::unique_ptr<HttpClient::Transfer> HttpClient::begin(Job job) {
     auto t = std::make_unique<Transfer>();
     t->request = std::move(job.request);
-    t->easy = curl_easy_init();
+    t->easy = curl().easy_init();
     bool badHeader = false;
     for (const std::string& h : t->request.headers) badHeader = badHeader || h.empty() || hasLineBreak(h);
     if (!t->easy || hasLineBreak(t->request.contentType) || badHeader) {
@@ -234,64 +237,64 @@ std::unique_ptr<HttpClient::Transfer> HttpClient::begin(Job job) {
         return nullptr;
     }
     CURL* e = t->easy;
-    curl_easy_setopt(e, CURLOPT_URL, t->request.url.c_str());
-    curl_easy_setopt(e, CURLOPT_PRIVATE, t.get());
-    curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t->errorBuffer);
+    curl().easy_setopt(e, CURLOPT_URL, t->request.url.c_str());
+    curl().easy_setopt(e, CURLOPT_PRIVATE, t.get());
+    curl().easy_setopt(e, CURLOPT_ERRORBUFFER, t->errorBuffer);
     // No signals from a worker thread (curl would use SIGALRM for DNS time-outs otherwise).
-    curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(job.connectTimeout.count()));
-    curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(job.totalTimeout.count()));
+    curl().easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+    curl().easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(job.connectTimeout.count()));
+    curl().easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(job.totalTimeout.count()));
     // A server that stops sending is dropped once the stall has lasted what the total time-out
     // leaves after the connect time-out; the total still bounds every exchange.
-    curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, kLowSpeedBytesPerSecond);
-    curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, lowSpeedSeconds(job.connectTimeout, job.totalTimeout));
-    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, t->request.followRedirects ? 1L : 0L);
-    curl_easy_setopt(e, CURLOPT_MAXREDIRS, kMaxRedirects);
+    curl().easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, kLowSpeedBytesPerSecond);
+    curl().easy_setopt(e, CURLOPT_LOW_SPEED_TIME, lowSpeedSeconds(job.connectTimeout, job.totalTimeout));
+    curl().easy_setopt(e, CURLOPT_FOLLOWLOCATION, t->request.followRedirects ? 1L : 0L);
+    curl().easy_setopt(e, CURLOPT_MAXREDIRS, kMaxRedirects);
     // Only the web: a redirect must not lead to file://, ftp:// and the like.
-    curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(e, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
-    curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl().easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl().easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl().easy_setopt(e, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
+    curl().easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl().easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
     if (job.caBundle) {
         // The bundle alone: the file and folder compiled into curl (a desktop's store) are left out.
         t->caBundle = std::move(job.caBundle);
         curl_blob blob{const_cast<char*>(t->caBundle->data()), t->caBundle->size(), CURL_BLOB_NOCOPY};
-        curl_easy_setopt(e, CURLOPT_CAINFO_BLOB, &blob);
-        curl_easy_setopt(e, CURLOPT_CAINFO, static_cast<char*>(nullptr));
-        curl_easy_setopt(e, CURLOPT_CAPATH, static_cast<char*>(nullptr));
+        curl().easy_setopt(e, CURLOPT_CAINFO_BLOB, &blob);
+        curl().easy_setopt(e, CURLOPT_CAINFO, static_cast<char*>(nullptr));
+        curl().easy_setopt(e, CURLOPT_CAPATH, static_cast<char*>(nullptr));
     }
     // Refuses a declared oversize answer before reading it; onBodyBytes catches the undeclared ones.
-    curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(kMaxResponseBytes));
-    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, onBodyBytes);
-    curl_easy_setopt(e, CURLOPT_WRITEDATA, t.get());
+    curl().easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(kMaxResponseBytes));
+    curl().easy_setopt(e, CURLOPT_WRITEFUNCTION, onBodyBytes);
+    curl().easy_setopt(e, CURLOPT_WRITEDATA, t.get());
     if (t->request.method == HttpMethod::Post) {
-        curl_easy_setopt(e, CURLOPT_POST, 1L);
-        curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(t->request.body.size()));
-        curl_easy_setopt(e, CURLOPT_POSTFIELDS, t->request.body.c_str());
+        curl().easy_setopt(e, CURLOPT_POST, 1L);
+        curl().easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(t->request.body.size()));
+        curl().easy_setopt(e, CURLOPT_POSTFIELDS, t->request.body.c_str());
         if (!t->request.contentType.empty()) {
             const std::string header = "Content-Type: " + t->request.contentType;
-            t->headers = curl_slist_append(t->headers, header.c_str());
+            t->headers = curl().slist_append(t->headers, header.c_str());
         }
         // Small bodies: waiting a second for "100 Continue" would only slow every post.
-        t->headers = curl_slist_append(t->headers, "Expect:");
+        t->headers = curl().slist_append(t->headers, "Expect:");
     } else {
-        curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
+        curl().easy_setopt(e, CURLOPT_HTTPGET, 1L);
     }
-    for (const std::string& h : t->request.headers) t->headers = curl_slist_append(t->headers, h.c_str());
-    if (t->headers) curl_easy_setopt(e, CURLOPT_HTTPHEADER, t->headers);
+    for (const std::string& h : t->request.headers) t->headers = curl().slist_append(t->headers, h.c_str());
+    if (t->headers) curl().easy_setopt(e, CURLOPT_HTTPHEADER, t->headers);
     return t;
 }
 
 void HttpClient::finish(Transfer& t, int curlCode) {
     HttpResponse r = responseFor(t.request);
-    curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &r.responseCode);
+    curl().easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &r.responseCode);
     const auto code = static_cast<CURLcode>(curlCode);
     if (t.tooLarge || code == CURLE_FILESIZE_EXCEEDED) {
         r.errorText = "answer larger than " + std::to_string(kMaxResponseBytes) + " bytes dropped";
     } else if (code != CURLE_OK) {
         r.body = std::move(t.body);
-        r.errorText = t.errorBuffer[0] ? t.errorBuffer : curl_easy_strerror(code);
+        r.errorText = t.errorBuffer[0] ? t.errorBuffer : curl().easy_strerror(code);
     } else {
         r.body = std::move(t.body);
         r.succeeded = r.responseCode >= 200 && r.responseCode < 300;
@@ -313,7 +316,7 @@ void HttpClient::workerLoop() {
             std::unique_ptr<Transfer> t = begin(std::move(job));
             if (!t) continue;
             CURL* easy = t->easy;
-            if (curl_multi_add_handle(multi, easy) != CURLM_OK) {
+            if (curl().multi_add_handle(multi, easy) != CURLM_OK) {
                 HttpResponse failed = responseFor(t->request);
                 failed.errorText = "curl_multi_add_handle failed";
                 deliver(std::move(t->request.callback), std::move(failed));
@@ -323,14 +326,14 @@ void HttpClient::workerLoop() {
         }
 
         int running = 0;
-        curl_multi_perform(multi, &running);
+        curl().multi_perform(multi, &running);
         int left = 0;
-        while (CURLMsg* msg = curl_multi_info_read(multi, &left)) {
+        while (CURLMsg* msg = curl().multi_info_read(multi, &left)) {
             if (msg->msg != CURLMSG_DONE) continue;
             // The message dies with the handle's removal: copy what we need first.
             CURL* easy = msg->easy_handle;
             const CURLcode result = msg->data.result;
-            curl_multi_remove_handle(multi, easy);
+            curl().multi_remove_handle(multi, easy);
             auto it = active.find(easy);
             if (it == active.end()) continue;
             finish(*it->second, result);
@@ -339,10 +342,10 @@ void HttpClient::workerLoop() {
         if (stopping_.load()) break;
         // Woken early by curl_multi_wakeup from send() and shutdown(); curl shortens the wait
         // itself when one of its own timers is due.
-        curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+        curl().multi_poll(multi, nullptr, 0, 1000, nullptr);
     }
     // Shutting down: whoever would have read these answers is going away.
-    for (auto& [easy, t] : active) curl_multi_remove_handle(multi, easy);
+    for (auto& [easy, t] : active) curl().multi_remove_handle(multi, easy);
     active.clear();
 }
 #endif
@@ -356,7 +359,7 @@ void HttpClient::shutdown() {
         stopping_.store(true);
         queue_.clear();
 #ifdef KOBAR_HAVE_CURL
-        if (multi_) curl_multi_wakeup(static_cast<CURLM*>(multi_));
+        if (multi_) curl().multi_wakeup(static_cast<CURLM*>(multi_));
 #endif
         worker = std::move(worker_);
     }
@@ -364,7 +367,7 @@ void HttpClient::shutdown() {
 #ifdef KOBAR_HAVE_CURL
     std::lock_guard<std::mutex> lock(mutex_);
     if (multi_) {
-        curl_multi_cleanup(static_cast<CURLM*>(multi_));
+        curl().multi_cleanup(static_cast<CURLM*>(multi_));
         multi_ = nullptr;
     }
 #endif

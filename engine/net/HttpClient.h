@@ -103,6 +103,7 @@ private:
 
     std::atomic<bool> stopping_{false};
     void* multi_ = nullptr;  // CURLM*, kept out of this header
+    bool started_ = false;   // curl was opened and initialised for the worker
     std::thread worker_;
 };
 

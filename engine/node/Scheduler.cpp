@@ -113,11 +113,12 @@ void Scheduler::update(float rawDt) {
     const double dt = static_cast<double>(rawDt) * timeScale_;
     updating_ = true;
 
-    // Index loops: a callback may schedule (goes to pending) or unschedule (marks removed).
+    // Index loops: a callback may schedule (goes to pending) or unschedule (marks removed). An update
+    // entry is never replaced nor moved while the loop runs (reserve() waits for its end), so each
+    // is called where it lies, without a copy: this loop runs every node's update every frame.
     for (std::size_t i = 0; i < updates_.size(); ++i) {
         if (updates_[i].removed || updates_[i].paused) continue;
-        Callback cb = updates_[i].cb;  // the entry may be removed while it runs
-        cb(static_cast<float>(dt));
+        updates_[i].cb(static_cast<float>(dt));
     }
 
     for (std::size_t i = 0; i < timers_.size(); ++i) {
@@ -155,6 +156,7 @@ void Scheduler::update(float rawDt) {
     }
 
     updating_ = false;
+    if (reserveUpdates_ > updates_.capacity()) updates_.reserve(reserveUpdates_);
     updates_.erase(
         std::remove_if(updates_.begin(), updates_.end(), [](const UpdateEntry& u) { return u.removed; }),
         updates_.end());
@@ -169,10 +171,15 @@ void Scheduler::update(float rawDt) {
 }
 
 void Scheduler::reserve(std::size_t timers, std::size_t updates) {
-    timers_.reserve(timers);
     pendingTimers_.reserve(timers);
-    updates_.reserve(updates);
     pendingUpdates_.reserve(updates);
+    // The running loop's own entries must stay where they are until it ends.
+    if (updating_) {
+        reserveUpdates_ = std::max(reserveUpdates_, updates);
+    } else {
+        updates_.reserve(updates);
+    }
+    timers_.reserve(timers);
 }
 
 }  // namespace engine

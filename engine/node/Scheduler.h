@@ -70,6 +70,7 @@ private:
     std::vector<Timer> pendingTimers_;
     std::vector<void*> pausedTargets_;
     bool updating_ = false;
+    std::size_t reserveUpdates_ = 0;  // asked for while the loop ran
     float timeScale_ = 1.0f;
     std::uint64_t serial_ = 0;
 };

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <thread>
@@ -14,6 +15,7 @@
 #include "engine/event/EventDispatcher.h"
 #include "engine/platform/BrowserFrame.h"
 #include "engine/platform/BrowserStorage.h"
+#include "engine/platform/SdlInput.h"
 #include "engine/render/SdlRenderer.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scene/Director.h"
@@ -31,7 +33,32 @@ DesktopApp::~DesktopApp() {
     renderer_.reset();  // before the SDL renderer: it drops the textures made for it
     if (sdlRenderer_) SDL_DestroyRenderer(sdlRenderer_);
     if (window_) SDL_DestroyWindow(window_);
+    for (auto& [id, controller] : controllers_) SDL_GameControllerClose(controller);
+    if (controllersUp_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
     if (videoUp_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+void DesktopApp::openController(int deviceIndex) {
+    SDL_GameController* controller = SDL_GameControllerOpen(deviceIndex);
+    if (!controller) {
+        log("engine: cannot open controller %d (%s)", deviceIndex, SDL_GetError());
+        return;
+    }
+    const SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(controller));
+    if (controllers_.count(id)) {
+        SDL_GameControllerClose(controller);  // the one SDL announced at start-up, seen again
+        return;
+    }
+    controllers_[id] = controller;
+    log("engine: controller %s",
+        SDL_GameControllerName(controller) ? SDL_GameControllerName(controller) : "(no name)");
+}
+
+void DesktopApp::closeController(int instanceId) {
+    auto it = controllers_.find(instanceId);
+    if (it == controllers_.end()) return;
+    SDL_GameControllerClose(it->second);
+    controllers_.erase(it);
 }
 
 bool DesktopApp::parseWindowSize(const std::string& text, int& width, int& height) {
@@ -48,6 +75,30 @@ bool DesktopApp::parseWindowSize(const std::string& text, int& width, int& heigh
     width = w;
     height = h;
     return true;
+}
+
+void DesktopApp::windowSizeFor(int askedW, int askedH, int screenW, int screenH, Size design, int& width,
+                               int& height) {
+    constexpr int kMinSide = 64;
+    double w = askedW, h = askedH;
+    if (w <= 0 || h <= 0) {
+        // Two thirds of the screen, at the design's shape: a window, not a second fullscreen.
+        const double shape =
+            design.width > 0 && design.height > 0 ? design.width / design.height : 16.0 / 9.0;
+        w = 2.0 * screenW / 3.0;
+        h = w / shape;
+        if (h > 2.0 * screenH / 3.0) {
+            h = 2.0 * screenH / 3.0;
+            w = h * shape;
+        }
+    }
+    if (screenW > 0 && screenH > 0 && (w > screenW || h > screenH)) {
+        const double fit = std::min(screenW / w, screenH / h);
+        w *= fit;
+        h *= fit;
+    }
+    width = std::max(kMinSide, static_cast<int>(w + 0.5));
+    height = std::max(kMinSide, static_cast<int>(h + 0.5));
 }
 
 bool DesktopApp::open(const DesktopOptions& options) {
@@ -70,8 +121,7 @@ bool DesktopApp::open(const DesktopOptions& options) {
     if (!SDL_getenv("SDL_VIDEODRIVER") && !SDL_getenv("DISPLAY") && !SDL_getenv("WAYLAND_DISPLAY")) {
         error_ =
             "no display to open a window on (neither DISPLAY nor WAYLAND_DISPLAY is set); run with "
-            "--headless, "
-            "or under xvfb-run";
+            "--headless, or under xvfb-run -s \"-screen 0 1920x1080x24\"";
         return false;
     }
 #endif
@@ -81,6 +131,12 @@ bool DesktopApp::open(const DesktopOptions& options) {
         return false;
     }
     videoUp_ = true;
+    // Controllers come and go as SDL announces them; without the subsystem the game plays on with
+    // the mouse and the keyboard.
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0)
+        controllersUp_ = true;
+    else
+        log("engine: no game controllers (%s)", SDL_GetError());
     // With no display SDL falls back to drivers that show nothing; a window there is no window.
     // Only someone who names such a driver (the tests) gets one.
     const char* driver = SDL_GetCurrentVideoDriver();
@@ -94,16 +150,46 @@ bool DesktopApp::open(const DesktopOptions& options) {
         return false;
     }
 
-    Uint32 flags = SDL_WINDOW_RESIZABLE | (options.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    // High-DPI screens get a drawable of their own pixels (the renderer draws at its output size);
+    // the window's size stays in the screen's points, as the mouse reports them.
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    int width = options.width, height = options.height;
+    int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
+    SDL_DisplayMode desktop{};
+    const bool haveDesktop = SDL_GetDesktopDisplayMode(0, &desktop) == 0 && desktop.w > 0 && desktop.h > 0;
+    if (options.fullscreen) {
+        // At the desktop's size from the start: with no window manager to grow it, a window made at
+        // another size keeps that size while SDL draws for the whole screen, and is cut off.
+        flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+        if (haveDesktop) {
+            width = desktop.w;
+            height = desktop.h;
+            x = y = 0;
+        }
+    }
 #ifdef __ANDROID__
     flags |= SDL_WINDOW_FULLSCREEN;  // a phone's window is its screen, whatever the size asked for
 #endif
 #ifdef __EMSCRIPTEN__
-    // The page sizes the canvas; its pixels are the screen's, not CSS pixels.
-    flags |= SDL_WINDOW_ALLOW_HIGHDPI;
+    // The page sizes the canvas (its pixels are the screen's, not CSS pixels): the size asked for
+    // is only where it starts.
+    if (width <= 0 || height <= 0) {
+        width = 1280;
+        height = 720;
+    }
+#else
+    if (!options.fullscreen || !haveDesktop) {
+        SDL_Rect usable{};
+        if (SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.w <= 0 || usable.h <= 0)
+            usable = {0, 0, haveDesktop ? desktop.w : 1280, haveDesktop ? desktop.h : 720};
+        windowSizeFor(options.width, options.height, usable.w, usable.h,
+                      Director::getInstance()->getWinSize(), width, height);
+        if (options.width > 0 && (width != options.width || height != options.height))
+            log("engine: a %dx%d window does not fit the screen's %dx%d; opening it at %dx%d", options.width,
+                options.height, usable.w, usable.h, width, height);
+    }
 #endif
-    window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                               options.width, options.height, flags);
+    window_ = SDL_CreateWindow(options.title.c_str(), x, y, width, height, flags);
     if (!window_) {
         error_ = std::string("cannot open a window (") + SDL_GetError() +
                  "); run with --headless, or under xvfb-run";
@@ -139,9 +225,11 @@ bool DesktopApp::open(const DesktopOptions& options) {
     updateFrameSize();
     SDL_SetEventFilter(&DesktopApp::eventFilter, this);
 
-    int w = 0, h = 0;
+    int w = 0, h = 0, pw = 0, ph = 0;
     SDL_GetWindowSize(window_, &w, &h);
-    log("engine: window %dx%d on %s, renderer %s", w, h, SDL_GetCurrentVideoDriver(), renderer_->name());
+    SDL_GetRendererOutputSize(sdlRenderer_, &pw, &ph);
+    log("engine: window %dx%d%s, drawn at %dx%d pixels, on %s, renderer %s", w, h,
+        options.fullscreen ? " (fullscreen)" : "", pw, ph, SDL_GetCurrentVideoDriver(), renderer_->name());
     return true;
 }
 
@@ -274,16 +362,36 @@ void DesktopApp::handleEvent(const SDL_Event& e) {
         }
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
+            // A held key repeats where the engine wants it to (the focus), not at the system's rate.
             if (e.key.repeat) break;
-            const SDL_Scancode sc = e.key.keysym.scancode;
-            EventKeyboard::KeyCode code = EventKeyboard::KeyCode::KEY_NONE;
-            if (sc == SDL_SCANCODE_ESCAPE || sc == SDL_SCANCODE_AC_BACK)
-                code = EventKeyboard::KeyCode::KEY_ESCAPE;
-            if (sc == SDL_SCANCODE_BACKSPACE) code = EventKeyboard::KeyCode::KEY_BACKSPACE;
+            const EventKeyboard::KeyCode code = keyFor(e.key.keysym.scancode);
             if (code != EventKeyboard::KeyCode::KEY_NONE)
                 dispatcher->dispatchKey(code, e.type == SDL_KEYDOWN);
             break;
         }
+        case SDL_MOUSEWHEEL: {
+            if (e.wheel.which == SDL_TOUCH_MOUSEID) break;
+            int mx = 0, my = 0;
+            SDL_GetMouseState(&mx, &my);
+            const float flip = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f;
+            dispatcher->dispatchScroll(
+                Director::getInstance()->convertToDesign(static_cast<float>(mx), static_cast<float>(my)),
+                flip * e.wheel.preciseX, flip * e.wheel.preciseY);
+            break;
+        }
+        case SDL_CONTROLLERDEVICEADDED: openController(e.cdevice.which); break;
+        case SDL_CONTROLLERDEVICEREMOVED: closeController(e.cdevice.which); break;
+        case SDL_CONTROLLERBUTTONDOWN:
+        case SDL_CONTROLLERBUTTONUP:
+            if (auto button = controllerButtonFor(e.cbutton.button))
+                dispatcher->dispatchControllerButton(e.cbutton.which, *button,
+                                                     e.type == SDL_CONTROLLERBUTTONDOWN);
+            break;
+        case SDL_CONTROLLERAXISMOTION:
+            if (auto axis = controllerAxisFor(e.caxis.axis))
+                dispatcher->dispatchControllerAxis(e.caxis.which, *axis,
+                                                   controllerAxisValue(*axis, e.caxis.value));
+            break;
         case SDL_RENDER_TARGETS_RESET:
         case SDL_RENDER_DEVICE_RESET:
             // Every GPU copy is gone with the device; the kept pixels make them again on next use.

@@ -3,13 +3,17 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 
+#include "engine/base/Geometry.h"
 #include "engine/base/RefPtr.h"
 #include "engine/event/Touch.h"
 
 struct SDL_Window;
+struct _SDL_GameController;
+typedef struct _SDL_GameController SDL_GameController;
 struct SDL_Renderer;
 union SDL_Event;
 
@@ -19,8 +23,11 @@ class SdlRenderer;
 
 struct DesktopOptions {
     std::string title;  // the game names its window
-    int width = 1280;
-    int height = 720;
+    // The window's size in the screen's points; 0 x 0 for two thirds of the screen at the design's
+    // shape. A size larger than the screen is shrunk to fit it, keeping its shape.
+    int width = 0;
+    int height = 0;
+    // The whole screen, at the desktop's own size (with or without a window manager).
     bool fullscreen = false;
     bool softwareRenderer = false;  // skip the accelerated renderer
 };
@@ -68,6 +75,11 @@ public:
     // "1280x720" -> 1280, 720; false for anything else (sides from 64 to 16384).
     static bool parseWindowSize(const std::string& text, int& width, int& height);
 
+    // The size a window opens at on a screen whose usable part (without panels and docks) is
+    // `screenW` x `screenH`, for a game designed at `design`: see DesktopOptions.
+    static void windowSizeFor(int askedW, int askedH, int screenW, int screenH, Size design, int& width,
+                              int& height);
+
     // One SDL event as the loop handles it; public so a test can feed made-up events.
     void handleEvent(const SDL_Event& event);
     // Every event SDL has queued, as the loop takes them before each step.
@@ -81,6 +93,8 @@ private:
     void touchMove(long long source, float windowX, float windowY);
     void touchEnd(long long source, float windowX, float windowY, bool cancelled);
     void updateFrameSize();
+    void openController(int deviceIndex);
+    void closeController(int instanceId);
     // Until the step due at `due` (performance counter ticks) may run.
     void waitForStep(std::uint64_t due, std::uint64_t interval, double frequency);
 
@@ -93,6 +107,8 @@ private:
     SDL_Renderer* sdlRenderer_ = nullptr;
     std::unique_ptr<SdlRenderer> renderer_;
     bool videoUp_ = false;
+    bool controllersUp_ = false;
+    std::map<int, SDL_GameController*> controllers_;  // by SDL's instance id
     bool quit_ = false;
     bool background_ = false;
     bool pausedBeforeBackground_ = false;

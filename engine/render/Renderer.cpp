@@ -1,9 +1,9 @@
 #include "engine/render/Renderer.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
 
 #include "engine/base/Log.h"
+#include "engine/render/ImageLibrary.h"
 
 namespace engine {
 
@@ -12,8 +12,8 @@ bool savePng(SDL_Surface* surface, const std::string& path) {
         log("engine: no picture to write to %s", path.c_str());
         return false;
     }
-    if (IMG_SavePNG(surface, path.c_str()) != 0) {
-        log("engine: cannot write %s: %s", path.c_str(), IMG_GetError());
+    if (saveImagePng(surface, path.c_str()) != 0) {
+        log("engine: cannot write %s: %s", path.c_str(), SDL_GetError());
         return false;
     }
     return true;

@@ -1,17 +1,19 @@
 #include "engine/render/Texture2D.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
 #include "engine/render/ImageHeader.h"
+#include "engine/render/ImageLibrary.h"
 
 namespace engine {
 namespace {
@@ -84,8 +86,37 @@ bool Texture2D::init(SDL_Surface* surface, const std::string& name) {
     return true;
 }
 
+namespace {
+// The sizes read from pictures' headers, by name, for as long as the search paths stay the same:
+// a picture dropped with its scene and wanted again by the next one is not opened again only to
+// learn its size (a headless run never opens it for more).
+struct KnownSizes {
+    unsigned generation = 0;
+    std::unordered_map<std::string, std::pair<int, int>> byName;
+};
+KnownSizes& knownSizes() {
+    static KnownSizes sizes;
+    const unsigned generation = FileUtils::getInstance().generation();
+    if (sizes.generation != generation) {
+        sizes.byName.clear();
+        sizes.generation = generation;
+    }
+    return sizes;
+}
+}  // namespace
+
 bool Texture2D::initWithFile(const std::string& name) {
     if (registered_) return false;
+    KnownSizes& sizes = knownSizes();
+    if (auto known = sizes.byName.find(name); known != sizes.byName.end()) {
+        name_ = name;
+        fromFile_ = true;
+        width_ = known->second.first;
+        height_ = known->second.second;
+        registered_ = true;
+        liveTextures().push_back(this);
+        return true;
+    }
     SDL_RWops* file = FileUtils::getInstance().openFile(name);
     if (!file) {
         log("engine: image not found: %s", name.c_str());
@@ -105,12 +136,13 @@ bool Texture2D::initWithFile(const std::string& name) {
         SDL_RWclose(file);
         width_ = header.width;
         height_ = header.height;
+        sizes.byName[name] = {width_, height_};
     } else {
         // A format whose size we do not read (a BMP): decoding is the only way to learn it, and the
         // pixels are kept for the first upload.
-        SDL_Surface* pixels = IMG_Load_RW(file, 1);
+        SDL_Surface* pixels = loadImage(file);
         if (!pixels || !adoptSurface(pixels)) {
-            log("engine: cannot decode image %s: %s", name.c_str(), IMG_GetError());
+            log("engine: cannot decode image %s: %s", name.c_str(), SDL_GetError());
             return false;
         }
         ++decodes;
@@ -143,7 +175,21 @@ Texture2D::~Texture2D() {
 SDL_Surface* Texture2D::decode() {
     if (undecodable_) return nullptr;
     SDL_RWops* file = FileUtils::getInstance().openFile(name_);
-    SDL_Surface* pixels = file ? toRgba(IMG_Load_RW(file, 1)) : nullptr;
+    if (file) {
+        // Checked again before the decoder sees it: the size may have come from an earlier read of
+        // the name, and a file changed since must not reach libpng unchecked.
+        const ImageHeader header = readImageHeader(file);
+        const bool changed = header.hasSize() && (header.width != width_ || header.height != height_);
+        if (header.refused() || changed || SDL_RWseek(file, 0, RW_SEEK_SET) != 0) {
+            SDL_RWclose(file);
+            log("engine: cannot decode image %s: %s", name_.c_str(),
+                header.refused() ? ("refused before decoding: " + header.problem).c_str()
+                                 : "it changed since its size was read");
+            undecodable_ = true;
+            return nullptr;
+        }
+    }
+    SDL_Surface* pixels = file ? toRgba(loadImage(file)) : nullptr;
     if (pixels && (pixels->w != width_ || pixels->h != height_)) {
         // Sprites and sheet frames were laid out on the header's size: another size would misdraw.
         log("engine: image %s decodes to %dx%d, its header said %dx%d", name_.c_str(), pixels->w, pixels->h,
@@ -153,7 +199,7 @@ SDL_Surface* Texture2D::decode() {
         return nullptr;
     }
     if (!pixels) {
-        log("engine: cannot decode image %s: %s", name_.c_str(), file ? IMG_GetError() : "file not found");
+        log("engine: cannot decode image %s: %s", name_.c_str(), file ? SDL_GetError() : "file not found");
         undecodable_ = true;
         return nullptr;
     }

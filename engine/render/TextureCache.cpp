@@ -1,7 +1,6 @@
 #include "engine/render/TextureCache.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
 
 #include <limits>
 
@@ -10,6 +9,7 @@
 #include "engine/base/RefusalText.h"
 #include "engine/render/EncodedImage.h"
 #include "engine/render/ImageHeader.h"
+#include "engine/render/ImageLibrary.h"
 
 namespace engine {
 
@@ -52,8 +52,8 @@ Texture2D* TextureCache::addImageFromMemory(const std::string& key, std::string_
                     std::to_string(image->height) + ", larger than " + std::to_string(kMaxMemoryImageSide) +
                     " a side");
     SDL_RWops* in = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-    SDL_Surface* surface = in ? IMG_Load_RW(in, 1) : nullptr;
-    if (!surface) return fail(std::string("cannot decode the ") + image->format + ": " + IMG_GetError());
+    SDL_Surface* surface = in ? loadImage(in) : nullptr;
+    if (!surface) return fail(std::string("cannot decode the ") + image->format + ": " + SDL_GetError());
     if (surface->w != image->width || surface->h != image->height) {
         SDL_FreeSurface(surface);
         return fail(std::string("the ") + image->format + " decodes to another size than its header gives");

@@ -1,5 +1,7 @@
 #include "engine/scene/Director.h"
 
+#include <algorithm>
+
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Log.h"
@@ -230,6 +232,7 @@ void Director::drawScene() {
     renderer_->beginFrame(Color4B{0, 0, 0, 255});
     if (runningScene_) runningScene_->visit(renderer_, AffineTransform::identity());
     if (notificationNode_) notificationNode_->visit(renderer_, AffineTransform::identity());
+    for (const RefPtr<Node>& overlay : overlays_) overlay->visit(renderer_, AffineTransform::identity());
     renderer_->endFrame();
 }
 
@@ -243,6 +246,15 @@ void Director::setNotificationNode(Node* node) {
     if (notificationNode_) notificationNode_->onEnter();
 }
 
+void Director::addOverlay(Node* node) {
+    if (!node || std::find(overlays_.begin(), overlays_.end(), node) != overlays_.end()) return;
+    overlays_.emplace_back(node);
+}
+
+void Director::removeOverlay(Node* node) {
+    overlays_.erase(std::remove(overlays_.begin(), overlays_.end(), node), overlays_.end());
+}
+
 void Director::reset() {
     if (runningScene_) {
         runningScene_->onExitTransitionDidStart();
@@ -251,6 +263,7 @@ void Director::reset() {
     }
     for (Scene* s : stack_) s->cleanup();
     setNotificationNode(nullptr);
+    overlays_.clear();
     setRunningScene(nullptr);
     nextScene_.reset();
     stack_.clear();

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "engine/base/Geometry.h"
 #include "engine/base/RefPtr.h"
@@ -79,6 +80,10 @@ public:
     // retains it and runs it at once; null takes it down. reset() takes it down too.
     void setNotificationNode(Node* node);
     Node* getNotificationNode() const { return notificationNode_.get(); }
+    // Drawn over everything, the notification node too, in every scene: the engine's own marks on
+    // the screen (the keyboard's focus ring). Kept until removed.
+    void addOverlay(Node* node);
+    void removeOverlay(Node* node);
     // Called when end() takes effect (the desktop loop quits).
     void setOnEnd(std::function<void()> cb) { onEnd_ = std::move(cb); }
 
@@ -99,6 +104,7 @@ private:
     RefPtr<Scene> runningScene_;
     RefPtr<Scene> nextScene_;
     RefPtr<Node> notificationNode_;
+    std::vector<RefPtr<Node>> overlays_;
     bool sendCleanupToScene_ = false;
     bool ended_ = false;
     bool endPending_ = false;

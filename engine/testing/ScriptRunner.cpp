@@ -7,7 +7,9 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
+#include <utility>
 
 #include "engine/base/DecimalNumber.h"
 #include "engine/base/Log.h"
@@ -18,6 +20,29 @@
 #include "engine/testing/NodeDump.h"
 
 namespace engine {
+namespace {
+// The keys a script may press by name.
+std::optional<EventKeyboard::KeyCode> scriptKey(const std::string& name) {
+    using Key = EventKeyboard::KeyCode;
+    static const std::pair<const char*, Key> keys[] = {
+        {"back", Key::KEY_BACK},
+        {"up", Key::KEY_UP_ARROW},
+        {"down", Key::KEY_DOWN_ARROW},
+        {"left", Key::KEY_LEFT_ARROW},
+        {"right", Key::KEY_RIGHT_ARROW},
+        {"enter", Key::KEY_ENTER},
+        {"space", Key::KEY_SPACE},
+        {"1", Key::KEY_1},
+        {"2", Key::KEY_2},
+        {"3", Key::KEY_3},
+        {"4", Key::KEY_4},
+    };
+    for (const auto& [n, k] : keys)
+        if (name == n) return k;
+    return std::nullopt;
+}
+}  // namespace
+
 namespace {
 
 bool readNumber(std::istringstream& in, float& out) {
@@ -83,7 +108,8 @@ bool ScriptRunner::parse(const std::string& text, std::string* error) {
             if (!(in >> c.text)) return fail("where needs a NAME");
         } else if (verb == "key") {
             c.kind = Command::Kind::Key;
-            if (!(in >> c.text) || c.text != "back") return fail("key takes \"back\"");
+            if (!(in >> c.text) || !scriptKey(c.text))
+                return fail("key takes back, up, down, left, right, enter, space or 1 to 4");
         } else if (verb == "dump") {
             c.kind = Command::Kind::Dump;
         } else if (verb == "screenshot") {
@@ -190,14 +216,15 @@ void ScriptRunner::run(const Command& c) {
             break;
         }
         case Command::Kind::Key:
-            d->getEventDispatcher()->dispatchKey(EventKeyboard::KeyCode::KEY_BACK, true);
-            d->getEventDispatcher()->dispatchKey(EventKeyboard::KeyCode::KEY_BACK, false);
+            d->getEventDispatcher()->dispatchKey(*scriptKey(c.text), true);
+            d->getEventDispatcher()->dispatchKey(*scriptKey(c.text), false);
             break;
         case Command::Kind::Dump: {
             std::string line = dumpDirector(gameDump_ ? gameDump_() : std::string{});
             if (dumpSink_) {
                 dumpSink_(line);
             } else {
+                flushLog();  // the log's lines so far come first in a file that has both
                 std::fprintf(stdout, "%s\n", line.c_str());
                 std::fflush(stdout);
             }

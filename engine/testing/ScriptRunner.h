@@ -12,7 +12,7 @@
 namespace engine {
 
 // Input scripts drive the real game from outside, one command a line:
-//   at FRAME tap X Y | at FRAME drag X1 Y1 X2 Y2 FRAMES | at FRAME tap-node NAME | at FRAME key back
+//   at FRAME tap X Y | at FRAME drag X1 Y1 X2 Y2 FRAMES | at FRAME tap-node NAME | at FRAME key KEY
 //   at FRAME dump | at FRAME screenshot FILE | at FRAME quit
 //   at FRAME java NAME [KEY=VALUE ...]   (the app's Java side answers through the bridge callback NAME)
 // Blank lines and lines starting with '#' are skipped. Commands of frame F run just before the

@@ -62,6 +62,7 @@ public:
     static constexpr float kTitleFitShare = 0.8f;
 
 protected:
+    bool defaultFocusable() const override { return true; }
     void onPressStateChangedToNormal() override { look_ = Look::Normal; }
     void onPressStateChangedToPressed() override { look_ = Look::Pressed; }
     void onPressStateChangedToDisabled() override { look_ = Look::Disabled; }

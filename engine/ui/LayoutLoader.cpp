@@ -1,5 +1,8 @@
 #include "engine/ui/LayoutLoader.h"
 
+#include <memory>
+#include <unordered_map>
+
 #include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
 #include "engine/node/Sprite.h"
@@ -182,18 +185,55 @@ std::string LayoutLoader::resolvePath(const std::string& name) {
     return "layouts/" + stem + ".json";
 }
 
+namespace {
+// Layouts read so far, by name, for as long as the search paths stay the same: a scene made again
+// (every battle makes its HUD and dialogs anew) builds from the document it read the first time.
+struct ReadLayout {
+    LayoutDocument document;
+    std::vector<std::string> warnings;
+};
+struct ReadLayouts {
+    unsigned generation = 0;
+    std::unordered_map<std::string, std::shared_ptr<const ReadLayout>> byName;
+};
+}  // namespace
+
 LoadedLayout LayoutLoader::load(const std::string& name) {
-    const std::string path = resolvePath(name);
-    if (!FileUtils::getInstance().isFileExist(path)) {
-        log("engine: layout %s not found (looked for %s)", name.c_str(), path.c_str());
-        return {};
+    static ReadLayouts read;
+    const FileUtils& files = FileUtils::getInstance();
+    if (read.generation != files.generation()) {
+        read.byName.clear();
+        read.generation = files.generation();
     }
-    auto text = FileUtils::getInstance().getContents(path, LayoutDocument::kMaxBytes);
-    if (!text) {
-        log("engine: cannot read layout %s (%s)", name.c_str(), path.c_str());
-        return {};
+    std::shared_ptr<const ReadLayout> layout;
+    if (auto known = read.byName.find(name); known != read.byName.end()) {
+        layout = known->second;
+    } else {
+        const std::string path = resolvePath(name);
+        if (!files.isFileExist(path)) {
+            log("engine: layout %s not found (looked for %s)", name.c_str(), path.c_str());
+            return {};
+        }
+        auto text = files.getContents(path, LayoutDocument::kMaxBytes);
+        if (!text) {
+            log("engine: cannot read layout %s (%s)", name.c_str(), path.c_str());
+            return {};
+        }
+        std::string error;
+        auto fresh = std::make_shared<ReadLayout>();
+        auto doc = LayoutDocument::parse(*text, &error, &fresh->warnings);
+        if (!doc) {
+            for (const std::string& w : fresh->warnings)
+                log("engine: layout %s: %s", name.c_str(), w.c_str());
+            log("engine: cannot read layout %s: %s", name.c_str(), error.c_str());
+            return {};
+        }
+        fresh->document = std::move(*doc);
+        layout = fresh;
+        read.byName.emplace(name, layout);
     }
-    return loadFromString(*text, name);
+    for (const std::string& w : layout->warnings) log("engine: layout %s: %s", name.c_str(), w.c_str());
+    return build(layout->document, name);
 }
 
 LoadedLayout LayoutLoader::loadFromString(std::string_view json, const std::string& sourceName) {

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/event/EventDispatcher.h"
+#include "engine/scene/Director.h"
+
 namespace engine::ui {
 namespace {
 const std::string kScrollKey = "PageView.scroll";
@@ -12,7 +15,27 @@ bool PageView::init() {
     if (!Layout::init()) return false;
     setTouchEnabled(true);
     setClippingEnabled(true);
+    wheel_ = EventListenerScroll::create();
+    wheel_->onScroll = [this](EventScroll* e) { onScroll(e); };
+    Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(wheel_, this);
     return true;
+}
+
+// The wheel over the view turns its pages: away from the player back a page, towards the player
+// on to the next, as a list scrolls. A touchpad's small steps add up to a whole one first.
+void PageView::onScroll(EventScroll* e) {
+    if (!isEnabled() || !isAncestorsVisible() || !hitTest(e->getLocation()) || pages_.empty()) return;
+    const float step =
+        std::fabs(e->getScrollY()) >= std::fabs(e->getScrollX()) ? -e->getScrollY() : e->getScrollX();
+    if (step == 0) return;
+    if ((step > 0) != (wheelTurn_ > 0)) wheelTurn_ = 0;
+    wheelTurn_ += step;
+    e->stopPropagation();
+    if (std::fabs(wheelTurn_) < 1) return;
+    const int by = wheelTurn_ > 0 ? 1 : -1;
+    wheelTurn_ = 0;
+    const int target = clampIndex(current_ + by);
+    if (target != current_) scrollToPage(target);
 }
 
 // --- pages -----------------------------------------------------------------------------------------

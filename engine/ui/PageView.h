@@ -55,6 +55,7 @@ public:
 
 protected:
     void onSizeChanged() override;
+    void onScroll(EventScroll* event);
     bool onTouchBegan(Touch* touch, Event* event) override;
     void onTouchMoved(Touch* touch, Event* event) override;
     void onTouchEnded(Touch* touch, Event* event) override;
@@ -72,6 +73,8 @@ private:
 
     Vector<Widget> pages_;
     int current_ = 0;
+    RefPtr<EventListenerScroll> wheel_;
+    float wheelTurn_ = 0;  // wheel steps towards the next turn
     float offset_ = 0;
 
     bool tracking_ = false, dragging_ = false;

@@ -121,11 +121,15 @@ Widget* Widget::getParentWidget() const {
 
 // --- touches ---------------------------------------------------------------------------------------
 
+bool Widget::claimsTouchAt(Vec2 p) const {
+    return enabled_ && touchEnabled_ && isAncestorsVisible() && hitTest(p) &&
+           isClippingParentContainsPoint(p);
+}
+
 bool Widget::onTouchBegan(Touch* touch, Event*) {
     touchLost_ = false;
-    if (!enabled_ || !touchEnabled_ || !isAncestorsVisible()) return false;
     const Vec2 p = touch->getLocation();
-    if (!hitTest(p) || !isClippingParentContainsPoint(p)) return false;
+    if (!claimsTouchAt(p)) return false;
     RefPtr<Widget> keep(this);  // a handler may remove this widget from the scene
     touchBegan_ = p;
     setHighlighted(true);

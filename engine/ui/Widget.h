@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "engine/base/RefPtr.h"
@@ -65,6 +66,14 @@ public:
 
     // Whether a point in world space lies on the widget's content rectangle.
     virtual bool hitTest(Vec2 worldPoint) const;
+    // Whether a touch beginning at that point would be this widget's: enabled, touchable, visible all
+    // the way up, hit, and inside its clipping ancestors.
+    bool claimsTouchAt(Vec2 worldPoint) const;
+
+    // Whether the keyboard and a controller's focus stops here (FocusNavigator). Buttons take it
+    // unless told otherwise; any other touchable widget takes it when told.
+    void setFocusable(bool focusable) { focusable_ = focusable; }
+    bool isFocusable() const { return focusable_.value_or(defaultFocusable()); }
     // False when a clipping ancestor (a page view) does not contain the point.
     bool isClippingParentContainsPoint(Vec2 worldPoint) const;
     bool isAncestorsVisible() const;
@@ -81,6 +90,7 @@ public:
     virtual bool isClippingEnabled() const { return false; }
 
 protected:
+    virtual bool defaultFocusable() const { return false; }
     // The look for a state; subclasses switch pictures here.
     virtual void onPressStateChangedToNormal() {}
     virtual void onPressStateChangedToPressed() {}
@@ -122,6 +132,7 @@ private:
     bool propagateTouches_ = true;
     bool ignoreSize_ = true;
     bool touchLost_ = false;
+    std::optional<bool> focusable_;
     Vec2 touchBegan_, touchMoved_, touchEnded_;
     TouchCallback touchCallback_;
     ClickCallback clickCallback_;

@@ -1,5 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -91,14 +98,18 @@ TEST_F(CommandLineTest, ScriptDumpsAreJsonLinesAndABadLineIsNamed) {
 // server: a profile server on the default port (the game's, beside the tests) changes nothing.
 TEST_F(CommandLineTest, AHeadlessBattleReplaysToTheCommittedStateHash) {
     std::vector<std::string> hashes;
+    // The second run's log shares the file with its stdout, as a tool's often does: the hash line
+    // must come out whole among the log's lines.
     for (const char* data : {"a", "b"}) {
-        Outcome r = game.run(std::string(kReplayArgs) + " --state-hash --data-dir " + path(data), {}, false);
+        const bool joined = std::string(data) == "b";
+        Outcome r = game.run(std::string(kReplayArgs) + " --state-hash --data-dir " + path(data), {}, joined);
         ASSERT_EQ(r.status, 0) << r.output;
         std::vector<std::string> lines;
         std::istringstream out(r.output);
         for (std::string line; std::getline(out, line);)
             if (line.rfind("state hash: ", 0) == 0) lines.push_back(line.substr(12));
-        ASSERT_EQ(lines.size(), 1u) << "want one \"state hash: HEX\" line on stdout, got:\n" << r.output;
+        ASSERT_EQ(lines.size(), 1u) << "want one \"state hash: HEX\" line on stdout, got at the end:\n"
+                                    << r.output.substr(r.output.size() > 3000 ? r.output.size() - 3000 : 0);
         hashes.push_back(lines.front());
     }
     EXPECT_EQ(hashes[0], hashes[1]) << "the same battle played twice went two ways";
@@ -183,6 +194,82 @@ TEST_F(CommandLineTest, WithoutABattleTheHashCoversTheMenusAndTheSave) {
     EXPECT_TRUE(std::regex_search(r.output, std::regex("(^|\n)state hash: [0-9a-f]{16}\n"))) << r.output;
 }
 
+// A headless run gathers its log into large writes; what it logged is still all there when the run
+// is ended by a signal it can catch, in order, and the run still ends by that signal.
+TEST_F(CommandLineTest, AHeadlessLogIsKeptWhenASignalEndsTheRun) {
+    std::ofstream(path("shots.txt")) << "at 5 screenshot " << path("a.png") << "\nat 6 screenshot "
+                                     << path("b.png") << "\n";
+    const std::pair<const char*, int> signals[] = {
+        {"TERM", SIGTERM}, {"INT", SIGINT}, {"HUP", SIGHUP}, {"ABRT", SIGABRT}, {"SEGV", SIGSEGV}};
+    for (const auto& [signal, number] : signals) {
+        SCOPED_TRACE(signal);
+        fs::remove(path("b.png"));
+        fs::remove_all(path("data"));
+        // No frame limit: it runs until the signal. Once the second picture is there, the first one's
+        // line has been logged. (A background job of a shell ignores SIGINT unless told otherwise.)
+        Outcome r = engine::test::runCommand(
+            "cd " + path("") + " && ulimit -c 0 && (env --default-signal " + KOBAR_BINARY_DIR +
+            "/kobar --headless --data-dir data --config config.json --script shots.txt 2>log.txt & p=$!; "
+            "for i in $(seq 1200); do [ -e b.png ] && break; sleep 0.05; done; kill -" +
+            signal + " $p; wait $p; echo \"ended $?\")");
+        const std::string log = engine::test::readFile(path("log.txt"));
+#ifdef KOBAR_SANITIZED
+        // A sanitizer reports a SIGSEGV itself (after the log's flush) and exits with its own code.
+        const bool endsBySignal = number != SIGSEGV;
+#else
+        const bool endsBySignal = true;
+#endif
+        if (endsBySignal) {
+            EXPECT_NE(r.output.find("ended " + std::to_string(128 + number)), std::string::npos) << r.output;
+        }
+        const std::size_t splash = log.find("Starting splash screen\n");
+        const std::size_t shot = log.find("Screenshot written to " + path("a.png") + "\n");
+        EXPECT_NE(splash, std::string::npos) << log;
+        EXPECT_NE(shot, std::string::npos) << log;
+        EXPECT_LT(splash, shot);
+    }
+}
+
+#ifdef KOBAR_LAZY_LIBRARIES
+// SDL_image, SDL_mixer and curl (sixty libraries between them) are opened when first needed: a
+// headless run that draws, plays and sends nothing never loads them, and the others load what
+// they use.
+TEST_F(CommandLineTest, AHeadlessRunLoadsOnlyTheLibrariesItUses) {
+    // A server of the test's own that takes the connection and answers nothing: the run only sends.
+    const int listener = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in at{};
+    at.sin_family = AF_INET;
+    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof at;
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&at), sizeof at), 0);
+    ASSERT_EQ(listen(listener, 4), 0);
+    ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&at), &size), 0);
+    engine::test::writeFile(
+        path("online.json"),
+        kobar::test::configText("http://127.0.0.1:" + std::to_string(ntohs(at.sin_port)) + "/"));
+    struct Case {
+        std::string args, env;
+        bool image, mixer, curl;
+    } cases[] = {
+        {"--headless --autoplay --frames 3000", "", false, false, false},
+        {"--headless --frames 200 --screenshot " + path("shot.png"), "", true, false, false},
+        {"--headless --frames 200 --config " + path("online.json"), "", false, false, true},
+        {"--frames 30", "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy", true, true,
+         false},  // a window draws and plays
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        fs::remove_all(path("data"));
+        Outcome r = game.run(c.args, "LD_DEBUG=files " + c.env);
+        EXPECT_EQ(r.status, 0) << r.output.substr(0, 2000);
+        EXPECT_EQ(r.output.find("file=libSDL2_image") != std::string::npos, c.image);
+        EXPECT_EQ(r.output.find("file=libSDL2_mixer") != std::string::npos, c.mixer);
+        EXPECT_EQ(r.output.find("file=libcurl") != std::string::npos, c.curl);
+    }
+    close(listener);
+}
+#endif
+
 // A relative --config is read from the working folder, as --data-dir is, not among the resources.
 TEST_F(CommandLineTest, ARelativeConfigIsReadFromTheWorkingFolder) {
     std::string config = kobar::test::configText("");
@@ -246,10 +333,58 @@ TEST_F(CommandLineTest, BadValuesAreNamedAndNothingStarts) {
     }
 }
 
-TEST_F(CommandLineTest, UnknownScenesAreRefusedNamingTheKnownOnes) {
-    Outcome r = game.run("--headless --frames 1 --start nowhere");
-    EXPECT_EQ(r.status, 2);
-    EXPECT_NE(r.output.find("Unknown scene \"nowhere\"; known: "), std::string::npos) << r.output;
+// Mistakes in the shape of the command line, not only in its values, are exit code 2 with one line
+// naming the flag; what the player asked to see is exit code 0.
+TEST_F(CommandLineTest, EveryCommandLineEndsWithItsExitCodeAndALineNamingTheFlag) {
+    struct Case {
+        std::string args;
+        int status;
+        std::string says;
+    } cases[] = {
+        {"--bogus", 2, "unknown flag --bogus (kobar --help lists them)"},
+        {"-x", 2, "unknown flag -x"},
+        {"stray", 2, "unexpected argument \"stray\""},
+        {"-- --frames 1", 2, "unexpected argument \"--\""},
+        {"--frames", 2, "--frames needs a value (N)"},
+        {"--data-dir --frames 1", 2, "--data-dir needs a value (DIR)"},
+        {"--frames 1 --frames 2", 2, "--frames is given twice; give it once"},
+        {"--frames=1 --frames 2", 2, "--frames is given twice"},
+        {"--headless --frames 1", 2, "--headless is given twice"},
+        {"--help -h", 2, "-h and --help are the same flag"},
+        {"--autoplay=yes", 2, "--autoplay takes no value, not \"yes\""},
+        {"--frames=", 2, "--frames takes a whole number of frames from 0 to 1000000000, not \"\""},
+        {"--start nowhere", 2,
+         "--start takes one of splash, poster, menu, worldselect, levelinfo, intro, landing, market, "
+         "market-after-battle, battle, not \"nowhere\""},
+        {"--frames=3", 0, "Starting splash screen"},
+        {"--version", 0, "kobar "},
+        {"--help", 0, "--start takes one of: splash, poster, menu, worldselect"},
+        {"-h", 0, "(for you: " + path("home") + "/.local/share/Drelko/Kobar/)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        Outcome r = game.run("--headless " + c.args);
+        EXPECT_EQ(r.status, c.status) << r.output;
+        EXPECT_NE(r.output.find(c.says), std::string::npos) << r.output;
+        if (c.status == 2) {
+            EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 1) << "one line, not:\n"
+                                                                             << r.output;
+            EXPECT_FALSE(fs::exists(path("data"))) << "a data folder was made";
+        }
+        fs::remove_all(path("data"));
+    }
+}
+
+// The version and the commit of the build, on stdout; the commit is the checkout's when built from
+// one, and "unknown" otherwise.
+TEST_F(CommandLineTest, VersionNamesTheVersionAndTheCommit) {
+    Outcome r = game.run("--version", {}, false);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(std::regex_match(
+        r.output,
+        std::regex(R"(kobar \d+\.\d+\.\d+ \(commit ([0-9a-f]{12}(, with local changes)?|unknown)\)\n)")))
+        << r.output;
+    EXPECT_FALSE(fs::exists(path("data")));
 }
 
 TEST_F(CommandLineTest, WithoutADisplayTheWindowedGameSaysWhatToDo) {

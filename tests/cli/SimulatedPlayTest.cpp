@@ -48,6 +48,24 @@ TEST_F(SimulatedPlayTest, OneBattleAtAChosenLevelEndsTheRunAndTheSameSeedPlaysIt
     EXPECT_NE(oneBattle("d", "regular:noise=5", 5), first);
 }
 
+// A campaign stops when the player gives up at a level; an endless one plays on, as a player who
+// never gives up, until something else ends the run.
+TEST_F(SimulatedPlayTest, AnEndlessCampaignNeverGivesUp) {
+    auto stops = [&](const std::string& name, const std::string& endless) {
+        const auto log = dir / (name + ".jsonl");
+        engine::test::CommandResult r =
+            kobar("--start battle --level 4-10 --player casual:patience=1 --campaign " + endless +
+                  " --battles 2 --frames 400000 --data-dir " + (dir / name).string() + " --battle-log " +
+                  log.string());
+        EXPECT_EQ(r.status, 0) << r.output.substr(r.output.size() > 2000 ? r.output.size() - 2000 : 0);
+        const std::string journal = engine::test::readFile(log);
+        const std::size_t stop = journal.rfind("{\"stop\"");
+        return stop == std::string::npos ? "no stop in:\n" + journal : journal.substr(stop);
+    };
+    EXPECT_EQ(stops("given-up", ""), "{\"stop\":\"gave up\"}\n");
+    EXPECT_EQ(stops("endless", "--endless"), "{\"stop\":\"battle limit\"}\n");
+}
+
 // A returning player's upgrades: the battle is fought with them, and 1-4, lost without the second
 // arrow, is won with it.
 TEST_F(SimulatedPlayTest, ABattleBeginsWithTheUpgradesAsked) {
@@ -135,6 +153,7 @@ TEST_F(SimulatedPlayTest, BadPlayersAndLevelsAreRefused) {
         {"--battles 0", "--battles takes a whole number from 1 to 1000000, not \"0\""},
         {"--seed -4", "--seed takes a whole number, not \"-4\""},
         {"--battle-log ''", "--battle-log takes a file to write"},
+        {"--endless", "--endless goes with --campaign"},
     };
     for (const Case& c : cases) {
         engine::test::CommandResult r =

@@ -134,6 +134,31 @@ TEST_F(SoundNames, LaterSearchPathsAreTriedForEveryExtension) {
     EXPECT_EQ(AudioEngine::resolveSoundPath("sound/gamebg.aac"), second.file("sound/gamebg.ogg"));
 }
 
+// An effect plays at every shot: its file is looked for once, found or not, and again only when
+// the search paths change (then the answer may change too).
+TEST_F(SoundNames, EachNameIsLookedUpOnceWhileTheSearchPathsStay) {
+    touch(at("sound/arrow.wav"));
+    int opens = 0;
+    FileUtils::getInstance().setOpener([&](const std::string& path) {
+        ++opens;
+        return SDL_RWFromFile(path.c_str(), "rb");
+    });
+    RecordingAudioEngine audio;
+    for (int i = 0; i < 50; ++i) {
+        EXPECT_NE(audio.playEffect("sound/arrow.aac"), 0u);
+        EXPECT_EQ(audio.playEffect("sound/none.aac"), 0u);
+    }
+    // arrow: .ogg tried, .wav found; none: .ogg, .wav, .mp3 and the name itself, all missing.
+    EXPECT_EQ(opens, 2 + 4);
+
+    TempFolder second;
+    touch(second.file("sound/arrow.ogg"));
+    FileUtils::getInstance().addSearchPath(second.path());
+    EXPECT_EQ(AudioEngine::resolveSoundPath("sound/arrow.aac"), second.file("sound/arrow.ogg"));
+    EXPECT_EQ(opens, 6 + 2);  // .ogg missed in the first folder, found in the second
+    FileUtils::getInstance().setOpener(nullptr);
+}
+
 using Recording = SoundFolder;
 
 TEST_F(Recording, RecordsEveryCallWithTheResolvedNameAndState) {

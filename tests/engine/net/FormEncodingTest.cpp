@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
 
+#ifdef KOBAR_HAVE_CURL
+#include <curl/curl.h>
+#endif
+
+#include <string>
+
 #include "engine/net/FormEncoding.h"
 
 namespace {
@@ -35,5 +41,19 @@ TEST(EncodeFormTest, EmbeddedNulByteIsEscapedNotCut) {
     const std::string value("a\0b", 3);
     EXPECT_EQ(engine::escapeFormValue(value), "a%00b");
 }
+
+#ifdef KOBAR_HAVE_CURL
+// The form's escaping is our own, so that a form needs no curl: byte for byte it is curl's.
+TEST(EncodeFormTest, EveryByteIsEscapedAsCurlEscapesIt) {
+    std::string all;
+    for (int c = 0; c < 256; ++c) all += static_cast<char>(c);
+    for (const std::string& value : {all, std::string("Ada & Bo"), std::string("\xF0\x9F\x8F\xB9 ~x")}) {
+        char* curl = curl_easy_escape(nullptr, value.data(), static_cast<int>(value.size()));
+        ASSERT_NE(curl, nullptr);
+        EXPECT_EQ(engine::escapeFormValue(value), curl);
+        curl_free(curl);
+    }
+}
+#endif
 
 }  // namespace

@@ -29,6 +29,8 @@ class DesktopAppTest : public ::testing::Test {
 protected:
     void SetUp() override {
         setenv("SDL_VIDEODRIVER", "dummy", 0);  // a window without a display, unless one was chosen
+        // The dummy window never has the focus: controller events must come all the same.
+        setenv("SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS", "1", 1);
         Director::getInstance()->reset();
         DesktopOptions o;
         o.width = 960;
@@ -175,6 +177,111 @@ TEST_F(DesktopAppTest, FocusChangesReachTheHookAfterTheTouchIsCancelled) {
     EXPECT_EQ(calls, (std::vector<std::string>{"lost after cancelled", "gained after cancelled"}));
     EXPECT_FALSE(Director::getInstance()->isPaused());
     EXPECT_FALSE(app_.isInBackground());
+}
+
+TEST_F(DesktopAppTest, TheKeysThatWorkTheScreensAndTheBattle) {
+    using Key = EventKeyboard::KeyCode;
+    const std::pair<SDL_Scancode, Key> keys[] = {
+        {SDL_SCANCODE_LEFT, Key::KEY_LEFT_ARROW}, {SDL_SCANCODE_RIGHT, Key::KEY_RIGHT_ARROW},
+        {SDL_SCANCODE_UP, Key::KEY_UP_ARROW},     {SDL_SCANCODE_DOWN, Key::KEY_DOWN_ARROW},
+        {SDL_SCANCODE_RETURN, Key::KEY_ENTER},    {SDL_SCANCODE_KP_ENTER, Key::KEY_ENTER},
+        {SDL_SCANCODE_SPACE, Key::KEY_SPACE},     {SDL_SCANCODE_1, Key::KEY_1},
+        {SDL_SCANCODE_KP_4, Key::KEY_4},          {SDL_SCANCODE_F1, Key::KEY_NONE},
+    };
+    for (auto [scancode, code] : keys) {
+        seen_.clear();
+        key(SDL_KEYDOWN, scancode);
+        key(SDL_KEYDOWN, scancode, true);  // the system's repeat: the engine repeats where it wants to
+        key(SDL_KEYUP, scancode);
+        const std::string n = std::to_string(int(code));
+        const std::vector<std::string> expected =
+            code == Key::KEY_NONE ? std::vector<std::string>{}
+                                  : std::vector<std::string>{"press " + n, "release " + n};
+        std::vector<std::string> got;
+        for (const Seen& s : seen_) got.push_back(s.what);
+        EXPECT_EQ(got, expected) << SDL_GetScancodeName(scancode);
+    }
+}
+
+// SDL's own virtual controller, as a pad plugged in: the window opens it when SDL says it came,
+// and its buttons and sticks reach the controller listeners, sticks up and right positive.
+TEST_F(DesktopAppTest, AControllerPluggedInReachesTheControllerListeners) {
+    std::vector<std::string> got;
+    auto* pad = EventListenerController::create();
+    pad->onButtonPressed = [&](EventController::Button b, Event*) {
+        got.push_back("press " + std::to_string(int(b)));
+    };
+    pad->onButtonReleased = [&](EventController::Button b, Event*) {
+        got.push_back("release " + std::to_string(int(b)));
+    };
+    pad->onAxisMoved = [&](EventController::Axis a, float v, Event*) {
+        char text[64];
+        std::snprintf(text, sizeof text, "axis %d %.2f", int(a), static_cast<double>(v));
+        got.push_back(text);
+    };
+    Director::getInstance()->getEventDispatcher()->addEventListenerWithFixedPriority(pad, 1);
+
+    SDL_VirtualJoystickDesc desc{};
+    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+    desc.naxes = SDL_CONTROLLER_AXIS_MAX;
+    desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+    desc.name = "test pad";
+    const int index = SDL_JoystickAttachVirtualEx(&desc);
+    ASSERT_GE(index, 0) << SDL_GetError();
+    app_.pumpEvents();  // SDL announces it; the window opens it
+    SDL_Joystick* stick = SDL_JoystickFromInstanceID(SDL_JoystickGetDeviceInstanceID(index));
+    ASSERT_NE(stick, nullptr) << "the window opened the controller";
+    got.clear();
+
+    SDL_JoystickSetVirtualButton(stick, SDL_CONTROLLER_BUTTON_A, 1);
+    app_.pumpEvents();
+    SDL_JoystickSetVirtualButton(stick, SDL_CONTROLLER_BUTTON_A, 0);
+    SDL_JoystickSetVirtualButton(stick, SDL_CONTROLLER_BUTTON_DPAD_LEFT, 1);
+    app_.pumpEvents();
+    SDL_JoystickSetVirtualAxis(stick, SDL_CONTROLLER_AXIS_LEFTY, -16384);  // SDL's up
+    app_.pumpEvents();
+    SDL_JoystickSetVirtualAxis(stick, SDL_CONTROLLER_AXIS_LEFTX, 2000);  // in the dead zone
+    app_.pumpEvents();
+    SDL_JoystickSetVirtualAxis(stick, SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 32767);
+    app_.pumpEvents();
+    using B = EventController::Button;
+    using A = EventController::Axis;
+    auto press = [](B b, bool down) {
+        return std::string(down ? "press " : "release ") + std::to_string(int(b));
+    };
+    auto axis = [](A a, double v) {
+        char text[64];
+        std::snprintf(text, sizeof text, "axis %d %.2f", int(a), v);
+        return std::string(text);
+    };
+    EXPECT_EQ(got,
+              (std::vector<std::string>{press(B::A, true), press(B::A, false), press(B::DpadLeft, true),
+                                        axis(A::LeftY, 0.5), axis(A::LeftX, 0), axis(A::RightTrigger, 1)}));
+    SDL_JoystickDetachVirtual(index);
+    app_.pumpEvents();
+}
+
+TEST_F(DesktopAppTest, TheWheelScrollsAtThePointerInDesignPoints) {
+    std::vector<std::pair<Vec2, float>> scrolls;
+    auto* wheel = EventListenerScroll::create();
+    wheel->onScroll = [&](EventScroll* e) { scrolls.push_back({e->getLocation(), e->getScrollY()}); };
+    Director::getInstance()->getEventDispatcher()->addEventListenerWithFixedPriority(wheel, 1);
+    SDL_WarpMouseInWindow(app_.window(), 480, 135);
+    SDL_PumpEvents();
+    SDL_Event e{};
+    e.type = SDL_MOUSEWHEEL;
+    e.wheel.preciseY = -1;  // a notch towards the player
+    e.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
+    app_.handleEvent(e);
+    e.wheel.direction = SDL_MOUSEWHEEL_FLIPPED;
+    app_.handleEvent(e);
+    ASSERT_EQ(scrolls.size(), 2u);
+    EXPECT_FLOAT_EQ(scrolls[0].second, -1);
+    EXPECT_FLOAT_EQ(scrolls[1].second, 1) << "a flipped wheel is turned back";
+    int mx = 0, my = 0;
+    SDL_GetMouseState(&mx, &my);
+    EXPECT_EQ(scrolls[0].first, Director::getInstance()->convertToDesign(float(mx), float(my)));
 }
 
 TEST_F(DesktopAppTest, EscapeBackAndBackspaceKeys) {
@@ -402,6 +509,27 @@ TEST(DesktopAppWindowSize, ParsesWidthByHeight) {
             EXPECT_EQ(w, c.w) << c.text;
             EXPECT_EQ(h, c.h) << c.text;
         }
+    }
+}
+
+// A window fits the screen it opens on: the default is two thirds of the screen at the design's
+// shape, an asked size is kept when it fits and shrunk, keeping its shape, when it does not.
+TEST(DesktopAppWindowSize, FitsTheScreen) {
+    struct Case {
+        int askedW, askedH, screenW, screenH, w, h;
+    } cases[] = {
+        {0, 0, 1920, 1080, 1280, 720},        {0, 0, 2560, 1440, 1707, 960},
+        {0, 0, 3840, 2160, 2560, 1440},       {0, 0, 1024, 768, 683, 384},
+        {0, 0, 640, 480, 427, 240},           {0, 0, 1080, 1920, 720, 405},
+        {960, 540, 1024, 768, 960, 540},      {1280, 720, 640, 480, 640, 360},
+        {1200, 1200, 1920, 1080, 1080, 1080}, {64, 64, 1920, 1080, 64, 64},
+        {16384, 64, 1920, 1080, 1920, 64},    {0, 0, 0, 0, 64, 64},
+    };
+    for (const Case& c : cases) {
+        int w = 0, h = 0;
+        DesktopApp::windowSizeFor(c.askedW, c.askedH, c.screenW, c.screenH, {1920, 1080}, w, h);
+        EXPECT_EQ(w, c.w) << c.askedW << "x" << c.askedH << " on " << c.screenW << "x" << c.screenH;
+        EXPECT_EQ(h, c.h) << c.askedW << "x" << c.askedH << " on " << c.screenW << "x" << c.screenH;
     }
 }
 

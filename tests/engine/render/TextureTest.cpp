@@ -1,6 +1,7 @@
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "RenderTestSupport.h"
@@ -54,6 +55,40 @@ TEST_F(TextureTest, CacheLoadsOnceAndLogsMissingOrBrokenFiles) {
     EXPECT_EQ(cache.addImage("broken.png"), nullptr);
     EXPECT_TRUE(log.containsSubstring("engine: cannot decode image broken.png"));
     EXPECT_EQ(cache.getTextureForKey("broken.png"), nullptr);
+}
+
+// A picture's size is read once per name; a file changed under that name since is checked again
+// before it is decoded, and refused rather than decoded at a size the sprites were not laid out on.
+TEST_F(TextureTest, AFileChangedSinceItsSizeWasReadIsCheckedBeforeDecoding) {
+    TextureCache& cache = TextureCache::getInstance();
+    assets_.writePng("p.png", rendertest::solidSurface(4, 4, {1, 2, 3, 4}));
+    ASSERT_NE(cache.addImage("p.png"), nullptr);
+    cache.removeAllTextures();
+    AutoreleasePool::getInstance().clear();
+    const struct {
+        const char* what;
+        std::function<void()> write;
+        const char* says;
+    } cases[] = {
+        {"another size",
+         [&] {
+             assets_.writePng("p.png", rendertest::solidSurface(8, 2, {5, 6, 7, 8}));
+         },
+         "engine: cannot decode image p.png: it changed since its size was read"},
+        {"broken", [&] { assets_.writeText("p.png", "\x89PNG\r\n\x1a\nnot really"); },
+         "engine: cannot decode image p.png: refused before decoding"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.write();
+        Texture2D* t = cache.addImage("p.png");
+        ASSERT_NE(t, nullptr) << "made from the size read before";
+        LogCapture log;
+        EXPECT_EQ(t->getSurface(), nullptr);
+        EXPECT_TRUE(log.containsSubstring(c.says)) << (log.lines().empty() ? "" : log.lines().back());
+        cache.removeAllTextures();
+        AutoreleasePool::getInstance().clear();
+    }
 }
 
 // Every renderer's view of a picture file: the size from its header alone (a format without one we

@@ -23,7 +23,7 @@ TEST(ScriptRunnerTest, BadLinesAreNamedAndNothingIsKept) {
         {"# fine\n\nat 3 dump\nat x dump", "script line 4: bad frame number"},
         {"tap 1 2", "script line 1: expected \"at FRAME COMMAND\""},
         {"at 1 drag 0 0 5 5 0", "script line 1: drag FRAMES must be a whole number from 1"},
-        {"at 1 key home", "script line 1: key takes \"back\""},
+        {"at 1 key home", "script line 1: key takes back, up, down, left, right, enter, space or 1 to 4"},
         {"at 1 dump extra", "script line 1: unexpected \"extra\""},
         {"at 1 jump", "script line 1: unknown command \"jump\""},
         {"at 1 tap nan 3", "script line 1: tap needs X Y"},

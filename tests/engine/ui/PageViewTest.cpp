@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "UiTestSupport.h"
+#include "engine/event/EventDispatcher.h"
+#include "engine/scene/Director.h"
 #include "engine/ui/Button.h"
 
 namespace engine::ui {
@@ -45,6 +47,26 @@ protected:
     std::vector<Type> buttonEvents;
     std::vector<int> turns;
 };
+
+// The wheel over the view turns its pages as a list scrolls: towards the player to the next,
+// away back; a touchpad's small steps add up to one; outside the view it does nothing.
+TEST_F(PageViewTest, TheWheelOverTheViewTurnsItsPages) {
+    auto* dispatcher = Director::getInstance()->getEventDispatcher();
+    struct Step {
+        Vec2 at;
+        float dy;
+        int page;
+    } steps[] = {
+        {{400, 250}, -1, 1},   {{400, 250}, -1, 2},   {{400, 250}, -1, 2},    // the last page stays the last
+        {{900, 250}, 1, 2},                                                   // outside the view
+        {{400, 250}, 0.4f, 2}, {{400, 250}, 0.4f, 2}, {{400, 250}, 0.4f, 1},  // a touchpad's steps
+    };
+    for (const Step& s : steps) {
+        dispatcher->dispatchScroll(s.at, 0, s.dy);
+        ui.harness.seconds(0.5f);
+        EXPECT_EQ(view->getCurrentPageIndex(), s.page) << s.at.x << " " << s.dy;
+    }
+}
 
 TEST_F(PageViewTest, LaysPagesOutInARow) {
     EXPECT_EQ(view->getPageCount(), 3u);

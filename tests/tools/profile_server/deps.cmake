@@ -7,3 +7,5 @@ if(NOT TARGET PkgConfig::BROTLIENC)
   pkg_check_modules(BROTLIENC REQUIRED IMPORTED_TARGET GLOBAL libbrotlienc)
 endif()
 target_link_libraries(${name} PRIVATE PkgConfig::BROTLIENC)
+# The tests speak to the server through curl themselves (the engine may open it only at run time).
+list(APPEND kobar_test_links kobar::CURL)
