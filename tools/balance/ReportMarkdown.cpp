@@ -518,14 +518,16 @@ void certainty(std::string& md, const Report& r) {
         for (std::size_t p = 0; p < r.plan.profiles.size(); ++p) {
             const CampaignFigures& c = r.sides[0].campaigns[p][static_cast<std::size_t>(Persistence::kNever)];
             md += "- " + r.plan.profiles[p].name + ", never gives up: ";
-            if (c.finished * 2 <= c.runs || !std::isfinite(c.toFinish.q3)) {
+            if (c.finished * 2 <= c.runs) {
                 md += "too few finished to say\n";
                 continue;
             }
             const int need = stats::runsForMedian(c.toFinish, h * c.toFinish.median);
             md += need ? std::to_string(need) + " runs" : std::string("no spread seen");
             md += " (median " + format("%.1f", c.toFinish.median) + " h, quartiles " +
-                  format("%.1f", c.toFinish.q1) + "-" + format("%.1f", c.toFinish.q3) + ")\n";
+                  format("%.1f", c.toFinish.q1) + "-" +
+                  (std::isfinite(c.toFinish.q3) ? format("%.1f", c.toFinish.q3) : std::string("unfinished")) +
+                  ")\n";
         }
     }
     md += "\n";
