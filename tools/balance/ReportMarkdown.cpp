@@ -522,12 +522,20 @@ void certainty(std::string& md, const Report& r) {
                 md += "too few finished to say\n";
                 continue;
             }
-            const int need = stats::runsForMedian(c.toFinish, h * c.toFinish.median);
+            int need = stats::runsForMedian(c.toFinish, h * c.toFinish.median);
+            // With some unfinished, the median is a finished campaign's only while the share that
+            // finishes is known to be over one half: that may take more runs than the spread does.
+            const double finished = shareOf(c.finished, c.runs);
+            const int toStayFinished = finished < 1 ? stats::runsForShare(finished - 0.5, finished) : 0;
+            if (need) need = std::max(need, toStayFinished);
             md += need ? std::to_string(need) + " runs" : std::string("no spread seen");
             md += " (median " + format("%.1f", c.toFinish.median) + " h, quartiles " +
                   format("%.1f", c.toFinish.q1) + "-" +
-                  (std::isfinite(c.toFinish.q3) ? format("%.1f", c.toFinish.q3) : std::string("unfinished")) +
-                  ")\n";
+                  (std::isfinite(c.toFinish.q3) ? format("%.1f", c.toFinish.q3) : std::string("unfinished"));
+            if (need && need == toStayFinished)
+                md +=
+                    "; as many for the share finished, " + percent(finished) + ", to be known over one half";
+            md += ")\n";
         }
     }
     md += "\n";

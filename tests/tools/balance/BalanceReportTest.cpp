@@ -124,6 +124,13 @@ TEST(BalanceReportTest, EachPersistenceFollowsTheSameCampaignsAndStopsWhereItsPl
         std::string::npos)
         << md;
     EXPECT_NE(md.find("| regular:patience=2 | gives up after 2 | 50% (15-85) |"), std::string::npos) << md;
+    // The hours' spread asks for 6 runs, but a median with one in four unfinished stays a finished
+    // campaign's only once 75% finished is known to be over one half.
+    EXPECT_NE(
+        md.find("- regular:patience=2, never gives up: 12 runs (median 42.0 h, quartiles 40.8-unfinished; "
+                "as many for the share finished, 75%, to be known over one half)"),
+        std::string::npos)
+        << md;
     EXPECT_NE(md.find("| 1-1 | regular:patience=2 | 9 | 8 (7-9) | 0% | warrior 1 60%, big guy 13 40% |"),
               std::string::npos)
         << md;
