@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 // The figures of a report with how sure each is: intervals for shares, quartiles for medians, the
@@ -23,6 +24,15 @@ struct Spread {
 Spread spread(std::vector<double> values);
 // Linear between the closest ranks; NaN for no values.
 double percentile(std::vector<double> values, double p);
+
+// A distribution-free 95% interval of the median, from the order statistics (the binomial ranks);
+// NaN for no values. With fewer than 6 values it is the whole range, and covers less than 95%.
+Interval medianInterval(std::vector<double> values);
+// A 95% interval of median(b) - median(a), by the percentile bootstrap (2000 resamples drawn from
+// `seed`, so the same values give the same interval). An unfinished run (infinite) stays so in its
+// resamples: the interval may be infinite at either end. NaN when either is empty.
+Interval medianDifferenceInterval(const std::vector<double>& a, const std::vector<double>& b,
+                                  std::uint64_t seed = 1);
 
 // Two-sided p-value of Fisher's exact test that a of n1 and b of n2 come from one share.
 double fisherExact(int a, int n1, int b, int n2);
