@@ -47,6 +47,10 @@ void SaveNotice::clear(const void* owner) {
     s.presenter = nullptr;
 }
 
+void SaveNotice::showAgain(const std::string& text) {
+    if (!text.empty()) raise(text);
+}
+
 const std::string& SaveNotice::pending() {
     return state().pending;
 }

@@ -20,6 +20,9 @@ public:
     // is shown at once.
     static void present(const void* owner, Presenter presenter);
     static void clear(const void* owner);
+    // A notice whose scene left before it could be read: shown again by the scene on screen, or by
+    // the next one to appear. Told to the log once already, so not again.
+    static void showAgain(const std::string& text);
     // What waits to be shown, joined by line breaks; empty when nothing does.
     static const std::string& pending();
 

@@ -29,6 +29,9 @@ using engine::ui::Button;
 namespace {
 constexpr const char* kCreditsTimer = "tick";  // rolls the credits a step every frame
 constexpr int kNotificationTag = 0x4e4f54;     // the panel's slide, so a new message replaces it
+constexpr float kNotificationSlide = 1.0f;     // seconds up to its place, and as long back down
+constexpr float kNotificationRest = 4.0f;      // seconds at rest to be read
+constexpr const char* kSaveNoticeRead = "saveNoticeRead";
 }  // namespace
 
 // Headings first, each followed by its entries; blank lines keep the sections apart as they scroll.
@@ -281,9 +284,9 @@ void DrelkoScene::showNotification(const std::string& text, NotificationLook loo
     // rest at the same place, however quickly messages follow each other.
     notificationPanel_->stopActionByTag(kNotificationTag);
     Action* slide = Sequence::create({
-        MoveTo::create(1.0f, notificationRest_),
-        DelayTime::create(4.0f),
-        MoveTo::create(1.0f, {s.width * 0.5f, -panelHeight * 0.5f}),
+        MoveTo::create(kNotificationSlide, notificationRest_),
+        DelayTime::create(kNotificationRest),
+        MoveTo::create(kNotificationSlide, {s.width * 0.5f, -panelHeight * 0.5f}),
     });
     slide->setTag(kNotificationTag);
     notificationPanel_->runAction(slide);
@@ -348,12 +351,24 @@ void DrelkoScene::gotoRoot(Ref*, TouchEventType type) {
 void DrelkoScene::onEnterTransitionDidFinish() {
     Layer::onEnterTransitionDidFinish();
     // The scene on screen tells the player about the save, at once or when it first appears.
-    SaveNotice::present(this, [this](const std::string& text) { showNotification(text); });
+    SaveNotice::present(this, [this](const std::string& text) { showSaveNotice(text); });
     if (Autopilot* autopilot = game_.autopilot()) autopilot->sceneEntered(*this);
 }
 
+void DrelkoScene::showSaveNotice(const std::string& text) {
+    showNotification(text);
+    unreadSaveNotice_ = text;
+    unschedule(kSaveNoticeRead);
+    scheduleOnce([this](float) { unreadSaveNotice_.clear(); }, kNotificationSlide + kNotificationRest,
+                 kSaveNoticeRead);
+}
+
 void DrelkoScene::onExit() {
+    std::string unread;
+    unread.swap(unreadSaveNotice_);
+    unschedule(kSaveNoticeRead);
     SaveNotice::clear(this);
+    SaveNotice::showAgain(unread);
     Layer::onExit();
 }
 

@@ -123,6 +123,9 @@ protected:
     void setNotificationSize(float scale);
 
 private:
+    // Shows a notice about the save and keeps it until it has been up long enough to be read.
+    void showSaveNotice(const std::string& text);
+
     Game& game_;
     engine::Sprite* dimOverlay_ = nullptr;
     engine::Sprite* notificationPanel_ = nullptr;
@@ -134,6 +137,9 @@ private:
     engine::Label* creditsText_ = nullptr;
     engine::ui::Button* homeButton_ = nullptr;
     bool creditsShown_ = false;
+    // The save notice on the panel until it has rested there to be read; a scene that leaves
+    // sooner (the poster goes on to the menu by itself) hands it to the next.
+    std::string unreadSaveNotice_;
     // Panels hidden while the credits roll over them, shown again when the credits close.
     std::vector<engine::RefPtr<engine::Node>> underCredits_;
     std::string groupName_;

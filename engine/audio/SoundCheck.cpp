@@ -14,11 +14,14 @@ std::uint32_t little(const std::uint8_t* p, int bytes) {
     return v;
 }
 
-std::string wavProblem(SDL_RWops* in, Sint64 left) {
+// SDL reads a WAV that starts at its "WAVE" form type (no RIFF header) as well as a whole one.
+std::string wavProblem(SDL_RWops* in, Sint64 left, bool bare) {
     std::uint8_t head[12];
-    if (left < 12 || SDL_RWread(in, head, 1, 12) != 12) return "a WAV cut short in its header";
-    if (std::memcmp(head + 8, "WAVE", 4) != 0) return "a RIFF file that is not a WAV";
-    left -= 12;
+    const int headBytes = bare ? 4 : 12;
+    if (left < (bare ? 8 : 12) || SDL_RWread(in, head, 1, headBytes) != static_cast<size_t>(headBytes))
+        return "a WAV cut short in its header";
+    if (!bare && std::memcmp(head + 8, "WAVE", 4) != 0) return "a RIFF file that is not a WAV";
+    left -= headBytes;
     bool format = false;
     for (int chunks = 0; chunks < 1024; ++chunks) {
         std::uint8_t c[8];
@@ -66,9 +69,14 @@ std::string soundProblem(SDL_RWops* stream) {
     std::string problem;
     if (start < 0 || size <= start || SDL_RWread(stream, magic, 1, 4) != 4) {
         problem = "an empty sound";
-    } else if (std::memcmp(magic, "RIFF", 4) == 0) {
+    } else if (std::memcmp(magic, "RIFF", 4) == 0 || std::memcmp(magic, "WAVE", 4) == 0) {
         SDL_RWseek(stream, start, RW_SEEK_SET);
-        problem = wavProblem(stream, size - start);
+        problem = wavProblem(stream, size - start, magic[0] == 'W');
+    } else if (!std::memcmp(magic, "OggS", 4) || !std::memcmp(magic, "ID3", 3) ||
+               (magic[0] == 0xFF && (magic[1] & 0xE6) == 0xE2)) {
+        // Ogg (Vorbis or Opus) and MP3, an ID3 tag or an MPEG layer III frame first: the mixer's own.
+    } else {
+        problem = "none of the sounds the game plays (Ogg, WAV or MP3)";
     }
     SDL_RWseek(stream, start, RW_SEEK_SET);
     return problem;

@@ -6,6 +6,8 @@
 #include "engine/storage/Database.h"
 #include "engine/text/Label.h"
 #include "scenes/MenuScene.h"
+#include "scenes/PosterScene.h"
+#include "scenes/WorldSelect.h"
 #include "support/FaultVfs.h"
 
 using engine::test::FaultVfs;
@@ -69,6 +71,32 @@ TEST_F(SaveNoticeTest, ANoticeRaisedWithNoMenuOnScreenWaitsForTheNextOne) {
     ASSERT_NE(menu, nullptr);
     EXPECT_NE(read(menu->getNotificationText()).find("Progress cannot be saved: the storage failed"),
               std::string::npos);
+    EXPECT_TRUE(SaveNotice::pending().empty());
+}
+
+// A notice raised at launch comes up on the poster, which goes on to the menu by itself before the
+// notice could be read there: the menu shows it again. One read in full is not shown again.
+TEST_F(SaveNoticeTest, ANoticeItsSceneLeftBeforeItWasReadIsShownByTheNext) {
+    const std::string notice = "Progress cannot be saved: the storage is full.";
+    start("poster");
+    auto* poster = top<PosterScene>();
+    ASSERT_NE(poster, nullptr);
+    FaultVfs::failWrites = SQLITE_FULL;
+    EXPECT_TRUE(h_.game().store().giveItem("coins", 5));
+    EXPECT_EQ(read(poster->getNotificationText()), notice);
+
+    h_.seconds(4.0f);
+    auto* menu = top<MenuScene>();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(read(menu->getNotificationText()), notice);
+    EXPECT_TRUE(SaveNotice::pending().empty());
+
+    h_.seconds(5.5f);
+    director()->pushScene(h_.game().scenes().create("worldselect"));
+    h_.frames(2);
+    auto* next = top<WorldSelect>();
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(read(next->getNotificationText()), "");
     EXPECT_TRUE(SaveNotice::pending().empty());
 }
 

@@ -21,9 +21,11 @@ bool parseLevels(const std::string& text, std::vector<LevelId>& out, std::string
 
 // One tuning a run plays. A comparison has two, A and B, played with the same seeds.
 struct Side {
-    std::string label;   // "A" or "B"; empty when the run plays one tuning
-    std::string tuning;  // the file every game of the side plays with; empty: the shipped one
-    std::string named;   // how the report names it: the file as given, and the changes made to it
+    std::string label;              // "A" or "B"; empty when the run plays one tuning
+    std::string tuning;             // the file every game of the side plays with; empty: the shipped one
+    std::string named;              // how the report names it: the file as given, and the changes made to it
+    std::string file;               // the file as given; empty for the shipped one
+    std::vector<std::string> sets;  // the changes made to it, KEY=VALUE
 };
 
 // What a run of the tool plays.

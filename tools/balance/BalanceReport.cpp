@@ -5,6 +5,7 @@
 #include <limits>
 #include <map>
 #include <numeric>
+#include <tuple>
 
 #include "selfplay/SkillDice.h"
 
@@ -192,13 +193,22 @@ void compare(Report& r) {
     const std::size_t profiles = r.plan.profiles.size();
     d.levels.resize(profiles);
     d.campaigns.resize(profiles);
-    std::vector<Difference*> all;
-    auto test = [&](Difference& diff, double p) {
-        diff.p = p;
-        all.push_back(&diff);
+    // Two families, each weighed on its own: the campaigns' figures and the levels'. A figure
+    // whose games A and B played alike, every one (the same seeds, a change that never reached
+    // them), is no question at all and is not tested.
+    std::vector<Difference*> campaignTests, levelTests;
+    auto shares = [&](std::vector<Difference*>& family, Difference& diff, int x, int n, int y, int m) {
+        if (n > 0 && m > 0 && !(x == y && n == m)) {
+            diff.p = stats::fisherExact(x, n, y, m);
+            family.push_back(&diff);
+        }
     };
-    auto ranks = [&](Difference& diff, const std::vector<double>& x, const std::vector<double>& y) {
-        if (!x.empty() && !y.empty()) test(diff, stats::mannWhitney(x, y));
+    auto ranks = [&](std::vector<Difference*>& family, Difference& diff, const std::vector<double>& x,
+                     const std::vector<double>& y) {
+        if (!x.empty() && !y.empty() && x != y) {
+            diff.p = stats::mannWhitney(x, y);
+            family.push_back(&diff);
+        }
     };
     for (std::size_t p = 0; p < profiles; ++p) {
         for (std::size_t l = 0; l < kLevels; ++l) {
@@ -206,33 +216,42 @@ void compare(Report& r) {
             const LevelRow& rb = b.rows[p][l];
             LevelDifferences& ld = d.levels[p][l];
             // A twin's fresh rows are another profile's, tested there.
-            if (freshTwin(r.plan, static_cast<int>(p)) < 0) {
-                if (ra.runs > 0 && rb.runs > 0)
-                    test(ld.winRate, stats::fisherExact(ra.wins, ra.runs, rb.wins, rb.runs));
-                ranks(ld.time, ra.seconds, rb.seconds);
+            if (freshTwin(r.plan, static_cast<int>(p)) < 0 && ra.seconds != rb.seconds) {
+                shares(levelTests, ld.winRate, ra.wins, ra.runs, rb.wins, rb.runs);
+                ranks(levelTests, ld.time, ra.seconds, rb.seconds);
             }
-            ranks(ld.losses, ra.lossesBeforeWin, rb.lossesBeforeWin);
+            ranks(levelTests, ld.losses, ra.lossesBeforeWin, rb.lossesBeforeWin);
         }
         for (std::size_t k = 0; k < kPersistences; ++k) {
             const CampaignFigures& ca = a.campaigns[p][k];
             const CampaignFigures& cb = b.campaigns[p][k];
             CampaignDifferences& cd = d.campaigns[p][k];
-            if (ca.runs == 0 || cb.runs == 0) continue;
-            test(cd.finished, stats::fisherExact(ca.finished, ca.runs, cb.finished, cb.runs));
-            ranks(cd.levels, ca.levelsWon, cb.levelsWon);
-            ranks(cd.battles, ca.battles, cb.battles);
-            ranks(cd.played, ca.hoursPlayed, cb.hoursPlayed);
-            ranks(cd.toFinish, ca.hoursToFinish, cb.hoursToFinish);
+            if (ca.runs == 0 || cb.runs == 0 ||
+                (ca.battles == cb.battles && ca.hoursPlayed == cb.hoursPlayed))
+                continue;
+            cd.finished.p = stats::fisherExact(ca.finished, ca.runs, cb.finished, cb.runs);
+            campaignTests.push_back(&cd.finished);
+            for (auto [diff, x, y] : {std::tuple{&cd.levels, &ca.levelsWon, &cb.levelsWon},
+                                      std::tuple{&cd.battles, &ca.battles, &cb.battles},
+                                      std::tuple{&cd.played, &ca.hoursPlayed, &cb.hoursPlayed},
+                                      std::tuple{&cd.toFinish, &ca.hoursToFinish, &cb.hoursToFinish}}) {
+                diff->p = stats::mannWhitney(*x, *y);
+                campaignTests.push_back(diff);
+            }
         }
     }
-    std::vector<double> p;
-    for (const Difference* diff : all) p.push_back(diff->p);
-    const std::vector<bool> found = stats::discoveries(p, 0.05);
-    d.tests = static_cast<int>(all.size());
-    for (std::size_t i = 0; i < all.size(); ++i) {
-        all[i]->marked = found[i];
-        d.marked += found[i] ? 1 : 0;
+    for (auto* family : {&campaignTests, &levelTests}) {
+        std::vector<double> p;
+        for (const Difference* diff : *family) p.push_back(diff->p);
+        const std::vector<bool> found = stats::discoveries(p, 0.05);
+        for (std::size_t i = 0; i < family->size(); ++i) {
+            (*family)[i]->marked = found[i];
+            d.marked += found[i] ? 1 : 0;
+        }
     }
+    d.campaignTests = static_cast<int>(campaignTests.size());
+    d.levelTests = static_cast<int>(levelTests.size());
+    d.tests = d.campaignTests + d.levelTests;
 }
 
 }  // namespace

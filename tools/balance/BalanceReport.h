@@ -72,8 +72,9 @@ struct SideReport {
 };
 
 // Where B differs from A by more than chance: each figure's two-sided p-value (Fisher's exact test
-// for shares, the Mann-Whitney U test for the rest) and whether it stands out once every test of
-// the report is weighed together (Benjamini-Hochberg, false-discovery rate 5%).
+// for shares, the Mann-Whitney U test for the rest) and whether it stands out once the tests of its
+// family (the campaigns' figures, the levels') are weighed together (Benjamini-Hochberg,
+// false-discovery rate 5%). A figure whose games A and B played alike is not tested.
 struct Difference {
     double p = 1;
     bool marked = false;
@@ -87,6 +88,7 @@ struct CampaignDifferences {
 struct Differences {
     bool compared = false;
     int tests = 0, marked = 0;
+    int campaignTests = 0, levelTests = 0;
     std::vector<std::array<LevelDifferences, kLevels>> levels;              // [profile][level]
     std::vector<std::array<CampaignDifferences, kPersistences>> campaigns;  // [profile][persistence]
 };

@@ -62,14 +62,19 @@ std::string command(const Plan& plan) {
     for (const PlayerSkill& s : plan.profiles) profiles += (profiles.empty() ? "" : ",") + s.name;
     std::string c = "kobar-balance --profiles " + profiles + " --runs " + std::to_string(plan.runs) +
                     " --seed " + std::to_string(plan.seed);
+    // The files as given and the --set changes of the last side (B when comparing), so that the line
+    // run again makes the same games.
+    const Side& last = plan.sides.back();
     if (plan.sides.size() == 2)
-        c += " --compare " + plan.sides[0].named + " " + plan.sides[1].named;
-    else if (!plan.sides[0].named.empty())
-        c += " --tuning " + plan.sides[0].named;
+        c += " --compare " + plan.sides[0].file +
+             (last.file != plan.sides[0].file || last.sets.empty() ? " " + last.file : "");
+    else if (!last.file.empty())
+        c += " --tuning " + last.file;
     if (plan.stuckAfter != Plan{}.stuckAfter) c += " --stuck-after " + std::to_string(plan.stuckAfter);
     if (plan.trials != Plan{}.trials) c += " --trials " + std::to_string(plan.trials);
     if (!plan.fresh) c += " --mode campaign";
     if (!plan.campaign) c += " --mode fresh";
+    for (const std::string& set : last.sets) c += " --set " + set;
     return c;
 }
 
@@ -108,6 +113,57 @@ void players(std::string& md, const Report& r) {
     md += "\n";
 }
 
+// "11.3 h (10.9-11.8)": a median with its 95% interval.
+std::string medianWithInterval(const std::vector<double>& v, const char* f, const char* unit) {
+    if (v.empty()) return "-";
+    const stats::Spread s = stats::spread(v);
+    const stats::Interval i = stats::medianInterval(v);
+    auto one = [&](double x) { return std::isinf(x) ? std::string("unfinished") : format(f, x); };
+    return one(s.median) + unit + " (" + one(i.low) + "-" + one(i.high) + ")";
+}
+
+std::string differenceWithInterval(const std::vector<double>& a, const std::vector<double>& b, const char* f,
+                                   const char* unit) {
+    if (a.empty() || b.empty()) return "-";
+    const double ma = stats::spread(a).median, mb = stats::spread(b).median;
+    const stats::Interval i = stats::medianDifferenceInterval(a, b);
+    auto one = [&](double x) {
+        if (std::isinf(x)) return std::string(x > 0 ? "+unbounded" : "-unbounded");
+        return signedNumber(f, x);
+    };
+    const std::string median =
+        std::isinf(ma) || std::isinf(mb) ? std::string("-") : signedNumber(f, mb - ma) + unit;
+    return median + " (" + one(i.low) + " to " + one(i.high) + ")";
+}
+
+void headline(std::string& md, const Report& r) {
+    md += "### The campaign, A → B\n\n";
+    md +=
+        "Shares with their 95% Wilson interval; medians with their 95% interval (from the order statistics); "
+        "the difference of the medians B - A with its 95% interval (the bootstrap, 2000 resamples). An "
+        "unfinished campaign counts as longer than any finished one.\n\n";
+    md +=
+        "| Player | Persists | Finished | Hours to finish | its difference | Levels won | its difference |\n";
+    md += "|---|---|---|---|---|---|---|\n";
+    for (std::size_t p = 0; p < r.plan.profiles.size(); ++p) {
+        for (Persistence k : kAllPersistences) {
+            const auto ki = static_cast<std::size_t>(k);
+            const CampaignFigures& a = r.sides[0].campaigns[p][ki];
+            const CampaignFigures& b = r.sides[1].campaigns[p][ki];
+            if (a.runs == 0 || b.runs == 0) continue;
+            md += "| " + r.plan.profiles[p].name + " | " + persistenceText(k, r.plan.profiles[p]) + " | " +
+                  shareWithInterval(a.finished, a.runs) + " → " + shareWithInterval(b.finished, b.runs) +
+                  " | " + medianWithInterval(a.hoursToFinish, "%.1f", " h") + " → " +
+                  medianWithInterval(b.hoursToFinish, "%.1f", " h") + " | " +
+                  differenceWithInterval(a.hoursToFinish, b.hoursToFinish, "%.1f", " h") + " | " +
+                  medianWithInterval(a.levelsWon, "%g", "") + " → " +
+                  medianWithInterval(b.levelsWon, "%g", "") + " | " +
+                  differenceWithInterval(a.levelsWon, b.levelsWon, "%g", "") + " |\n";
+        }
+    }
+    md += "\n";
+}
+
 void changes(std::string& md, const Report& r) {
     const Differences& d = r.differences;
     md += "## What B changed\n\n";
@@ -115,9 +171,13 @@ void changes(std::string& md, const Report& r) {
           "`, played with the same seeds. Every figure below reads A → B, with the difference B - A; a "
           "difference is in **bold** where it is larger than chance: its two-sided p-value (Fisher's exact "
           "test for shares, the Mann-Whitney U test for the rest) passes the Benjamini-Hochberg procedure "
-          "at a false-discovery rate of 5% over all " +
-          std::to_string(d.tests) + " tests of this report. " + std::to_string(d.marked) +
-          (d.marked == 1 ? " difference is" : " differences are") + " larger than chance";
+          "at a false-discovery rate of 5% within its family: the campaigns' figures (" +
+          std::to_string(d.campaignTests) + " tests) and the levels' (" + std::to_string(d.levelTests) +
+          " tests). A figure whose games A and B played alike, every one, is not tested.\n\n";
+    headline(md, r);
+    md += "### Larger than chance\n\n";
+    md += std::to_string(d.marked) + (d.marked == 1 ? " difference is" : " differences are") +
+          " larger than chance";
     md += d.marked ? ":\n\n" : ".\n\n";
     for (std::size_t p = 0; p < r.plan.profiles.size(); ++p) {
         const std::string& name = r.plan.profiles[p].name;
@@ -269,16 +329,22 @@ void campaigns(std::string& md, const Report& r) {
 
 void breaches(std::string& md, const Report& r) {
     md += "## Where battles are lost\n\n";
+    md += std::string(r.plan.campaign ? "Along the campaigns of a player who never gives up"
+                                      : "From fresh saves") +
+          ", at each level where battles were lost: how many, the wave under way when the wall broke (the "
+          "spawner's calls, every few seconds, counted from 1; median and quartiles), how often the boss "
+          "was out, and the enemy types that took the wall's life in those battles, by their share of it" +
+          (r.sides.size() == 2 ? "; A → B where they differ" : "") + ".\n\n";
     md +=
-        std::string(r.plan.campaign ? "Along the campaigns of a player who never gives up"
-                                    : "From fresh saves") +
-        ", at each level where battles were lost: how many, the wave under way when the wall broke (the "
-        "spawner's calls, every few seconds, counted from 1; median and quartiles), how often the boss "
-        "was out, and the enemy types that took the wall's life in those battles, by their share of it.\n\n";
-    const std::size_t sides = r.sides.size();
-    md += std::string("| Level | Player |") + (sides == 2 ? " Side |" : "") +
-          " Lost | Wave at the breach | Boss out | Who broke the wall |\n|---|---|" +
-          (sides == 2 ? "---|" : "") + "---|---|---|---|\n";
+        "| Level | Player | Lost | Wave at the breach | Boss out | Who broke the wall "
+        "|\n|---|---|---|---|---|---|\n";
+    // A side's cell, or "A → B" where the two differ.
+    auto cell = [&](const std::function<std::string(const SideReport&)>& f) {
+        const std::string a = f(r.sides[0]);
+        if (r.sides.size() < 2) return a;
+        const std::string b = f(r.sides[1]);
+        return a == b ? a : a + " → " + b;
+    };
     bool any = false;
     for (const LevelId& l : allLevels()) {
         const auto li = static_cast<std::size_t>(l.index());
@@ -287,18 +353,24 @@ void breaches(std::string& md, const Report& r) {
             for (const SideReport& s : r.sides) lostHere = lostHere || s.breaches[p][li].lost > 0;
             if (!lostHere) continue;
             any = true;
-            for (std::size_t side = 0; side < sides; ++side) {
-                const BreachRow& b = r.sides[side].breaches[p][li];
-                std::string who;
-                // The three that took most, leaving out those that took less than one part in a hundred.
-                for (std::size_t i = 0; i < b.shares.size() && i < 3 && b.shares[i].second >= 0.005; ++i)
-                    who += std::string(i ? ", " : "") + enemyName(b.shares[i].first) + " " +
-                           percent(b.shares[i].second);
-                md += "| " + l.name() + " | " + r.plan.profiles[p].name + " | " +
-                      (sides == 2 ? r.plan.sides[side].label + " | " : "") + std::to_string(b.lost) + " | " +
-                      spread(b.wave, "%g") + " | " + (b.lost ? percent(shareOf(b.bossOut, b.lost)) : "-") +
-                      " | " + (who.empty() ? "-" : who) + " |\n";
-            }
+            auto of = [&](const SideReport& s) -> const BreachRow& { return s.breaches[p][li]; };
+            md +=
+                "| " + l.name() + " | " + r.plan.profiles[p].name + " | " +
+                cell([&](const SideReport& s) { return std::to_string(of(s).lost); }) + " | " +
+                cell([&](const SideReport& s) { return spread(of(s).wave, "%g"); }) + " | " +
+                cell([&](const SideReport& s) {
+                    return of(s).lost ? percent(shareOf(of(s).bossOut, of(s).lost)) : std::string("-");
+                }) +
+                " | " + cell([&](const SideReport& s) {
+                    const BreachRow& b = of(s);
+                    std::string who;
+                    // The three that took most, leaving out those that took less than one part in a hundred.
+                    for (std::size_t i = 0; i < b.shares.size() && i < 3 && b.shares[i].second >= 0.005; ++i)
+                        who += std::string(i ? ", " : "") + enemyName(b.shares[i].first) + " " +
+                               percent(b.shares[i].second);
+                    return who.empty() ? std::string("-") : who;
+                }) +
+                " |\n";
         }
     }
     if (!any) md += "| - | nobody lost a battle | | | | |\n";
@@ -446,14 +518,24 @@ void certainty(std::string& md, const Report& r) {
         for (std::size_t p = 0; p < r.plan.profiles.size(); ++p) {
             const CampaignFigures& c = r.sides[0].campaigns[p][static_cast<std::size_t>(Persistence::kNever)];
             md += "- " + r.plan.profiles[p].name + ", never gives up: ";
-            if (c.finished * 2 <= c.runs || !std::isfinite(c.toFinish.q3)) {
+            if (c.finished * 2 <= c.runs) {
                 md += "too few finished to say\n";
                 continue;
             }
-            const int need = stats::runsForMedian(c.toFinish, h * c.toFinish.median);
+            int need = stats::runsForMedian(c.toFinish, h * c.toFinish.median);
+            // With some unfinished, the median is a finished campaign's only while the share that
+            // finishes is known to be over one half: that may take more runs than the spread does.
+            const double finished = shareOf(c.finished, c.runs);
+            const int toStayFinished = finished < 1 ? stats::runsForShare(finished - 0.5, finished) : 0;
+            if (need) need = std::max(need, toStayFinished);
             md += need ? std::to_string(need) + " runs" : std::string("no spread seen");
             md += " (median " + format("%.1f", c.toFinish.median) + " h, quartiles " +
-                  format("%.1f", c.toFinish.q1) + "-" + format("%.1f", c.toFinish.q3) + ")\n";
+                  format("%.1f", c.toFinish.q1) + "-" +
+                  (std::isfinite(c.toFinish.q3) ? format("%.1f", c.toFinish.q3) : std::string("unfinished"));
+            if (need && need == toStayFinished)
+                md +=
+                    "; as many for the share finished, " + percent(finished) + ", to be known over one half";
+            md += ")\n";
         }
     }
     md += "\n";

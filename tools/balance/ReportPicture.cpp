@@ -167,7 +167,10 @@ void breachStrip(PlotCanvas& c, const Report& r, std::size_t p, const Box& b) {
             }
             const std::string lost =
                 row.lost >= 1000 ? text::format("%.1fk", row.lost / 1000.0) : std::to_string(row.lost);
-            c.text(lost, x + cellW / 2, b.y + b.h + 12, 14, n == 2 ? sideColour(s) : kInk, {0.5f, 0.5f});
+            // In a comparison A's count stands over B's, each over the whole level.
+            const float labelY = b.y + b.h + (n == 2 && s == 0 ? 27.0f : 12.0f);
+            c.text(lost, b.x + dx * (static_cast<float>(i) + 0.5f), labelY, 14, n == 2 ? sideColour(s) : kInk,
+                   {0.5f, 0.5f});
         }
     }
     float x = b.x + b.w;
@@ -261,21 +264,18 @@ void moneyAlong(PlotCanvas& c, const Report& r, std::size_t p, const Box& b, con
     }
 }
 
-std::string rowSummary(const Report& r, std::size_t p) {
+// What a side's campaigns came to: finished never giving up (and in how long), and giving up.
+std::string campaignSummary(const Report& r, std::size_t side, std::size_t p) {
     const PlayerSkill& skill = r.plan.profiles[p];
-    std::string t = skill.name + ":";
-    for (std::size_t s = 0; s < r.sides.size(); ++s) {
-        const CampaignFigures& never = r.sides[s].campaigns[p][static_cast<std::size_t>(Persistence::kNever)];
-        const CampaignFigures& fixed = r.sides[s].campaigns[p][static_cast<std::size_t>(Persistence::kFixed)];
-        if (r.sides.size() == 2) t += "  " + r.plan.sides[s].label + ":";
-        t +=
-            " never giving up, finishes " + std::to_string(never.finished) + "/" + std::to_string(never.runs);
-        if (never.finished * 2 > never.runs)
-            t += " in a median " + text::format("%.1f", never.toFinish.median) + " h";
-        t += "; giving up after " + std::to_string(skill.patience) + ", " + std::to_string(fixed.finished) +
-             "/" + std::to_string(fixed.runs) + " (median levels won " +
-             text::format("%g", fixed.levels.median) + ")";
-    }
+    const CampaignFigures& never = r.sides[side].campaigns[p][static_cast<std::size_t>(Persistence::kNever)];
+    const CampaignFigures& fixed = r.sides[side].campaigns[p][static_cast<std::size_t>(Persistence::kFixed)];
+    std::string t =
+        "never giving up, finishes " + std::to_string(never.finished) + "/" + std::to_string(never.runs);
+    if (never.finished * 2 > never.runs)
+        t += " in a median " + text::format("%.1f", never.toFinish.median) + " h";
+    t += "; giving up after " + std::to_string(skill.patience) + " losses, " +
+         std::to_string(fixed.finished) + "/" + std::to_string(fixed.runs) + " (median levels won " +
+         text::format("%g", fixed.levels.median) + ")";
     return t;
 }
 
@@ -316,7 +316,17 @@ bool drawReportPicture(const Report& r, const std::string& path, std::string& er
         const auto p = static_cast<std::size_t>(row);
         const float y0 = top - kHeaderHeight - static_cast<float>(row + 1) * kRowHeight;
         c.rect(0, y0 + kRowHeight - 2, kWidth, 2, kGrid);
-        c.text(rowSummary(r, p), 40, y0 + kRowHeight - 30, 24, kInk);
+        if (sides(r) == 2) {
+            c.text(r.plan.profiles[p].name, 40, y0 + kRowHeight - 30, 24, kInk);
+            for (int s = 0; s < 2; ++s)
+                c.text(r.plan.sides[static_cast<std::size_t>(s)].label + ": " +
+                           campaignSummary(r, static_cast<std::size_t>(s), p),
+                       40 + c.textWidth(r.plan.profiles[p].name, 24) + 30, y0 + kRowHeight - 22 - 20.0f * s,
+                       18, sideColour(s));
+        } else {
+            c.text(r.plan.profiles[p].name + ": " + campaignSummary(r, 0, p), 40, y0 + kRowHeight - 30, 24,
+                   kInk);
+        }
         if (r.plan.fresh) winRates(c, r, p, Box{90, y0 + 250, 1250, 220});
         breachStrip(c, r, p, Box{90, y0 + 60, 1250, 90});
         if (r.plan.campaign) {

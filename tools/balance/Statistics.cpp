@@ -48,6 +48,49 @@ Spread spread(std::vector<double> values) {
     return s;
 }
 
+Interval medianInterval(std::vector<double> v) {
+    const int n = static_cast<int>(v.size());
+    if (n == 0) return {kNaN, kNaN};
+    std::sort(v.begin(), v.end());
+    // The largest k with P(Binomial(n, 1/2) < k) <= 2.5%: the k-th smallest and the k-th largest.
+    int k = 1;
+    double below = std::exp(-n * std::log(2.0));  // P(X = 0)
+    for (int j = 1; j < n; ++j) {
+        const double next = below + std::exp(logChoose(n, j) - n * std::log(2.0));
+        if (next > 0.025) break;
+        below = next;
+        k = j + 1;
+    }
+    if (below > 0.025) k = 1;
+    return {v[static_cast<std::size_t>(k - 1)], v[static_cast<std::size_t>(n - k)]};
+}
+
+Interval medianDifferenceInterval(const std::vector<double>& a, const std::vector<double>& b,
+                                  std::uint64_t seed) {
+    if (a.empty() || b.empty()) return {kNaN, kNaN};
+    constexpr int kResamples = 2000;
+    // A small generator of our own: the interval must not change with the standard library.
+    std::uint64_t state = seed * 0x9e3779b97f4a7c15ull + 1;
+    auto pick = [&](std::size_t n) {
+        state ^= state >> 12;
+        state ^= state << 25;
+        state ^= state >> 27;
+        return static_cast<std::size_t>((state * 0x2545f4914f6cdd1dull) >> 33) % n;
+    };
+    std::vector<double> diffs, ra(a.size()), rb(b.size());
+    diffs.reserve(kResamples);
+    for (int r = 0; r < kResamples; ++r) {
+        for (double& x : ra) x = a[pick(a.size())];
+        for (double& x : rb) x = b[pick(b.size())];
+        const double ma = percentile(ra, 0.5), mb = percentile(rb, 0.5);
+        // Both unfinished: no difference to tell.
+        diffs.push_back(std::isinf(ma) && std::isinf(mb) && (ma > 0) == (mb > 0) ? 0 : mb - ma);
+    }
+    std::sort(diffs.begin(), diffs.end());
+    return {diffs[static_cast<std::size_t>(kResamples * 0.025)],
+            diffs[static_cast<std::size_t>(kResamples * 0.975) - 1]};
+}
+
 double fisherExact(int a, int n1, int b, int n2) {
     const int n = n1 + n2, k = a + b;
     if (n1 <= 0 || n2 <= 0) return 1;
@@ -99,10 +142,16 @@ int runsForShare(double halfWidth, double p) {
 }
 
 int runsForMedian(const Spread& s, double halfWidth) {
-    if (!(halfWidth > 0) || s.n < 2 || !std::isfinite(s.q3 - s.q1) || s.q3 <= s.q1) return 0;
-    const double sigma = (s.q3 - s.q1) / 1.349;
+    if (!(halfWidth > 0) || s.n < 2) return 0;
+    double sigma = 0;
+    if (std::isfinite(s.q3 - s.q1) && s.q3 > s.q1)
+        sigma = (s.q3 - s.q1) / 1.349;
+    else if (std::isfinite(s.median - s.q1) && s.median > s.q1)
+        // Unfinished runs beyond the upper quartile: the lower half alone gives the scale.
+        sigma = (s.median - s.q1) / 0.6745;
+    if (sigma == 0) return 0;
     const double root = kZ95 * 1.2533 * sigma / halfWidth;
-    return static_cast<int>(std::ceil(root * root));
+    return std::max(kFewestForAMedian, static_cast<int>(std::ceil(root * root)));
 }
 
 std::vector<bool> discoveries(const std::vector<double>& p, double q) {

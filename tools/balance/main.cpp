@@ -186,6 +186,8 @@ int main(int argc, char** argv) {
         Side s;
         s.label = label;
         s.named = file;
+        s.file = file;
+        for (const TuningChange& c : edits) s.sets.push_back(c.text());
         std::error_code ec;
         const std::string path = file.empty() ? std::string(KOBAR_DEFAULT_RESOURCE_DIR) + "/tuning.json"
                                               : fs::absolute(file, ec).string();

@@ -62,6 +62,13 @@ TEST(SoundCheck, AWavMustHoldAPlayableFormatAndItsDataWithinTheFile) {
          "its LIST chunk claims 100000 bytes"},
         {"riff that is not a wav", "RIFF" + le32(4) + "AVI ", "not a WAV"},
         {"cut in its header", "RIFF\x10", "cut short in its header"},
+        {"a wav from its form type", "WAVE" + format() + chunk("data", samples), nullptr},
+        {"a wav from its form type whose data claims 4 GiB",
+         "WAVE" + format() + chunk("data", samples, 0xFFFFFFFFu), "its data chunk claims 4294967295 bytes"},
+        {"an mp3 with its tag", "ID3\x04" + std::string(60, '\0'), nullptr},
+        {"an mp3 frame", "\xFF\xFB\x90\x64" + std::string(60, '\0'), nullptr},
+        {"a flac, under any name", "fLaC" + std::string(60, '\x01'), "none of the sounds the game plays"},
+        {"a module or anything else", "X:1\nT:tune\n" + std::string(40, 'a'), "none of the sounds"},
         {"an ogg (the mixer's own to check)", "OggS" + std::string(60, '\x01'), nullptr},
         {"nothing", "", "no sound"},
     };

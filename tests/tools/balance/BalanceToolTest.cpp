@@ -130,6 +130,17 @@ TEST(BalanceToolTest, ATuningFileReachesEveryGame) {
     EXPECT_EQ(won(readFile(dir / "thin/runs.csv")), std::string::npos) << readFile(dir / "thin/runs.csv");
     EXPECT_NE(readFile(dir / "thin/report.md").find(" --tuning " + (dir / "thin-wall.json").string()),
               std::string::npos);
+
+    // The same change by --set, without a file: the same games.
+    r = balanceTool(one + (dir / "set").string() +
+                    " --set enemies.1.speedPointsPerFrame=100 --set enemies.2.speedPointsPerFrame=100 --set "
+                    "enemies.3.speedPointsPerFrame=100 --set wall.lifeByUpgradeIndex.10=1");
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(readFile(dir / "set/runs.csv"), readFile(dir / "thin/runs.csv"));
+    EXPECT_NE(
+        readFile(dir / "set/report.md").find("--mode fresh --set enemies.1.speedPointsPerFrame=100 --set "),
+        std::string::npos)
+        << "the command that makes it again";
 }
 
 // Two tunings side by side: the shipped one and the same with a wall of 1 life, which falls to the
@@ -147,6 +158,13 @@ TEST(BalanceToolTest, ACompareRunPlaysBothTuningsWithTheSameSeedsAndMarksTheDiff
     EXPECT_NE(md.find("A is `" + shipped + "`, B is `" + shipped +
                       " with wall.lifeByUpgradeIndex.10=1 enemies.1.speedPointsPerFrame=100"),
               std::string::npos)
+        << md;
+    EXPECT_NE(
+        md.find(
+            " --compare " + shipped +
+            " --stuck-after 1 --set wall.lifeByUpgradeIndex.10=1 --set enemies.1.speedPointsPerFrame=100"),
+        std::string::npos)
+        << "the command that makes it again, the file once\n"
         << md;
     EXPECT_NE(md.find("| 1-1 | regular:patience=1 | 100% (61-100) → 0% (0-39), **-100 points** |"),
               std::string::npos)

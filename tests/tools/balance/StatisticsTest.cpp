@@ -49,6 +49,39 @@ TEST(StatisticsTest, QuartilesGoLinearlyBetweenRanksAndNeverAverageAnUnfinishedR
     EXPECT_DOUBLE_EQ(stats::spread({kInf, 10, 11}).median, 11);
 }
 
+TEST(StatisticsTest, AMediansIntervalIsFromTheBinomialRanksAndADifferencesFromTheBootstrap) {
+    std::vector<double> twenty;
+    for (int i = 20; i >= 1; --i) twenty.push_back(i);
+    const stats::Interval m = stats::medianInterval(twenty);
+    EXPECT_DOUBLE_EQ(m.low, 6) << "the 6th of 20";
+    EXPECT_DOUBLE_EQ(m.high, 15) << "and the 15th";
+    EXPECT_DOUBLE_EQ(stats::medianInterval({3, 1, 2}).low, 1) << "few values: the whole range";
+    EXPECT_DOUBLE_EQ(stats::medianInterval({3, 1, 2}).high, 3);
+    EXPECT_TRUE(std::isnan(stats::medianInterval({}).low));
+    std::vector<double> open = twenty;
+    for (int i = 0; i < 8; ++i) open[static_cast<std::size_t>(i)] = kInf;  // 13 to 20 unfinished
+    EXPECT_TRUE(std::isinf(stats::medianInterval(open).high));
+
+    // Campaigns of 10 to 11.9 hours, and B's 5 hours shorter: the difference's interval holds -5,
+    // not 0, and is the same again.
+    std::vector<double> hours, less;
+    for (double v : twenty) hours.push_back(10 + v / 10);
+    for (double v : hours) less.push_back(v - 5);
+    const stats::Interval d = stats::medianDifferenceInterval(hours, less);
+    EXPECT_LE(d.low, -5);
+    EXPECT_GE(d.high, -5);
+    EXPECT_LT(d.high, -4);
+    const stats::Interval again = stats::medianDifferenceInterval(hours, less);
+    EXPECT_EQ(d.low, again.low);
+    EXPECT_EQ(d.high, again.high);
+    const stats::Interval same = stats::medianDifferenceInterval(twenty, twenty);
+    EXPECT_LT(same.low, 0);
+    EXPECT_GT(same.high, 0);
+    // All unfinished on both sides: no difference; half on one side only: unbounded.
+    EXPECT_DOUBLE_EQ(stats::medianDifferenceInterval({kInf, kInf}, {kInf}).low, 0);
+    EXPECT_TRUE(std::isinf(stats::medianDifferenceInterval(twenty, open).high));
+}
+
 TEST(StatisticsTest, FisherAndMannWhitneyGiveTheTextbookPValues) {
     EXPECT_NEAR(stats::fisherExact(3, 4, 1, 4), 0.4857, 1e-4);  // the lady tasting tea
     EXPECT_NEAR(stats::fisherExact(0, 20, 20, 20), 1.4509e-11, 1e-14);
@@ -84,7 +117,11 @@ TEST(StatisticsTest, RunsForAPrecision) {
     stats::Spread s{20, 10, 9, 11};
     EXPECT_EQ(stats::runsForMedian(s, 1.0), 14);
     EXPECT_EQ(stats::runsForMedian(stats::Spread{20, 10, 10, 10}, 1.0), 0) << "no spread, no scale";
-    EXPECT_EQ(stats::runsForMedian(stats::Spread{20, kInf, 9, kInf}, 1.0), 0);
+    EXPECT_EQ(stats::runsForMedian(stats::Spread{20, kInf, 9, kInf}, 1.0), 0) << "the median unfinished";
+    // A quarter unfinished: the lower half's spread, the same sigma here, gives the same count.
+    EXPECT_EQ(stats::runsForMedian(stats::Spread{20, 10, 9, kInf}, 1.0), 14);
+    EXPECT_EQ(stats::runsForMedian(s, 100.0), stats::kFewestForAMedian)
+        << "never fewer than its interval needs";
 }
 
 TEST(QuitModelTest, FittedToTheFixedCountHalfHaveQuitByItAndNineInTenByTwice) {
