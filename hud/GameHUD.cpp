@@ -574,6 +574,7 @@ void GameHUD::pauseToggle(Ref*, TouchEventType type) {
         schedulePurse();
         if (lightning_) lightning_->resume();
         if (flyingCoins_) flyingCoins_->setVisible(true);
+        if (sight_) sight_->setVisible(sight_->isShowing());
         paused = false;
     } else {
         log("Pause the game...");
@@ -582,6 +583,8 @@ void GameHUD::pauseToggle(Ref*, TouchEventType type) {
         if (lightning_) lightning_->pause();
         // Cowries stopped in the air would hang over the pause veil.
         if (flyingCoins_) flyingCoins_->setVisible(false);
+        // So would the sight over the panel's buttons; it comes back where it was.
+        if (sight_) sight_->setVisible(false);
         paused = true;
     }
     showPausePanel(paused);

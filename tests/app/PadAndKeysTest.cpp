@@ -171,15 +171,28 @@ TEST_F(PadAndKeys, ABattleWonWithTheKeyboardAlone) {
 }
 
 // In the fight the keys aim and the controller's Start pauses; on the pause panel the focus takes
-// the keys (the sight stays where it was), and its button resumes.
+// the keys (the sight hides and stays where it was), and its button resumes.
 TEST_F(PadAndKeys, PausedTheKeysWorkThePanelNotTheSight) {
     plugInPad();
     start();
     engine::ui::FocusNavigator& focus = engine::ui::FocusNavigator::getInstance();
     focus.install();
+    padAxis(SDL_CONTROLLER_AXIS_LEFTX, 0.8f);  // the sight shows and moves
+    for (int i = 0; i < 10; ++i) frame();
+    padAxis(SDL_CONTROLLER_AXIS_LEFTX, 0);
+    frame();
+    ASSERT_TRUE(hud_->getSight()->isVisible());
+    const Vec2 sight = hud_->getSight()->getTouchPoint();
     padTap(SDL_CONTROLLER_BUTTON_START);
     ASSERT_TRUE(battle_->isPaused());
-    const Vec2 sight = hud_->getSight()->getTouchPoint();
+    EXPECT_FALSE(hud_->getSight()->isVisible()) << "not drawn over the pause panel";
+    padTap(SDL_CONTROLLER_BUTTON_START);  // Back on the panel resumes
+    ASSERT_FALSE(battle_->isPaused());
+    EXPECT_TRUE(hud_->getSight()->isVisible()) << "back where it was";
+    EXPECT_EQ(hud_->getSight()->getTouchPoint(), sight);
+
+    padTap(SDL_CONTROLLER_BUTTON_START);
+    ASSERT_TRUE(battle_->isPaused());
     const int shots = battle_->getShotsFired();
     keyTap(SDL_SCANCODE_UP);
     ASSERT_NE(focus.focused(), nullptr);
