@@ -119,6 +119,9 @@ std::string medianWithInterval(const std::vector<double>& v, const char* f, cons
     const stats::Spread s = stats::spread(v);
     const stats::Interval i = stats::medianInterval(v);
     auto one = [&](double x) { return std::isinf(x) ? std::string("unfinished") : format(f, x); };
+    if (std::isinf(s.median))
+        return std::isinf(i.low) ? one(s.median)
+                                 : one(s.median) + " (" + one(i.low) + "-" + one(i.high) + ")";
     return one(s.median) + unit + " (" + one(i.low) + "-" + one(i.high) + ")";
 }
 
@@ -126,6 +129,7 @@ std::string differenceWithInterval(const std::vector<double>& a, const std::vect
                                    const char* unit) {
     if (a.empty() || b.empty()) return "-";
     const double ma = stats::spread(a).median, mb = stats::spread(b).median;
+    if (std::isinf(ma) && std::isinf(mb)) return "-";  // unfinished on both sides: nothing to subtract
     const stats::Interval i = stats::medianDifferenceInterval(a, b);
     auto one = [&](double x) {
         if (std::isinf(x)) return std::string(x > 0 ? "+unbounded" : "-unbounded");

@@ -206,6 +206,12 @@ TEST(BalanceReportTest, AComparisonMarksWhatTheChangeMovedByMoreThanChanceAndNot
             "41.0 h (41.0-41.0) | -7.0 h (-7.0 to -7.0) | 40 (40-40) → 40 (40-40) | +0 (+0 to +0) |"),
         std::string::npos)
         << md;
+    // Where A never finishes its median is unfinished, with no unit and no interval to give.
+    EXPECT_NE(
+        md.find("| regular:patience=3 | gives up after 3 | 0% (0-24) → 100% (76-100) | unfinished → 41.0 h "
+                "(41.0-41.0) | - (-unbounded to -unbounded) |"),
+        std::string::npos)
+        << md;
     EXPECT_NE(md.find("A is `a.json`, B is `b.json`"), std::string::npos);
     EXPECT_NE(md.find("- regular:patience=3, gives up after 3: finished 0% (0-24) → 100% (76-100)"),
               std::string::npos)
