@@ -119,6 +119,9 @@ std::string medianWithInterval(const std::vector<double>& v, const char* f, cons
     const stats::Spread s = stats::spread(v);
     const stats::Interval i = stats::medianInterval(v);
     auto one = [&](double x) { return std::isinf(x) ? std::string("unfinished") : format(f, x); };
+    if (std::isinf(s.median))
+        return std::isinf(i.low) ? one(s.median)
+                                 : one(s.median) + " (" + one(i.low) + "-" + one(i.high) + ")";
     return one(s.median) + unit + " (" + one(i.low) + "-" + one(i.high) + ")";
 }
 
@@ -126,6 +129,7 @@ std::string differenceWithInterval(const std::vector<double>& a, const std::vect
                                    const char* unit) {
     if (a.empty() || b.empty()) return "-";
     const double ma = stats::spread(a).median, mb = stats::spread(b).median;
+    if (std::isinf(ma) && std::isinf(mb)) return "-";  // unfinished on both sides: nothing to subtract
     const stats::Interval i = stats::medianDifferenceInterval(a, b);
     auto one = [&](double x) {
         if (std::isinf(x)) return std::string(x > 0 ? "+unbounded" : "-unbounded");
@@ -518,14 +522,24 @@ void certainty(std::string& md, const Report& r) {
         for (std::size_t p = 0; p < r.plan.profiles.size(); ++p) {
             const CampaignFigures& c = r.sides[0].campaigns[p][static_cast<std::size_t>(Persistence::kNever)];
             md += "- " + r.plan.profiles[p].name + ", never gives up: ";
-            if (c.finished * 2 <= c.runs || !std::isfinite(c.toFinish.q3)) {
+            if (c.finished * 2 <= c.runs) {
                 md += "too few finished to say\n";
                 continue;
             }
-            const int need = stats::runsForMedian(c.toFinish, h * c.toFinish.median);
+            int need = stats::runsForMedian(c.toFinish, h * c.toFinish.median);
+            // With some unfinished, the median is a finished campaign's only while the share that
+            // finishes is known to be over one half: that may take more runs than the spread does.
+            const double finished = shareOf(c.finished, c.runs);
+            const int toStayFinished = finished < 1 ? stats::runsForShare(finished - 0.5, finished) : 0;
+            if (need) need = std::max(need, toStayFinished);
             md += need ? std::to_string(need) + " runs" : std::string("no spread seen");
             md += " (median " + format("%.1f", c.toFinish.median) + " h, quartiles " +
-                  format("%.1f", c.toFinish.q1) + "-" + format("%.1f", c.toFinish.q3) + ")\n";
+                  format("%.1f", c.toFinish.q1) + "-" +
+                  (std::isfinite(c.toFinish.q3) ? format("%.1f", c.toFinish.q3) : std::string("unfinished"));
+            if (need && need == toStayFinished)
+                md +=
+                    "; as many for the share finished, " + percent(finished) + ", to be known over one half";
+            md += ")\n";
         }
     }
     md += "\n";

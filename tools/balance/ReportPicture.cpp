@@ -165,8 +165,9 @@ void breachStrip(PlotCanvas& c, const Report& r, std::size_t p, const Box& b) {
                 if (h > 0) c.rect(x, y, cellW, h, faded(kClassColours[k], 255));
                 y += h;
             }
-            const std::string lost =
+            std::string lost =
                 row.lost >= 1000 ? text::format("%.1fk", row.lost / 1000.0) : std::to_string(row.lost);
+            if (s == 1 && r.differences.levels[p][static_cast<std::size_t>(i)].losses.marked) lost += "!";
             // In a comparison A's count stands over B's, each over the whole level.
             const float labelY = b.y + b.h + (n == 2 && s == 0 ? 27.0f : 12.0f);
             c.text(lost, b.x + dx * (static_cast<float>(i) + 0.5f), labelY, 14, n == 2 ? sideColour(s) : kInk,
@@ -276,6 +277,24 @@ std::string campaignSummary(const Report& r, std::size_t side, std::size_t p) {
     t += "; giving up after " + std::to_string(skill.patience) + " losses, " +
          std::to_string(fixed.finished) + "/" + std::to_string(fixed.runs) + " (median levels won " +
          text::format("%g", fixed.levels.median) + ")";
+    // B's line names what the change moved by more than chance in this player's campaigns.
+    if (side == 1 && r.differences.compared) {
+        std::string moved;
+        const char* ways[kPersistences] = {"giving up", "quitting by chance", "never giving up"};
+        for (std::size_t k = 0; k < static_cast<std::size_t>(kPersistences); ++k) {
+            const CampaignDifferences& d = r.differences.campaigns[p][k];
+            const std::pair<const Difference*, const char*> figures[] = {{&d.finished, "finished"},
+                                                                         {&d.toFinish, "hours to finish"},
+                                                                         {&d.levels, "levels won"},
+                                                                         {&d.battles, "battles"},
+                                                                         {&d.played, "hours played"}};
+            std::string here;
+            for (const auto& [diff, name] : figures)
+                if (diff->marked) here += std::string(here.empty() ? "" : ", ") + name;
+            if (!here.empty()) moved += std::string(moved.empty() ? "" : "; ") + here + " (" + ways[k] + ")";
+        }
+        if (!moved.empty()) t += "  ! " + moved;
+    }
     return t;
 }
 
@@ -303,8 +322,9 @@ bool drawReportPicture(const Report& r, const std::string& path, std::string& er
             x += 36 + c.textWidth(name, 20) + 40;
         }
         c.text(
-            "! over a level: its win rate differs by more than chance (Fisher's exact test, "
-            "Benjamini-Hochberg at 5%)",
+            "! over a level: its win rate differs by more than chance; beside B's count of battles lost: the "
+            "battles lost before the win; after B's line: its campaigns' figures (Fisher's exact or "
+            "Mann-Whitney test, Benjamini-Hochberg at 5%)",
             40, top - 112, 18, kFaint);
     }
     c.text(

@@ -142,10 +142,16 @@ int runsForShare(double halfWidth, double p) {
 }
 
 int runsForMedian(const Spread& s, double halfWidth) {
-    if (!(halfWidth > 0) || s.n < 2 || !std::isfinite(s.q3 - s.q1) || s.q3 <= s.q1) return 0;
-    const double sigma = (s.q3 - s.q1) / 1.349;
+    if (!(halfWidth > 0) || s.n < 2) return 0;
+    double sigma = 0;
+    if (std::isfinite(s.q3 - s.q1) && s.q3 > s.q1)
+        sigma = (s.q3 - s.q1) / 1.349;
+    else if (std::isfinite(s.median - s.q1) && s.median > s.q1)
+        // Unfinished runs beyond the upper quartile: the lower half alone gives the scale.
+        sigma = (s.median - s.q1) / 0.6745;
+    if (sigma == 0) return 0;
     const double root = kZ95 * 1.2533 * sigma / halfWidth;
-    return static_cast<int>(std::ceil(root * root));
+    return std::max(kFewestForAMedian, static_cast<int>(std::ceil(root * root)));
 }
 
 std::vector<bool> discoveries(const std::vector<double>& p, double q) {

@@ -43,9 +43,12 @@ double mannWhitney(const std::vector<double>& x, const std::vector<double>& y);
 // Runs needed for a 95% interval of a share to be no wider than +/- halfWidth (a share, 0..1) at the
 // share p (0.5 is the worst case).
 int runsForShare(double halfWidth, double p = 0.5);
+// The fewest values whose median interval (above) covers 95%.
+constexpr int kFewestForAMedian = 6;
 // Runs needed for the median's 95% interval to be within +/- halfWidth, for values spread as `s`
 // (its quartiles give the scale: the median's standard error is about 1.2533 sigma / sqrt(n), and
-// sigma about the interquartile range / 1.349); 0 when the spread gives no scale.
+// sigma about the interquartile range / 1.349, or the lower half's / 0.6745 when the upper quartile
+// is unfinished), never fewer than kFewestForAMedian; 0 when the spread gives no scale.
 int runsForMedian(const Spread& s, double halfWidth);
 
 // The Benjamini-Hochberg procedure: which of the p-values are discoveries at false-discovery rate q.

@@ -124,6 +124,13 @@ TEST(BalanceReportTest, EachPersistenceFollowsTheSameCampaignsAndStopsWhereItsPl
         std::string::npos)
         << md;
     EXPECT_NE(md.find("| regular:patience=2 | gives up after 2 | 50% (15-85) |"), std::string::npos) << md;
+    // The hours' spread asks for 6 runs, but a median with one in four unfinished stays a finished
+    // campaign's only once 75% finished is known to be over one half.
+    EXPECT_NE(
+        md.find("- regular:patience=2, never gives up: 12 runs (median 42.0 h, quartiles 40.8-unfinished; "
+                "as many for the share finished, 75%, to be known over one half)"),
+        std::string::npos)
+        << md;
     EXPECT_NE(md.find("| 1-1 | regular:patience=2 | 9 | 8 (7-9) | 0% | warrior 1 60%, big guy 13 40% |"),
               std::string::npos)
         << md;
@@ -197,6 +204,12 @@ TEST(BalanceReportTest, AComparisonMarksWhatTheChangeMovedByMoreThanChanceAndNot
         md.find(
             "| regular:patience=3 | never gives up | 100% (76-100) → 100% (76-100) | 48.0 h (48.0-48.0) → "
             "41.0 h (41.0-41.0) | -7.0 h (-7.0 to -7.0) | 40 (40-40) → 40 (40-40) | +0 (+0 to +0) |"),
+        std::string::npos)
+        << md;
+    // Where A never finishes its median is unfinished, with no unit and no interval to give.
+    EXPECT_NE(
+        md.find("| regular:patience=3 | gives up after 3 | 0% (0-24) → 100% (76-100) | unfinished → 41.0 h "
+                "(41.0-41.0) | - (-unbounded to -unbounded) |"),
         std::string::npos)
         << md;
     EXPECT_NE(md.find("A is `a.json`, B is `b.json`"), std::string::npos);

@@ -117,7 +117,11 @@ TEST(StatisticsTest, RunsForAPrecision) {
     stats::Spread s{20, 10, 9, 11};
     EXPECT_EQ(stats::runsForMedian(s, 1.0), 14);
     EXPECT_EQ(stats::runsForMedian(stats::Spread{20, 10, 10, 10}, 1.0), 0) << "no spread, no scale";
-    EXPECT_EQ(stats::runsForMedian(stats::Spread{20, kInf, 9, kInf}, 1.0), 0);
+    EXPECT_EQ(stats::runsForMedian(stats::Spread{20, kInf, 9, kInf}, 1.0), 0) << "the median unfinished";
+    // A quarter unfinished: the lower half's spread, the same sigma here, gives the same count.
+    EXPECT_EQ(stats::runsForMedian(stats::Spread{20, 10, 9, kInf}, 1.0), 14);
+    EXPECT_EQ(stats::runsForMedian(s, 100.0), stats::kFewestForAMedian)
+        << "never fewer than its interval needs";
 }
 
 TEST(QuitModelTest, FittedToTheFixedCountHalfHaveQuitByItAndNineInTenByTwice) {
