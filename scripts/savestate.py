@@ -3,6 +3,7 @@ back as plain rows. Imported by scripts/fault-test and scripts/powercut-test."""
 import os
 import sqlite3
 import subprocess
+import sys
 
 EPOCH = "1767225600"
 SAVE = "kobar.db"
@@ -26,6 +27,19 @@ def write_config(work):
     with open(path, "w") as f:
         f.write('{"profileServerBaseUrl": "offline"}\n')
     return path
+
+
+def game_starts(game, config, work, script):
+    """Whether the game plays a frame at all; if not, one line saying why (its last words), so a
+    game that cannot start is not taken for a save that lost everything."""
+    folder = os.path.join(work, "starts")
+    run = subprocess.run(game_command(game, config, folder, 1, autoplay=False), stdout=subprocess.PIPE,
+                         stderr=subprocess.STDOUT, errors="replace")
+    if run.returncode == 0:
+        return True
+    last = ([line for line in run.stdout.splitlines() if line.strip()] or ["no output"])[-1]
+    print("%s: the game does not start (exit %d): %s" % (script, run.returncode, last), file=sys.stderr)
+    return False
 
 
 def game_command(game, config, data_dir, frames, autoplay=True):
