@@ -161,8 +161,10 @@ bool LandingPage::pickLevel(int level) {
             ring_->setScale(node->getScale());
         }
     }
-    if (auto* play = root_ ? ui::Helper::seekByName<ui::Button>(root_, "play_button") : nullptr)
+    if (auto* play = root_ ? ui::Helper::seekByName<ui::Button>(root_, "play_button") : nullptr) {
         play->setTitleText(present ? kPlayTitle : formatString("REPLAY %d-%d", world_, level));
+        play->setFocusedFirst(true);  // the keys' Enter goes on to the battle, as the screen's main button
+    }
     return true;
 }
 

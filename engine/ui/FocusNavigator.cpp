@@ -179,6 +179,13 @@ bool FocusNavigator::move(Direction direction) {
         // The first use shows where the focus is (or starts it): nothing moves yet.
         Widget* start = current;
         if (!start) {
+            for (Widget* w : all)
+                if (w->isFocusedFirst()) {
+                    start = w;
+                    break;
+                }
+        }
+        if (!start) {
             // Nearest the middle of the screen, where a screen's main button usually is.
             const Size screen = Director::getInstance()->getWinSize();
             const Vec2 middle{screen.width / 2, screen.height / 2};

@@ -27,10 +27,10 @@ namespace engine::ui {
 // (a modal panel's blocker) claims where its wouldClaim says, or everywhere, so nothing behind it
 // takes the focus.
 //
-// The focus shows once a key or the controller has been used, and hides at the next touch; when
-// what it was on goes, it moves to what took its place, else near the middle, as soon as there is
-// something. With nothing to focus (a battle's field), the keys and the controller go on to the
-// other listeners.
+// The focus shows once a key or the controller has been used, starting on the screen's main button
+// (Widget::setFocusedFirst) or nearest the middle, and hides at the next touch; when what it was on
+// goes, it moves to what took its place, else to where it starts, as soon as there is something. With nothing
+// to focus (a battle's field), the keys and the controller go on to the other listeners.
 class FocusNavigator {
 public:
     enum class Direction { Up, Down, Left, Right };

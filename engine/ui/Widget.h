@@ -74,6 +74,9 @@ public:
     // unless told otherwise; any other touchable widget takes it when told.
     void setFocusable(bool focusable) { focusable_ = focusable; }
     bool isFocusable() const { return focusable_.value_or(defaultFocusable()); }
+    // Where the focus starts on its screen (its main button), instead of nearest the middle.
+    void setFocusedFirst(bool first) { focusedFirst_ = first; }
+    bool isFocusedFirst() const { return focusedFirst_; }
     // False when a clipping ancestor (a page view) does not contain the point.
     bool isClippingParentContainsPoint(Vec2 worldPoint) const;
     bool isAncestorsVisible() const;
@@ -133,6 +136,7 @@ private:
     bool ignoreSize_ = true;
     bool touchLost_ = false;
     std::optional<bool> focusable_;
+    bool focusedFirst_ = false;
     Vec2 touchBegan_, touchMoved_, touchEnded_;
     TouchCallback touchCallback_;
     ClickCallback clickCallback_;

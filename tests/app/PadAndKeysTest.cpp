@@ -16,6 +16,7 @@
 #include "engine/testing/NodeDump.h"
 #include "engine/ui/FocusNavigator.h"
 #include "hud/HudFixture.h"
+#include "scenes/LandingPage.h"
 #include "scenes/MenuScene.h"
 
 using engine::Vec2;
@@ -204,7 +205,8 @@ TEST_F(PadAndKeys, PausedTheKeysWorkThePanelNotTheSight) {
     EXPECT_EQ(battle_->getShotsFired(), shots) << "pressing resume shot nothing";
 }
 
-// A menu worked by the keyboard and by the controller: down to the armoury, in, and back out.
+// A menu worked by the keyboard and by the controller: down to the armoury, in, and back out; the
+// landing page's focus starts on its main button.
 TEST_F(PadAndKeys, TheMenusWorkedByTheKeysAndTheController) {
     plugInPad();
     struct Case {
@@ -236,6 +238,12 @@ TEST_F(PadAndKeys, TheMenusWorkedByTheKeysAndTheController) {
         c.back();
         h_.seconds(1);
         EXPECT_EQ(runningScene(), "MenuScene") << "back in the menu";
+        // The next screen takes the focus as it comes: the landing page on its play button, though
+        // the armoury's is nearer the middle.
+        engine::Director::getInstance()->pushScene(LandingPage::createScene(h_.game()));
+        h_.seconds(1);
+        ASSERT_NE(focus.focused(), nullptr);
+        EXPECT_EQ(focus.focused()->getName(), "play_button");
     }
 }
 

@@ -212,9 +212,10 @@ TEST_F(FocusNavigatorTest, AButtonShownInThePlaceOfTheFocusedOneTakesTheFocus) {
 }
 
 // A press that changes the screen leaves a moment with nothing to focus (the next screen on its way
-// in): the focus comes back on the next screen's button by itself, so the next Enter presses it. A
-// touch meanwhile means the player took the mouse: nothing is shown then.
-TEST_F(FocusNavigatorTest, TheNextScreenTakesTheFocusWhenItComes) {
+// in): the focus comes back on the next screen's main button by itself (the one it says starts, not
+// the one nearest the middle), so the next Enter presses it. A touch meanwhile means the player took
+// the mouse: nothing is shown then.
+TEST_F(FocusNavigatorTest, TheNextScreenTakesTheFocusOnItsMainButtonWhenItComes) {
     for (bool touched : {false, true}) {
         SCOPED_TRACE(touched ? "touched between" : "keys only");
         for (auto& [name, b] : buttons) b->setVisible(true);
@@ -227,13 +228,16 @@ TEST_F(FocusNavigatorTest, TheNextScreenTakesTheFocusWhenItComes) {
         EXPECT_FALSE(nav().isShowing());
         ui.harness.frames(3);
         if (touched) ui.harness.tap({100, 1000});
-        buttons["cup"]->setVisible(true);
+        buttons["cup"]->setVisible(true);  // the nearer the middle
+        buttons["sound"]->setVisible(true);
+        buttons["sound"]->setFocusedFirst(true);
         ui.harness.frames(1);
         EXPECT_EQ(nav().isShowing(), !touched);
-        EXPECT_EQ(focused(), touched ? "none" : "cup");
+        EXPECT_EQ(focused(), touched ? "none" : "sound");
         clicked.clear();
         key(Key::KEY_ENTER);
-        EXPECT_EQ(clicked, touched ? std::vector<std::string>{} : std::vector<std::string>{"cup"});
+        EXPECT_EQ(clicked, touched ? std::vector<std::string>{} : std::vector<std::string>{"sound"});
+        buttons["sound"]->setFocusedFirst(false);
         nav().uninstall();
         nav().install();
     }
