@@ -270,6 +270,21 @@ std::string DrelkoScene::fitNotification(const std::string& text) {
 }
 
 void DrelkoScene::showNotification(const std::string& text, NotificationLook look) {
+    slideNotification(text, look);
+    // A save notice not read yet comes back once this message has had its time on the panel (a
+    // purchase that met a full disk is confirmed a moment after the notice came up).
+    if (unreadSaveNotice_.empty()) return;
+    unschedule(kSaveNoticeRead);
+    scheduleOnce(
+        [this](float) {
+            std::string again;
+            again.swap(unreadSaveNotice_);
+            showSaveNotice(again);
+        },
+        kNotificationSlide + kNotificationRest, kSaveNoticeRead);
+}
+
+void DrelkoScene::slideNotification(const std::string& text, NotificationLook look) {
     const Size s = Util::screenSize();
     notificationText_->setString(fitNotification(text));
     const bool confirmation = look == NotificationLook::Confirmation;
@@ -356,7 +371,7 @@ void DrelkoScene::onEnterTransitionDidFinish() {
 }
 
 void DrelkoScene::showSaveNotice(const std::string& text) {
-    showNotification(text);
+    slideNotification(text, NotificationLook::Notice);
     unreadSaveNotice_ = text;
     unschedule(kSaveNoticeRead);
     scheduleOnce([this](float) { unreadSaveNotice_.clear(); }, kNotificationSlide + kNotificationRest,

@@ -125,6 +125,8 @@ protected:
 private:
     // Shows a notice about the save and keeps it until it has been up long enough to be read.
     void showSaveNotice(const std::string& text);
+    // Puts the text on the panel and slides it up, to rest, and away.
+    void slideNotification(const std::string& text, NotificationLook look);
 
     Game& game_;
     engine::Sprite* dimOverlay_ = nullptr;
@@ -138,7 +140,8 @@ private:
     engine::ui::Button* homeButton_ = nullptr;
     bool creditsShown_ = false;
     // The save notice on the panel until it has rested there to be read; a scene that leaves
-    // sooner (the poster goes on to the menu by itself) hands it to the next.
+    // sooner (the poster goes on to the menu by itself) hands it to the next, and a message that
+    // takes the panel from it brings it back after its own time.
     std::string unreadSaveNotice_;
     // Panels hidden while the credits roll over them, shown again when the credits close.
     std::vector<engine::RefPtr<engine::Node>> underCredits_;

@@ -5,6 +5,7 @@
 #include "economy/StoreEngine.h"
 #include "engine/storage/Database.h"
 #include "engine/text/Label.h"
+#include "scenes/Market.h"
 #include "scenes/MenuScene.h"
 #include "scenes/PosterScene.h"
 #include "scenes/WorldSelect.h"
@@ -98,6 +99,37 @@ TEST_F(SaveNoticeTest, ANoticeItsSceneLeftBeforeItWasReadIsShownByTheNext) {
     ASSERT_NE(next, nullptr);
     EXPECT_EQ(read(next->getNotificationText()), "");
     EXPECT_TRUE(SaveNotice::pending().empty());
+}
+
+// A purchase that meets a full disk: its confirmation comes a quarter of a second after the notice
+// and takes the panel from it; the notice comes back once the confirmation has had its time.
+TEST_F(SaveNoticeTest, ANoticeAMessageTookThePanelFromComesBackAfterIt) {
+    ASSERT_TRUE(h_.game().store().giveItem("coins", 200));
+    start("menu");
+    director()->pushScene(Market::createScene(h_.game(), MENU_SCENE));
+    h_.frames(2);
+    auto* market = top<Market>();
+    ASSERT_NE(market, nullptr);
+    FaultVfs::failWrites = SQLITE_FULL;
+    tapAt(buttonIn("spearbg"));
+    const std::string notice = read(market->getNotificationText());
+    EXPECT_NE(notice.find("Progress cannot be saved"), std::string::npos) << notice;
+
+    h_.seconds(0.3f);
+    EXPECT_EQ(market->getNotificationText()->getString(), "Item purchased");
+    h_.seconds(5.0f);
+    EXPECT_EQ(read(market->getNotificationText()), notice);
+    EXPECT_EQ(market->getNotificationText()->getColor(), DrelkoScene::kNoticeColour);
+    EXPECT_FALSE(market->getNotificationTick()->isVisible());
+
+    // Read this time: leaving the armoury hands nothing on.
+    h_.seconds(5.5f);
+    back();
+    h_.frames(2);
+    EXPECT_TRUE(SaveNotice::pending().empty());
+    auto* menu = top<MenuScene>();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_NE(read(menu->getNotificationText()), notice);
 }
 
 // However long the reason, the notice is broken into lines that stay inside the panel's border.

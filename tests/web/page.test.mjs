@@ -5,7 +5,7 @@ import assert from 'node:assert/strict';
 import path from 'node:path';
 import {after, before, test} from 'node:test';
 import {landscapePhone, launch, uprightPhone} from './lib/browser.mjs';
-import {dump, inScene, nodeCentre, nodes, openGame, saveState, tap, tapNode, waitFor, waitForSave} from './lib/game.mjs';
+import {dump, inScene, nodeCentre, nodes, openGame, saveState, shownText, tap, tapNode, waitFor, waitForSave} from './lib/game.mjs';
 import {serve} from './lib/servers.mjs';
 
 let site, browser;
@@ -144,7 +144,7 @@ test('a second tab plays on its own copy, saves nothing and says so', async (t) 
   const second = await browser.newPage();
   await openGame(second, `${site.url}?args=--start menu`, landscapePhone);
   const told = await waitFor(second, 'the notice in the second tab',
-                             (d) => JSON.stringify(d.tree).includes('the game is open in another tab'), 60000);
+                             (d) => shownText(d).includes('the game is open in another tab'), 60000);
   assert.equal(told.running, 'MenuScene');
   assert.equal((await saveState(second)).keeping, false);
   assert.equal((await saveState(first)).keeping, true);

@@ -7,7 +7,7 @@ import {execFileSync} from 'node:child_process';
 import path from 'node:path';
 import {after, before, test} from 'node:test';
 import {launch, tempFolder} from './lib/browser.mjs';
-import {dump, openGame, saveState, tapNode, waitFor, waitForSave} from './lib/game.mjs';
+import {dump, openGame, saveState, shownText, tapNode, waitFor, waitForSave} from './lib/game.mjs';
 import {keptFiles, readKept, statesAfter, writeKept} from './lib/save.mjs';
 import {serve} from './lib/servers.mjs';
 
@@ -110,8 +110,8 @@ test('a full storage is a passing fault: the player is told, plays on, and the s
   // A change the menu saves: the sound switch in the settings.
   await tapNode(page, 'SettingsBtn');
   await tapNode(page, 'sound_switch');
-  const told = await waitFor(page, 'the notice', (d) => JSON.stringify(d.tree).includes('Progress cannot be saved'), 20000);
-  assert.ok(JSON.stringify(told.tree).includes("Progress cannot be saved: the browser's storage for this page is full."));
+  const told = await waitFor(page, 'the notice', (d) => shownText(d).includes('Progress cannot be saved'), 20000);
+  assert.ok(shownText(told).includes("Progress cannot be saved: the browser's storage for this page is full."), shownText(told));
   const failing = await saveState(page);
   assert.ok(failing.kept < failing.commits && failing.problem, JSON.stringify(failing));
   assert.ok(output.some((l) => l.includes('storage: the browser did not keep the save')));

@@ -80,6 +80,11 @@ export function nodes(d) {
   return all;
 }
 
+// The texts the running scene shows, each as one line: a label breaks a long text where it wraps.
+export function shownText(d) {
+  return nodes(d).filter((n) => typeof n.text === 'string').map((n) => n.text.replace(/\s+/g, ' ')).join('\n');
+}
+
 // How far the browser's copy of the save has come ({keeping, commits, kept, problem}).
 export async function saveState(page) {
   return page.evaluate(() => JSON.parse(UTF8ToString(Module._pageSaveState())));
