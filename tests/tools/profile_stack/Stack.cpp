@@ -175,8 +175,11 @@ bool NginxProxy::start(const fs::path& dir, const std::vector<int>& upstreamPort
         for (int p : upstreamPorts) upstream += "        server 127.0.0.1:" + std::to_string(p) + ";\n";
         const std::string d = dir.string();
         std::ofstream conf(dir / "nginx.conf");
-        conf << (asRoot() ? "user nobody nogroup;\n" : "") << "daemon off;\n"
-             << "worker_processes 2;\n"
+        conf << (asRoot() ? "user nobody nogroup;\n" : "")
+             << "daemon off;\n"
+             // One worker: its round robin alternates the two processes request by request, so a test
+             // knows both serve; two workers keep a turn each and may send every login to one of them.
+             << "worker_processes 1;\n"
              << "pid " << d << "/nginx.pid;\n"
              << "error_log " << d << "/nginx-error.log warn;\n"
              << "events { worker_connections 4096; }\n"
