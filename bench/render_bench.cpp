@@ -50,22 +50,22 @@ SDL_Surface* makePicture(int which) {
     return s;
 }
 
-struct SpriteSpec {
+struct SpritePlan {
     float x, y, scale, angle;
     Uint8 r, g, b, a;
     int picture;
 };
 
-std::vector<SpriteSpec> makeSpecs(int n) {
-    std::vector<SpriteSpec> specs;
-    specs.reserve(static_cast<std::size_t>(n));
+std::vector<SpritePlan> makePlans(int n) {
+    std::vector<SpritePlan> plans;
+    plans.reserve(static_cast<std::size_t>(n));
     unsigned seed = 12345;
     auto next = [&seed](float lo, float hi) {
         seed = seed * 1103515245u + 12345u;
         return lo + (hi - lo) * static_cast<float>((seed >> 8) & 0xFFFF) / 65535.0f;
     };
     for (int i = 0; i < n; ++i) {
-        SpriteSpec s;
+        SpritePlan s;
         s.x = next(0, kWidth);
         s.y = next(0, kHeight);
         s.scale = next(0.5f, 2.0f);
@@ -75,9 +75,9 @@ std::vector<SpriteSpec> makeSpecs(int n) {
         s.b = static_cast<Uint8>(next(128, 255));
         s.a = static_cast<Uint8>(next(160, 255));
         s.picture = i % kImages;  // neighbours differ: the worst case for batching by texture
-        specs.push_back(s);
+        plans.push_back(s);
     }
-    return specs;
+    return plans;
 }
 
 // A window with one SDL renderer, the engine's renderer over it, and the same pictures for both loops.
@@ -93,7 +93,7 @@ struct Target {
     SDL_Texture* rawSingles[kImages] = {};
     std::map<std::string, RefPtr<Scene>> scenes;
     std::map<std::string, std::vector<Sprite*>> sprites;
-    std::map<std::string, std::vector<SpriteSpec>> specs;
+    std::map<std::string, std::vector<SpritePlan>> plans;
 };
 
 bool openTarget(Target& t, const std::string& label, Uint32 flags) {
@@ -164,11 +164,11 @@ void showScene(Target& t, int n, bool oneTexture) {
     if (!t.scenes.count(k)) {
         Scene* scene = Scene::create();
         auto& list = t.sprites[k];
-        auto& specs = t.specs[k] = makeSpecs(n);
+        auto& plans = t.plans[k] = makePlans(n);
         RefPtr<SpriteFrame> frames[kImages];
         for (int i = 0; i < kImages; ++i)
             frames[i] = SpriteFrame::create(t.atlas.get(), Rect(float(i * kImage), 0, kImage, kImage));
-        for (const SpriteSpec& s : specs) {
+        for (const SpritePlan& s : plans) {
             Sprite* sp = oneTexture ? Sprite::createWithSpriteFrame(frames[s.picture].get())
                                     : Sprite::createWithTexture(t.singles[s.picture].get());
             sp->setPosition(s.x, s.y);
@@ -196,13 +196,13 @@ void engineFrame(std::vector<Sprite*>& sprites) {
     Director::getInstance()->drawScene();
 }
 
-void plainFrame(Target& t, std::vector<SpriteSpec>& specs, bool oneTexture) {
+void plainFrame(Target& t, std::vector<SpritePlan>& plans, bool oneTexture) {
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(t.sdl, &w, &h);
     const float sx = float(w) / kWidth, sy = float(h) / kHeight;
     SDL_SetRenderDrawColor(t.sdl, 0, 0, 0, 255);
     SDL_RenderClear(t.sdl);
-    for (SpriteSpec& s : specs) {
+    for (SpritePlan& s : plans) {
         s.angle += 1.0f;
         SDL_Texture* tex = oneTexture ? t.rawAtlas : t.rawSingles[s.picture];
         SDL_Rect src{oneTexture ? s.picture * kImage : 0, 0, kImage, kImage};
@@ -225,8 +225,8 @@ void engineFrames(benchmark::State& state, Target* t, int n, bool oneTexture) {
 
 void plainFrames(benchmark::State& state, Target* t, int n, bool oneTexture) {
     showScene(*t, n, oneTexture);  // same sprite set; the scene is simply not drawn
-    std::vector<SpriteSpec> specs = t->specs[key(n, oneTexture)];
-    for (auto _ : state) plainFrame(*t, specs, oneTexture);
+    std::vector<SpritePlan> plans = t->plans[key(n, oneTexture)];
+    for (auto _ : state) plainFrame(*t, plans, oneTexture);
     state.counters["draw_calls"] = static_cast<double>(n);
     state.counters["quads"] = static_cast<double>(n);
 }
@@ -239,14 +239,14 @@ void warmUp(Target& t) {
     for (bool one : {true, false}) {
         for (int n : kCounts) {
             showScene(t, n, one);
-            std::vector<SpriteSpec> specs = t.specs[key(n, one)];
+            std::vector<SpritePlan> plans = t.plans[key(n, one)];
             for (bool engineLoop : {true, false}) {
                 const Uint64 start = SDL_GetPerformanceCounter();
                 for (int frame = 0; frame < 2 || SDL_GetPerformanceCounter() - start < budget; ++frame) {
                     if (engineLoop)
                         engineFrame(t.sprites[key(n, one)]);
                     else
-                        plainFrame(t, specs, one);
+                        plainFrame(t, plans, one);
                 }
             }
         }

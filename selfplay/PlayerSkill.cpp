@@ -64,8 +64,8 @@ const std::vector<std::string>& PlayerSkill::profileNames() {
     return kNames;
 }
 
-std::optional<PlayerSkill> PlayerSkill::parse(const std::string& spec, std::string* error) {
-    const std::string_view all(spec);
+std::optional<PlayerSkill> PlayerSkill::parse(const std::string& description, std::string* error) {
+    const std::string_view all(description);
     const std::string_view base = all.substr(0, all.find(':'));
     std::optional<PlayerSkill> skill;
     for (const NamedProfile& p : profiles())
@@ -76,7 +76,7 @@ std::optional<PlayerSkill> PlayerSkill::parse(const std::string& spec, std::stri
         fail(error, "unknown player profile \"" + std::string(base) + "\"; known:" + known);
         return std::nullopt;
     }
-    skill->name = spec;
+    skill->name = description;
     for (std::size_t at = base.size(); at < all.size();) {
         const std::size_t next = std::min(all.find(':', at + 1), all.size());
         const std::string_view pair = all.substr(at + 1, next - at - 1);

@@ -37,7 +37,7 @@ struct PlayerSkill {
     // replays, assist).
     // A change of how it plays makes a simulated person of the perfect player too (patience and
     // buying leave it the game's own self-player). Null with a reason on error.
-    static std::optional<PlayerSkill> parse(const std::string& spec, std::string* error);
+    static std::optional<PlayerSkill> parse(const std::string& description, std::string* error);
     static const std::vector<std::string>& profileNames();
     // The parameters in the words of parse(), e.g. "rate=2.5 jitter=0.2 noise=40 ...".
     std::string describe() const;

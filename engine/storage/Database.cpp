@@ -433,7 +433,7 @@ Database::Verdict Database::checkFile(std::uint64_t watch) {
     if (version > kSchemaVersion)
         return {Verdict::Newer, "version " + std::to_string(version) + ", this game knows up to " +
                                     std::to_string(kSchemaVersion)};
-    for (TableSpec& table : tables_) {
+    for (KnownTable& table : tables_) {
         TableCheck c = checkTable(table, false);
         if (c == TableCheck::Differs)
             return {Verdict::Newer, "its table " + table.name + " has other columns"};
@@ -469,7 +469,7 @@ Database::Verdict Database::checkFile(std::uint64_t watch) {
     return {};
 }
 
-bool Database::expectedColumns(TableSpec& table) {
+bool Database::expectedColumns(KnownTable& table) {
     if (table.expectedKnown) return true;
     // A table made from our definition on a private connection, read column by column: nothing of
     // this touches the save, or swaps its connection half-way.
@@ -503,7 +503,7 @@ bool Database::expectedColumns(TableSpec& table) {
     return made;
 }
 
-Database::TableCheck Database::checkTable(TableSpec& table, bool createMissing) {
+Database::TableCheck Database::checkTable(KnownTable& table, bool createMissing) {
     if (!isPlainIdentifier(table.name)) {
         log("storage: refusing table name \"%s\"", table.name.c_str());
         return TableCheck::Failed;
@@ -558,7 +558,7 @@ bool Database::createTables(std::string* why, int* resultCode) {
     // A fresh file is marked as ours, so a later open can tell it from a stranger's database.
     std::string mark = "PRAGMA application_id=" + std::to_string(kApplicationId);
     if (appId != kApplicationId && !run(mark.c_str())) return failed("cannot mark the file");
-    for (TableSpec& table : tables_) {
+    for (KnownTable& table : tables_) {
         TableCheck c = checkTable(table, true);
         if (c == TableCheck::Differs) {
             *why = "its table " + table.name + " has other columns";
@@ -605,7 +605,7 @@ void Database::moveAsideAndReopen(const std::string& reason) {
         return;
     }
     std::vector<std::string> ours;
-    for (const TableSpec& t : tables_) ours.push_back(t.name);
+    for (const KnownTable& t : tables_) ours.push_back(t.name);
 
     std::string aside = brokenName(path);
     std::error_code ec;
@@ -900,12 +900,12 @@ bool Database::failOver(int resultCode, bool failedIsRecorded, std::uint64_t wat
 // --- the rest --------------------------------------------------------------------------------------
 
 bool Database::ensureTable(const std::string& name, const std::string& columns) {
-    TableSpec* spec = nullptr;
-    for (TableSpec& t : tables_) {
-        if (t.name == name) spec = &t;
+    KnownTable* known = nullptr;
+    for (KnownTable& t : tables_) {
+        if (t.name == name) known = &t;
     }
-    if (!spec) spec = &tables_.emplace_back(TableSpec{name, columns, {}, false});
-    if (spec->columns != columns) *spec = TableSpec{name, columns, {}, false};
+    if (!known) known = &tables_.emplace_back(KnownTable{name, columns, {}, false});
+    if (known->columns != columns) *known = KnownTable{name, columns, {}, false};
     // Not open yet: the table is made when the connection opens, at whatever path it is given.
     if (!db_) return true;
     recoverIfDamaged();
@@ -915,7 +915,7 @@ bool Database::ensureTable(const std::string& name, const std::string& columns) 
     {
         // A unit of its own, so a fault while making the table carries it into the copy whole.
         Transaction t(*this);
-        c = checkTable(*spec, true);
+        c = checkTable(*known, true);
         if (c == TableCheck::Created || c == TableCheck::Matches) t.commit();
     }
     --ownWork_;

@@ -163,7 +163,7 @@ private:
     };
 
     using ColumnRow = std::tuple<int, std::string, std::string, int, std::string, int>;
-    struct TableSpec {
+    struct KnownTable {
         std::string name;
         std::string columns;
         // What pragma table_info says of a table made from `columns`, worked out on a connection
@@ -179,8 +179,8 @@ private:
     Verdict openAndCheckOnce(const std::string& path);
     Verdict checkFile(std::uint64_t watchSerial);
     Verdict verdictOf(const Statement& failed, const char* what, std::uint64_t watchSerial) const;
-    TableCheck checkTable(TableSpec& table, bool createMissing);
-    static bool expectedColumns(TableSpec& table);
+    TableCheck checkTable(KnownTable& table, bool createMissing);
+    static bool expectedColumns(KnownTable& table);
     // Creates what is missing and brings an older file up to kSchemaVersion, in one transaction.
     bool createTables(std::string* why, int* resultCode = nullptr);
     void configure(sqlite3* db);
@@ -237,7 +237,7 @@ private:
     sqlite3* db_ = nullptr;
     Mode mode_ = Mode::Closed;
     std::string path_;
-    std::vector<TableSpec> tables_;
+    std::vector<KnownTable> tables_;
     int transactionDepth_ = 0;
     bool damaged_ = false;
     bool opening_ = false;

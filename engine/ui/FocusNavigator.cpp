@@ -35,29 +35,21 @@ FocusNavigator& FocusNavigator::getInstance() {
 }
 
 bool FocusNavigator::isInstalled() const {
-    return keys_ && keys_->isRegistered();
+    return controls_.isAdded();
 }
 
 void FocusNavigator::install() {
     if (isInstalled()) return;
     Director* director = Director::getInstance();
     EventDispatcher* dispatcher = director->getEventDispatcher();
-    keys_ = EventListenerKeyboard::create();
-    keys_->onKeyPressed = [this](Key code, Event* e) { onKey(code, true, e); };
-    keys_->onKeyReleased = [this](Key code, Event* e) { onKey(code, false, e); };
-    dispatcher->addEventListenerWithFixedPriority(keys_, kPriority);
-    pad_ = EventListenerController::create();
-    pad_->onButtonPressed = [this](Button b, Event* e) { onButton(b, true, e); };
-    pad_->onButtonReleased = [this](Button b, Event* e) { onButton(b, false, e); };
-    pad_->onAxisMoved = [this](EventController::Axis a, float v, Event* e) { onAxis(a, v, e); };
-    dispatcher->addEventListenerWithFixedPriority(pad_, kPriority);
-    // Only watches: a touch or click of the player's own hides the focus and goes on as it would.
-    touches_ = EventListenerTouchOneByOne::create();
-    touches_->onTouchBegan = [this](Touch*, Event*) {
-        if (!pressing_) hide();
-        return false;
-    };
-    dispatcher->addEventListenerWithFixedPriority(touches_, kPriority);
+    // A touch or click of the player's own hides the focus and goes on as it would.
+    controls_.add(dispatcher, kPriority,
+                  {[this](Key code, bool pressed, Event* e) { onKey(code, pressed, e); },
+                   [this](Button b, bool pressed, Event* e) { onButton(b, pressed, e); },
+                   [this](EventController::Axis a, float v, Event* e) { onAxis(a, v, e); },
+                   [this] {
+                       if (!pressing_) hide();
+                   }});
     ring_ = FocusRing::create();
     director->addOverlay(ring_);
     director->getScheduler()->scheduleUpdate([this](float dt) { update(dt); }, this, false);
@@ -66,16 +58,9 @@ void FocusNavigator::install() {
 
 void FocusNavigator::uninstall() {
     Director* director = Director::getInstance();
-    EventDispatcher* dispatcher = director->getEventDispatcher();
-    for (EventListener* l :
-         {static_cast<EventListener*>(keys_.get()), static_cast<EventListener*>(pad_.get()),
-          static_cast<EventListener*>(touches_.get())})
-        if (l) dispatcher->removeEventListener(l);
+    controls_.remove(director->getEventDispatcher());
     if (ring_) director->removeOverlay(ring_);
     director->getScheduler()->unscheduleUpdate(this);
-    keys_.reset();
-    pad_.reset();
-    touches_.reset();
     ring_.reset();
     focused_.reset();
     showing_ = holding_ = seeking_ = false;
@@ -105,7 +90,7 @@ std::vector<Widget*> FocusNavigator::candidates() {
     // listener of something else stands in front.
     auto reachedAt = [this](Vec2 at) -> Widget* {
         for (EventListenerTouchOneByOne* l : order_) {
-            if (l == touches_.get()) continue;
+            if (l == controls_.touchWatch()) continue;
             if (auto* w = dynamic_cast<Widget*>(l->getAssociatedNode())) {
                 if (w->claimsTouchAt(at) && l->isSwallowTouches()) return w;
             } else if (l->isSwallowTouches() && (!l->wouldClaim || l->wouldClaim(at))) {

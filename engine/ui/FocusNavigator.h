@@ -4,6 +4,7 @@
 
 #include "engine/base/Geometry.h"
 #include "engine/base/RefPtr.h"
+#include "engine/event/ControlListeners.h"
 #include "engine/event/EventController.h"
 #include "engine/event/EventKeyboard.h"
 #include "engine/event/EventListener.h"
@@ -70,9 +71,7 @@ private:
     void hide();
     static Rect worldBox(const Widget* widget);
 
-    RefPtr<EventListenerKeyboard> keys_;
-    RefPtr<EventListenerController> pad_;
-    RefPtr<EventListenerTouchOneByOne> touches_;
+    ControlListeners controls_;
     RefPtr<FocusRing> ring_;
     RefPtr<Widget> focused_;
     Rect focusedBox_;  // where the focused widget was last seen

@@ -44,25 +44,16 @@ void StickPointer::setArea(const Rect& area) {
 void StickPointer::onEnter() {
     Node::onEnter();
     EventDispatcher* dispatcher = Director::getInstance()->getEventDispatcher();
-    keys_ = EventListenerKeyboard::create();
-    keys_->onKeyPressed = [this](Key code, Event* e) { onKey(code, true, e); };
-    keys_->onKeyReleased = [this](Key code, Event* e) { onKey(code, false, e); };
-    dispatcher->addEventListenerWithFixedPriority(keys_, kPriority);
-    pad_ = EventListenerController::create();
-    pad_->onButtonPressed = [this](Button b, Event* e) { onButton(b, true, e); };
-    pad_->onButtonReleased = [this](Button b, Event* e) { onButton(b, false, e); };
-    pad_->onAxisMoved = [this](Axis a, float v, Event* e) { onAxis(a, v, e); };
-    dispatcher->addEventListenerWithFixedPriority(pad_, kPriority);
-    // Only watches: the player's own touch or click hides the picture.
-    touches_ = EventListenerTouchOneByOne::create();
-    touches_->onTouchBegan = [this](Touch*, Event*) {
-        if (!pressing_) {
-            showing_ = false;
-            setVisible(false);
-        }
-        return false;
-    };
-    dispatcher->addEventListenerWithFixedPriority(touches_, kPriority);
+    // The player's own touch or click hides the picture.
+    controls_.add(dispatcher, kPriority,
+                  {[this](Key code, bool pressed, Event* e) { onKey(code, pressed, e); },
+                   [this](Button b, bool pressed, Event* e) { onButton(b, pressed, e); },
+                   [this](Axis a, float v, Event* e) { onAxis(a, v, e); },
+                   [this] {
+                       if (pressing_) return;
+                       showing_ = false;
+                       setVisible(false);
+                   }});
     scheduleUpdate();
 }
 
@@ -74,14 +65,7 @@ void StickPointer::onExit() {
         dragging_ = false;
         dispatch(Code::CANCELLED, t);
     }
-    EventDispatcher* dispatcher = Director::getInstance()->getEventDispatcher();
-    for (EventListener* l :
-         {static_cast<EventListener*>(keys_.get()), static_cast<EventListener*>(pad_.get()),
-          static_cast<EventListener*>(touches_.get())})
-        if (l) dispatcher->removeEventListener(l);
-    keys_.reset();
-    pad_.reset();
-    touches_.reset();
+    controls_.remove(Director::getInstance()->getEventDispatcher());
     unscheduleUpdate();
     Node::onExit();
 }
@@ -139,6 +123,15 @@ void StickPointer::startDrag(int n) {
     dispatch(Code::BEGAN, touch_);
 }
 
+void StickPointer::pull(bool pressed) {
+    if (pressed) {
+        show();
+        press();
+    } else {
+        lift();
+    }
+}
+
 void StickPointer::onKey(Key code, bool pressed, Event* event) {
     int arrow = -1;
     switch (code) {
@@ -149,12 +142,7 @@ void StickPointer::onKey(Key code, bool pressed, Event* event) {
         case Key::KEY_SPACE:
         case Key::KEY_ENTER:
             keyDown_ = pressed;
-            if (pressed) {
-                show();
-                press();
-            } else {
-                lift();
-            }
+            pull(pressed);
             event->stopPropagation();
             return;
         case Key::KEY_1:
@@ -176,12 +164,7 @@ void StickPointer::onButton(Button button, bool pressed, Event* event) {
     switch (button) {
         case Button::A:
             buttonDown_ = pressed;
-            if (pressed) {
-                show();
-                press();
-            } else {
-                lift();
-            }
+            pull(pressed);
             event->stopPropagation();
             return;
         case Button::LeftShoulder: pick = 1; break;

@@ -5,6 +5,7 @@
 
 #include "engine/base/Geometry.h"
 #include "engine/base/RefPtr.h"
+#include "engine/event/ControlListeners.h"
 #include "engine/event/EventController.h"
 #include "engine/event/EventKeyboard.h"
 #include "engine/event/EventListener.h"
@@ -62,6 +63,8 @@ private:
     void onButton(EventController::Button button, bool pressed, Event* event);
     void onAxis(EventController::Axis axis, float value, Event* event);
     void show();
+    // The trigger (Space, Enter or the controller's A) down or up: a press at the sight, or its lift.
+    void pull(bool pressed);
     void press();
     void lift();
     void startDrag(int n);
@@ -70,9 +73,7 @@ private:
     Sprite* picture_ = nullptr;
     Rect area_;
     bool haveArea_ = false;
-    RefPtr<EventListenerKeyboard> keys_;
-    RefPtr<EventListenerController> pad_;
-    RefPtr<EventListenerTouchOneByOne> touches_;
+    ControlListeners controls_;
     bool showing_ = false;
     bool pressing_ = false;  // our own touch is on its way
     // What moves it: the arrow keys held (left, right, down, up) and the stick.

@@ -56,9 +56,9 @@ TEST(PlayerSkillTest, NamedProfilesAndTheirChanges) {
     EXPECT_FALSE(p->buysUpgrades);
 }
 
-TEST(PlayerSkillTest, ABadSpecIsRefusedWithItsReason) {
+TEST(PlayerSkillTest, ABadDescriptionIsRefusedWithItsReason) {
     struct Case {
-        const char* spec;
+        const char* player;
         const char* reason;
     };
     const Case cases[] = {
@@ -79,8 +79,8 @@ TEST(PlayerSkillTest, ABadSpecIsRefusedWithItsReason) {
     };
     for (const Case& c : cases) {
         std::string why;
-        EXPECT_FALSE(PlayerSkill::parse(c.spec, &why)) << c.spec;
-        EXPECT_NE(why.find(c.reason), std::string::npos) << c.spec << ": " << why;
+        EXPECT_FALSE(PlayerSkill::parse(c.player, &why)) << c.player;
+        EXPECT_NE(why.find(c.reason), std::string::npos) << c.player << ": " << why;
     }
 }
 
