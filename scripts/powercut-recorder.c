@@ -130,15 +130,19 @@ static void recordFd(char type, int fd) {
     pthread_mutex_unlock(&lock);
 }
 
+/* The mode an open's caller passes after its flags, which it passes only when a file may be made. */
+#define TAKE_MODE(mode, flags)             \
+    mode_t mode = 0;                       \
+    if ((flags) & (O_CREAT | O_TMPFILE)) { \
+        va_list ap;                        \
+        va_start(ap, flags);               \
+        mode = va_arg(ap, mode_t);         \
+        va_end(ap);                        \
+    }
+
 int open64(const char* path, int flags, ...) {
     setUp();
-    mode_t mode = 0;
-    if (flags & (O_CREAT | O_TMPFILE)) {
-        va_list ap;
-        va_start(ap, flags);
-        mode = va_arg(ap, mode_t);
-        va_end(ap);
-    }
+    TAKE_MODE(mode, flags);
     int fd = real_open64(path, flags, mode);
     recordOpen(fd, flags, path);
     return fd;
@@ -148,13 +152,7 @@ int open(const char* path, int flags, ...) __attribute__((alias("open64")));
 
 int openat64(int at, const char* path, int flags, ...) {
     setUp();
-    mode_t mode = 0;
-    if (flags & (O_CREAT | O_TMPFILE)) {
-        va_list ap;
-        va_start(ap, flags);
-        mode = va_arg(ap, mode_t);
-        va_end(ap);
-    }
+    TAKE_MODE(mode, flags);
     int fd = real_openat64(at, path, flags, mode);
     if (at == AT_FDCWD || path[0] == '/') recordOpen(fd, flags, path);
     return fd;

@@ -7,10 +7,14 @@ namespace engine {
 void ControlListeners::add(EventDispatcher* dispatcher, int priority, Handlers handlers) {
     keys_ = EventListenerKeyboard::create();
     keys_->onKeyPressed = [key = handlers.key](EventKeyboard::KeyCode code, Event* e) { key(code, true, e); };
-    keys_->onKeyReleased = [key = handlers.key](EventKeyboard::KeyCode code, Event* e) { key(code, false, e); };
+    keys_->onKeyReleased = [key = handlers.key](EventKeyboard::KeyCode code, Event* e) {
+        key(code, false, e);
+    };
     dispatcher->addEventListenerWithFixedPriority(keys_, priority);
     pad_ = EventListenerController::create();
-    pad_->onButtonPressed = [button = handlers.button](EventController::Button b, Event* e) { button(b, true, e); };
+    pad_->onButtonPressed = [button = handlers.button](EventController::Button b, Event* e) {
+        button(b, true, e);
+    };
     pad_->onButtonReleased = [button = handlers.button](EventController::Button b, Event* e) {
         button(b, false, e);
     };
@@ -25,8 +29,9 @@ void ControlListeners::add(EventDispatcher* dispatcher, int priority, Handlers h
 }
 
 void ControlListeners::remove(EventDispatcher* dispatcher) {
-    for (EventListener* l : {static_cast<EventListener*>(keys_.get()), static_cast<EventListener*>(pad_.get()),
-                             static_cast<EventListener*>(touches_.get())})
+    for (EventListener* l :
+         {static_cast<EventListener*>(keys_.get()), static_cast<EventListener*>(pad_.get()),
+          static_cast<EventListener*>(touches_.get())})
         if (l) dispatcher->removeEventListener(l);
     keys_.reset();
     pad_.reset();

@@ -174,6 +174,17 @@ void ScriptRunner::beforeFrame(std::uint64_t frame) {
     while (next_ < commands_.size() && commands_[next_].frame <= frame) run(commands_[next_++]);
 }
 
+std::optional<Vec2> ScriptRunner::nodeCentre(const Command& c) {
+    Node* n = findVisibleNode(Director::getInstance()->getRunningScene(), c.text);
+    if (!n) {
+        log("script line %d: no visible node named \"%s\" in the running scene", c.line, c.text.c_str());
+        failed_ = true;
+        return std::nullopt;
+    }
+    const Size s = n->getContentSize();
+    return n->convertToWorldSpace({s.width * 0.5f, s.height * 0.5f});
+}
+
 void ScriptRunner::run(const Command& c) {
     auto* d = Director::getInstance();
     switch (c.kind) {
@@ -182,29 +193,13 @@ void ScriptRunner::run(const Command& c) {
             drag_ = {c.from, c.to, c.frame, c.frames, true};
             finger_.down(c.from);
             break;
-        case Command::Kind::TapNode: {
-            Node* n = findVisibleNode(d->getRunningScene(), c.text);
-            if (!n) {
-                log("script line %d: no visible node named \"%s\" in the running scene", c.line,
-                    c.text.c_str());
-                failed_ = true;
-                break;
-            }
-            Size s = n->getContentSize();
-            finger_.tap(n->convertToWorldSpace({s.width * 0.5f, s.height * 0.5f}));
+        case Command::Kind::TapNode:
+            if (const std::optional<Vec2> at = nodeCentre(c)) finger_.tap(*at);
             break;
-        }
         case Command::Kind::Where: {
-            // Where a player would touch the node: its centre on the screen, in design points.
-            Node* n = findVisibleNode(d->getRunningScene(), c.text);
-            if (!n) {
-                log("script line %d: no visible node named \"%s\" in the running scene", c.line,
-                    c.text.c_str());
-                failed_ = true;
-                break;
-            }
-            const Size s = n->getContentSize();
-            const Vec2 at = n->convertToWorldSpace({s.width * 0.5f, s.height * 0.5f});
+            const std::optional<Vec2> found = nodeCentre(c);
+            if (!found) break;
+            const Vec2 at = *found;
             const std::string line = "where " + c.text + " " + std::to_string(static_cast<int>(at.x + 0.5f)) +
                                      " " + std::to_string(static_cast<int>(at.y + 0.5f));
             if (dumpSink_) {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -54,6 +55,9 @@ public:
 
 private:
     void run(const Command& c);
+    // Where a player would touch the node the command names: its centre on the screen, in design
+    // points. None, with a line and the script failed, when no such node is shown.
+    std::optional<Vec2> nodeCentre(const Command& c);
 
     std::vector<Command> commands_;
     std::size_t next_ = 0;
