@@ -2,38 +2,15 @@
 
 #include <cstdlib>
 
-#include "app/AppDelegate.h"
-#include "app/GameRunner.h"
+#include "app/WindowedBattle.h"
 #include "battle/Wall.h"
-#include "engine/platform/DesktopApp.h"
-#include "engine/render/NullRenderer.h"
-#include "hud/HudFixture.h"
 
 using engine::Vec2;
 
 namespace {
 
-// The battle in a window on SDL's dummy driver, wired to the application object as the game wires
-// it; SDL events are pushed into SDL's queue and taken by the window as its loop takes them.
-class LeavingTheBattle : public HudTest {
+class LeavingTheBattle : public WindowedBattleTest {
 protected:
-    void SetUp() override {
-        HudTest::SetUp();
-        setenv("SDL_VIDEODRIVER", "dummy", 0);
-        engine::DesktopOptions o;
-        o.width = 960;
-        o.height = 540;
-        ASSERT_TRUE(window_.open(o)) << window_.error();
-        connectWindowEvents(window_, app_);
-        // Drawing is not what these tests look at.
-        engine::Director::getInstance()->setRenderer(&h_.renderer());
-        window_.pumpEvents();  // what SDL says about a new window
-    }
-    void TearDown() override {
-        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
-        HudTest::TearDown();
-    }
-
     void push(Uint32 type, Uint8 windowEvent = 0, SDL_Scancode key = SDL_SCANCODE_UNKNOWN) {
         SDL_Event e{};
         e.type = type;
@@ -51,9 +28,6 @@ protected:
         return bringIn(0, {battle_->getWall()->getContentSize().width * 0.7f + 30, 400});
     }
     float wallLife() const { return battle_->getWall()->getLifeMeter(); }
-
-    AppDelegate app_{h_.game()};
-    engine::DesktopApp window_;
 };
 
 TEST_F(LeavingTheBattle, AWayOfTurningAwayPausesWithThePausePanelUntilThePlayerResumes) {

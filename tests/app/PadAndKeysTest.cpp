@@ -7,42 +7,30 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "app/AppDelegate.h"
-#include "app/GameRunner.h"
+#include "app/WindowedBattle.h"
 #include "battle/Enemy.h"
-#include "engine/platform/DesktopApp.h"
-#include "engine/render/NullRenderer.h"
 #include "engine/scene/Director.h"
 #include "engine/testing/NodeDump.h"
 #include "engine/ui/FocusNavigator.h"
-#include "hud/HudFixture.h"
 #include "scenes/LandingPage.h"
 #include "scenes/MenuScene.h"
+#include "support/VirtualController.h"
 
 using engine::Vec2;
 
 namespace {
 
-class PadAndKeys : public HudTest {
+class PadAndKeys : public WindowedBattleTest {
 protected:
     void SetUp() override {
-        HudTest::SetUp();
-        setenv("SDL_VIDEODRIVER", "dummy", 0);
         // The dummy window never has the focus: the controller's events must come all the same.
         setenv("SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS", "1", 1);
-        engine::DesktopOptions o;
-        o.width = 960;
-        o.height = 540;
-        ASSERT_TRUE(window_.open(o)) << window_.error();
-        connectWindowEvents(window_, app_);
-        engine::Director::getInstance()->setRenderer(&h_.renderer());
-        window_.pumpEvents();
+        WindowedBattleTest::SetUp();
     }
     void TearDown() override {
         if (pad_ >= 0) SDL_JoystickDetachVirtual(pad_);
         engine::ui::FocusNavigator::getInstance().uninstall();
-        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
-        HudTest::TearDown();
+        WindowedBattleTest::TearDown();
     }
 
     // One frame as the window's loop runs it: SDL's events first, then the game's step.
@@ -51,16 +39,10 @@ protected:
         h_.frames(1);
     }
     void plugInPad() {
-        SDL_VirtualJoystickDesc desc{};
-        desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-        desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
-        desc.naxes = SDL_CONTROLLER_AXIS_MAX;
-        desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
-        desc.name = "test pad";
-        pad_ = SDL_JoystickAttachVirtualEx(&desc);
+        pad_ = kobar::test::attachVirtualController();
         ASSERT_GE(pad_, 0) << SDL_GetError();
         window_.pumpEvents();  // SDL announces it; the window opens it
-        stick_ = SDL_JoystickFromInstanceID(SDL_JoystickGetDeviceInstanceID(pad_));
+        stick_ = kobar::test::openedController(pad_);
         ASSERT_NE(stick_, nullptr);
     }
     void padButton(SDL_GameControllerButton b, bool down) { SDL_JoystickSetVirtualButton(stick_, b, down); }
@@ -122,8 +104,6 @@ protected:
         }
     }
 
-    AppDelegate app_{h_.game()};
-    engine::DesktopApp window_;
     int pad_ = -1;
     SDL_Joystick* stick_ = nullptr;
 };

@@ -13,6 +13,7 @@
 #include "engine/render/SdlRenderer.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
+#include "support/VirtualController.h"
 
 using namespace engine;
 
@@ -221,16 +222,10 @@ TEST_F(DesktopAppTest, AControllerPluggedInReachesTheControllerListeners) {
     };
     Director::getInstance()->getEventDispatcher()->addEventListenerWithFixedPriority(pad, 1);
 
-    SDL_VirtualJoystickDesc desc{};
-    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
-    desc.naxes = SDL_CONTROLLER_AXIS_MAX;
-    desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
-    desc.name = "test pad";
-    const int index = SDL_JoystickAttachVirtualEx(&desc);
+    const int index = kobar::test::attachVirtualController();
     ASSERT_GE(index, 0) << SDL_GetError();
     app_.pumpEvents();  // SDL announces it; the window opens it
-    SDL_Joystick* stick = SDL_JoystickFromInstanceID(SDL_JoystickGetDeviceInstanceID(index));
+    SDL_Joystick* stick = kobar::test::openedController(index);
     ASSERT_NE(stick, nullptr) << "the window opened the controller";
     got.clear();
 
