@@ -25,6 +25,17 @@ inline void writeFile(const std::filesystem::path& p, const std::string& text) {
     std::ofstream(p, std::ios::binary) << text;
 }
 
+// `n` bytes of noise, the same every time: a file no reader should take for its own.
+inline std::string garbage(std::size_t n) {
+    std::string s(n, '\0');
+    unsigned x = 12345;
+    for (char& c : s) {
+        x = x * 1103515245u + 12345u;
+        c = static_cast<char>(x >> 16);
+    }
+    return s;
+}
+
 // A scratch folder, removed with everything in it at the end, used as a path.
 class ScratchDir {
 public:

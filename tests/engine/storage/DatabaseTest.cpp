@@ -13,6 +13,7 @@
 #include "engine/storage/Statement.h"
 #include "engine/storage/Transaction.h"
 #include "engine/testing/TempFolder.h"
+#include "support/Files.h"
 
 using engine::TempFolder;
 
@@ -22,6 +23,7 @@ using engine::LogCapture;
 using engine::SettingsStore;
 using engine::Statement;
 using engine::Transaction;
+using engine::test::garbage;
 
 namespace {
 
@@ -35,16 +37,6 @@ std::string readFile(const std::string& path) {
 void writeFile(const std::string& path, const std::string& bytes, std::ios::openmode mode = std::ios::trunc) {
     std::ofstream out(path, std::ios::binary | std::ios::out | mode);
     out << bytes;
-}
-
-std::string garbage(std::size_t n) {
-    std::string s(n, '\0');
-    unsigned x = 12345;
-    for (char& c : s) {
-        x = x * 1103515245u + 12345u;
-        c = static_cast<char>(x >> 16);
-    }
-    return s;
 }
 
 }  // namespace

@@ -18,11 +18,13 @@
 #include "services/levels/World.h"
 #include "services/store/StoreService.h"
 #include "services/store/TestCatalogue.h"
+#include "support/Files.h"
 
 namespace savetest {
 
 using engine::Database;
 using engine::SettingsStore;
+using engine::test::garbage;
 
 // The game's three owners of tables over one connection, declared before it opens as at launch.
 struct Save {
@@ -72,16 +74,6 @@ inline void rawExec(const std::string& path, const char* sql) {
     ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
     sqlite3_close(db);
-}
-
-inline std::string garbage(std::size_t n) {
-    std::string s(n, '\0');
-    unsigned x = 12345;
-    for (char& c : s) {
-        x = x * 1103515245u + 12345u;
-        c = static_cast<char>(x >> 16);
-    }
-    return s;
 }
 
 inline std::string pragma(const std::string& path, const char* sql) {
