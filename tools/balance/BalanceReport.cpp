@@ -30,6 +30,23 @@ int spentBetween(int after, int nextBefore) {
     return std::max(0, after - nextBefore);
 }
 
+// A campaign's purses and time, added up battle by battle: what its battles earned, what was spent
+// between them, and the frames spent fighting.
+struct Takings {
+    double fighting = 0, coinsEarned = 0, coinsSpent = 0, goldEarned = 0, goldSpent = 0;
+
+    // The battle `i` of `b`, and the spending since the one before it.
+    void add(const std::vector<Battle>& b, std::size_t i) {
+        if (i > 0) {
+            coinsSpent += spentBetween(b[i - 1].coinsAfter, b[i].coinsBefore);
+            goldSpent += spentBetween(b[i - 1].goldAfter, b[i].goldBefore);
+        }
+        coinsEarned += b[i].coinsAfter - b[i].coinsBefore;
+        goldEarned += b[i].goldAfter - b[i].goldBefore;
+        fighting += b[i].frames;
+    }
+};
+
 struct FreshValues {
     std::vector<double> wallWon, lostProgress, coins, gold, powerUps;
 };
@@ -61,15 +78,9 @@ void addCampaign(CampaignFigures& f, const RunResult& run, std::size_t count, Pe
         ++f.cut;
     std::vector<bool> won(kLevels, false);
     int levels = 0, lost = 0;
-    double fighting = 0, coinsEarned = 0, coinsSpent = 0, goldEarned = 0, goldSpent = 0;
+    Takings t;
     for (std::size_t i = 0; i < count; ++i) {
-        if (i > 0) {
-            coinsSpent += spentBetween(b[i - 1].coinsAfter, b[i].coinsBefore);
-            goldSpent += spentBetween(b[i - 1].goldAfter, b[i].goldBefore);
-        }
-        coinsEarned += b[i].coinsAfter - b[i].coinsBefore;
-        goldEarned += b[i].goldAfter - b[i].goldBefore;
-        fighting += b[i].frames;
+        t.add(b, i);
         lost += b[i].won ? 0 : 1;
         const auto at = static_cast<std::size_t>(b[i].level.index());
         if (b[i].won && !won[at]) {
@@ -77,6 +88,7 @@ void addCampaign(CampaignFigures& f, const RunResult& run, std::size_t count, Pe
             ++levels;
         }
     }
+    const double fighting = t.fighting;
     const double playedFrames =
         count > 0 && b[count - 1].at >= 0 ? static_cast<double>(b[count - 1].at) : fighting;
     f.levelsWon.push_back(levels);
@@ -86,10 +98,10 @@ void addCampaign(CampaignFigures& f, const RunResult& run, std::size_t count, Pe
     f.hoursPlayed.push_back(playedFrames / kFramesPerHour);
     f.hoursBetween.push_back(std::max(0.0, playedFrames - fighting) / kFramesPerHour);
     f.hoursToFinish.push_back(finished ? playedFrames / kFramesPerHour : kInfinity);
-    f.coinsEarned += coinsEarned;
-    f.coinsSpent += coinsSpent;
-    f.goldEarned += goldEarned;
-    f.goldSpent += goldSpent;
+    f.coinsEarned += t.coinsEarned;
+    f.coinsSpent += t.coinsSpent;
+    f.goldEarned += t.goldEarned;
+    f.goldSpent += t.goldSpent;
     std::array<double, kUpgradeKinds> ups{};
     for (std::size_t u = 0; u < ups.size(); ++u) ups[u] = count ? upgradeSteps(b[count - 1].upgrades[u]) : 0;
     finalUpgrades.push_back(ups);
@@ -127,7 +139,7 @@ void followCampaign(const RunResult& run, std::array<LevelRow, kLevels>& rows,
     std::array<int, kLevels> lossesAt{};
     std::array<bool, kLevels> reached{}, won{};
     int levels = 0;
-    double coinsEarned = 0, coinsSpent = 0, goldEarned = 0, goldSpent = 0, fighting = 0;
+    Takings t;
     const std::vector<Battle>& b = run.battles;
     if (along.size() < b.size() + 1) along.resize(b.size() + 1);
     for (auto* v : {&along[0].levelsWon, &along[0].hours, &along[0].coinsEarned, &along[0].coinsSpent,
@@ -149,20 +161,14 @@ void followCampaign(const RunResult& run, std::array<LevelRow, kLevels>& rows,
             ++levels;
             rows[at].lossesBeforeWin.push_back(lossesAt[at]);
         }
-        if (i > 0) {
-            coinsSpent += spentBetween(b[i - 1].coinsAfter, b[i].coinsBefore);
-            goldSpent += spentBetween(b[i - 1].goldAfter, b[i].goldBefore);
-        }
-        coinsEarned += b[i].coinsAfter - b[i].coinsBefore;
-        goldEarned += b[i].goldAfter - b[i].goldBefore;
-        fighting += b[i].frames;
+        t.add(b, i);
         AlongValues& a = along[i + 1];
         a.levelsWon.push_back(levels);
-        a.hours.push_back((b[i].at >= 0 ? static_cast<double>(b[i].at) : fighting) / kFramesPerHour);
-        a.coinsEarned.push_back(coinsEarned);
-        a.coinsSpent.push_back(coinsSpent);
-        a.goldEarned.push_back(goldEarned);
-        a.goldSpent.push_back(goldSpent);
+        a.hours.push_back((b[i].at >= 0 ? static_cast<double>(b[i].at) : t.fighting) / kFramesPerHour);
+        a.coinsEarned.push_back(t.coinsEarned);
+        a.coinsSpent.push_back(t.coinsSpent);
+        a.goldEarned.push_back(t.goldEarned);
+        a.goldSpent.push_back(t.goldSpent);
         if (way.empty()) way.emplace_back(0, 0);
         way.emplace_back(a.hours.back(), levels);
     }
